@@ -1,0 +1,53 @@
+// Entry point of the test binaries that start the toolkit. The toolkit is
+// started in a global environment, not here, so that listing the tests at
+// build time works without a display.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "support/test_locale.h"
+
+namespace {
+
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+class WxEnvironment : public ::testing::Environment {
+ public:
+  WxEnvironment(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  void SetUp() override {
+    started_ = wxEntryStart(argc_, argv_);
+    ASSERT_TRUE(started_) << "The toolkit could not start: is DISPLAY set (run under Xvfb)?";
+    wxTheApp->CallOnInit();
+    // A wxLogError would otherwise open a modal box at the next idle time.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxInitAllImageHandlers();
+    testsupport::UseTestLocale();  // GTK's start-up called setlocale(LC_ALL, "").
+  }
+
+  void TearDown() override {
+    if (!started_) return;
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new WxEnvironment(argc, argv));
+  return RUN_ALL_TESTS();
+}
