@@ -1,0 +1,87 @@
+# Sourced by scripts/test.sh: starts a private PostgreSQL 15 on 127.0.0.1 inside "$work" with TLS
+# (a test authority made for this run), a login with a password and a database, and exports
+# QUORVELS_PG_HOST/PORT/USER/PASSWORD/DB and QUORVELS_PG_SSL_CA for the server tests.
+
+quorvels_make_test_tls() {
+  # One throw-away authority and server certificate (127.0.0.1 and localhost) shared by the servers.
+  local dir="$work/tls"
+  [ -s "$dir/server.crt" ] && return 0
+  mkdir -p "$dir"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quorvels test CA" \
+    -keyout "$dir/ca.key" -out "$dir/ca.crt" >/dev/null 2>&1 || return 1
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+    -keyout "$dir/server.key" -out "$dir/server.csr" >/dev/null 2>&1 || return 1
+  printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$dir/san.ext"
+  openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" -CAcreateserial \
+    -days 2 -extfile "$dir/san.ext" -out "$dir/server.crt" >/dev/null 2>&1 || return 1
+  chmod 644 "$dir/ca.crt" "$dir/server.crt"
+}
+
+quorvels_port_is_free() {
+  ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+quorvels_start_postgresql() {
+  local bin=/usr/lib/postgresql/15/bin
+  [ -x "$bin/postgres" ] || { echo "postgresql.sh: $bin/postgres not found" >&2; return 1; }
+  quorvels_make_test_tls || { echo "postgresql.sh: cannot make test certificates" >&2; return 1; }
+
+  local dir="$work/pg" as=()
+  mkdir -p "$dir"
+  if [ "$(id -u)" -eq 0 ]; then
+    # The server refuses to run as root; it must also be able to enter $work.
+    chmod 755 "$work"
+    chown postgres:postgres "$dir"
+    as=(setpriv --reuid=postgres --regid=postgres --init-groups --reset-env)
+  fi
+  cp "$work/tls/server.crt" "$dir/server.crt"
+  cp "$work/tls/server.key" "$dir/server.key"
+  chmod 600 "$dir/server.key"
+  [ "$(id -u)" -ne 0 ] || chown postgres:postgres "$dir/server.crt" "$dir/server.key"
+
+  "${as[@]}" "$bin/initdb" -D "$dir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
+    -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+    || { echo "postgresql.sh: initdb failed:" >&2; cat "$dir/initdb.log" >&2; return 1; }
+
+  local attempt port pid ready
+  for attempt in 1 2 3 4 5; do
+    port=$(( 20000 + RANDOM % 20000 ))
+    quorvels_port_is_free "$port" || continue
+    ("${as[@]}" "$bin/postgres" -D "$dir/data" -c listen_addresses=127.0.0.1 -p "$port" \
+       -c unix_socket_directories="$dir" -c fsync=off -c ssl=on \
+       -c ssl_cert_file="$dir/server.crt" -c ssl_key_file="$dir/server.key" \
+       >>"$dir/server.log" 2>&1) &
+    pid=$!
+    pids+=("$pid")
+    ready=0
+    for _ in $(seq 300); do
+      if ! kill -0 "$pid" 2>/dev/null; then break; fi
+      if "$bin/pg_isready" -q -h "$dir" -p "$port" -U postgres; then ready=1; break; fi
+      sleep 0.1
+    done
+    [ "$ready" -eq 1 ] && break
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ "${ready:-0}" -ne 1 ]; then
+    echo "postgresql.sh: the server did not start:" >&2
+    cat "$dir/server.log" >&2
+    return 1
+  fi
+
+  local password="pg-$RANDOM$RANDOM'x\\y"
+  local quoted=${password//\'/\'\'}
+  "${as[@]}" "$bin/psql" -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres -d postgres \
+    -c "CREATE ROLE quorvels LOGIN PASSWORD '$quoted'" \
+    -c "CREATE DATABASE quorvels_test OWNER quorvels ENCODING 'UTF8'" >/dev/null \
+    || { echo "postgresql.sh: cannot create the test login" >&2; return 1; }
+
+  export QUORVELS_PG_HOST=127.0.0.1
+  export QUORVELS_PG_PORT="$port"
+  export QUORVELS_PG_USER=quorvels
+  export QUORVELS_PG_PASSWORD="$password"
+  export QUORVELS_PG_DB=quorvels_test
+  export QUORVELS_PG_SSL_CA="$work/tls/ca.crt"
+}
+
+quorvels_start_postgresql
