@@ -24,5 +24,13 @@ export DISPLAY=":$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
 export QUORVELS_TEST_WORK="$work"
+
+# Each file in scripts/services starts one server for the tests on 127.0.0.1, in "$work",
+# appends its process id to pids (stopped by the trap above) and exports its address.
+for service in "$root"/scripts/services/*.sh; do
+  [ -e "$service" ] || continue
+  # shellcheck source=/dev/null
+  source "$service"
+done
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
