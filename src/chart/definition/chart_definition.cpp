@@ -56,6 +56,7 @@ ChartDefinition::ChartDefinition(ChartDefinition&& other) = default;
 ChartDefinition& ChartDefinition::operator=(const ChartDefinition& other) = default;
 ChartDefinition& ChartDefinition::operator=(ChartDefinition&& other) = default;
 ChartDefinition::~ChartDefinition() = default;
+bool ChartDefinition::operator==(const ChartDefinition& other) const = default;
 
 void ChartDefinition::Normalize() {
     if (OutOfRange<std::int32_t>(type, ChartKind::Column, ChartKind::Sparkline)) type = ChartKind::Column;

@@ -98,6 +98,8 @@ struct ChartSeries {
     bool secondaryAxis = false;
     wxColour color;  // not set (invalid): a palette colour is used when drawn
     bool visible = true;
+
+    bool operator==(const ChartSeries&) const = default;
 };
 
 struct ChartAxis {
@@ -109,6 +111,8 @@ struct ChartAxis {
     double max = 0.0;
     bool includeZero = true;
     bool grid = true;
+
+    bool operator==(const ChartAxis&) const = default;
 };
 
 struct ChartTargetLine {
@@ -117,6 +121,8 @@ struct ChartTargetLine {
     wxColour color;  // not set becomes (192, 0, 0) on normalisation
     std::int32_t width = 1;
     bool secondaryAxis = false;
+
+    bool operator==(const ChartTargetLine&) const = default;
 };
 
 struct ChartDefinition {
@@ -130,6 +136,9 @@ struct ChartDefinition {
     // Repairs the definition in place: out-of-range codes and limits, empty
     // labels and series ids, unset colours, and kind-specific overrides.
     void Normalize();
+
+    // Field by field; unset colours compare equal to each other only.
+    bool operator==(const ChartDefinition&) const;
 
     std::int32_t type = ChartKind::Column;
     std::int32_t stacking = ChartStacking::None;
