@@ -50,10 +50,16 @@ std::string UserTimeLocaleName() {
   return "C";
 }
 
-std::string ComputeUserPattern() {
+}  // namespace
+
+wxString ShortDatePatternFromEnvironment() {
   const wxString pattern = ShortDatePatternForLocale(UserTimeLocaleName());
-  return pattern.empty() ? std::string(kFallbackShortDatePattern) : pattern.utf8_string();
+  return pattern.empty() ? wxString(kFallbackShortDatePattern) : pattern;
 }
+
+namespace {
+
+std::string ComputeUserPattern() { return ShortDatePatternFromEnvironment().utf8_string(); }
 
 }  // namespace
 
@@ -86,6 +92,20 @@ wxString TranslateStrftimePattern(const wxString& pattern) {
       break;
     }
     const wxUniChar c = *directive;
+    if (c == 'C') {
+      // Century then two-digit year is the four-digit year.
+      auto next = directive;
+      ++next;
+      wxString after;
+      for (auto p = next; p != pattern.end() && after.length() < 3; ++p) after += *p;
+      const size_t skip = after.StartsWith("%y") ? 2 : (after == "%Oy" || after == "%Ey") ? 3 : 0;
+      if (skip > 0) {
+        out += "%Y";
+        for (size_t k = 0; k < skip; ++k) ++directive;
+        it = directive;
+        continue;
+      }
+    }
     if (c == '%') {
       out += "%%";
     } else if (IsToolkitDirective(c)) {

@@ -63,10 +63,14 @@ wxString UserShortDatePattern();
 
 // Rewrites a strftime pattern into one the toolkit formats the same way for
 // every year: composites (%D, %F, %T, %R) are spelled out, %h becomes %b, %e
-// becomes %d, glibc flags and widths (%-d, %_m, %10Y) and the E/O modifiers are
+// becomes %d, %C%y becomes %Y, glibc flags and widths (%-d, %_m, %10Y) and the E/O modifiers are
 // dropped, and any directive the toolkit does not know is escaped so that it
 // prints literally.
 wxString TranslateStrftimePattern(const wxString& pattern);
+
+// The short-date pattern of the locale that LC_ALL, LC_TIME or LANG names (the
+// first one set), read now; the fallback pattern when there is none.
+wxString ShortDatePatternFromEnvironment();
 
 // The short-date pattern of a named locale, translated; empty when the locale
 // does not exist or is C/POSIX (which carry no regional choice).
