@@ -52,17 +52,6 @@ std::string UserTimeLocaleName() {
 
 }  // namespace
 
-wxString ShortDatePatternFromEnvironment() {
-  const wxString pattern = ShortDatePatternForLocale(UserTimeLocaleName());
-  return pattern.empty() ? wxString(kFallbackShortDatePattern) : pattern;
-}
-
-namespace {
-
-std::string ComputeUserPattern() { return ShortDatePatternFromEnvironment().utf8_string(); }
-
-}  // namespace
-
 wxString TranslateStrftimePattern(const wxString& pattern) {
   wxString out;
   for (auto it = pattern.begin(); it != pattern.end(); ++it) {
@@ -137,10 +126,15 @@ wxString ShortDatePatternForLocale(const std::string& localeName) {
   return pattern;
 }
 
+wxString ShortDatePatternFromEnvironment() {
+  const wxString pattern = ShortDatePatternForLocale(UserTimeLocaleName());
+  return pattern.empty() ? wxString(kFallbackShortDatePattern) : pattern;
+}
+
 wxString LinuxShortDatePatternSource::ShortDatePattern() const {
   // The locale of a running program does not change; read it once. Kept as
   // bytes: a shared wxString is not safe to read from several threads.
-  static const std::string pattern = ComputeUserPattern();
+  static const std::string pattern = ShortDatePatternFromEnvironment().utf8_string();
   return wxString::FromUTF8(pattern);
 }
 
