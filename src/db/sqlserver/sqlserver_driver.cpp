@@ -1,5 +1,779 @@
-#include "db/driver_factories.h"
-#include "db/unavailable_driver.h"
+#include "db/sqlserver/sqlserver_driver.h"
 
-// Placeholder until the driver lands: connections fail with a clear message.
-std::unique_ptr<IDatabaseDriver> CreateFreeTdsDriver() { return MakeUnavailableDriver("SQL Server (FreeTDS)"); }
+#define MSDBLIB 1
+#include <sybfront.h>
+#include <sybdb.h>
+
+#include <charconv>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "db/driver_factories.h"
+#include "db/error_text.h"
+#include "db/sqlserver/sqlserver_address.h"
+#include "db/text_fold.h"
+#include "db/utf8_text.h"
+
+namespace {
+
+constexpr int kLoginTimeoutSeconds = 15;
+constexpr uint64_t kArenaLimit = 0xFFFFFFFFull;
+
+wxString Trimmed(const wxString& text) {
+  wxString t(text);
+  t.Trim(true).Trim(false);
+  return t;
+}
+
+wxString Decimal(long long value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof(buf), value);
+  return wxString(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+const wxString* FindExactOption(const DbConnectionInfo& info, const char* key) {
+  const auto it = info.options.find(wxString(key));
+  return it == info.options.end() ? nullptr : &it->second;
+}
+
+class TdsConnection;
+
+// Connect (with the login time-out it sets process-wide) runs one at a time.
+std::recursive_mutex& TdsLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+// Handle -> connection, for the message callbacks. A lock of its own, so the
+// callbacks never wait for a Connect on another thread and never drop a
+// message because of one.
+std::mutex g_handleMutex;
+std::unordered_map<DBPROCESS*, TdsConnection*> g_connectionsByHandle;
+thread_local TdsConnection* t_connectingConnection = nullptr;
+
+int TdsErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char* dberrstr, char* oserrstr);
+int TdsMessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity, char* msgtext, char* srvname,
+                      char* procname, int line);
+
+// The library is initialised once per process, on the first Connect.
+bool EnsureLibrary(wxString* error) {
+  static std::mutex initMutex;
+  static bool initialised = false;
+  std::lock_guard<std::mutex> guard(initMutex);
+  if (initialised) return true;
+  if (dbinit() == FAIL) return SetErrorText(error, "FreeTDS: dbinit() failed");
+  dberrhandle(TdsErrorHandler);
+  dbmsghandle(TdsMessageHandler);
+  initialised = true;
+  return true;
+}
+
+void AppendDate(std::string& out, int year, int month, int day) {
+  char buf[16];
+  std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d", year, month, day);
+  out += buf;
+}
+
+void AppendTime(std::string& out, int hour, int minute, int second) {
+  char buf[16];
+  std::snprintf(buf, sizeof(buf), "%02d:%02d:%02d", hour, minute, second);
+  out += buf;
+}
+
+void AppendFraction(std::string& out, long long value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof(buf), ".%0*lld", digits, value);
+  out += buf;
+}
+
+// Dates and times as ISO text (YYYY-MM-DD HH:MM:SS[.fff]), which the report's
+// date reader takes with its time; the library's own text puts the month name
+// first, and that form is read without the time.
+bool FormatDateValue(DBPROCESS* dbproc, int type, const BYTE* data, std::string* out) {
+  DBDATEREC2 rec{};
+  if (dbanydatecrack(dbproc, &rec, type, data) == FAIL) return false;
+  if (rec.month < 1 || rec.month > 12 || rec.day < 1 || rec.day > 31) {
+    if (type != SYBMSTIME) return false;
+  }
+  out->clear();
+  switch (type) {
+    case SYBMSDATE:
+      AppendDate(*out, rec.year, rec.month, rec.day);
+      return true;
+    case SYBMSTIME:
+      AppendTime(*out, rec.hour, rec.minute, rec.second);
+      AppendFraction(*out, rec.nanosecond / 100, 7);
+      return true;
+    case SYBDATETIME4:
+      AppendDate(*out, rec.year, rec.month, rec.day);
+      *out += ' ';
+      AppendTime(*out, rec.hour, rec.minute, rec.second);
+      return true;
+    case SYBDATETIME: {
+      AppendDate(*out, rec.year, rec.month, rec.day);
+      *out += ' ';
+      AppendTime(*out, rec.hour, rec.minute, rec.second);
+      long long ms = (static_cast<long long>(rec.nanosecond) + 500000) / 1000000;
+      if (ms > 999) ms = 999;
+      AppendFraction(*out, ms, 3);
+      return true;
+    }
+    default:  // DATETIME2
+      AppendDate(*out, rec.year, rec.month, rec.day);
+      *out += ' ';
+      AppendTime(*out, rec.hour, rec.minute, rec.second);
+      AppendFraction(*out, rec.nanosecond / 100, 7);
+      return true;
+  }
+}
+
+class TdsConnection final : public IDbConnection {
+ public:
+  ~TdsConnection() override { Disconnect(); }
+
+  bool Connect(const DbConnectionInfo& info, wxString* error) override;
+  void Disconnect() override;
+  bool IsConnected() const override;
+  bool Execute(const wxString& sql, QueryResult* result, wxString* error) override;
+  void Cancel() override;
+
+  void AppendServerMessage(const wxString& text) {
+    std::lock_guard<std::mutex> guard(messageMutex_);
+    messages_ = AppendMessageParagraph(messages_, text);
+  }
+  void MarkServerError() {
+    std::lock_guard<std::mutex> guard(messageMutex_);
+    serverError_ = true;
+  }
+  bool HasServerError() const {
+    std::lock_guard<std::mutex> guard(messageMutex_);
+    return serverError_;
+  }
+
+ private:
+  void ClearMessages(bool alsoError) {
+    std::lock_guard<std::mutex> guard(messageMutex_);
+    messages_.clear();
+    if (alsoError) serverError_ = false;
+  }
+  wxString Messages() const {
+    std::lock_guard<std::mutex> guard(messageMutex_);
+    return messages_;
+  }
+  void ReleaseLogin(LOGINREC* login) {
+    if (login) dbloginfree(login);
+  }
+  bool UseDatabase(DBPROCESS* dbproc, const wxString& database, wxString* error);
+  bool ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure);
+  bool ReadRows(DBPROCESS* dbproc, ResultSet* set, wxString* failure);
+  void AppendCell(DBPROCESS* dbproc, int column, int type, ResultSet* set, std::string* scratch);
+  bool CancelWasRequested() const {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    return cancelRequested_;
+  }
+
+  DBPROCESS* dbproc_ = nullptr;
+  LOGINREC* login_ = nullptr;
+  mutable std::mutex stateMutex_;
+  std::condition_variable stateCv_;
+  int32_t activeOps_ = 0;
+  int32_t cancelOps_ = 0;  // Cancel calls inside the library on dbproc_
+  bool closing_ = false;
+  bool cancelRequested_ = false;  // for the running Execute
+
+  mutable std::mutex messageMutex_;
+  wxString messages_;
+  bool serverError_ = false;
+};
+
+TdsConnection* FindTarget(DBPROCESS* dbproc) {
+  if (dbproc) {
+    const auto it = g_connectionsByHandle.find(dbproc);
+    if (it != g_connectionsByHandle.end()) return it->second;
+  }
+  return t_connectingConnection;
+}
+
+int TdsErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char* dberrstr, char* oserrstr) {
+  if (dberr == 20018) return INT_CANCEL;  // "the server sent messages": they come through the message handler
+  try {
+    std::lock_guard<std::mutex> guard(g_handleMutex);
+    if (TdsConnection* target = FindTarget(dbproc)) {
+      target->AppendServerMessage(FormatTdsLibraryError(dberr, dberrstr, oserr, oserrstr));
+    }
+  } catch (...) {
+  }
+  return INT_CANCEL;
+}
+
+int TdsMessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity, char* msgtext, char* srvname,
+                      char* procname, int line) {
+  try {
+    std::lock_guard<std::mutex> guard(g_handleMutex);
+    if (TdsConnection* target = FindTarget(dbproc)) {
+      target->AppendServerMessage(FormatTdsServerMessage(msgno, msgstate, severity, msgtext, procname, line));
+      if (severity >= 11 || msgno == 3606) target->MarkServerError();
+    }
+  } catch (...) {
+  }
+  return 0;
+}
+
+bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
+  try {
+    std::lock_guard<std::recursive_mutex> tdsGuard(TdsLock());
+    Disconnect();
+    {
+      std::lock_guard<std::mutex> guard(stateMutex_);
+      closing_ = false;
+    }
+    if (!EnsureLibrary(error)) return false;
+
+    LOGINREC* login = dblogin();
+    if (!login) return SetErrorText(error, "FreeTDS: dblogin() failed");
+
+    const wxString* auth = FindExactOption(info, kOptionAuthentication);
+    if (auth && DbEqualsNoCase(*auth, "windows")) {
+      if (dbsetlbool(login, 1, DBSETNETWORKAUTH) == FAIL) {
+        ReleaseLogin(login);
+        return SetErrorText(error, "FreeTDS build does not support Windows Authentication (network/SSPI auth).");
+      }
+    } else {
+      dbsetlname(login, DbToUtf8(info.user).c_str(), DBSETUSER);
+      dbsetlname(login, DbToUtf8(info.password).c_str(), DBSETPWD);
+    }
+    dbsetlname(login, DbToUtf8(GetApplicationName(info)).c_str(), DBSETAPP);
+
+    const wxString* versionOption = FindExactOption(info, "tds_version");
+    const wxString versionText = versionOption && !versionOption->empty() ? *versionOption : wxString("auto");
+    const int versionCode = TdsVersionCode(versionText);
+    if (versionCode < 0 || dbsetlversion(login, static_cast<BYTE>(versionCode)) == FAIL) {
+      ReleaseLogin(login);
+      return SetErrorText(error,
+                          "Unsupported FreeTDS protocol version '" + versionText + "'. Use auto, 4.2, or 7.0-7.4.");
+    }
+
+    const wxString* charsetOption = FindExactOption(info, kOptionCharset);
+    const wxString charset = charsetOption && !charsetOption->empty() ? *charsetOption : wxString("UTF-8");
+    dbsetlname(login, DbToUtf8(charset).c_str(), DBSETCHARSET);
+    dbsetlogintime(kLoginTimeoutSeconds);
+
+    TdsAddress address;
+    wxString resolveError;
+    if (!ResolveTdsAddress(info, &address, &resolveError)) {
+      ReleaseLogin(login);
+      return SetErrorText(error, resolveError);
+    }
+    // This db-lib build takes no port option on the login record; the port
+    // travels in the server name as host:port.
+    std::string serverName = DbToUtf8(address.host);
+    if (address.port > 0) serverName += ":" + std::string(Decimal(address.port).utf8_str());
+
+    ClearMessages(true);
+    t_connectingConnection = this;
+    DBPROCESS* dbproc = tdsdbopen(login, serverName.c_str(), 1);
+    t_connectingConnection = nullptr;
+
+    if (!dbproc) {
+      wxString description = address.host;
+      if (address.port > 0) description += "," + Decimal(address.port);
+      wxString text = "FreeTDS: connection to '" + description + "' failed (TDS " + versionText + ").";
+      const wxString collected = Messages();
+      if (!collected.empty()) {
+        text += "\n\n" + collected;
+      } else {
+        text += "\nCheck the server name, TCP port, SQL Server network configuration, and protocol version.";
+      }
+      ReleaseLogin(login);
+      return SetErrorText(error, text);
+    }
+    {
+      std::lock_guard<std::mutex> guard(g_handleMutex);
+      g_connectionsByHandle[dbproc] = this;
+    }
+    {
+      std::lock_guard<std::mutex> guard(stateMutex_);
+      dbproc_ = dbproc;
+      login_ = login;
+    }
+    if (dbsetopt(dbproc, DBTEXTSIZE, "2147483647", 0) == FAIL) {
+      Disconnect();
+      return SetErrorText(error, "FreeTDS: cannot set TEXTSIZE.");
+    }
+    if (!info.database.empty() && !UseDatabase(dbproc, info.database, error)) {
+      Disconnect();
+      return false;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    t_connectingConnection = nullptr;
+    Disconnect();
+    return SetErrorText(error, "Not enough memory to connect to SQL Server.");
+  } catch (...) {
+    t_connectingConnection = nullptr;
+    Disconnect();
+    return SetErrorText(error, "Unexpected error while connecting to SQL Server.");
+  }
+}
+
+// The name goes to the server as a quoted identifier, never as SQL text:
+// db-lib's own dbuse passes a name that starts with "[" and ends with "]"
+// through unchanged.
+bool TdsConnection::UseDatabase(DBPROCESS* dbproc, const wxString& database, wxString* error) {
+  const wxString failed = "Cannot open database '" + database +
+                          "'. The database does not exist on this server or the login does not have access to it.";
+  if (database.Find(wxUniChar(0)) != wxNOT_FOUND) return SetErrorText(error, failed);
+  ClearMessages(true);
+  const std::string sql = DbToUtf8("USE " + QuoteSqlServerIdentifier(database));
+  bool ok = dbcmd(dbproc, sql.c_str()) != FAIL && dbsqlexec(dbproc) != FAIL;
+  if (ok) {
+    RETCODE r;
+    while ((r = dbresults(dbproc)) == SUCCEED) {
+      while (dbnextrow(dbproc) != NO_MORE_ROWS) {
+      }
+    }
+    ok = r == NO_MORE_RESULTS;
+  }
+  if (ok && HasServerError()) ok = false;
+  if (ok) return true;
+  dbcancel(dbproc);
+  const wxString collected = Messages();
+  return SetErrorText(error, collected.empty() ? failed : collected);
+}
+
+void TdsConnection::Disconnect() {
+  DBPROCESS* dbproc = nullptr;
+  LOGINREC* login = nullptr;
+  {
+    std::unique_lock<std::mutex> guard(stateMutex_);
+    closing_ = true;
+    stateCv_.wait(guard, [this] { return activeOps_ == 0 && cancelOps_ == 0; });
+    dbproc = dbproc_;
+    login = login_;
+    dbproc_ = nullptr;
+    login_ = nullptr;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> tdsGuard(TdsLock());
+    if (dbproc) {
+      {
+        std::lock_guard<std::mutex> guard(g_handleMutex);
+        g_connectionsByHandle.erase(dbproc);
+      }
+      dbclose(dbproc);
+    }
+    if (login) dbloginfree(login);
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    closing_ = false;
+  }
+}
+
+bool TdsConnection::IsConnected() const {
+  std::lock_guard<std::mutex> guard(stateMutex_);
+  return dbproc_ && !dbdead(dbproc_);
+}
+
+void TdsConnection::Cancel() {
+  DBPROCESS* dbproc = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    // Only a running Execute is cancelled; Disconnect cannot close the handle
+    // while cancelOps_ counts this call.
+    if (!dbproc_ || activeOps_ == 0) return;
+    cancelRequested_ = true;
+    ++cancelOps_;
+    dbproc = dbproc_;
+  }
+  dbcancel(dbproc);
+  std::lock_guard<std::mutex> guard(stateMutex_);
+  if (--cancelOps_ == 0 && activeOps_ == 0) stateCv_.notify_all();
+}
+
+bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
+  DBPROCESS* dbproc = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    if (!dbproc_ || closing_) return SetErrorText(error, "Not connected");
+    if (dbdead(dbproc_)) return SetErrorText(error, "SQL Server connection was lost.");
+    ++activeOps_;
+    cancelRequested_ = false;
+    dbproc = dbproc_;
+  }
+  struct OpGuard {
+    TdsConnection* self;
+    ~OpGuard() {
+      std::lock_guard<std::mutex> guard(self->stateMutex_);
+      if (--self->activeOps_ == 0 && self->cancelOps_ == 0) self->stateCv_.notify_all();
+    }
+  } opGuard{this};
+
+  if (!result) return SetErrorText(error, "Internal error: null output");
+  result->sets.clear();
+  ClearMessages(true);
+
+  wxString failure;
+  bool ok = false;
+  try {
+    const std::string batch = DbToUtf8(sql);
+    dbfreebuf(dbproc);
+    if (dbcmd(dbproc, batch.c_str()) == FAIL) {
+      failure = "Failed to prepare the SQL command.";
+    } else if (dbsqlexec(dbproc) == FAIL) {
+      failure = "Failed to execute the SQL batch.";
+    } else if (HasServerError()) {
+      failure = "SQL Server rejected the batch.";
+    } else {
+      ok = ReadResults(dbproc, result, &failure);
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+    failure = "Not enough memory while reading SQL Server results.";
+  } catch (...) {
+    ok = false;
+    failure = "Unexpected error while reading SQL Server results.";
+  }
+  const bool cancelled = CancelWasRequested();
+  if (!ok || cancelled) dbcancel(dbproc);  // leave no pending results behind
+  try {
+    result->message = Messages();
+  } catch (...) {
+  }
+  if (cancelled) {
+    ClearErrorText(error);
+    return false;
+  }
+  if (ok) return true;
+  return SetErrorText(error, result->message.empty() ? failure : result->message);
+}
+
+bool TdsConnection::ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure) {
+  for (;;) {
+    if (CancelWasRequested()) return false;
+    const RETCODE r = dbresults(dbproc);
+    if (r == NO_MORE_RESULTS) {
+      if (HasServerError()) {
+        *failure = "SQL Server reported an error.";
+        return false;
+      }
+      return true;
+    }
+    if (r == FAIL || HasServerError()) {
+      *failure = "Failed while processing SQL Server results.";
+      return false;
+    }
+    const int columns = dbnumcols(dbproc);
+    if (columns > 0) {
+      ResultSet set;
+      set.columns.reserve(static_cast<size_t>(columns));
+      for (int i = 1; i <= columns; ++i) {
+        ResultColumn column;
+        column.name = DecodeClientText(dbcolname(dbproc, i));
+        column.type = TdsTypeName(dbcoltype(dbproc, i));
+        set.columns.push_back(std::move(column));
+      }
+      set.cells.reserve(static_cast<size_t>(columns) * 8192);
+      set.arena.reserve(columns <= 16 ? size_t{1} << 20 : static_cast<size_t>(columns) * 65536);
+      if (!ReadRows(dbproc, &set, failure)) return false;
+      result->sets.push_back(std::move(set));
+    }
+    const DBINT count = dbcount(dbproc);
+    result->affected = count;
+    if (count >= 0) {
+      AppendServerMessage("(" + Decimal(count) + (count == 1 ? " row affected)" : " rows affected)"));
+    }
+  }
+}
+
+bool TdsConnection::ReadRows(DBPROCESS* dbproc, ResultSet* set, wxString* failure) {
+  const int columns = static_cast<int>(set->columns.size());
+  std::vector<int> types(static_cast<size_t>(columns));
+  for (int i = 1; i <= columns; ++i) types[static_cast<size_t>(i - 1)] = dbcoltype(dbproc, i);
+  std::string scratch;
+  for (;;) {
+    const STATUS status = dbnextrow(dbproc);
+    if (status == NO_MORE_ROWS) return true;
+    if (status == FAIL || HasServerError()) {
+      *failure = "Failed while reading rows from SQL Server.";
+      return false;
+    }
+    if (CancelWasRequested()) return false;
+    // Offsets and the row count of a result set are 32-bit: stop at once
+    // rather than wrap around.
+    if (set->rowCount == UINT32_MAX) {
+      *failure = "SQL Server result exceeds the row limit of a result set.";
+      return false;
+    }
+    for (int i = 1; i <= columns; ++i) AppendCell(dbproc, i, types[static_cast<size_t>(i - 1)], set, &scratch);
+    if (set->arena.size() > kArenaLimit) {
+      *failure = "SQL Server result exceeds the 4 GiB limit of a result set.";
+      return false;
+    }
+    ++set->rowCount;
+  }
+}
+
+void TdsConnection::AppendCell(DBPROCESS* dbproc, int column, int type, ResultSet* set, std::string* scratch) {
+  const BYTE* data = dbdata(dbproc, column);
+  const DBINT length = dbdatlen(dbproc, column);
+  ResultCellRef cell;
+  if (!data) {
+    set->cells.push_back(cell);  // NULL
+    return;
+  }
+  const char* bytes = nullptr;
+  size_t size = 0;
+  char buffer[1024];
+  scratch->clear();
+  switch (type) {
+    case SYBCHAR:
+    case SYBVARCHAR:
+    case SYBTEXT:
+    case SYBNVARCHAR:
+    case SYBNTEXT:
+      if (length > 0) {
+        bytes = reinterpret_cast<const char*>(data);
+        size = static_cast<size_t>(length);
+      }
+      break;
+    case SYBINT1:
+      *scratch = std::string(Decimal(*data).utf8_str());
+      break;
+    case SYBINT2: {
+      int16_t v;
+      std::memcpy(&v, data, sizeof(v));
+      *scratch = std::string(Decimal(v).utf8_str());
+      break;
+    }
+    case SYBINT4: {
+      int32_t v;
+      std::memcpy(&v, data, sizeof(v));
+      *scratch = std::string(Decimal(v).utf8_str());
+      break;
+    }
+    case SYBINT8: {
+      int64_t v;
+      std::memcpy(&v, data, sizeof(v));
+      *scratch = std::string(Decimal(v).utf8_str());
+      break;
+    }
+    case SYBBIT:
+      *scratch = *data != 0 ? "1" : "0";
+      break;
+    case SYBREAL:
+    case SYBFLT8: {
+      double v;
+      if (type == SYBREAL) {
+        float f;
+        std::memcpy(&f, data, sizeof(f));
+        v = f;
+      } else {
+        std::memcpy(&v, data, sizeof(v));
+      }
+      char num[64];
+      const auto r = std::to_chars(num, num + sizeof(num), v, std::chars_format::general, 15);
+      scratch->assign(num, static_cast<size_t>(r.ptr - num));
+      break;
+    }
+    case SYBDECIMAL:
+    case SYBNUMERIC: {
+      char num[256] = {};
+      const DBINT n = dbconvert(dbproc, type, data, length, SYBCHAR, reinterpret_cast<BYTE*>(num), 255);
+      if (n > 0) scratch->assign(num, static_cast<size_t>(n));
+      break;
+    }
+    case SYBDATETIME:
+    case SYBDATETIME4:
+    case SYBMSDATE:
+    case SYBMSTIME:
+    case SYBMSDATETIME2:
+      if (FormatDateValue(dbproc, type, data, scratch)) break;
+      [[fallthrough]];
+    default: {
+      std::memset(buffer, 0, sizeof(buffer));
+      const DBINT n = dbconvert(dbproc, type, data, length, SYBCHAR, reinterpret_cast<BYTE*>(buffer), 1023);
+      if (n > 0) {
+        scratch->assign(buffer, static_cast<size_t>(n));
+      } else {
+        std::snprintf(buffer, 64, "<type %d, %d bytes>", type, static_cast<int>(length));
+        scratch->assign(buffer);
+      }
+      break;
+    }
+  }
+  if (!bytes) {
+    bytes = scratch->data();
+    size = scratch->size();
+  }
+  cell.offset = static_cast<uint32_t>(set->arena.size() > kArenaLimit ? kArenaLimit : set->arena.size());
+  cell.length = static_cast<int32_t>(size > static_cast<size_t>(INT32_MAX) ? INT32_MAX : size);
+  set->arena.insert(set->arena.end(), bytes, bytes + cell.length);
+  set->cells.push_back(cell);
+}
+
+}  // namespace
+
+wxString FreeTdsDriver::Name() const { return kFreeTdsDriverName; }
+
+std::shared_ptr<IDbConnection> FreeTdsDriver::CreateConnection() const {
+  try {
+    return std::make_shared<TdsConnection>();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<IDatabaseDriver> CreateFreeTdsDriver() { return std::make_unique<FreeTdsDriver>(); }
+
+wxString GetApplicationName(const DbConnectionInfo& info) {
+  static const char* const kKeys[] = {"application_name", "Application Name", "ApplicationName", "appname"};
+  for (const auto& [key, value] : info.options) {
+    bool named = false;
+    for (const char* k : kKeys) named = named || DbEqualsNoCase(key, k);
+    if (!named) continue;
+    const wxString trimmed = Trimmed(value);
+    if (!trimmed.empty()) return trimmed;
+  }
+  return "Quorvels";
+}
+
+wxString DecodeClientText(const char* bytes) {
+  if (!bytes) return wxString();
+  const size_t length = std::strlen(bytes);
+  if (length == 0) return wxString();
+  wxString text = DbFromUtf8Strict(bytes, length);
+  if (!text.empty()) return text;
+  text.reserve(length);
+  for (size_t i = 0; i < length; ++i) text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+  return text;
+}
+
+wxString NormalizeMessageText(const wxString& text) {
+  wxString s(text);
+  s.Replace("\r\n", "\n");
+  s.Replace("\r", "\n");
+  while (!s.empty() && s.Last() == '\n') s.RemoveLast();
+  return s;
+}
+
+wxString TdsTypeName(int code) {
+  switch (code) {
+    case 34: return "IMAGE";
+    case 35: return "TEXT";
+    case 37: return "VARBINARY";
+    case 39: return "VARCHAR";
+    case 40: return "DATE";
+    case 41: return "TIME";
+    case 42: return "DATETIME2";
+    case 43: return "DATETIMEOFFSET";
+    case 45: return "BINARY";
+    case 47: return "CHAR";
+    case 48: return "TINYINT";
+    case 50: return "BIT";
+    case 52: return "SMALLINT";
+    case 56: return "INT";
+    case 58: return "SMALLDATETIME";
+    case 59: return "REAL";
+    case 60: return "MONEY";
+    case 61: return "DATETIME";
+    case 62: return "FLOAT";
+    case 99: return "NTEXT";
+    case 103: return "NVARCHAR";
+    case 106: return "DECIMAL";
+    case 108: return "NUMERIC";
+    case 122: return "SMALLMONEY";
+    case 127: return "BIGINT";
+    default: return "TDS_" + Decimal(code);
+  }
+}
+
+wxString QuoteSqlServerIdentifier(const wxString& name) {
+  wxString inner(name);
+  inner.Replace("]", "]]");
+  return "[" + inner + "]";
+}
+
+wxString AppendMessageParagraph(const wxString& messages, const wxString& text) {
+  const wxString s = NormalizeMessageText(text);
+  if (s.empty()) return messages;
+  if (s.StartsWith("DB-Lib error 20002") && messages.Find("Msg ") != wxNOT_FOUND) return messages;
+  if (("\n\n" + messages + "\n\n").Find("\n\n" + s + "\n\n") != wxNOT_FOUND) return messages;
+  return messages.empty() ? s : messages + "\n\n" + s;
+}
+
+wxString FormatTdsServerMessage(int32_t msgno, int msgstate, int severity, const char* msgtext, const char* procname,
+                                int line) {
+  const wxString m = NormalizeMessageText(DecodeClientText(msgtext));
+  wxString text;
+  if (msgno <= 0) {
+    text = m;
+  } else {
+    text = "Msg " + Decimal(msgno) + ", Level " + Decimal(severity) + ", State " + Decimal(msgstate);
+    if (line != 0) text += ", Line " + Decimal(static_cast<uint16_t>(line));
+    if (!m.empty()) text += "\n" + m;
+  }
+  if (procname && *procname) text += "\nProcedure: " + DecodeClientText(procname);
+  return text;
+}
+
+wxString FormatTdsLibraryError(int dberr, const char* dberrstr, int oserr, const char* oserrstr) {
+  wxString text = "DB-Lib error " + Decimal(dberr);
+  if (dberrstr && *dberrstr) text += "\n" + DecodeClientText(dberrstr);
+  if (oserr != 0 && oserrstr && *oserrstr) text += "\nOS error " + Decimal(oserr) + ": " + DecodeClientText(oserrstr);
+  return text;
+}
+
+int TdsVersionCode(const wxString& versionText) {
+  const wxString v = DbLower(Trimmed(versionText));
+  if (v.empty() || v == "auto") return DBVERSION_UNKNOWN;
+  if (v == "4.2") return DBVERSION_42;
+  if (v == "7.0") return DBVERSION_70;
+  if (v == "7.1") return DBVERSION_71;
+  if (v == "7.2") return DBVERSION_72;
+  if (v == "7.3") return DBVERSION_73;
+  if (v == "7.4") return DBVERSION_74;
+  return -1;
+}
+
+bool ResolveTdsAddress(const DbConnectionInfo& info, TdsAddress* address, wxString* error) {
+  TdsAddress out;
+  out.host = info.server;
+  if (const wxString* instance = FindExactOption(info, kOptionServerInstance)) out.instance = *instance;
+  int32_t parsedPort = 0;
+  const wxString* inputOption = FindExactOption(info, kOptionServerInput);
+  wxString input;
+  if (inputOption && !inputOption->empty()) {
+    input = *inputOption;
+  } else if (!info.server.empty()) {
+    input = info.server;
+  }
+  if (!input.empty()) ParseSqlServerInput(input, &out.host, &out.instance, &parsedPort);
+  out.port = parsedPort > 0 ? parsedPort : info.port;
+  if (parsedPort == 0 && out.instance.empty()) {
+    wxString aliasHost;
+    int32_t aliasPort = 0;
+    wxString aliasError;
+    if (LookupSqlServerAlias(out.host, &aliasHost, &aliasPort, &aliasError)) {
+      if (!aliasError.empty()) return SetErrorText(error, aliasError);
+      if (!aliasHost.empty()) out.host = aliasHost;
+      if (aliasPort > 0) out.port = aliasPort;
+    }
+  }
+  if (out.port <= 0) {
+    out.port = 0;
+    if (!out.instance.empty()) {
+      int32_t browserPort = 0;
+      wxString browserError;
+      if (!QuerySqlBrowser(out.host, out.instance, &browserPort, &browserError)) {
+        return SetErrorText(error, browserError);
+      }
+      out.port = browserPort;
+    }
+  }
+  if (address) *address = out;
+  return true;
+}

@@ -1,0 +1,391 @@
+// The SQL Server driver through the real FreeTDS client against the TDS peer
+// that scripts/services/tds_peer.sh starts.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "db/connection_info.h"
+#include "db/driver_factories.h"
+#include "db/result_set.h"
+#include "platform/sql_server_client_config.h"
+
+namespace {
+
+struct PeerAddress {
+  wxString host, user, password, instance, log;
+  int32_t port = 0;
+  uint16_t browserPort = 0;
+};
+
+bool ReadPeerAddress(PeerAddress* peer) {
+  const char* port = std::getenv("QUORVELS_TDS_PORT");
+  const char* user = std::getenv("QUORVELS_TDS_USER");
+  const char* password = std::getenv("QUORVELS_TDS_PASSWORD");
+  if (!port || !user || !password) return false;
+  const char* host = std::getenv("QUORVELS_TDS_HOST");
+  peer->host = host ? host : "127.0.0.1";
+  peer->port = std::atoi(port);
+  peer->user = user;
+  peer->password = password;
+  const char* browser = std::getenv("QUORVELS_TDS_BROWSER_PORT");
+  peer->browserPort = browser ? static_cast<uint16_t>(std::atoi(browser)) : 0;
+  const char* instance = std::getenv("QUORVELS_TDS_INSTANCE");
+  peer->instance = instance ? instance : "";
+  const char* log = std::getenv("QUORVELS_TDS_LOG");
+  peer->log = log ? log : "";
+  return true;
+}
+
+std::string ReadFile(const wxString& path) {
+  std::ifstream in(std::string(path.utf8_str()));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SqlServerDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ReadPeerAddress(&peer_)) {
+      GTEST_SKIP() << "QUORVELS_TDS_PORT, QUORVELS_TDS_USER and QUORVELS_TDS_PASSWORD are not set "
+                      "(scripts/services/tds_peer.sh starts the TDS peer)";
+    }
+    // No aliases or local instances from the user's own file.
+    scoped_ = std::make_unique<platform::ScopedSqlServerClientConfig>(config_);
+    driver_ = CreateFreeTdsDriver();
+  }
+
+  DbConnectionInfo Info() const {
+    DbConnectionInfo info;
+    info.driver = kFreeTdsDriverName;
+    info.server = peer_.host;
+    info.port = peer_.port;
+    info.user = peer_.user;
+    info.password = peer_.password;
+    info.options[kOptionServerType] = "SQL Server";
+    return info;
+  }
+
+  std::shared_ptr<IDbConnection> Open(const DbConnectionInfo& info) {
+    auto connection = driver_->CreateConnection();
+    wxString error;
+    EXPECT_TRUE(connection->Connect(info, &error)) << error;
+    return connection;
+  }
+  std::shared_ptr<IDbConnection> Open() { return Open(Info()); }
+
+  // A table name of this test, so tests can run side by side on one database.
+  std::string Table(const char* suffix) const {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("t_") + info->name() + "_" + suffix;
+  }
+
+  static bool Run(IDbConnection& connection, const std::string& sql, QueryResult* result, wxString* error = nullptr) {
+    wxString ignored;
+    return connection.Execute(wxString::FromUTF8(sql), result, error ? error : &ignored);
+  }
+
+  PeerAddress peer_;
+  platform::FixedSqlServerClientConfig config_;
+  std::unique_ptr<platform::ScopedSqlServerClientConfig> scoped_;
+  std::unique_ptr<IDatabaseDriver> driver_;
+};
+
+TEST_F(SqlServerDriverTest, NameAndWrongPasswordMessage) {
+  EXPECT_EQ(driver_->Name(), "SQL Server (FreeTDS)");
+  DbConnectionInfo info = Info();
+  info.password = "wrong";
+  auto connection = driver_->CreateConnection();
+  wxString error;
+  EXPECT_FALSE(connection->Connect(info, &error));
+  EXPECT_FALSE(connection->IsConnected());
+  EXPECT_TRUE(error.StartsWith("FreeTDS: connection to '" + peer_.host + "," + wxString::Format("%d", peer_.port) +
+                               "' failed (TDS auto).\n\nMsg 18456, Level 14"))
+      << error;
+  EXPECT_EQ(error.Find("DB-Lib error 20002"), wxNOT_FOUND) << error;
+  EXPECT_EQ(error.Find(info.password + "'"), wxNOT_FOUND);
+  // The connection object is still usable for a correct login.
+  EXPECT_TRUE(connection->Connect(Info(), &error)) << error;
+  EXPECT_TRUE(connection->IsConnected());
+  connection->Disconnect();
+  connection->Disconnect();
+  EXPECT_FALSE(connection->IsConnected());
+}
+
+TEST_F(SqlServerDriverTest, NoServerListeningGivesTheHint) {
+  DbConnectionInfo info = Info();
+  info.port = 1;  // nothing listens there
+  auto connection = driver_->CreateConnection();
+  wxString error;
+  EXPECT_FALSE(connection->Connect(info, &error));
+  EXPECT_TRUE(error.StartsWith("FreeTDS: connection to '" + peer_.host + ",1' failed (TDS auto).")) << error;
+}
+
+TEST_F(SqlServerDriverTest, UnsupportedProtocolVersion) {
+  DbConnectionInfo info = Info();
+  info.options["tds_version"] = "8.0";
+  wxString error;
+  EXPECT_FALSE(driver_->CreateConnection()->Connect(info, &error));
+  EXPECT_EQ(error, "Unsupported FreeTDS protocol version '8.0'. Use auto, 4.2, or 7.0-7.4.");
+  info.options["tds_version"] = " 7.4 ";
+  auto connection = Open(info);
+  EXPECT_TRUE(connection->IsConnected());
+}
+
+TEST_F(SqlServerDriverTest, TypesNullsAndUnicode) {
+  auto connection = Open();
+  const std::string t = Table("types");
+  QueryResult result;
+  wxString error;
+  ASSERT_TRUE(Run(*connection,
+                  "DROP TABLE IF EXISTS " + t + "; CREATE TABLE " + t +
+                      " (i INT, b INTEGER, r REAL, s NVARCHAR(50), d DATETIME, f BIT, x BLOB);"
+                      "INSERT INTO " + t + " VALUES (-7, -9223372036854775808, 0.1, 'Zażółć gęślą 😀', "
+                      "'2024-03-05 10:30:15', 1, X'00FF');"
+                      "INSERT INTO " + t + " VALUES (NULL, 5, NULL, '', NULL, 0, NULL);",
+                  &result, &error))
+      << error;
+  ASSERT_TRUE(Run(*connection, "SELECT i, b, r, s, d, f, x FROM " + t + " ORDER BY b", &result, &error)) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  const ResultSet& set = result.sets[0];
+  ASSERT_EQ(set.rowCount, 2u);
+  const char* types[] = {"INT", "BIGINT", "FLOAT", "CHAR", "DATETIME", "BIT", "BINARY"};
+  const char* names[] = {"i", "b", "r", "s", "d", "f", "x"};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(set.columns[c].type, types[c]) << c;
+    EXPECT_EQ(set.columns[c].name, names[c]) << c;
+  }
+  // Row 0 is the minimum bigint.
+  EXPECT_EQ(GetCellText(set, 0, 0), "-7");
+  EXPECT_EQ(GetCellText(set, 0, 1), "-9223372036854775808");
+  EXPECT_EQ(GetCellText(set, 0, 2), "0.1");
+  EXPECT_EQ(GetCellText(set, 0, 3), wxString::FromUTF8("Zażółć gęślą 😀"));
+  EXPECT_EQ(GetCellText(set, 0, 4), "2024-03-05 10:30:15.000");
+  EXPECT_EQ(GetCellText(set, 0, 5), "1");
+  EXPECT_EQ(GetCellText(set, 0, 6).Lower(), "00ff");
+  // Row 1: NULLs and an empty text are told apart.
+  EXPECT_TRUE(set.IsNull(1, 0));
+  EXPECT_EQ(GetCellText(set, 1, 1), "5");
+  EXPECT_TRUE(set.IsNull(1, 2));
+  EXPECT_FALSE(set.IsNull(1, 3));
+  EXPECT_EQ(set.CellAt(1, 3).length, 0);
+  EXPECT_TRUE(set.IsNull(1, 4));
+  EXPECT_EQ(GetCellText(set, 1, 5), "0");
+  EXPECT_TRUE(set.IsNull(1, 6));
+}
+
+TEST_F(SqlServerDriverTest, DatesKeepTheirTimeForTheDateReader) {
+  auto connection = Open();
+  const std::string t = Table("dates");
+  QueryResult result;
+  wxString error;
+  ASSERT_TRUE(Run(*connection,
+                  "DROP TABLE IF EXISTS " + t + "; CREATE TABLE " + t + " (d DATE, ts DATETIME);" +
+                      "INSERT INTO " + t + " VALUES ('1999-12-31', '2024-02-29 23:59:59.997');" + "SELECT d, ts FROM " +
+                      t,
+                  &result, &error))
+      << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  EXPECT_EQ(GetCellText(result.sets[0], 0, 0), "1999-12-31 00:00:00.000");
+  EXPECT_EQ(GetCellText(result.sets[0], 0, 1), "2024-02-29 23:59:59.997");
+}
+
+TEST_F(SqlServerDriverTest, SeveralResultSetsRowCountsAndMessages) {
+  auto connection = Open();
+  const std::string t = Table("rows");
+  QueryResult result;
+  wxString error;
+  ASSERT_TRUE(Run(*connection,
+                  "DROP TABLE IF EXISTS " + t + "; CREATE TABLE " + t + " (a INT);" + "INSERT INTO " + t +
+                      " VALUES (1), (2), (3);" + "PRINT 'half way';" + "SELECT a FROM " + t + " ORDER BY a;" +
+                      "SELECT 'x' AS one;" + "SELECT 'x' AS one;",
+                  &result, &error))
+      << error;
+  ASSERT_EQ(result.sets.size(), 3u);
+  EXPECT_EQ(result.sets[0].rowCount, 3u);
+  EXPECT_EQ(GetCellText(result.sets[0], 2, 0), "3");
+  EXPECT_EQ(result.sets[1].rowCount, 1u);
+  EXPECT_EQ(result.affected, 1);  // the last result's count
+  EXPECT_NE(result.message.Find("(3 rows affected)"), wxNOT_FOUND) << result.message;
+  EXPECT_NE(result.message.Find("half way"), wxNOT_FOUND) << result.message;
+  // Two one-row SELECTs leave one paragraph.
+  const wxString once = "(1 row affected)";
+  EXPECT_EQ(result.message.Find(once), result.message.rfind(once)) << result.message;
+
+  ASSERT_TRUE(Run(*connection, "UPDATE " + t + " SET a = 0 WHERE a > 100", &result, &error)) << error;
+  EXPECT_TRUE(result.sets.empty());
+  EXPECT_EQ(result.affected, 0);
+  EXPECT_EQ(result.message, "(0 rows affected)");
+}
+
+TEST_F(SqlServerDriverTest, ServerErrorFailsWithItsMessageAndConnectionStaysUsable) {
+  auto connection = Open();
+  QueryResult result;
+  wxString error;
+  EXPECT_FALSE(Run(*connection, "SELECT * FROM no_such_table_here", &result, &error));
+  EXPECT_TRUE(error.StartsWith("Msg 208, Level 16, State ")) << error;
+  EXPECT_NE(error.Find("no such table"), wxNOT_FOUND) << error;
+  EXPECT_EQ(result.message, error);
+
+  // An error after a good statement: the batch fails, the earlier set stays.
+  EXPECT_FALSE(Run(*connection, "SELECT 1 AS a; SELECT * FROM no_such_table_here", &result, &error));
+  EXPECT_NE(error.Find("Msg 208"), wxNOT_FOUND) << error;
+
+  ASSERT_TRUE(Run(*connection, "SELECT 42 AS answer", &result, &error)) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  EXPECT_EQ(GetCellText(result.sets[0], 0, 0), "42");
+}
+
+TEST_F(SqlServerDriverTest, CancelFromAnotherThreadStopsTheBatch) {
+  auto connection = Open();
+  connection->Cancel();  // nothing runs: harmless
+  QueryResult result;
+  wxString error = "unchanged";
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    connection->Cancel();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = Run(*connection, "WAITFOR DELAY '00:00:10'; SELECT 1 AS a", &result, &error);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(error.empty()) << error;  // a cancelled call has no message
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  ASSERT_TRUE(Run(*connection, "SELECT 7 AS a", &result, &error)) << error;
+  EXPECT_EQ(GetCellText(result.sets.at(0), 0, 0), "7");
+}
+
+TEST_F(SqlServerDriverTest, CancelWhileReadingManyRows) {
+  auto connection = Open();
+  QueryResult result;
+  wxString error;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    connection->Cancel();
+  });
+  const bool ok = Run(*connection,
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) "
+                      "SELECT count(*) AS c FROM n a",
+                      &result, &error);
+  canceller.join();
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(error.empty()) << error;
+  ASSERT_TRUE(Run(*connection, "SELECT 8 AS a", &result, &error)) << error;
+  EXPECT_EQ(GetCellText(result.sets.at(0), 0, 0), "8");
+}
+
+TEST_F(SqlServerDriverTest, DisconnectWaitsForRunningExecute) {
+  auto connection = Open();
+  QueryResult result;
+  wxString error;
+  bool ok = false;
+  std::atomic<bool> executeDone{false};
+  std::thread worker([&] {
+    ok = Run(*connection, "WAITFOR DELAY '00:00:01'; SELECT 3 AS a", &result, &error);
+    executeDone = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  connection->Disconnect();
+  EXPECT_TRUE(executeDone.load());
+  worker.join();
+  EXPECT_TRUE(ok) << error;
+  QueryResult after;
+  wxString afterError;
+  EXPECT_FALSE(Run(*connection, "SELECT 1", &after, &afterError));
+  EXPECT_EQ(afterError, "Not connected");
+}
+
+TEST_F(SqlServerDriverTest, DatabaseNameIsQuotedNotPasted) {
+  const std::string t = Table("victim");
+  auto setup = Open();
+  QueryResult result;
+  wxString error;
+  ASSERT_TRUE(Run(*setup, "DROP TABLE IF EXISTS " + t + "; CREATE TABLE " + t + " (a INT)", &result, &error)) << error;
+  auto tableExists = [&] {
+    QueryResult check;
+    wxString checkError;
+    EXPECT_TRUE(Run(*setup, "SELECT count(*) AS c FROM sqlite_master WHERE name = '" + t + "'", &check, &checkError))
+        << checkError;
+    return check.sets.size() == 1 && GetCellText(check.sets[0], 0, 0) == "1";
+  };
+
+  DbConnectionInfo info = Info();
+  info.database = wxString::FromUTF8("x; DROP TABLE " + t + "; --");
+  auto connection = Open(info);
+  ASSERT_TRUE(Run(*connection, "SELECT DB_NAME() AS name", &result, &error)) << error;
+  EXPECT_EQ(GetCellText(result.sets.at(0), 0, 0), info.database);
+  EXPECT_TRUE(tableExists());
+
+  // A name already in brackets is quoted again, "]" doubled (db-lib's own
+  // dbuse would pass it through as SQL). The peer's USE does not know "]]",
+  // so only what was sent and the table's survival are checked here.
+  info.database = wxString::FromUTF8("[x]; DROP TABLE " + t + "; --]");
+  driver_->CreateConnection()->Connect(info, &error);
+  EXPECT_TRUE(tableExists());
+  if (!peer_.log.empty()) {
+    const std::string log = ReadFile(peer_.log);
+    EXPECT_NE(log.find("BATCH USE [x; DROP TABLE " + t + "; --]\n"), std::string::npos);
+    EXPECT_NE(log.find("BATCH USE [[x]]; DROP TABLE " + t + "; --]]]\n"), std::string::npos);
+  }
+}
+
+TEST_F(SqlServerDriverTest, NamedInstanceThroughTheBrowser) {
+  if (peer_.browserPort == 0 || peer_.instance.empty()) GTEST_SKIP() << "QUORVELS_TDS_BROWSER_PORT is not set";
+  config_.browserPort = peer_.browserPort;
+  DbConnectionInfo info = Info();
+  info.port = 0;
+  info.server = peer_.host + "\\" + peer_.instance.Lower();
+  auto connection = Open(info);
+  EXPECT_TRUE(connection->IsConnected());
+
+  info.server = peer_.host + "\\NOSUCHINSTANCE";
+  wxString error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(driver_->CreateConnection()->Connect(info, &error));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_NE(error.Find("Cannot resolve SQL Server instance '" + peer_.host + "\\NOSUCHINSTANCE'"), wxNOT_FOUND)
+      << error;
+}
+
+TEST_F(SqlServerDriverTest, ClientAliasAndLocalInstancePort) {
+  config_.aliases["ReportServer"] = "DBMSSOCN," + peer_.host + "," + wxString::Format("%d", peer_.port);
+  config_.instances["LOCALPEER"] = wxString::Format("%d", peer_.port);
+  DbConnectionInfo info = Info();
+  info.port = 0;
+  info.server = "reportserver";
+  EXPECT_TRUE(Open(info)->IsConnected());
+  info.server = "(local)\\LocalPeer";
+  EXPECT_TRUE(Open(info)->IsConnected());
+
+  config_.aliases["PipeServer"] = "DBNMPNTW,\\\\box\\pipe\\sql\\query";
+  info.server = "PipeServer";
+  wxString error;
+  EXPECT_FALSE(driver_->CreateConnection()->Connect(info, &error));
+  EXPECT_TRUE(error.StartsWith("SQL Server alias 'PipeServer' is configured as DBNMPNTW")) << error;
+}
+
+TEST_F(SqlServerDriverTest, ParallelConnections) {
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      auto connection = driver_->CreateConnection();
+      wxString error;
+      if (!connection->Connect(Info(), &error)) return;
+      QueryResult result;
+      if (Run(*connection, "SELECT " + std::to_string(i) + " AS v", &result, &error) &&
+          GetCellText(result.sets.at(0), 0, 0) == wxString::Format("%d", i)) {
+        ++good;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(good.load(), 4);
+}
+
+}  // namespace
