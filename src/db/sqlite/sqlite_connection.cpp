@@ -1,0 +1,472 @@
+#include "db/sqlite/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/error_text.h"
+#include "db/legacy_result_collector.h"
+#include "db/utf8_text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kDefaultBusyTimeoutMs = 5000;
+constexpr int kProgressInstructions = 1000;
+constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+
+wxString EngineMessage(sqlite3* handle) {
+  const char* message = handle ? sqlite3_errmsg(handle) : nullptr;
+  return message && *message ? DbFromUtf8(message) : wxString();
+}
+
+}  // namespace
+
+// Deadline and outcome of one ExecuteStreaming call; written only on the
+// calling thread (the progress handler runs there too).
+struct SqliteDeadline {
+  SqliteDeadline(const StreamingOptions& opts, const std::atomic<bool>* connectionCancel)
+      : options(opts),
+        hasDeadline(opts.timeoutMs != 0),
+        deadline(Clock::now() + std::chrono::milliseconds(opts.timeoutMs)),
+        cancelRequested(connectionCancel) {}
+
+  bool Passed() const { return hasDeadline && Clock::now() >= deadline; }
+
+  const StreamingOptions& options;
+  bool hasDeadline;
+  Clock::time_point deadline;
+  bool timedOut = false;
+  bool cancelled = false;
+  const std::atomic<bool>* cancelRequested;
+};
+
+// Interrupts the handle from its own thread when the cancel flag is raised or
+// the deadline passes, also while a single step runs for a long time.
+class SqliteExecutionWatchdog {
+ public:
+  SqliteExecutionWatchdog(sqlite3* handle, const SqliteDeadline& deadline)
+      : handle_(handle), options_(deadline.options), hasDeadline_(deadline.hasDeadline), deadline_(deadline.deadline) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SqliteExecutionWatchdog() { Stop(); }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool TimedOut() const { return timedOut_.load(std::memory_order_acquire); }
+  bool Cancelled() const { return cancelled_.load(std::memory_order_acquire); }
+
+ private:
+  void Run() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stop_) return;
+        wake_.wait_for(lock, std::chrono::milliseconds(25));
+        if (stop_) return;
+      }
+      if (IsCancelRequested(options_)) {
+        cancelled_.store(true, std::memory_order_release);
+        sqlite3_interrupt(handle_);
+        return;
+      }
+      if (hasDeadline_ && Clock::now() >= deadline_) {
+        timedOut_.store(true, std::memory_order_release);
+        sqlite3_interrupt(handle_);
+        return;
+      }
+    }
+  }
+
+  sqlite3* handle_;
+  const StreamingOptions& options_;
+  bool hasDeadline_;
+  Clock::time_point deadline_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::atomic<bool> timedOut_{false};
+  std::atomic<bool> cancelled_{false};
+  std::thread thread_;
+};
+
+namespace {
+
+// Called by the engine every kProgressInstructions instructions of a step;
+// non-zero interrupts the step.
+int SqliteProgressCallback(void* context) {
+  auto* deadline = static_cast<SqliteDeadline*>(context);
+  if (IsCancelRequested(deadline->options)) {
+    deadline->cancelled = true;
+    return 1;
+  }
+  // Cancel() interrupts the handle itself, but the engine drops an interrupt
+  // that lands while no statement is active (between two statements of the
+  // text), so the request is looked at here as well.
+  if (deadline->cancelRequested && deadline->cancelRequested->load(std::memory_order_acquire)) return 1;
+  if (deadline->Passed()) {
+    deadline->timedOut = true;
+    return 1;
+  }
+  return 0;
+}
+
+// Leaves the handle as Connect gave it: no progress handler, 5000 ms busy timeout.
+class SqliteHandlerGuard {
+ public:
+  SqliteHandlerGuard(sqlite3* handle, SqliteDeadline* deadline, uint32_t timeoutMs) : handle_(handle) {
+    sqlite3_progress_handler(handle_, kProgressInstructions, &SqliteProgressCallback, deadline);
+    int busy = kDefaultBusyTimeoutMs;
+    if (timeoutMs != 0) {
+      busy = static_cast<int>(std::min<uint64_t>(timeoutMs, static_cast<uint64_t>(std::numeric_limits<int>::max())));
+      if (busy < 1) busy = 1;
+    }
+    sqlite3_busy_timeout(handle_, busy);
+  }
+  ~SqliteHandlerGuard() {
+    sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    sqlite3_busy_timeout(handle_, kDefaultBusyTimeoutMs);
+  }
+  SqliteHandlerGuard(const SqliteHandlerGuard&) = delete;
+  SqliteHandlerGuard& operator=(const SqliteHandlerGuard&) = delete;
+
+ private:
+  sqlite3* handle_;
+};
+
+class SqliteStatementGuard {
+ public:
+  explicit SqliteStatementGuard(sqlite3_stmt* statement) : statement_(statement) {}
+  ~SqliteStatementGuard() { sqlite3_finalize(statement_); }
+  SqliteStatementGuard(const SqliteStatementGuard&) = delete;
+  SqliteStatementGuard& operator=(const SqliteStatementGuard&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+// Counts the operation down and releases executeMutex on every way out.
+template <typename End>
+class ScopeExit {
+ public:
+  explicit ScopeExit(End end) : end_(std::move(end)) {}
+  ~ScopeExit() { end_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  End end_;
+};
+
+}  // namespace
+
+SqliteConnection::~SqliteConnection() { Disconnect(); }
+
+void SqliteConnection::EndStateChange() {
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    closing_ = false;
+  }
+  stateChanged_.notify_all();
+}
+
+bool SqliteConnection::Connect(const DbConnectionInfo& info, wxString* error) {
+  ClearErrorText(error);
+  wxString path = info.server.empty() ? info.database : info.server;
+  path.Trim(true).Trim(false);
+
+  std::unique_lock<std::mutex> execute(executeMutex_);
+  sqlite3* old = nullptr;
+  {
+    std::unique_lock<std::mutex> state(stateMutex_);
+    while (closing_) {
+      // Release both, wait for the other open or close to end, start again.
+      execute.unlock();
+      stateChanged_.wait(state, [this] { return !closing_; });
+      state.unlock();
+      execute.lock();
+      state.lock();
+    }
+    old = handle_;
+    handle_ = nullptr;
+    closing_ = true;
+  }
+  if (old) {
+    sqlite3_interrupt(old);
+    sqlite3_close(old);
+  }
+  if (path.empty()) {
+    EndStateChange();
+    return SetErrorText(error, "SQLite file path is empty.");
+  }
+  sqlite3* opened = nullptr;
+  const std::string utf8 = DbToUtf8(path);
+  const int rc = sqlite3_open_v2(utf8.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    wxString reason = EngineMessage(opened);
+    if (reason.empty()) reason = "unknown error";
+    if (opened) sqlite3_close(opened);
+    EndStateChange();
+    return SetErrorText(error, "SQLite open failed: " + reason);
+  }
+  sqlite3_busy_timeout(opened, kDefaultBusyTimeoutMs);
+  {
+    std::lock_guard<std::mutex> state(stateMutex_);
+    handle_ = opened;
+  }
+  EndStateChange();
+  return true;
+}
+
+void SqliteConnection::Disconnect() {
+  sqlite3* handle = nullptr;
+  {
+    std::unique_lock<std::mutex> state(stateMutex_);
+    stateChanged_.wait(state, [this] { return !closing_; });
+    if (!handle_) return;
+    closing_ = true;
+    cancelRequested_.store(true, std::memory_order_release);
+    handle = handle_;
+  }
+  sqlite3_interrupt(handle);
+  {
+    std::unique_lock<std::mutex> state(stateMutex_);
+    stateChanged_.wait(state, [this] { return activeOperations_ == 0; });
+  }
+  std::lock_guard<std::mutex> execute(executeMutex_);
+  {
+    std::lock_guard<std::mutex> state(stateMutex_);
+    handle = handle_;
+    handle_ = nullptr;
+  }
+  if (handle) sqlite3_close(handle);
+  EndStateChange();
+}
+
+bool SqliteConnection::IsConnected() const {
+  std::lock_guard<std::mutex> state(stateMutex_);
+  return handle_ != nullptr && !closing_;
+}
+
+void SqliteConnection::Cancel() {
+  std::lock_guard<std::mutex> state(stateMutex_);
+  cancelRequested_.store(true, std::memory_order_release);
+  if (handle_) sqlite3_interrupt(handle_);
+}
+
+bool SqliteConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
+  if (!result) return SetErrorText(error, "SQLite result target is null.");
+  result->Clear();
+  QueryResult collected;
+  LegacyResultCollector collector(&collected);
+  const StreamingOptions options;
+  if (!ExecuteStreaming(sql, &collector, &options, error)) return false;
+  result->sets = std::move(collected.sets);
+  result->message = std::move(collected.message);
+  result->affected = collected.affected;
+  return true;
+}
+
+bool SqliteConnection::BeginOperation(sqlite3** handle, wxString* error) {
+  std::lock_guard<std::mutex> state(stateMutex_);
+  if (closing_ || !handle_) return SetErrorText(error, "SQLite is not connected.");
+  if (activeOperations_ == std::numeric_limits<uint32_t>::max())
+    return SetErrorText(error, "SQLite active operation count overflows.");
+  ++activeOperations_;
+  cancelRequested_.store(false, std::memory_order_release);
+  *handle = handle_;
+  return true;
+}
+
+void SqliteConnection::EndOperation() {
+  {
+    std::lock_guard<std::mutex> state(stateMutex_);
+    --activeOperations_;
+  }
+  stateChanged_.notify_all();
+}
+
+bool SqliteConnection::CheckContinue(SqliteDeadline& deadline, const SqliteExecutionWatchdog* watchdog,
+                                     wxString* error) const {
+  if ((watchdog && watchdog->TimedOut()) || deadline.Passed()) {
+    deadline.timedOut = true;
+    return SetErrorText(error, "SQLite query timed out.");
+  }
+  if ((watchdog && watchdog->Cancelled()) || IsCancelRequested(deadline.options)) {
+    deadline.cancelled = true;
+    ClearErrorText(error);
+    return false;
+  }
+  if (cancelRequested_.load(std::memory_order_acquire)) {
+    ClearErrorText(error);
+    return false;
+  }
+  return true;
+}
+
+bool SqliteConnection::ReportStatementFailure(sqlite3* handle, SqliteDeadline& deadline,
+                                              const SqliteExecutionWatchdog* watchdog, wxString* error) const {
+  if ((watchdog && watchdog->TimedOut()) || deadline.timedOut || deadline.Passed())
+    return SetErrorText(error, "SQLite query timed out.");
+  const bool cancelled = (watchdog && watchdog->Cancelled()) || deadline.cancelled ||
+                         IsCancelRequested(deadline.options) || cancelRequested_.load(std::memory_order_acquire);
+  if (!cancelled) {
+    const wxString message = EngineMessage(handle);
+    return SetErrorText(error, message.empty() ? wxString("SQLite query failed.") : message);
+  }
+  ClearErrorText(error);
+  return false;
+}
+
+bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, IDbStreamSink* sink,
+                                        const StreamingOptions& options, SqliteDeadline& deadline,
+                                        SqliteExecutionWatchdog* watchdog, wxString* error) {
+  const std::string text = DbToUtf8(sql);
+  const char* remaining = text.c_str();
+  uint32_t totalRows = 0;
+  uint32_t totalBytes = 0;
+  std::vector<ResultColumn> columns;
+  std::vector<StreamCell> cells;
+
+  // Leaves with the sink's own text, or an empty one when it wrote none.
+  auto sinkRefused = [error](const wxString& sinkError) {
+    if (error) *error = sinkError;
+    return false;
+  };
+
+  while (*remaining != '\0') {
+    if (!CheckContinue(deadline, watchdog, error)) return false;
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, remaining, -1, &statement, &tail) != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      return ReportStatementFailure(handle, deadline, watchdog, error);
+    }
+    if (!statement) {
+      if (tail && tail != remaining) {
+        remaining = tail;
+        continue;
+      }
+      break;
+    }
+    SqliteStatementGuard guard(statement);
+    remaining = tail ? tail : "";
+
+    const int columnCount = sqlite3_column_count(statement);
+    columns.clear();
+    for (int c = 0; c < columnCount; ++c) {
+      const char* name = sqlite3_column_name(statement, c);
+      ResultColumn column;
+      if (name) {
+        column.name = DbFromUtf8(name);
+      } else {
+        column.name << "col_" << (c + 1);
+      }
+      column.type = "TEXT";
+      columns.push_back(std::move(column));
+    }
+    wxString sinkError;
+    if (!sink->BeginResultSet(columns, &sinkError)) return sinkRefused(sinkError);
+
+    int rc = SQLITE_DONE;
+    if (columnCount == 0) {
+      rc = sqlite3_step(statement);
+      while (rc == SQLITE_ROW) {
+        if (!CheckContinue(deadline, watchdog, error)) return false;
+        rc = sqlite3_step(statement);
+      }
+    } else {
+      cells.assign(static_cast<size_t>(columnCount), StreamCell{});
+      rc = sqlite3_step(statement);
+      while (rc == SQLITE_ROW) {
+        if (!CheckContinue(deadline, watchdog, error)) return false;
+        if (options.maxRows != 0 && totalRows >= options.maxRows)
+          return SetErrorText(error, "SQLite streaming row limit exceeded.");
+        if (totalRows == kMax32) return SetErrorText(error, "SQLite streaming row count overflows.");
+        uint64_t rowBytes = 0;
+        for (int c = 0; c < columnCount; ++c) {
+          StreamCell& cell = cells[static_cast<size_t>(c)];
+          if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+            cell = StreamCell{nullptr, 0, true};
+            continue;
+          }
+          const unsigned char* data = sqlite3_column_text(statement, c);
+          const int bytes = sqlite3_column_bytes(statement, c);
+          if (bytes < 0 || (!data && bytes > 0)) return SetErrorText(error, "SQLite cannot read streamed cell data.");
+          cell.data = data ? reinterpret_cast<const char*>(data) : "";
+          cell.length = static_cast<uint32_t>(bytes);
+          cell.isNull = false;
+          rowBytes += static_cast<uint64_t>(bytes);
+          if (rowBytes > kMax32) return SetErrorText(error, "SQLite streamed row size overflows.");
+        }
+        if (options.maxBytes != 0 && totalBytes + rowBytes > options.maxBytes)
+          return SetErrorText(error, "SQLite streaming byte limit exceeded.");
+        if (totalBytes + rowBytes > kMax32) return SetErrorText(error, "SQLite streaming byte count overflows.");
+        ++totalRows;
+        totalBytes += static_cast<uint32_t>(rowBytes);
+        if (!sink->Row(cells.data(), static_cast<uint32_t>(columnCount), &sinkError)) return sinkRefused(sinkError);
+        rc = sqlite3_step(statement);
+      }
+    }
+    if (rc != SQLITE_DONE) return ReportStatementFailure(handle, deadline, watchdog, error);
+    const int32_t affected = columnCount == 0 ? static_cast<int32_t>(sqlite3_changes(handle)) : -1;
+    if (!sink->EndResultSet(affected, &sinkError)) return sinkRefused(sinkError);
+  }
+  return true;
+}
+
+bool SqliteConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
+                                        wxString* error) {
+  ClearErrorText(error);
+  if (!sink) return SetErrorText(error, "SQLite stream sink is null.");
+  const StreamingOptions defaults;
+  const StreamingOptions& opts = options ? *options : defaults;
+
+  std::lock_guard<std::mutex> execute(executeMutex_);
+  sqlite3* handle = nullptr;
+  try {
+    if (!BeginOperation(&handle, error)) return false;
+  } catch (...) {
+    return SetErrorText(error, "Unknown SQLite streaming error.");
+  }
+  ScopeExit endOperation([this] { EndOperation(); });
+
+  try {
+    SqliteDeadline deadline(opts, &cancelRequested_);
+    SqliteHandlerGuard handlers(handle, &deadline, opts.timeoutMs);
+    std::unique_ptr<SqliteExecutionWatchdog> watchdog;
+    if (deadline.hasDeadline || opts.cancelFlag) watchdog = std::make_unique<SqliteExecutionWatchdog>(handle, deadline);
+
+    if (!StreamStatements(handle, sql, sink, opts, deadline, watchdog.get(), error)) return false;
+
+    if (watchdog) watchdog->Stop();
+    if ((watchdog && watchdog->TimedOut()) || deadline.timedOut) return SetErrorText(error, "SQLite query timed out.");
+    if ((watchdog && watchdog->Cancelled()) || deadline.cancelled || cancelRequested_.load(std::memory_order_acquire)) {
+      ClearErrorText(error);
+      return false;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return SetErrorText(error, "Not enough memory while streaming SQLite data.");
+  } catch (const std::exception& e) {
+    wxString message = "Unexpected SQLite streaming error.";
+    const wxString what = DbFromUtf8(e.what());
+    if (!what.empty()) message << " " << what;
+    return SetErrorText(error, message);
+  } catch (...) {
+    return SetErrorText(error, "Unknown SQLite streaming error.");
+  }
+}
