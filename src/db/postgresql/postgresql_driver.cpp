@@ -414,6 +414,9 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
     failure = "Unknown PostgreSQL error.";
   }
   watchdog.Stop();
+  // The watchdog only trips after the deadline or a cancel request: the call
+  // ends as timed out or cancelled even when the statement got to its end.
+  if (!failed && (watchdog.timedOut.load() || watchdog.cancelled.load())) failed = true;
   if (sent && failed) {
     // Leave the connection ready for the next statement (a stop on our side
     // has already asked the server to drop the rest).

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <wx/string.h>
+
+#include "db/db_interfaces.h"
+
+struct st_mysql;
+
+// "MySQL (MariaDB Connector/C)": TCP, utf8mb4, optional verified TLS, batches
+// of several statements. Rows are read one at a time from the server
+// (mysql_use_result), so the streaming limits stop a large result before it
+// is held in memory. A cancel or time-out kills the running statement through
+// a second, short connection ("KILL QUERY <id>").
+class MySqlConnection : public IDbConnection, public IDbStreamingConnection {
+ public:
+  MySqlConnection() = default;
+  ~MySqlConnection() override;
+  MySqlConnection(const MySqlConnection&) = delete;
+  MySqlConnection& operator=(const MySqlConnection&) = delete;
+
+  bool Connect(const DbConnectionInfo& info, wxString* error) override;
+  void Disconnect() override;
+  bool IsConnected() const override;
+  bool Execute(const wxString& sql, QueryResult* result, wxString* error) override;
+  void Cancel() override;
+  bool ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
+                        wxString* error) override;
+
+ private:
+  // What a kill needs: where the connection went and its server thread id.
+  struct KillTarget {
+    std::string host, user, password;
+    unsigned int port = 0;
+    bool ssl = false;
+    unsigned long threadId = 0;
+  };
+
+  bool Run(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options, bool streaming,
+           wxString* error);
+  void CloseLocked();
+  void KillRunningQuery();
+
+  st_mysql* handle_ = nullptr;
+  mutable std::mutex mutex_;  // Connect, Disconnect, IsConnected, Execute, destructor
+  // Cancel never takes mutex_; a kill is sent only while a statement runs, and
+  // the statement's end waits for a kill in flight, so it cannot hit a later one.
+  std::mutex cancelMutex_;
+  KillTarget killTarget_;
+  bool running_ = false;
+  bool killSent_ = false;  // a kill reached the server during this statement
+  std::atomic<bool> cancelRequested_{false};
+};
+
+class MySqlDriver : public IDatabaseDriver {
+ public:
+  wxString Name() const override;
+  std::shared_ptr<IDbConnection> CreateConnection() const override;
+};
