@@ -378,6 +378,7 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
       column.type = "TEXT";
       columns.push_back(std::move(column));
     }
+    // Cleared before every sink call so a refusal never reports an older text.
     wxString sinkError;
     if (!sink->BeginResultSet(columns, &sinkError)) return sinkRefused(sinkError);
 
@@ -417,12 +418,14 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
         if (totalBytes + rowBytes > kMax32) return SetErrorText(error, "SQLite streaming byte count overflows.");
         ++totalRows;
         totalBytes += static_cast<uint32_t>(rowBytes);
+        sinkError.clear();
         if (!sink->Row(cells.data(), static_cast<uint32_t>(columnCount), &sinkError)) return sinkRefused(sinkError);
         rc = sqlite3_step(statement);
       }
     }
     if (rc != SQLITE_DONE) return ReportStatementFailure(handle, deadline, watchdog, error);
     const int32_t affected = columnCount == 0 ? static_cast<int32_t>(sqlite3_changes(handle)) : -1;
+    sinkError.clear();
     if (!sink->EndResultSet(affected, &sinkError)) return sinkRefused(sinkError);
   }
   return true;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,6 +247,47 @@ TEST_F(SqliteTest, SinkRefusalStopsTheCall) {
   EXPECT_FALSE(Streaming()->ExecuteStreaming("SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3", &loud, nullptr, &error));
   EXPECT_EQ(error, "Report row limit reached.");
   EXPECT_EQ(loud.rows, 2);
+}
+
+class ThrowingSink : public RecordingSink {
+ public:
+  explicit ThrowingSink(int kind) : kind_(kind) {}
+  bool Row(const StreamCell*, uint32_t, wxString*) override {
+    if (kind_ == 0) throw std::bad_alloc();
+    if (kind_ == 1) throw std::runtime_error("boom");
+    if (kind_ == 2) throw std::runtime_error("");
+    throw 42;
+  }
+
+ private:
+  int kind_;
+};
+
+TEST_F(SqliteTest, ExceptionsFromTheSinkBecomeMessages) {
+  const char* expected[] = {"Not enough memory while streaming SQLite data.", "Unexpected SQLite streaming error. boom",
+                            "Unexpected SQLite streaming error.", "Unknown SQLite streaming error."};
+  for (int kind = 0; kind < 4; ++kind) {
+    ThrowingSink sink(kind);
+    StreamingOptions options;
+    options.timeoutMs = 60000;  // a watchdog runs and must be stopped on the way out
+    wxString error;
+    EXPECT_FALSE(Streaming()->ExecuteStreaming("SELECT 1", &sink, &options, &error));
+    EXPECT_EQ(error, expected[kind]);
+  }
+  EXPECT_TRUE(connection_->IsConnected());
+  EXPECT_TRUE(Run("SELECT 1"));
+}
+
+TEST_F(SqliteTest, FailedExecuteLeavesTheResultCleared) {
+  QueryResult result;
+  result.sets.emplace_back();
+  result.affected = 9;
+  result.message = "old";
+  wxString error;
+  EXPECT_FALSE(connection_->Execute("SELECT 1; SELECT * FROM missing", &result, &error));
+  EXPECT_TRUE(result.sets.empty());
+  EXPECT_EQ(result.affected, -1);
+  EXPECT_TRUE(result.message.empty());
 }
 
 TEST_F(SqliteTest, DeadlineInterruptsALongStep) {
