@@ -1,0 +1,43 @@
+#pragma once
+// The prepared table of a report: rows of text cells with per-column
+// attributes. A row is an array of one cell per column; the report owns the
+// row array, each row and each cell.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+// Kind of a prepared column; the codes equal the field element kinds.
+namespace PreparedColumnKind {
+enum Value : std::int32_t {
+  DataColumn = 4,
+  Variable = 5,
+  Parameter = 6,
+  Summary = 7,
+};
+}
+
+// Only the first text counts; a cell without text reads as the empty text.
+// A database NULL is stored as the empty text.
+using PreparedCell = std::vector<wxString>;
+using PreparedRow = PreparedCell*;
+
+inline const wxString& PreparedCellText(const PreparedCell& cell) {
+  static const wxString kEmpty;
+  return cell.empty() ? kEmpty : cell.front();
+}
+
+// Rows and row arrays are allocated and freed only through these, so that
+// every owner frees them the same way.
+inline PreparedRow NewPreparedRow(std::size_t columnCount) { return new PreparedCell[columnCount]; }
+inline void DeletePreparedRow(PreparedRow row) { delete[] row; }
+inline PreparedRow* NewPreparedRowArray(std::size_t capacity) { return new PreparedRow[capacity](); }
+
+// Frees the first rowCount rows and the array itself.
+inline void DeletePreparedRows(PreparedRow* rows, std::int32_t rowCount) {
+  if (!rows) return;
+  for (std::int32_t i = 0; i < rowCount; ++i) DeletePreparedRow(rows[i]);
+  delete[] rows;
+}
