@@ -221,8 +221,9 @@ TEST_F(MySqlServerTest, LimitsStopAHugeResultEarly) {
     wxString error;
     const auto start = std::chrono::steady_clock::now();
     // Two bytes a row, so 10 bytes pass after 5 rows.
-    EXPECT_FALSE(connection_->ExecuteStreaming("SELECT seq % 90 + 10 FROM seq_0_to_1000000000", &sink, &options,
-                                               &error));
+    // The huge result is the second of the batch.
+    EXPECT_FALSE(connection_->ExecuteStreaming("SELECT 1 FROM DUAL WHERE 0; SELECT seq % 90 + 10 FROM seq_0_to_1000000000",
+                                               &sink, &options, &error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(sink.rows, c.rowsPassed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);

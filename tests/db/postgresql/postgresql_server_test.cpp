@@ -206,10 +206,11 @@ TEST_F(PostgreSqlServerTest, LimitsStopAHugeResultEarly) {
     options.maxBytes = c.maxBytes;
     wxString error;
     const auto start = std::chrono::steady_clock::now();
-    // Two bytes a row, so 10 bytes pass after 5 rows. In the select list the
-    // series is produced row by row rather than materialised first.
-    EXPECT_FALSE(connection_->ExecuteStreaming("SELECT (generate_series(0, 200000000) % 90 + 10)::text",
-                                               &sink, &options, &error));
+    // Two bytes a row, so 10 bytes pass after 5 rows. The huge result is the
+    // second of the batch; in the select list the series is produced row by
+    // row rather than materialised first.
+    EXPECT_FALSE(connection_->ExecuteStreaming(
+        "SELECT 1 WHERE false; SELECT (generate_series(0, 200000000) % 90 + 10)::text", &sink, &options, &error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(sink.rows, c.rowsPassed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
