@@ -6,7 +6,10 @@
 
 #include <charconv>
 #include <climits>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <thread>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -132,7 +135,7 @@ bool FormatDateValue(DBPROCESS* dbproc, int type, const BYTE* data, std::string*
   }
 }
 
-class TdsConnection final : public IDbConnection {
+class TdsConnection final : public IDbConnection, public IDbStreamingConnection {
  public:
   ~TdsConnection() override { Disconnect(); }
 
@@ -141,6 +144,8 @@ class TdsConnection final : public IDbConnection {
   bool IsConnected() const override;
   bool Execute(const wxString& sql, QueryResult* result, wxString* error) override;
   void Cancel() override;
+  bool ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
+                        wxString* error) override;
 
   void AppendServerMessage(const wxString& text) {
     std::lock_guard<std::mutex> guard(messageMutex_);
@@ -170,6 +175,8 @@ class TdsConnection final : public IDbConnection {
   }
   bool UseDatabase(DBPROCESS* dbproc, const wxString& database, wxString* error);
   bool ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure);
+  bool StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const StreamingOptions& options,
+                     const std::function<bool()>& stopped, wxString* failure, bool* finalText);
   bool ReadRows(DBPROCESS* dbproc, ResultSet* set, wxString* failure);
   void AppendCell(DBPROCESS* dbproc, int column, int type, ResultSet* set, std::string* scratch);
   bool CancelWasRequested() const {
@@ -185,6 +192,7 @@ class TdsConnection final : public IDbConnection {
   int32_t cancelOps_ = 0;  // Cancel calls inside the library on dbproc_
   bool closing_ = false;
   bool cancelRequested_ = false;  // for the running Execute
+  bool limitHit_ = false;         // the running Execute stopped at a result-set limit
 
   mutable std::mutex messageMutex_;
   wxString messages_;
@@ -415,6 +423,7 @@ bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* 
   if (!result) return SetErrorText(error, "Internal error: null output");
   result->sets.clear();
   ClearMessages(true);
+  limitHit_ = false;
 
   wxString failure;
   bool ok = false;
@@ -448,7 +457,207 @@ bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* 
     return false;
   }
   if (ok) return true;
+  if (limitHit_) return SetErrorText(error, failure);
   return SetErrorText(error, result->message.empty() ? failure : result->message);
+}
+
+bool TdsConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
+                                     wxString* error) {
+  DBPROCESS* dbproc = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    if (!dbproc_ || closing_) return SetErrorText(error, "Not connected");
+    if (dbdead(dbproc_)) return SetErrorText(error, "SQL Server connection was lost.");
+    ++activeOps_;
+    cancelRequested_ = false;
+    dbproc = dbproc_;
+  }
+  struct OpGuard {
+    TdsConnection* self;
+    ~OpGuard() {
+      std::lock_guard<std::mutex> guard(self->stateMutex_);
+      if (--self->activeOps_ == 0 && self->cancelOps_ == 0) self->stateCv_.notify_all();
+    }
+  } opGuard{this};
+  if (!sink) return SetErrorText(error, "Internal error: null output");
+  const StreamingOptions limits = options ? *options : StreamingOptions();
+  ClearMessages(true);
+
+  // The deadline and the caller's flag interrupt a statement that sends
+  // nothing (a long WAITFOR, a slow plan) through a small watchdog.
+  const auto start = std::chrono::steady_clock::now();
+  const bool hasDeadline = limits.timeoutMs > 0;
+  const auto deadline = start + std::chrono::milliseconds(limits.timeoutMs);
+  std::atomic<int> stopReason{0};  // 1 cancelled, 2 timed out
+  auto checkStop = [&]() -> bool {
+    if (stopReason.load() != 0) return true;
+    if (IsCancelRequested(limits)) {
+      int expected = 0;
+      stopReason.compare_exchange_strong(expected, 1);
+      return true;
+    }
+    if (hasDeadline && std::chrono::steady_clock::now() >= deadline) {
+      int expected = 0;
+      stopReason.compare_exchange_strong(expected, 2);
+      return true;
+    }
+    return CancelWasRequested();
+  };
+  std::mutex watchMutex;
+  std::condition_variable watchCv;
+  bool finished = false;
+  std::thread watchdog;
+  if (hasDeadline || limits.cancelFlag) {
+    watchdog = std::thread([&] {
+      std::unique_lock<std::mutex> lock(watchMutex);
+      while (!finished) {
+        watchCv.wait_for(lock, std::chrono::milliseconds(25));
+        if (finished) break;
+        if (checkStop()) {
+          lock.unlock();
+          Cancel();
+          return;
+        }
+      }
+    });
+  }
+  auto stopWatchdog = [&] {
+    if (!watchdog.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(watchMutex);
+      finished = true;
+    }
+    watchCv.notify_all();
+    watchdog.join();
+  };
+
+  wxString failure;
+  bool ok = false;
+  bool sinkStopped = false;
+  try {
+    const std::string batch = DbToUtf8(sql);
+    dbfreebuf(dbproc);
+    if (dbcmd(dbproc, batch.c_str()) == FAIL) {
+      failure = "Failed to prepare the SQL command.";
+    } else if (dbsqlexec(dbproc) == FAIL) {
+      failure = "Failed to execute the SQL batch.";
+    } else if (HasServerError()) {
+      failure = "SQL Server rejected the batch.";
+    } else {
+      ok = StreamResults(dbproc, sink, limits, checkStop, &failure, &sinkStopped);
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+    failure = "Not enough memory while reading SQL Server results.";
+  } catch (...) {
+    ok = false;
+    failure = "Unexpected error while reading SQL Server results.";
+  }
+  stopWatchdog();
+  checkStop();
+  const int reason = stopReason.load();
+  const bool cancelled = reason == 1 || CancelWasRequested();
+  if (!ok || reason != 0 || cancelled) dbcancel(dbproc);
+  if (reason == 2) return SetErrorText(error, "SQL Server query timed out.");
+  if (cancelled) {
+    ClearErrorText(error);
+    return false;
+  }
+  if (ok) return true;
+  if (sinkStopped) {  // a limit's text, or the sink's own text (or none)
+    if (failure.empty()) ClearErrorText(error);
+    else SetErrorText(error, failure);
+    return false;
+  }
+  const wxString collected = Messages();
+  return SetErrorText(error, collected.empty() ? failure : collected);
+}
+
+bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const StreamingOptions& options,
+                                  const std::function<bool()>& stopped, wxString* failure, bool* finalText) {
+  uint64_t totalRows = 0;
+  uint64_t totalBytes = 0;
+  std::vector<StreamCell> cells;
+  std::vector<int> types;
+  ResultSet row;  // one row's cells, reused
+  std::string scratch;
+  auto sinkFailed = [&](const wxString& text) {
+    *finalText = true;
+    *failure = text;
+    return false;
+  };
+  for (;;) {
+    if (stopped()) return false;
+    const RETCODE r = dbresults(dbproc);
+    if (r == NO_MORE_RESULTS) {
+      if (HasServerError()) {
+        *failure = "SQL Server reported an error.";
+        return false;
+      }
+      return true;
+    }
+    if (r == FAIL || HasServerError()) {
+      *failure = "Failed while processing SQL Server results.";
+      return false;
+    }
+    const int columns = dbnumcols(dbproc);
+    std::vector<ResultColumn> columnList;
+    types.clear();
+    for (int i = 1; i <= columns; ++i) {
+      ResultColumn column;
+      column.name = DecodeClientText(dbcolname(dbproc, i));
+      column.type = TdsTypeName(dbcoltype(dbproc, i));
+      columnList.push_back(std::move(column));
+      types.push_back(dbcoltype(dbproc, i));
+    }
+    wxString sinkError;
+    if (!sink->BeginResultSet(columnList, &sinkError)) return sinkFailed(sinkError);
+    if (columns > 0) {
+      row.columns = columnList;
+      for (;;) {
+        const STATUS status = dbnextrow(dbproc);
+        if (status == NO_MORE_ROWS) break;
+        if (status == FAIL || HasServerError()) {
+          *failure = "Failed while reading rows from SQL Server.";
+          return false;
+        }
+        if (stopped()) return false;
+        if (options.maxRows > 0 && totalRows >= options.maxRows) {
+          *failure = "SQL Server streaming row limit exceeded.";
+          *finalText = true;
+          return false;
+        }
+        row.cells.clear();
+        row.arena.clear();
+        for (int i = 1; i <= columns; ++i) AppendCell(dbproc, i, types[static_cast<size_t>(i - 1)], &row, &scratch);
+        const uint64_t rowBytes = row.arena.size();
+        if (options.maxBytes > 0 && totalBytes + rowBytes > options.maxBytes) {
+          *failure = "SQL Server streaming byte limit exceeded.";
+          *finalText = true;
+          return false;
+        }
+        cells.assign(static_cast<size_t>(columns), StreamCell());
+        for (int i = 0; i < columns; ++i) {
+          const ResultCellRef& ref = row.cells[static_cast<size_t>(i)];
+          StreamCell& cell = cells[static_cast<size_t>(i)];
+          if (ref.length < 0) {
+            cell.isNull = true;
+          } else {
+            cell.data = row.arena.data() + ref.offset;
+            cell.length = static_cast<uint32_t>(ref.length);
+          }
+        }
+        if (!sink->Row(cells.data(), static_cast<uint32_t>(columns), &sinkError)) return sinkFailed(sinkError);
+        ++totalRows;
+        totalBytes += rowBytes;
+      }
+    }
+    const DBINT count = dbcount(dbproc);
+    if (count >= 0) {
+      AppendServerMessage("(" + Decimal(count) + (count == 1 ? " row affected)" : " rows affected)"));
+    }
+    if (!sink->EndResultSet(columns > 0 ? -1 : count, &sinkError)) return sinkFailed(sinkError);
+  }
 }
 
 bool TdsConnection::ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure) {
@@ -506,11 +715,13 @@ bool TdsConnection::ReadRows(DBPROCESS* dbproc, ResultSet* set, wxString* failur
     // rather than wrap around.
     if (set->rowCount == UINT32_MAX) {
       *failure = "SQL Server result exceeds the row limit of a result set.";
+      limitHit_ = true;
       return false;
     }
     for (int i = 1; i <= columns; ++i) AppendCell(dbproc, i, types[static_cast<size_t>(i - 1)], set, &scratch);
     if (set->arena.size() > kArenaLimit) {
       *failure = "SQL Server result exceeds the 4 GiB limit of a result set.";
+      limitHit_ = true;
       return false;
     }
     ++set->rowCount;

@@ -1,6 +1,8 @@
 #pragma once
-// SQL Server through FreeTDS db-lib. The connection class stays inside the
-// .cpp; these are the pieces other code and the tests use.
+// SQL Server through FreeTDS db-lib. The connection (inside the .cpp) is
+// buffered through Execute and also streams (IDbStreamingConnection), so the
+// report engine's row, byte and time limits stop a large result while it is
+// read. These are the pieces other code and the tests use.
 
 #include <cstdint>
 #include <memory>

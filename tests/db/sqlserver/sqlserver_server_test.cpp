@@ -6,10 +6,13 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "db/connection_info.h"
 #include "db/driver_factories.h"
+#include "db/legacy_result_collector.h"
 #include "db/result_set.h"
 #include "platform/sql_server_client_config.h"
 
@@ -285,15 +288,26 @@ TEST_F(SqlServerDriverTest, DisconnectWaitsForRunningExecute) {
   wxString error;
   bool ok = false;
   std::atomic<bool> executeDone{false};
+  const std::string batch = "WAITFOR DELAY '00:00:01'; SELECT 3 AS marker_" + std::to_string(getpid());
   std::thread worker([&] {
-    ok = Run(*connection, "WAITFOR DELAY '00:00:01'; SELECT 3 AS a", &result, &error);
+    ok = Run(*connection, batch, &result, &error);
     executeDone = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Disconnect only once the batch is at the server.
+  for (int i = 0; i < 100 && !peer_.log.empty(); ++i) {
+    if (ReadFile(peer_.log).find("BATCH " + batch) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (peer_.log.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto disconnectStart = std::chrono::steady_clock::now();
   connection->Disconnect();
-  EXPECT_TRUE(executeDone.load());
+  // It waited for the rest of the one-second batch, which then ended well.
+  EXPECT_GT(std::chrono::steady_clock::now() - disconnectStart, std::chrono::milliseconds(500));
   worker.join();
+  EXPECT_TRUE(executeDone.load());
   EXPECT_TRUE(ok) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  EXPECT_EQ(GetCellText(result.sets[0], 0, 0), "3");
   QueryResult after;
   wxString afterError;
   EXPECT_FALSE(Run(*connection, "SELECT 1", &after, &afterError));
@@ -386,6 +400,134 @@ TEST_F(SqlServerDriverTest, ParallelConnections) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(good.load(), 4);
+}
+
+// Records the stream; stops at a chosen row with a chosen message.
+class RecordingSink : public IDbStreamSink {
+ public:
+  std::string events;
+  uint32_t rows = 0;
+  uint32_t stopAtRow = 0;
+  wxString stopMessage;
+
+  bool BeginResultSet(const std::vector<ResultColumn>& columns, wxString*) override {
+    events += "B" + std::to_string(columns.size()) + " ";
+    return true;
+  }
+  bool Row(const StreamCell* cells, uint32_t count, wxString* error) override {
+    ++rows;
+    if (stopAtRow != 0 && rows == stopAtRow) {
+      if (!stopMessage.empty()) *error = stopMessage;
+      return false;
+    }
+    events += "R";
+    for (uint32_t i = 0; i < count; ++i) {
+      events += cells[i].isNull ? std::string("~") : std::string(cells[i].data, cells[i].length);
+    }
+    events += " ";
+    return true;
+  }
+  bool EndResultSet(int32_t affected, wxString*) override {
+    events += "E" + std::to_string(affected) + " ";
+    return true;
+  }
+};
+
+IDbStreamingConnection* Streaming(const std::shared_ptr<IDbConnection>& connection) {
+  return dynamic_cast<IDbStreamingConnection*>(connection.get());
+}
+
+TEST_F(SqlServerDriverTest, StreamingProtocolAndCollector) {
+  auto connection = Open();
+  ASSERT_NE(Streaming(connection), nullptr);
+  const std::string t = Table("s");
+  QueryResult setup;
+  ASSERT_TRUE(Run(*connection, "DROP TABLE IF EXISTS " + t + "; CREATE TABLE " + t + " (a INT, b TEXT)", &setup));
+  RecordingSink sink;
+  wxString error;
+  ASSERT_TRUE(Streaming(connection)->ExecuteStreaming(
+      wxString::FromUTF8("INSERT INTO " + t + " VALUES (1, 'x'), (2, NULL); SELECT a, b FROM " + t + " ORDER BY a"),
+      &sink, nullptr, &error))
+      << error;
+  EXPECT_EQ(sink.events, "B0 E2 B2 R1x R2~ E-1 ");
+
+  QueryResult result;
+  LegacyResultCollector collector(&result);
+  ASSERT_TRUE(Streaming(connection)->ExecuteStreaming(
+      wxString::FromUTF8("UPDATE " + t + " SET a = a + 10; SELECT a FROM " + t + " ORDER BY a"), &collector, nullptr,
+      &error))
+      << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  EXPECT_EQ(GetCellText(result.sets[0], 1, 0), "12");
+  EXPECT_EQ(result.affected, 2);
+}
+
+TEST_F(SqlServerDriverTest, StreamingLimitsStopTheQuery) {
+  auto connection = Open();
+  const std::string rows10 =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) SELECT i FROM n";
+  const std::string rows11 =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 11) SELECT i FROM n";
+  StreamingOptions options;
+  options.maxRows = 10;
+  RecordingSink exact;
+  wxString error;
+  EXPECT_TRUE(Streaming(connection)->ExecuteStreaming(wxString::FromUTF8(rows10), &exact, &options, &error)) << error;
+  EXPECT_EQ(exact.rows, 10u);
+  RecordingSink over;
+  EXPECT_FALSE(Streaming(connection)->ExecuteStreaming(wxString::FromUTF8(rows11), &over, &options, &error));
+  EXPECT_EQ(error, "SQL Server streaming row limit exceeded.");
+  EXPECT_EQ(over.rows, 10u);
+
+  options.maxRows = 0;
+  options.maxBytes = 5;  // "1".."5" fit, "6" does not
+  RecordingSink bytes;
+  EXPECT_FALSE(Streaming(connection)->ExecuteStreaming(wxString::FromUTF8(rows10), &bytes, &options, &error));
+  EXPECT_EQ(error, "SQL Server streaming byte limit exceeded.");
+  EXPECT_EQ(bytes.rows, 5u);
+
+  RecordingSink stopping;
+  stopping.stopAtRow = 3;
+  stopping.stopMessage = "sink is full";
+  EXPECT_FALSE(Streaming(connection)->ExecuteStreaming(wxString::FromUTF8(rows10), &stopping, nullptr, &error));
+  EXPECT_EQ(error, "sink is full");
+
+  // The connection is still usable after each stop.
+  QueryResult result;
+  ASSERT_TRUE(Run(*connection, "SELECT 5 AS a", &result, &error)) << error;
+  EXPECT_EQ(GetCellText(result.sets.at(0), 0, 0), "5");
+}
+
+TEST_F(SqlServerDriverTest, StreamingTimeoutAndCancelFlag) {
+  auto connection = Open();
+  StreamingOptions options;
+  options.timeoutMs = 300;
+  RecordingSink sink;
+  wxString error;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Streaming(connection)->ExecuteStreaming("WAITFOR DELAY '00:00:10'; SELECT 1 AS a", &sink, &options,
+                                                       &error));
+  EXPECT_EQ(error, "SQL Server query timed out.");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+
+  DbCancelFlag flag{0};
+  StreamingOptions cancelOptions;
+  cancelOptions.cancelFlag = &flag;
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    flag = 1;
+  });
+  error = "unchanged";
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Streaming(connection)->ExecuteStreaming("WAITFOR DELAY '00:00:10'; SELECT 1 AS a", &sink,
+                                                       &cancelOptions, &error));
+  setter.join();
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+
+  QueryResult result;
+  ASSERT_TRUE(Run(*connection, "SELECT 6 AS a", &result, &error)) << error;
+  EXPECT_EQ(GetCellText(result.sets.at(0), 0, 0), "6");
 }
 
 }  // namespace
