@@ -1,0 +1,133 @@
+#include "app/app_services.h"
+
+#include <cstring>
+#include <string_view>
+
+#include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/file.h>
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "db/connection_info.h"
+
+namespace {
+
+constexpr const char* kLastConnectionKey = "/Database/LastWorkingConnectionString";
+constexpr size_t kDataFileProbeBytes = 4096;
+
+}  // namespace
+
+wxString GetReportFileWildcard() {
+  return _("Quorvels JSON (*.json)|*.json|All files (*.*)|*.*");
+}
+
+bool IsReportDataFile(const wxString& path) {
+  wxFile file;
+  if (!wxFile::Exists(path) || !file.Open(path, wxFile::read)) return false;
+  char buffer[kDataFileProbeBytes];
+  const ssize_t got = file.Read(buffer, sizeof buffer);
+  if (got <= 0) return false;
+  const std::string_view head(buffer, static_cast<size_t>(got));
+  return head.find("\"format\"") != std::string_view::npos &&
+         head.find("QuorvelsData") != std::string_view::npos;
+}
+
+bool IsValidConnectionString(const wxString& text) {
+  if (text.empty()) return false;
+  DbConnectionInfo info;
+  return ParseConnectionString(text, &info, nullptr);
+}
+
+wxString GetConnectionServerType(const wxString& text) {
+  if (text.empty()) return wxString();
+  DbConnectionInfo info;
+  if (!ParseConnectionString(text, &info, nullptr)) return wxString();
+  return GetServerType(info);
+}
+
+wxString SanitizeConfigKeyPart(const wxString& text) {
+  wxString trimmed = text;
+  trimmed.Trim(true).Trim(false);
+  trimmed.MakeLower();
+  wxString out;
+  for (wxUniChar c : trimmed) {
+    if (c == ' ' || c == '_' || c == '-') continue;
+    out += c;
+  }
+  return out;
+}
+
+wxString LastConnectionConfigKey(const wxString& serverType) {
+  const wxString part = SanitizeConfigKeyPart(serverType);
+  wxString key = kLastConnectionKey;
+  if (!part.empty()) key << "/" << part;
+  return key;
+}
+
+wxString LoadLastWorkingConnectionString(const wxString& serverType) {
+  wxConfigBase* config = wxConfigBase::Get(true);
+  if (!config) return wxString();
+  wxString value;
+  if (!config->Read(LastConnectionConfigKey(serverType), &value)) return wxString();
+  return IsValidConnectionString(value) ? value : wxString();
+}
+
+void SaveLastWorkingConnectionString(const wxString& text) {
+  if (!IsValidConnectionString(text)) return;
+  wxConfigBase* config = wxConfigBase::Get(true);
+  if (!config) return;
+  config->Write(LastConnectionConfigKey(wxString()), text);
+  const wxString type = GetConnectionServerType(text);
+  if (!SanitizeConfigKeyPart(type).empty()) config->Write(LastConnectionConfigKey(type), text);
+  config->Flush();
+}
+
+wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassword) {
+  DbConnectionInfo copy = info;
+  copy.password.clear();
+  if (rememberPassword && !info.password.empty()) {
+    // No protected credential store exists in this build; the password is
+    // therefore not kept anywhere, and the user has to type it again.
+    wxLogWarning(_("The password cannot be remembered: no credential store is available."));
+  }
+  return BuildConnectionString(copy);
+}
+
+wxBitmap CreateSqlIconBitmap() {
+  wxBitmap bitmap(16, 16, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(35, 95, 155)));
+    dc.Clear();
+    dc.SetPen(wxPen(*wxWHITE, 1));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, 16, 16);
+    dc.SetFont(wxFont(6, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawText("SQL", 1, 4);
+    dc.SelectObject(wxNullBitmap);
+  }
+  return bitmap;
+}
+
+wxBitmap CreateGreyscaleBitmap(const wxBitmap& bitmap) {
+  if (!bitmap.IsOk()) return wxNullBitmap;
+  const wxImage image = bitmap.ConvertToImage();
+  if (!image.IsOk()) return wxNullBitmap;
+  return wxBitmap(image.ConvertToGreyscale());
+}
+
+FreezeGuard::FreezeGuard(wxWindow* window) : window_(window) {
+  if (window_) {
+    window_->Freeze();
+    frozen_ = true;
+  }
+}
+
+FreezeGuard::~FreezeGuard() {
+  if (frozen_) window_->Thaw();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/string.h>
+#include <wx/window.h>
+
+struct DbConnectionInfo;
+
+// "Quorvels JSON (*.json)|*.json|All files (*.*)|*.*", translated.
+wxString GetReportFileWildcard();
+
+// True when the first 4096 bytes of the file hold the quoted key "format" and
+// the text QuorvelsData (a data export, not a report definition).
+bool IsReportDataFile(const wxString& path);
+
+// Non-empty and accepted by the connection-string parser.
+bool IsValidConnectionString(const wxString& text);
+
+// The server type of a valid connection string, else empty.
+wxString GetConnectionServerType(const wxString& text);
+
+// Trimmed, lower-cased, without spaces, underscores and dashes.
+wxString SanitizeConfigKeyPart(const wxString& text);
+
+// "/Database/LastWorkingConnectionString", followed by "/" and the sanitised
+// type when that is not empty.
+wxString LastConnectionConfigKey(const wxString& serverType);
+
+// The stored string for the type (generic key for an empty type), when it is
+// a valid connection string; else empty.
+wxString LoadLastWorkingConnectionString(const wxString& serverType);
+
+// Stores a valid connection string under the generic key and the key of its
+// server type; anything else is ignored.
+void SaveLastWorkingConnectionString(const wxString& text);
+
+// The connection text of a chosen description, always without its password.
+wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassword);
+
+// 16 x 16 tile with "SQL" on it, for the SQL editor command.
+wxBitmap CreateSqlIconBitmap();
+
+// Grey copy of a bitmap; a null bitmap when it cannot be converted.
+wxBitmap CreateGreyscaleBitmap(const wxBitmap& bitmap);
+
+// Freezes a window for the guard's lifetime (null is allowed).
+class FreezeGuard {
+ public:
+  explicit FreezeGuard(wxWindow* window);
+  ~FreezeGuard();
+  FreezeGuard(const FreezeGuard&) = delete;
+  FreezeGuard& operator=(const FreezeGuard&) = delete;
+
+ private:
+  wxWindow* window_;
+  bool frozen_ = false;
+};

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <functional>
+#include <set>
+
+#include <wx/aui/aui.h>
+#include <wx/filedlg.h>
+#include <wx/filehistory.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/propgrid/manager.h>
+#include <wx/statusbr.h>
+#include <wx/treectrl.h>
+
+class wxPrintData;
+class MyScrolledWindow;
+class Quorvel;
+class DragShape;
+
+// Settings paths of the main window.
+inline constexpr const char* kRecentFilesConfigPath = "/RecentFiles";
+inline constexpr const char* kPerspectiveConfigKey = "/UI/MainWindow/AuiPerspectiveV1";
+
+// Pane names of the docking layout.
+inline constexpr const char* kTreePaneName = "WxTreeCtrl1_Pane";
+inline constexpr const char* kNotebookPaneName = "QvlNotebook";
+inline constexpr const char* kToolbarPaneName = "Toolbar";
+inline constexpr const char* kPropertiesPaneName = "Properties";
+
+// The main window: explorer tree and property inspector on the left, the
+// toolbar on top and the notebook of report tabs in the centre.
+class QuorvelsFrame : public wxFrame {
+ public:
+  QuorvelsFrame();
+  ~QuorvelsFrame() override;
+
+  // Report commands and tools on or off together with whether a report is
+  // active; optionally rebuilds the tree and clears the property page.
+  void EnableControls(bool hasReport, bool refreshTree);
+  void ShowCursorPosition(int x, int y);
+  void ShowObjectSize(int width, int height);
+
+  void AddFileToHistory(const wxString& path);
+  void SaveFileHistory();
+
+  // The AlignMode of an Align command identifier, -1 for any other.
+  static int AlignModeForCommand(int id);
+
+  // Message boxes go through this hook so that a test never waits on a modal
+  // box. The default shows wxMessageBox.
+  using MessageBoxHandler = std::function<int(const wxString& message, const wxString& caption, long style)>;
+  static void SetMessageBoxHandler(MessageBoxHandler handler);
+
+  // Parts of the window, for the other subsystems and for tests.
+  wxAuiManager* GetDockingManager() const { return m_auiManager; }
+  wxTreeCtrl* GetExplorerTree() const { return m_tree; }
+  wxAuiNotebook* GetNotebook() const { return m_notebook; }
+  wxAuiToolBar* GetMainToolBar() const { return m_toolBar; }
+  wxPanel* GetPropertiesPanel() const { return m_propertiesPanel; }
+  wxPropertyGridManager* GetPropertyGridManager() const { return m_propertyGridManager; }
+  wxFileHistory* GetFileHistory() const { return m_fileHistory; }
+  wxMenu* GetRecentFilesMenu() const { return m_recentMenu; }
+  wxFileDialog* GetSaveFileDialog() const { return m_saveDialog; }
+  wxFileDialog* GetOpenFileDialog() const { return m_openDialog; }
+  wxMenu& GetListCategoryPopup() { return m_listCategoryPopup; }
+  wxMenu& GetListItemPopup() { return m_listItemPopup; }
+  wxPrintData* GetPrintData() const { return m_printData; }
+  MyScrolledWindow* GetCurrentDesignPage() const { return m_currentDesignPage; }
+  bool IsClosing() const { return m_closing; }
+
+ private:
+  void AddPanes();
+  void BuildToolBar();
+  void BuildMenuBar();
+  void CreateFileHistory();
+  void CreateMainStatusBar();
+  void BindCommands();
+  void CreatePropertyGrid();
+  void RestorePerspective();
+  void UpdateSaveState();
+
+  int ShowMessage(const wxString& message, const wxString& caption, long style);
+  void ReportNotBuilt(const wxString& caption);
+
+  // Handlers of commands whose features come with later work say so honestly.
+  void OnNew(wxCommandEvent& event);
+  void OnOpen(wxCommandEvent& event);
+  void OnRecentFile(wxCommandEvent& event);
+  void OnSave(wxCommandEvent& event);
+  void OnSaveAs(wxCommandEvent& event);
+  void OnExportPdf(wxCommandEvent& event);
+  void OnExportData(wxCommandEvent& event);
+  void OnDatabaseConnection(wxCommandEvent& event);
+  void OnSqlEditor(wxCommandEvent& event);
+  void OnCheckReport(wxCommandEvent& event);
+  void OnDataPreview(wxCommandEvent& event);
+  void OnPreview(wxCommandEvent& event);
+  void OnPageSetup(wxCommandEvent& event);
+  void OnPrint(wxCommandEvent& event);
+  void OnQuit(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnToggleDebugLog(wxCommandEvent& event);
+  void OnEditCommand(wxCommandEvent& event);
+  void OnAlign(wxCommandEvent& event);
+  void OnZoom(wxCommandEvent& event);
+  void OnAddListItem(wxCommandEvent& event);
+  void OnDeleteListItem(wxCommandEvent& event);
+  void OnTreeSelChanged(wxTreeEvent& event);
+  void OnTreeItemMenu(wxTreeEvent& event);
+  void OnTreeBeginDrag(wxTreeEvent& event);
+  void OnTreeItemExpanding(wxTreeEvent& event);
+  void OnNotebookPageClose(wxAuiNotebookEvent& event);
+  void OnNotebookPageClosed(wxAuiNotebookEvent& event);
+  void OnNotebookPageChanged(wxAuiNotebookEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnPropertyGridSelected(wxPropertyGridEvent& event);
+  void OnPropertyGridChange(wxPropertyGridEvent& event);
+
+  MyScrolledWindow* m_currentDesignPage = nullptr;
+  wxPrintData* m_printData = nullptr;
+  wxAuiToolBar* m_toolBar = nullptr;
+  wxAuiNotebook* m_notebook = nullptr;
+  wxMenu* m_recentMenu = nullptr;
+  wxFileDialog* m_saveDialog = nullptr;
+  wxTreeCtrl* m_tree = nullptr;
+  wxMenu m_listCategoryPopup;
+  wxPanel* m_propertiesPanel = nullptr;
+  wxMenuItem* m_saveMenuItem = nullptr;
+  wxAuiManager* m_auiManager = nullptr;
+  wxStatusBar* m_statusBar = nullptr;
+  wxFileDialog* m_openDialog = nullptr;
+  wxMenu m_listItemPopup;
+  wxMenuBar* m_menuBar = nullptr;
+  wxPropertyGridManager* m_propertyGridManager = nullptr;
+  wxFileHistory* m_fileHistory = nullptr;
+  std::set<Quorvel*> m_modifiedReports;
+  wxPropertyGridPage* m_currentPropertyPage = nullptr;
+  DragShape* m_currentElement = nullptr;
+  wxString m_selectedListItemName;
+  wxString m_selectedListItemId;
+  bool m_inPropertySelection = false;
+  bool m_loadingTab = false;
+  bool m_closing = false;
+
+  wxDECLARE_EVENT_TABLE();
+};
