@@ -287,4 +287,25 @@ TEST_F(MySqlServerTest, DisconnectIsRepeatableAndClosesTheConnection) {
   EXPECT_EQ(error, "MySQL is not connected.");
 }
 
+TEST_F(MySqlServerTest, CancelWhileIdleDoesNotTouchTheNextQuery) {
+  connection_->Cancel();
+  std::this_thread::sleep_for(100ms);
+  ExpectStillUsable();
+}
+
+TEST_F(MySqlServerTest, DisconnectFromAnotherThreadWaitsForTheRunningQuery) {
+  std::thread closer([this] {
+    std::this_thread::sleep_for(150ms);
+    connection_->Disconnect();
+  });
+  QueryResult result;
+  wxString error;
+  const bool ok = connection_->Execute("SELECT SLEEP(0.5), 1", &result, &error);
+  closer.join();
+  EXPECT_TRUE(ok) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  EXPECT_EQ(GetCellText(result.sets[0], 0, 1), "1");
+  EXPECT_FALSE(connection_->IsConnected());
+}
+
 }  // namespace

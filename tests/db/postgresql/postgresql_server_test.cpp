@@ -266,4 +266,25 @@ TEST_F(PostgreSqlServerTest, DisconnectIsRepeatableAndClosesTheConnection) {
   EXPECT_EQ(error, "PostgreSQL is not connected.");
 }
 
+TEST_F(PostgreSqlServerTest, CancelWhileIdleDoesNotTouchTheNextQuery) {
+  connection_->Cancel();
+  std::this_thread::sleep_for(100ms);
+  ExpectStillUsable();
+}
+
+TEST_F(PostgreSqlServerTest, DisconnectFromAnotherThreadWaitsForTheRunningQuery) {
+  std::thread closer([this] {
+    std::this_thread::sleep_for(150ms);
+    connection_->Disconnect();
+  });
+  QueryResult result;
+  wxString error;
+  const bool ok = connection_->Execute("SELECT pg_sleep(0.5)::text, 1", &result, &error);
+  closer.join();
+  EXPECT_TRUE(ok) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  EXPECT_EQ(GetCellText(result.sets[0], 0, 1), "1");
+  EXPECT_FALSE(connection_->IsConnected());
+}
+
 }  // namespace
