@@ -1,5 +1,6 @@
 #include "db/oracle/oracle_driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
