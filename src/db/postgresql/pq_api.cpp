@@ -37,8 +37,7 @@ bool Bind(void* library, const char* name, Fn& target) {
 PqApi::PqApi(std::vector<std::string> candidates) : candidates_(std::move(candidates)) {}
 
 PqApi::~PqApi() {
-  // The process-wide instance keeps the library to the end: connections may
-  // still be finished by static destructors.
+  if (library_) dlclose(library_);
 }
 
 std::vector<std::string> PqApi::DefaultCandidates() {
@@ -50,7 +49,8 @@ std::vector<std::string> PqApi::DefaultCandidates() {
 }
 
 PqApi& PqApi::Instance() {
-  static PqApi* api = new PqApi(DefaultCandidates());  // never destroyed, see the destructor
+  // Never destroyed: connections may still be finished by static destructors.
+  static PqApi* api = new PqApi(DefaultCandidates());
   return *api;
 }
 
@@ -97,7 +97,6 @@ bool PqApi::Load(wxString* error) {
 #undef QUORVELS_PQ_BIND
   if (missing) {
     loadError_ = wxString::Format("PostgreSQL client library is missing symbol: %s", missing);
-    PQconnectdb = nullptr;
     dlclose(library);
     return SetErrorText(error, loadError_);
   }
