@@ -279,7 +279,9 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     }
     // This db-lib build takes no port option on the login record; the port
     // travels in the server name as host:port.
-    std::string serverName = DbToUtf8(address.host);
+    // An empty host (an instance given alone) means this computer, as in the
+    // server text; db-lib would otherwise look for a default server entry.
+    std::string serverName = DbToUtf8(NormalizeLocalServerName(address.host));
     if (address.port > 0) serverName += ":" + std::string(Decimal(address.port).utf8_str());
 
     ClearMessages(true);
