@@ -1,4 +1,5 @@
 #include "db/sqlite/sqlite_connection.h"
+#include "db/sqlite/sqlite_watchdog.h"
 
 #include <sqlite3.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = SqliteExecutionWatchdog::Clock;
 constexpr int kDefaultBusyTimeoutMs = 5000;
 constexpr int kProgressInstructions = 1000;
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
@@ -45,62 +46,6 @@ struct SqliteDeadline {
   bool timedOut = false;
   bool cancelled = false;
   const std::atomic<bool>* cancelRequested;
-};
-
-// Interrupts the handle from its own thread when the cancel flag is raised or
-// the deadline passes, also while a single step runs for a long time.
-class SqliteExecutionWatchdog {
- public:
-  SqliteExecutionWatchdog(sqlite3* handle, const SqliteDeadline& deadline)
-      : handle_(handle), options_(deadline.options), hasDeadline_(deadline.hasDeadline), deadline_(deadline.deadline) {
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~SqliteExecutionWatchdog() { Stop(); }
-
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  bool TimedOut() const { return timedOut_.load(std::memory_order_acquire); }
-  bool Cancelled() const { return cancelled_.load(std::memory_order_acquire); }
-
- private:
-  void Run() {
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (stop_) return;
-        wake_.wait_for(lock, std::chrono::milliseconds(25));
-        if (stop_) return;
-      }
-      if (IsCancelRequested(options_)) {
-        cancelled_.store(true, std::memory_order_release);
-        sqlite3_interrupt(handle_);
-        return;
-      }
-      if (hasDeadline_ && Clock::now() >= deadline_) {
-        timedOut_.store(true, std::memory_order_release);
-        sqlite3_interrupt(handle_);
-        return;
-      }
-    }
-  }
-
-  sqlite3* handle_;
-  const StreamingOptions& options_;
-  bool hasDeadline_;
-  Clock::time_point deadline_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
-  std::atomic<bool> timedOut_{false};
-  std::atomic<bool> cancelled_{false};
-  std::thread thread_;
 };
 
 namespace {
@@ -451,7 +396,7 @@ bool SqliteConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink
     SqliteDeadline deadline(opts, &cancelRequested_);
     SqliteHandlerGuard handlers(handle, &deadline, opts.timeoutMs);
     std::unique_ptr<SqliteExecutionWatchdog> watchdog;
-    if (deadline.hasDeadline || opts.cancelFlag) watchdog = std::make_unique<SqliteExecutionWatchdog>(handle, deadline);
+    if (deadline.hasDeadline || opts.cancelFlag) watchdog = std::make_unique<SqliteExecutionWatchdog>(handle, opts, deadline.hasDeadline, deadline.deadline);
 
     if (!StreamStatements(handle, sql, sink, opts, deadline, watchdog.get(), error)) return false;
 
