@@ -12,6 +12,7 @@
 
 #include "db/connection_info.h"
 #include "db/driver_factories.h"
+#include "db/driver_registry.h"
 #include "db/legacy_result_collector.h"
 #include "db/result_set.h"
 #include "platform/sql_server_client_config.h"
@@ -528,6 +529,22 @@ TEST_F(SqlServerDriverTest, StreamingTimeoutAndCancelFlag) {
   QueryResult result;
   ASSERT_TRUE(Run(*connection, "SELECT 6 AS a", &result, &error)) << error;
   EXPECT_EQ(GetCellText(result.sets.at(0), 0, 0), "6");
+}
+
+TEST_F(SqlServerDriverTest, OpensFromAConnectionStringThroughTheRegistry) {
+  const wxString text = "Data Source=" + peer_.host + "," + wxString::Format("%d", peer_.port) +
+                        ";Initial Catalog=reports;User ID=" + peer_.user + ";Password=" + peer_.password +
+                        ";Application Name=Quorvels tests";
+  std::shared_ptr<IDbConnection> connection;
+  DbConnectionInfo info;
+  wxString error;
+  ASSERT_TRUE(OpenConnection(text, &connection, &info, &error)) << error;
+  EXPECT_EQ(info.driver, "SQL Server (FreeTDS)");
+  wxArrayString names;
+  ASSERT_TRUE(QueryStringList(*connection, "SELECT DB_NAME() AS n", &names, &error)) << error;
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], "reports");
+  connection->Disconnect();
 }
 
 }  // namespace
