@@ -29,6 +29,7 @@ inline const wxString& PreparedCellText(const PreparedCell& cell) {
   return cell.empty() ? kEmpty : cell.front();
 }
 
+// Entries of a row array past rowCount hold no rows.
 // Rows and row arrays are allocated and freed only through these, so that
 // every owner frees them the same way.
 inline PreparedRow NewPreparedRow(std::size_t columnCount) { return new PreparedCell[columnCount]; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <ostream>
+#include <string>
 
 #include "model/report_tables.h"
 
@@ -105,6 +107,20 @@ TEST(QuorvelGroups, LookupsByIdNameAndKey) {
   EXPECT_EQ(groups.FindGroup("North"), 0);
   EXPECT_EQ(groups.FindGroup("north"), 1);
   EXPECT_EQ(groups.FindGroup("missing"), -1);
+}
+
+// Name lookups fold non-ASCII letters the same under the plain C locale.
+TEST(QuorvelGroups, IndexOfNameDoesNotDependOnTheCLocale) {
+  QuorvelGroups groups;
+  groups.AddGroup(Group("pl", "ZAŻÓŁĆ GĘŚLĄ JAŹŃ"));
+  groups.AddGroup(Group("ru", "Москва"));
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  const int polish = groups.IndexOfName(U8("zażółć gęślą jaźń"));
+  const int russian = groups.IndexOfName(U8("МОСКВА"));
+  std::setlocale(LC_CTYPE, saved.c_str());
+  EXPECT_EQ(polish, 0);
+  EXPECT_EQ(russian, 1);
 }
 
 TEST(QuorvelGroups, GetGroupOutsideTheRangeIsNull) {
