@@ -401,13 +401,15 @@ void TdsConnection::Cancel() {
   }
   dbcancel(dbproc);
   std::lock_guard<std::mutex> guard(stateMutex_);
-  if (--cancelOps_ == 0 && activeOps_ == 0) stateCv_.notify_all();
+  if (--cancelOps_ == 0) stateCv_.notify_all();
 }
 
 bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
   DBPROCESS* dbproc = nullptr;
   {
-    std::lock_guard<std::mutex> guard(stateMutex_);
+    std::unique_lock<std::mutex> guard(stateMutex_);
+    // A late Cancel of the previous call must not land in this one.
+    stateCv_.wait(guard, [this] { return cancelOps_ == 0; });
     if (!dbproc_ || closing_) return SetErrorText(error, "Not connected");
     if (dbdead(dbproc_)) return SetErrorText(error, "SQL Server connection was lost.");
     ++activeOps_;
@@ -467,7 +469,9 @@ bool TdsConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, c
                                      wxString* error) {
   DBPROCESS* dbproc = nullptr;
   {
-    std::lock_guard<std::mutex> guard(stateMutex_);
+    std::unique_lock<std::mutex> guard(stateMutex_);
+    // A late Cancel of the previous call must not land in this one.
+    stateCv_.wait(guard, [this] { return cancelOps_ == 0; });
     if (!dbproc_ || closing_) return SetErrorText(error, "Not connected");
     if (dbdead(dbproc_)) return SetErrorText(error, "SQL Server connection was lost.");
     ++activeOps_;

@@ -93,6 +93,20 @@ class SqlServerDriverTest : public ::testing::Test {
     return connection.Execute(wxString::FromUTF8(sql), result, error ? error : &ignored);
   }
 
+  // Waits until the peer has received a batch holding the marker (or a
+  // moment, when the peer's log is unknown).
+  void WaitForBatch(const std::string& marker) const {
+    if (peer_.log.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return;
+    }
+    for (int i = 0; i < 250; ++i) {
+      if (ReadFile(peer_.log).find(marker) != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  static std::string Marker(const char* name) { return std::string(name) + "_" + std::to_string(getpid()); }
+
   PeerAddress peer_;
   platform::FixedSqlServerClientConfig config_;
   std::unique_ptr<platform::ScopedSqlServerClientConfig> scoped_;
@@ -249,12 +263,13 @@ TEST_F(SqlServerDriverTest, CancelFromAnotherThreadStopsTheBatch) {
   connection->Cancel();  // nothing runs: harmless
   QueryResult result;
   wxString error = "unchanged";
+  const std::string marker = Marker("cancel_wait");
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitForBatch(marker);
     connection->Cancel();
   });
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = Run(*connection, "WAITFOR DELAY '00:00:10'; SELECT 1 AS a", &result, &error);
+  const bool ok = Run(*connection, "WAITFOR DELAY '00:00:10'; SELECT 1 AS " + marker, &result, &error);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   canceller.join();
   EXPECT_FALSE(ok);
@@ -268,13 +283,15 @@ TEST_F(SqlServerDriverTest, CancelWhileReadingManyRows) {
   auto connection = Open();
   QueryResult result;
   wxString error;
+  const std::string marker = Marker("cancel_rows");
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitForBatch(marker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     connection->Cancel();
   });
   const bool ok = Run(*connection,
-                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) "
-                      "SELECT count(*) AS c FROM n a",
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000000) "
+                      "SELECT count(*) AS " + marker + " FROM n a",
                       &result, &error);
   canceller.join();
   EXPECT_FALSE(ok);
@@ -289,17 +306,12 @@ TEST_F(SqlServerDriverTest, DisconnectWaitsForRunningExecute) {
   wxString error;
   bool ok = false;
   std::atomic<bool> executeDone{false};
-  const std::string batch = "WAITFOR DELAY '00:00:01'; SELECT 3 AS marker_" + std::to_string(getpid());
+  const std::string marker = Marker("disconnect");
   std::thread worker([&] {
-    ok = Run(*connection, batch, &result, &error);
+    ok = Run(*connection, "WAITFOR DELAY '00:00:01'; SELECT 3 AS " + marker, &result, &error);
     executeDone = true;
   });
-  // Disconnect only once the batch is at the server.
-  for (int i = 0; i < 100 && !peer_.log.empty(); ++i) {
-    if (ReadFile(peer_.log).find("BATCH " + batch) != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (peer_.log.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WaitForBatch(marker);  // Disconnect only once the batch is at the server
   const auto disconnectStart = std::chrono::steady_clock::now();
   connection->Disconnect();
   // It waited for the rest of the one-second batch, which then ended well.
