@@ -170,9 +170,6 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
     std::lock_guard<std::mutex> guard(messageMutex_);
     return messages_;
   }
-  void ReleaseLogin(LOGINREC* login) {
-    if (login) dbloginfree(login);
-  }
   bool UseDatabase(DBPROCESS* dbproc, const wxString& database, wxString* error);
   bool ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure);
   bool StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const StreamingOptions& options,
@@ -242,13 +239,14 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     }
     if (!EnsureLibrary(error)) return false;
 
-    LOGINREC* login = dblogin();
+    // Freed on every way out until the connection holds it.
+    std::unique_ptr<LOGINREC, void (*)(LOGINREC*)> loginOwner(dblogin(), [](LOGINREC* l) { dbloginfree(l); });
+    LOGINREC* login = loginOwner.get();
     if (!login) return SetErrorText(error, "FreeTDS: dblogin() failed");
 
     const wxString* auth = FindExactOption(info, kOptionAuthentication);
     if (auth && DbEqualsNoCase(*auth, "windows")) {
       if (dbsetlbool(login, 1, DBSETNETWORKAUTH) == FAIL) {
-        ReleaseLogin(login);
         return SetErrorText(error, "FreeTDS build does not support Windows Authentication (network/SSPI auth).");
       }
     } else {
@@ -261,7 +259,6 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     const wxString versionText = versionOption && !versionOption->empty() ? *versionOption : wxString("auto");
     const int versionCode = TdsVersionCode(versionText);
     if (versionCode < 0 || dbsetlversion(login, static_cast<BYTE>(versionCode)) == FAIL) {
-      ReleaseLogin(login);
       return SetErrorText(error,
                           "Unsupported FreeTDS protocol version '" + versionText + "'. Use auto, 4.2, or 7.0-7.4.");
     }
@@ -274,7 +271,6 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     TdsAddress address;
     wxString resolveError;
     if (!ResolveTdsAddress(info, &address, &resolveError)) {
-      ReleaseLogin(login);
       return SetErrorText(error, resolveError);
     }
     // This db-lib build takes no port option on the login record; the port
@@ -299,7 +295,6 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
       } else {
         text += "\nCheck the server name, TCP port, SQL Server network configuration, and protocol version.";
       }
-      ReleaseLogin(login);
       return SetErrorText(error, text);
     }
     {
@@ -309,7 +304,7 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     {
       std::lock_guard<std::mutex> guard(stateMutex_);
       dbproc_ = dbproc;
-      login_ = login;
+      login_ = loginOwner.release();
     }
     if (dbsetopt(dbproc, DBTEXTSIZE, "2147483647", 0) == FAIL) {
       Disconnect();
