@@ -46,4 +46,14 @@ TEST(MySqlDriverObject, RefusedConnectionNamesClientLibraryAndTlsOptions) {
   }
 }
 
+TEST(MySqlDriverObject, EmptyServerMeansLocalhost) {
+  auto connection = MySqlDriver().CreateConnection();
+  DbConnectionInfo info;
+  info.port = 0;  // the default port
+  info.user = "nobody";
+  wxString error;
+  EXPECT_FALSE(connection->Connect(info, &error));
+  EXPECT_NE(error.Find("localhost"), wxNOT_FOUND) << error;
+}
+
 }  // namespace
