@@ -6,12 +6,14 @@
 #include <wx/config.h>
 #include <wx/dcmemory.h>
 #include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/font.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include "db/connection_info.h"
+#include "model/quorvel.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ constexpr const char* kLastConnectionKey = "/Database/LastWorkingConnectionStrin
 constexpr size_t kDataFileProbeBytes = 4096;
 
 }  // namespace
+
+wxString GetReportBaseName(const Quorvel* report) {
+  if (!report) return _("report");
+  if (!report->path.empty()) return wxFileName(report->path).GetFullName();
+  return report->name.empty() ? wxString(_("report")) : report->name;
+}
 
 wxString GetReportFileWildcard() {
   return _("Quorvels JSON (*.json)|*.json|All files (*.*)|*.*");

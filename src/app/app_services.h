@@ -5,6 +5,11 @@
 #include <wx/window.h>
 
 struct DbConnectionInfo;
+class Quorvel;
+
+// The file name (with extension) of the report's path, else its name, else
+// "report" (translated); "report" also for no report.
+wxString GetReportBaseName(const Quorvel* report);
 
 // "Quorvels JSON (*.json)|*.json|All files (*.*)|*.*", translated.
 wxString GetReportFileWildcard();

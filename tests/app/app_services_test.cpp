@@ -10,6 +10,7 @@
 #include "app/app_services.h"
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
+#include "model/quorvel.h"
 #include "platform/settings_store_location.h"
 
 namespace {
@@ -32,6 +33,17 @@ void WriteBytes(const wxString& path, const std::string& bytes) {
   wxFFile f(path, "wb");
   ASSERT_TRUE(f.IsOpened());
   ASSERT_TRUE(f.Write(bytes.data(), bytes.size()) == bytes.size());
+}
+
+TEST(ReportBaseName, PrefersTheFileNameThenTheReportName) {
+  EXPECT_EQ(GetReportBaseName(nullptr), "report");
+  Quorvel report("Sales");
+  EXPECT_EQ(GetReportBaseName(&report), "Sales");
+  report.path = "/data/reports/monthly.sales.json";
+  EXPECT_EQ(GetReportBaseName(&report), "monthly.sales.json");
+  report.path.clear();
+  report.name.clear();
+  EXPECT_EQ(GetReportBaseName(&report), "report");
 }
 
 TEST(ReportFileWildcard, IsTheJsonFilter) {

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include "app/command_ids.h"
+#include "app/quorvels_app.h"
+#include "app/quorvels_frame.h"
+#include "db/driver_registry.h"
+#include "platform/settings_store_location.h"
+
+namespace {
+
+TEST(StartUp, OpensTheMainWindowShownWithReportCommandsOff) {
+  const wxString dir = wxFileName::CreateTempFileName("qvl_start");
+  wxRemoveFile(dir);
+  wxMkdir(dir);
+  {
+    platform::ScopedSettingsFile settings(wxFileName(dir, "quorvels.conf").GetFullPath());
+    QuorvelsFrame* frame = StartMainWindow(*wxTheApp);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
+    EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(qvid::MenuPreview));
+    EXPECT_FALSE(frame->GetMainToolBar()->GetToolEnabled(qvid::ToolPrint));
+    for (wxBitmapType type : {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_ICO, wxBITMAP_TYPE_CUR,
+                              wxBITMAP_TYPE_ANI, wxBITMAP_TYPE_XPM, wxBITMAP_TYPE_BMP}) {
+      EXPECT_TRUE(wxImage::FindHandler(type)) << type;
+    }
+    const std::vector<wxString> drivers = GetDriverNames();
+    EXPECT_EQ(drivers.size(), 5u);
+    EnsureDriversRegistered();
+    EXPECT_EQ(GetDriverNames(), drivers) << "registered once per process";
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST(SettingsLocation, XdgLayoutPutsTheFileUnderTheConfigFolder) {
+  const wxString path = platform::XdgSettingsStoreLocation().FilePath();
+  const wxFileName name(path);
+  EXPECT_EQ(name.GetFullName(), wxTheApp->GetAppName() + ".conf");
+  EXPECT_TRUE(name.GetPath().EndsWith(".config") || wxGetenv("XDG_CONFIG_HOME")) << path;
+}
+
+}  // namespace
