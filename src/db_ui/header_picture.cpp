@@ -52,7 +52,7 @@ wxImage MakeConnectHeaderPicture() {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (gc) {
       // A stack of three discs: the database emblem, left of the header text.
-      const double cx = 150, w = 300, h = 70, top = 60, step = 84;
+      const double cx = 170, w = 240, h = 56, top = 48, step = 72;
       const wxColour light(220, 234, 250), edge(120, 170, 220);
       gc->SetPen(wxPen(edge, 6));
       for (int i = 2; i >= 0; --i) {
