@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <wx/dcmemory.h>
 #include <wx/timer.h>
@@ -36,11 +37,13 @@ using dbuitest::WaitFor;
 // Connect does.
 std::atomic<bool> releaseSlowConnect{false};
 std::atomic<int> doubleDisconnects{0};
+std::atomic<bool> slowConnectEntered{false};
 
 class DoubleConnection : public IDbConnection {
  public:
   bool Connect(const DbConnectionInfo& info, wxString* error) override {
     if (info.server == "slow") {
+      slowConnectEntered = true;
       for (int i = 0; i < 2000 && !releaseSlowConnect.load(); ++i) wxMilliSleep(5);
     } else if (info.server == "throw-std") {
       throw std::runtime_error("driver exploded");
@@ -99,6 +102,7 @@ class ConnectDialogTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(doubleRegistered);
     releaseSlowConnect = false;
+    slowConnectEntered = false;
     dialog_ = std::make_unique<TestConnectDialog>(nullptr);
   }
   void TearDown() override {
@@ -403,6 +407,24 @@ TEST_F(ConnectDialogTest, DriverFailuresBecomeMessages) {
     }
   });
   EXPECT_EQ(D().messages.size(), 4u);
+}
+
+TEST_F(ConnectDialogTest, DestroyingTheDialogDuringATestWaitsForTheWorker) {
+  ChooseType(D(), "Oracle");
+  Type(D().serverNameCombo, "slow");
+  doubleDisconnects = 0;
+  D().Show();
+  Click(D().connectButton);
+  ASSERT_TRUE(D().busy);
+  ASSERT_TRUE(WaitFor([] { return slowConnectEntered.load(); }));
+  std::thread releaser([] {
+    wxMilliSleep(200);
+    releaseSlowConnect = true;
+  });
+  dialog_.reset();  // must not return while the worker still reports to it
+  releaser.join();
+  EXPECT_EQ(doubleDisconnects.load(), 1);  // the cancelled login was closed
+  for (int i = 0; i < 20; ++i) dbuitest::Pump();
 }
 
 TEST_F(ConnectDialogTest, CancelWhileIdleEndsTheDialog) {
