@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include <rapidjson/fwd.h>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 #include <wx/string.h>
@@ -21,6 +22,8 @@
 #include "model/rule_text.h"
 
 class QuorvelSection;
+class wxDC;
+struct ReportProblem;
 class wxPageSetupDialogData;
 class wxPrintData;
 
@@ -83,6 +86,63 @@ class Quorvel : public wxObject {
   // moved sections, subreports, tables and rows leave the source, so each has
   // one owner; this report's own content is released first.
   void TakeContentFrom(Quorvel& source);
+
+  // Layout and pagination (render library). Heights and positions are layout
+  // units; the measuring DC may be null while no element needs measuring.
+  std::int32_t MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row);
+  bool BuildLayout(wxDC* dc, std::int32_t printableHeight, bool omitHeaders, std::int32_t* outMaxFooterHeight,
+                   std::int32_t* outReportHeaderHeight, std::int32_t* outTotalHeight);
+  bool GroupStartsAt(std::int32_t row, std::int32_t group) const;
+  bool GroupEndsAt(std::int32_t row, std::int32_t group) const;
+  wxString GroupKeyAt(std::int32_t row, std::int32_t group) const;
+  void ComputeGroupPages();
+  // Values of {GROUPPAGE} and {GROUPPAGES} for a 1-based page.
+  std::int32_t GroupPageNumber(std::int32_t page) const;
+  std::int32_t GroupPageCount(std::int32_t page) const;
+  // Data preview: caption of a prepared column; first row at or after
+  // startRow with a cell containing text (letter case ignored), else -1.
+  wxString GetColumnCaption(std::int32_t column) const;
+  std::int32_t FindRow(const wxString& text, std::int32_t startRow) const;
+
+  // Report file reading (report_reader.cpp). LoadFromFile gives 0 loaded,
+  // 1 missing file, 2 not a readable report file (this report unchanged), 3
+  // loaded but the needed fallback connection string does not parse.
+  std::int32_t LoadFromFile(const wxString& path, const wxString& fallbackConnectionString,
+                            bool keepValidConnections = true);
+  // A new report owned by the caller; null for a non-object or a foreign
+  // format tag.
+  static Quorvel* ParseReportJson(const rapidjson::Value& value, const wxString& fallbackServerType,
+                                  bool isSubreport);
+  // Appends the section read from value at the given top; its height, or 0
+  // and nothing appended for a non-object.
+  std::int32_t ParseSectionJson(const rapidjson::Value& value, std::int32_t top);
+
+  // Formulas, placeholders and conditions (defined in the engine library).
+  wxString EvaluateFormula(const wxString& formula, bool* ok, const wxString& chunkName);
+  wxString EvaluateVariableFormula(const wxString& formula, const wxString& chunkName);
+  wxString SubstituteRowValues(std::int32_t row, const wxString& text) const;
+  wxString SubstituteRowLiterals(std::int32_t row, const wxString& text) const;
+  bool EvaluateCondition(std::int32_t row, const wxString& condition, bool defaultOnError);
+  bool IsSectionVisible(const QuorvelSection* section, std::int32_t row);
+  wxString EvaluateExpression(const wxString& expression, std::int32_t row, PreparedRow* rows,
+                              std::int32_t rowCount, const std::vector<wxString>& columnTables,
+                              const std::vector<wxString>& columnNames, const std::vector<wxString>& columnTypes,
+                              const std::vector<std::int32_t>& columnKinds);
+  void ComputeGroupKeys();
+
+  // Connection string and SQL per server type (quorvel_server_sql.cpp).
+  wxString GetConnectionStringForServerType(const wxString& serverType) const;
+  // Stores the main string, also under its own type; true when it does not parse.
+  bool SetConnectionString(const wxString& text);
+  // 0 when the string parses, 1 when it does not.
+  std::int32_t SetConnectionStringForServerType(const wxString& serverTypeHint, const wxString& connectionString);
+  wxString GetSqlForServerType(const wxString& serverType) const;
+  void SetSqlForServerType(const wxString& serverType, const wxString& text);
+  // The SQL for the main connection's type: what a generation runs.
+  wxString GetActiveSql() const;
+  // Problems that would make generation fail or output look wrong
+  // (report_check.cpp); the pointers hold until the report is edited.
+  std::vector<ReportProblem> Validate() const;
 
   // Page (mm)
   std::int32_t marginTop = 15;

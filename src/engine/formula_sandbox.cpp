@@ -1,0 +1,304 @@
+#include "engine/formula_sandbox.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <luajit.h>
+#include <lualib.h>
+}
+
+#include "engine/common/date_format.h"
+#include "engine/common/number_format.h"
+#include "engine/generation_control.h"
+#include "model/quorvel.h"
+
+namespace {
+
+struct AllocatorState {
+  size_t used = 0;
+  size_t limit = kFormulaMemoryLimit;
+};
+
+void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+  auto* state = static_cast<AllocatorState*>(ud);
+  if (newSize == 0) {
+    if (ptr) {
+      state->used -= oldSize;
+      std::free(ptr);
+    }
+    return nullptr;
+  }
+  const size_t oldCounted = ptr ? oldSize : 0;
+  if (newSize > oldCounted && state->used - oldCounted + newSize > state->limit) return nullptr;
+  void* result = std::realloc(ptr, newSize);
+  if (!result) return nullptr;
+  state->used = state->used - oldCounted + newSize;
+  return result;
+}
+
+struct FormulaStateHolder {
+  lua_State* state = nullptr;
+  AllocatorState* allocator = nullptr;
+  bool made = false;
+  ~FormulaStateHolder() {
+    if (state) lua_close(state);
+    delete allocator;
+  }
+};
+
+// Closed when the thread ends (CloseFormulaState).
+thread_local FormulaStateHolder formulaHolder;
+
+const char* const kRemovedGlobals[] = {"collectgarbage", "dofile", "load", "loadfile", "loadstring",
+                                       "module",         "require", "gcinfo", "io",    "package",
+                                       "debug",          "jit",     "ffi",    "coroutine"};
+const char* const kRemovedOsFields[] = {"execute", "exit", "getenv", "remove", "rename", "setlocale", "tmpname"};
+const char* const kWhitelist[] = {"assert",   "error", "ipairs",   "next",     "pairs",      "pcall",
+                                  "select",   "tonumber", "tostring", "type",  "unpack",     "_VERSION",
+                                  "FormatDate", "DateFormat", "NumberToText"};
+const char* const kLibraries[] = {"math", "string", "table", "os"};
+
+std::string ToUtf8(const wxString& text) {
+  const wxScopedCharBuffer buffer = text.utf8_str();
+  return std::string(buffer.data(), buffer.length());
+}
+
+wxString FromUtf8(const char* data, size_t length) { return wxString::FromUTF8(data, length); }
+
+// Text of a string or number argument by Lua's rules; null otherwise.
+const char* ArgumentText(lua_State* L, int index, size_t* length) {
+  const int type = lua_type(L, index);
+  if (type != LUA_TSTRING && type != LUA_TNUMBER) return nullptr;
+  return lua_tolstring(L, index, length);
+}
+
+}  // namespace
+
+int LuaFormatDate(lua_State* L) {
+  size_t valueLength = 0;
+  size_t patternLength = 0;
+  const char* value = ArgumentText(L, 1, &valueLength);
+  const char* pattern = ArgumentText(L, 2, &patternLength);
+  const wxString valueText = value ? FromUtf8(value, valueLength) : wxString();
+  const wxString patternText = pattern ? FromUtf8(pattern, patternLength) : wxString("DD-MM-YYYY");
+  const std::string result = ToUtf8(FormatDateByPattern(valueText, patternText));
+  lua_pushlstring(L, result.data(), result.size());
+  return 1;
+}
+
+int LuaNumberToText(lua_State* L) {
+  double number = 0;
+  if (lua_gettop(L) >= 1 && lua_type(L, 1) != LUA_TNIL) {
+    if (lua_isnumber(L, 1)) {
+      number = lua_tonumber(L, 1);
+    } else if (lua_type(L, 1) == LUA_TSTRING) {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, 1, &length);
+      double parsed = 0;
+      if (ParseNumber(FromUtf8(text, length), parsed)) number = parsed;
+    }
+  }
+  const std::string result = ToUtf8(AmountInWords(number));
+  lua_pushlstring(L, result.data(), result.size());
+  return 1;
+}
+
+void FormulaCountHook(lua_State* L, lua_Debug*) {
+  // From now on every instruction raises again until the run ends, so pcall,
+  // xpcall and coroutines cannot swallow the stop.
+  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, 1);
+  if (IsCurrentGenerationCancelled()) {
+    luaL_error(L, "Report generation cancelled.");
+    return;
+  }
+  luaL_error(L, "Lua instruction limit exceeded.");
+}
+
+namespace {
+
+void StartHook(lua_State* L) { lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaInstructionLimit); }
+
+void StopHook(lua_State* L) { lua_sethook(L, nullptr, 0, 0); }
+
+}  // namespace
+
+void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name) {
+  lua_getfield(L, LUA_GLOBALSINDEX, name);
+  if (lua_type(L, -1) != LUA_TTABLE) {
+    lua_settop(L, -2);
+    return;
+  }
+  lua_createtable(L, 0, 32);
+  lua_pushnil(L);
+  while (lua_next(L, -3) != 0) {
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    lua_settable(L, -5);
+    lua_settop(L, -2);
+  }
+  lua_remove(L, -2);
+  lua_setfield(L, environmentIndex, name);
+}
+
+lua_State* GetFormulaState(bool* created) {
+  if (created) *created = false;
+  FormulaStateHolder& holder = formulaHolder;
+  if (!holder.made) {
+    holder.made = true;
+    holder.allocator = new AllocatorState();
+    lua_State* L = lua_newstate(CappedAlloc, holder.allocator);
+    // Builds whose allocator cannot be replaced refuse lua_newstate.
+    if (!L) L = luaL_newstate();
+    if (L) {
+      luaL_openlibs(L);
+      // The count hook never fires in compiled traces: no JIT at all.
+      luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+      for (const char* name : kRemovedGlobals) {
+        lua_pushnil(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, name);
+      }
+      lua_getfield(L, LUA_GLOBALSINDEX, "os");
+      if (lua_type(L, -1) == LUA_TTABLE) {
+        for (const char* field : kRemovedOsFields) {
+          lua_pushnil(L);
+          lua_setfield(L, -2, field);
+        }
+      }
+      lua_settop(L, -2);
+      lua_pushcclosure(L, LuaFormatDate, 0);
+      lua_setfield(L, LUA_GLOBALSINDEX, "FormatDate");
+      lua_pushcclosure(L, LuaFormatDate, 0);
+      lua_setfield(L, LUA_GLOBALSINDEX, "DateFormat");
+      lua_pushcclosure(L, LuaNumberToText, 0);
+      lua_setfield(L, LUA_GLOBALSINDEX, "NumberToText");
+      // string.dump would hand out bytecode.
+      lua_getfield(L, LUA_GLOBALSINDEX, "string");
+      if (lua_type(L, -1) == LUA_TTABLE) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, "dump");
+      }
+      lua_settop(L, 0);
+    }
+    holder.state = L;
+    if (created) *created = true;
+  }
+  return holder.state;
+}
+
+namespace {
+
+// Pushes a fresh environment table for one run.
+void PushEnvironment(lua_State* L) {
+  lua_createtable(L, 0, 24);
+  const int env = lua_gettop(L);
+  for (const char* name : kWhitelist) {
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    if (lua_type(L, -1) == LUA_TNIL) {
+      lua_settop(L, -2);
+      continue;
+    }
+    lua_setfield(L, env, name);
+  }
+  for (const char* name : kLibraries) CopyLibraryTable(L, env, name);
+  lua_pushvalue(L, env);
+  lua_setfield(L, env, "_G");
+}
+
+wxString ResultText(lua_State* L) {
+  if (lua_gettop(L) < 1) return wxString();
+  switch (lua_type(L, -1)) {
+    case LUA_TBOOLEAN:
+      return lua_toboolean(L, -1) ? "1" : "0";
+    case LUA_TSTRING:
+    case LUA_TNUMBER: {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, -1, &length);
+      return FromUtf8(text, length);
+    }
+    default:
+      return wxString();
+  }
+}
+
+wxString FailureText(lua_State* L, const wxString& formula) {
+  if (lua_gettop(L) >= 1) {
+    const int type = lua_type(L, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, -1, &length);
+      return FromUtf8(text, length);
+    }
+  }
+  return formula;
+}
+
+}  // namespace
+
+wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName) {
+  if (ok) *ok = true;
+  if (formula.empty()) return formula;
+  lua_State* L = nullptr;
+  try {
+    L = GetFormulaState(nullptr);
+  } catch (...) {
+    L = nullptr;
+  }
+  if (!L) {
+    if (ok) *ok = false;
+    return formula;
+  }
+  lua_settop(L, 0);
+  const std::string code = ToUtf8(formula);
+  std::string chunk = ToUtf8(chunkName);
+  if (chunk.empty() && !chunkName.empty()) chunk = "Quorvel";
+  if (!code.empty() && code[0] == '\x1b') {
+    lua_settop(L, 0);
+    if (ok) *ok = false;
+    return "Lua bytecode is not allowed.";
+  }
+  int status = luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str());
+  if (status == 0) {
+    luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+    PushEnvironment(L);
+    lua_setfenv(L, -2);
+    StartHook(L);
+    status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    StopHook(L);
+  }
+  wxString result;
+  if (status == 0) {
+    result = ResultText(L);
+  } else {
+    result = FailureText(L, formula);
+    if (ok) *ok = false;
+  }
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCSTEP, 64);
+  return result;
+}
+
+wxString Quorvel::EvaluateFormula(const wxString& formula, bool* ok, const wxString& chunkName) {
+  return EvaluateLuaFormula(formula, ok, chunkName);
+}
+
+wxString Quorvel::EvaluateVariableFormula(const wxString& formula, const wxString& chunkName) {
+  wxString lead = formula;
+  lead.Trim(false);
+  if (lead.Lower().StartsWith("return")) return EvaluateLuaFormula(formula, nullptr, chunkName);
+  if (formula.Contains("NumberToText")) {
+    wxString rest = formula;
+    rest.Replace("NumberToText", "");
+    rest.Replace("(", "");
+    rest.Replace(")", "");
+    rest.Replace(" ", "");
+    const wxString normalized = NormalizeNumberText(rest);
+    double number = 0;
+    if (ParseNumber(normalized, number)) return AmountInWords(number);
+    return normalized;
+  }
+  return EvaluateLuaFormula(formula, nullptr, chunkName);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The Lua formula sandbox: one LuaJIT state per thread, a fresh restricted
+// environment per run, no JIT, an instruction limit and cancellation through
+// the thread's current generation.
+
+#include <wx/string.h>
+
+struct lua_State;
+struct lua_Debug;
+
+// The calling thread's state, created on first use (created is set only by
+// the creating call). Null when the state could not be made.
+lua_State* GetFormulaState(bool* created);
+void FormulaCountHook(lua_State* L, lua_Debug* ar);
+void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
+// Lua globals "FormatDate"/"DateFormat" and "NumberToText"; never raise.
+int LuaFormatDate(lua_State* L);
+int LuaNumberToText(lua_State* L);
+
+// Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
+wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);
+
+// Instructions a formula may run; bytes a thread's state may allocate.
+inline constexpr int kFormulaInstructionLimit = 200000;
+inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;

@@ -1,0 +1,385 @@
+#include "engine/placeholders.h"
+
+#include <cmath>
+
+#include "engine/common/number_format.h"
+#include "engine/formula_sandbox.h"
+#include "engine/generation_control.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+
+namespace {
+
+wxString Trimmed(const wxString& text) {
+  wxString result = text;
+  result.Trim(true).Trim(false);
+  return result;
+}
+
+// Lower case of ASCII letters only, independent of the C locale.
+wxString AsciiLower(const wxString& text) {
+  wxString result;
+  result.reserve(text.length());
+  for (wxUniChar c : text) {
+    const wxUniChar::value_type v = c.GetValue();
+    result += (v >= 'A' && v <= 'Z') ? wxUniChar(v + 32) : c;
+  }
+  return result;
+}
+
+bool StartsWithReturn(const wxString& text) { return AsciiLower(text).StartsWith("return"); }
+
+bool HasPlaceholderOpener(const wxString& text) {
+  return text.Contains("{$") || text.Contains("{@") || text.Contains("{#") || text.Contains("{?");
+}
+
+wxString BareName(const wxString& name) {
+  if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
+    return name.Mid(2, name.length() - 3);
+  return name;
+}
+
+bool IsTextualType(const wxString& typeName) {
+  const wxString upper = typeName.Upper();
+  return upper.Contains("CHAR") || upper.Contains("TEXT") || upper.Contains("DATE") || upper.Contains("TIME") ||
+         upper.Contains("STRING");
+}
+
+// The normalised number text when the value is a finite number of a
+// non-textual type.
+bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* literal) {
+  if (IsTextualType(typeName)) return false;
+  double number = 0;
+  if (!ParseNumber(value, number) || !std::isfinite(number)) return false;
+  *literal = NormalizeNumberText(value);
+  return true;
+}
+
+// Length of a long bracket "[", "="*level, "[" at i, or 0; level out.
+size_t LongBracketAt(const wxString& text, size_t i, int* level) {
+  if (i >= text.length() || text[i] != '[') return 0;
+  size_t j = i + 1;
+  int count = 0;
+  while (j < text.length() && text[j] == '=') {
+    ++j;
+    ++count;
+  }
+  if (j < text.length() && text[j] == '[') {
+    *level = count;
+    return j - i + 1;
+  }
+  return 0;
+}
+
+bool LongCloseAt(const wxString& text, size_t i, int level) {
+  if (text[i] != ']') return false;
+  size_t j = i + 1;
+  for (int k = 0; k < level; ++k, ++j)
+    if (j >= text.length() || text[j] != '=') return false;
+  return j < text.length() && text[j] == ']';
+}
+
+}  // namespace
+
+std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
+                                const std::vector<wxString>& columnNames,
+                                const std::vector<std::int32_t>& columnKinds) {
+  const wxString ref = Trimmed(reference);
+  const size_t n = std::min({columnTables.size(), columnNames.size(), columnKinds.size()});
+  for (size_t i = 0; i < n; ++i) {
+    const std::int32_t kind = columnKinds[i];
+    if (kind == PreparedColumnKind::Summary) continue;
+    if (kind == PreparedColumnKind::DataColumn) {
+      const wxString key = columnTables[i] + "." + columnNames[i];
+      if (ref == key || ref == "{$" + key + "}") return static_cast<std::int32_t>(i);
+    } else if (kind == PreparedColumnKind::Variable || kind == PreparedColumnKind::Parameter) {
+      const wxString bare = BareName(columnNames[i]);
+      const wxString prefixed = (kind == PreparedColumnKind::Variable ? "variable." : "parameter.") + bare;
+      if (ref == columnNames[i] || ref == bare || ref == prefixed) return static_cast<std::int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+wxString EscapeLuaStringLiteral(const wxString& text) {
+  wxString result;
+  result.reserve(text.length() + 8);
+  for (wxUniChar c : text) {
+    switch (c.GetValue()) {
+      case '\\': result += "\\\\"; break;
+      case '\'': result += "\\'"; break;
+      case '"': result += "\\\""; break;
+      case '\r': result += "\\r"; break;
+      case '\n': result += "\\n"; break;
+      // A NUL would end the text early at the C boundary.
+      case 0: result += "\\0"; break;
+      default: result += c;
+    }
+  }
+  return result;
+}
+
+wxString FormatValueLiteral(const wxString& expression, const wxString& placeholder, const wxString& typeName,
+                            const wxString& value) {
+  wxString number;
+  if (NumberLiteral(typeName, value, &number)) return number;
+  const wxString escaped = EscapeLuaStringLiteral(value);
+  const int p = placeholder.empty() ? wxNOT_FOUND : expression.Find(placeholder);
+  if (p > 0) {
+    const size_t after = static_cast<size_t>(p) + placeholder.length();
+    if (after < expression.length()) {
+      const wxUniChar before = expression[p - 1];
+      if ((before == '\'' || before == '"') && expression[after] == before) return escaped;
+    }
+  }
+  return "'" + escaped + "'";
+}
+
+bool TextToBool(const wxString& text) {
+  const wxString trimmed = Trimmed(text);
+  if (trimmed.empty()) return false;
+  const wxString lower = AsciiLower(trimmed);
+  if (lower == "0" || lower == "false" || lower == "no" || lower == "nie" || lower == "off" || lower == "null")
+    return false;
+  double number = 0;
+  if (ParseNumber(NormalizeNumberText(trimmed), number) && number == 0) return false;
+  return true;
+}
+
+wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values) {
+  enum class Where { Code, ShortString, LongString, LineComment, BlockComment };
+  Where where = Where::Code;
+  wxUniChar quote = 0;
+  int level = 0;
+  wxString out;
+  out.reserve(text.length() + 16);
+  const size_t n = text.length();
+  size_t i = 0;
+  while (i < n) {
+    const wxUniChar c = text[i];
+    if (c == '{' && i + 1 < n && where != Where::LineComment && where != Where::BlockComment) {
+      const wxUniChar k = text[i + 1];
+      if (k == '$' || k == '@' || k == '#' || k == '?') {
+        const PlaceholderValue* match = nullptr;
+        for (const PlaceholderValue& v : values) {
+          if (!v.placeholder.empty() && text.compare(i, v.placeholder.length(), v.placeholder) == 0) {
+            match = &v;
+            break;
+          }
+        }
+        if (match) {
+          wxString number;
+          const bool isNumber = NumberLiteral(match->typeName, match->value, &number);
+          if (where == Where::Code) {
+            if (isNumber)
+              out += number.StartsWith("-") ? "(" + number + ")" : number;
+            else
+              out += "'" + EscapeLuaStringLiteral(match->value) + "'";
+          } else if (where == Where::ShortString) {
+            out += isNumber ? number : EscapeLuaStringLiteral(match->value);
+          } else {
+            // Long string: close it, add a quoted piece, open it again.
+            const wxString eq(wxUniChar('='), level);
+            out += "]" + eq + "]..'" + EscapeLuaStringLiteral(isNumber ? number : match->value) + "'..[" + eq +
+                   "[";
+          }
+          i += match->placeholder.length();
+          continue;
+        }
+      }
+    }
+    switch (where) {
+      case Where::Code: {
+        int lvl = 0;
+        if (c == '\'' || c == '"') {
+          where = Where::ShortString;
+          quote = c;
+        } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+          const size_t bracket = LongBracketAt(text, i + 2, &lvl);
+          out += "--";
+          i += 2;
+          if (bracket) {
+            out += text.Mid(i, bracket);
+            i += bracket;
+            level = lvl;
+            where = Where::BlockComment;
+          } else {
+            where = Where::LineComment;
+          }
+          continue;
+        } else if (const size_t bracket = LongBracketAt(text, i, &lvl)) {
+          out += text.Mid(i, bracket);
+          i += bracket;
+          level = lvl;
+          where = Where::LongString;
+          continue;
+        }
+        break;
+      }
+      case Where::ShortString:
+        if (c == '\\' && i + 1 < n) {
+          out += c;
+          out += text[i + 1];
+          i += 2;
+          continue;
+        }
+        if (c == quote || c == '\n') where = Where::Code;
+        break;
+      case Where::LongString:
+      case Where::BlockComment:
+        if (LongCloseAt(text, i, level)) {
+          const size_t length = static_cast<size_t>(level) + 2;
+          out += text.Mid(i, length);
+          i += length;
+          where = Where::Code;
+          continue;
+        }
+        break;
+      case Where::LineComment:
+        if (c == '\n') where = Where::Code;
+        break;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+wxString Quorvel::SubstituteRowValues(std::int32_t row, const wxString& text) const {
+  if (text.empty() || rowCount < 1 || !rows || columnNames.empty()) return text;
+  row = std::clamp(row, 0, rowCount - 1);
+  const PreparedRow cells = rows[row];
+  const size_t n = std::min(columnNames.size(), columnTables.size());
+  // One pass over the text, so a value is never searched for placeholders.
+  std::vector<PlaceholderValue> values;
+  for (size_t i = 0; i < n; ++i) {
+    const wxString placeholder = (i < columnKinds.size() && columnKinds[i] == PreparedColumnKind::DataColumn)
+                                     ? "{$" + columnTables[i] + "." + columnNames[i] + "}"
+                                     : columnNames[i];
+    if (placeholder.empty() || !text.Contains(placeholder)) continue;
+    values.push_back({placeholder, wxString(), cells ? PreparedCellText(cells[i]) : wxString()});
+  }
+  if (values.empty()) return text;
+  wxString out;
+  for (size_t i = 0; i < text.length();) {
+    const PlaceholderValue* match = nullptr;
+    if (text[i] == '{')
+      for (const PlaceholderValue& v : values)
+        if (text.compare(i, v.placeholder.length(), v.placeholder) == 0) {
+          match = &v;
+          break;
+        }
+    if (match) {
+      out += match->value;
+      i += match->placeholder.length();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+wxString Quorvel::SubstituteRowLiterals(std::int32_t row, const wxString& text) const {
+  if (text.empty() || rowCount < 1 || !rows || columnNames.empty()) return text;
+  row = std::clamp(row, 0, rowCount - 1);
+  const PreparedRow cells = rows[row];
+  const size_t n = std::min(columnNames.size(), columnTables.size());
+  std::vector<PlaceholderValue> values;
+  for (size_t i = 0; i < n; ++i) {
+    const wxString placeholder = (i < columnKinds.size() && columnKinds[i] == PreparedColumnKind::DataColumn)
+                                     ? "{$" + columnTables[i] + "." + columnNames[i] + "}"
+                                     : columnNames[i];
+    if (placeholder.empty() || !text.Contains(placeholder)) continue;
+    const wxString cell = cells ? PreparedCellText(cells[i]) : wxString();
+    values.push_back({placeholder, Trimmed(cell).empty() ? wxString("TEXT") : wxString(), cell});
+  }
+  if (values.empty()) return text;
+  return SubstituteLuaPlaceholders(text, values);
+}
+
+bool Quorvel::EvaluateCondition(std::int32_t row, const wxString& condition, bool defaultOnError) {
+  const wxString trimmed = Trimmed(condition);
+  if (trimmed.empty()) return true;
+  if (rowCount < 1 && HasPlaceholderOpener(trimmed)) return false;
+  bool isLua = StartsWithReturn(trimmed);
+  static const char* const kOperators[] = {"==", "~=", "<=", ">=", "<", ">", " and ", " or ", "not "};
+  for (const char* op : kOperators) {
+    if (isLua) break;
+    isLua = trimmed.Contains(op);
+  }
+  if (!isLua) return TextToBool(SubstituteRowValues(row, trimmed));
+  wxString code = Trimmed(SubstituteRowLiterals(row, trimmed));
+  if (!StartsWithReturn(code)) code = "return " + code;
+  bool ok = false;
+  const wxString result = EvaluateFormula(code, &ok, "section condition");
+  if (ok) return TextToBool(result);
+  if (lastError.empty()) lastError = "Section condition failed: " + result;
+  return defaultOnError;
+}
+
+bool Quorvel::IsSectionVisible(const QuorvelSection* section, std::int32_t row) {
+  if (!section || !section->visible) return false;
+  if (!section->visibleWhen.empty() && !EvaluateCondition(row, section->visibleWhen, true)) return false;
+  if (!section->hideWhen.empty() && EvaluateCondition(row, section->hideWhen, false)) return false;
+  return true;
+}
+
+namespace {
+
+bool RefersToSummary(const Quorvel& report, const wxString& expression) {
+  const wxString lower = AsciiLower(expression);
+  if (lower.Contains("{#") || lower.StartsWith("summary.")) return true;
+  return report.IsSummaryReference(expression);
+}
+
+}  // namespace
+
+wxString Quorvel::EvaluateExpression(const wxString& expression, std::int32_t row, PreparedRow* rowArray,
+                                     std::int32_t count, const std::vector<wxString>& tables,
+                                     const std::vector<wxString>& names, const std::vector<wxString>& types,
+                                     const std::vector<std::int32_t>& kinds) {
+  if (!rowArray || count < 1 || row < 0 || row >= count) return wxString();
+  if (RefersToSummary(*this, expression)) return wxString();
+  const wxString reference = Trimmed(expression);
+  const PreparedRow cells = rowArray[row];
+  const size_t n = std::min({tables.size(), names.size(), types.size(), kinds.size()});
+  std::vector<PlaceholderValue> values;
+  for (size_t i = 0; i < n; ++i) {
+    const std::int32_t kind = kinds[i];
+    if (kind == PreparedColumnKind::Summary) continue;
+    const wxString cell = cells ? PreparedCellText(cells[i]) : wxString();
+    wxString placeholder;
+    wxString forms[2];
+    if (kind == PreparedColumnKind::DataColumn) {
+      forms[0] = tables[i] + "." + names[i];
+      placeholder = "{$" + forms[0] + "}";
+    } else {
+      placeholder = names[i];
+      forms[0] = BareName(names[i]);
+      forms[1] = (kind == PreparedColumnKind::Variable ? "variable." : "parameter.") + forms[0];
+    }
+    if ((!placeholder.empty() && reference == placeholder) || (!forms[0].empty() && reference == forms[0]) ||
+        (!forms[1].empty() && reference == forms[1]))
+      return cell;
+    if (!placeholder.empty() && expression.Contains(placeholder)) values.push_back({placeholder, types[i], cell});
+  }
+  const wxString text = Trimmed(values.empty() ? expression : SubstituteLuaPlaceholders(expression, values));
+  if (StartsWithReturn(text)) return EvaluateFormula(text, nullptr, "group expression");
+  return text;
+}
+
+void Quorvel::ComputeGroupKeys() {
+  const size_t groupCount = groups ? groups->groups.size() : 0;
+  groupKeys.assign(rowCount > 0 ? static_cast<size_t>(rowCount) : 0, std::vector<wxString>(groupCount));
+  if (rowCount < 1 || !rows || groupCount == 0) return;
+  for (size_t g = 0; g < groupCount; ++g) {
+    if (IsCurrentGenerationCancelled()) return;
+    const ReportGroup& group = groups->groups[g];
+    if (!group.enabled || group.expression.empty() || RefersToSummary(*this, group.expression)) continue;
+    for (std::int32_t r = 0; r < rowCount; ++r) {
+      if (r % 256 == 0 && IsCurrentGenerationCancelled()) return;
+      groupKeys[r][g] = EvaluateExpression(group.expression, r, rows, rowCount, columnTables, columnNames,
+                                           columnTypes, columnKinds);
+    }
+  }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Placeholders of the current prepared row in formulas, conditions and group
+// expressions: {$table.field}, {@variable}, {?parameter}, {#summary}.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+// Column index for a whole reference, or -1; summary columns never match.
+std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
+                                const std::vector<wxString>& columnNames,
+                                const std::vector<std::int32_t>& columnKinds);
+// Lua literal of one value for the first place of placeholder in expression.
+wxString FormatValueLiteral(const wxString& expression, const wxString& placeholder, const wxString& typeName,
+                            const wxString& value);
+wxString EscapeLuaStringLiteral(const wxString& text);
+bool TextToBool(const wxString& text);
+
+// One placeholder and its value for SubstituteLuaPlaceholders.
+struct PlaceholderValue {
+  wxString placeholder;
+  wxString typeName;
+  wxString value;
+};
+
+// Replaces every placeholder in a Lua text in one pass, each occurrence
+// written for the place it stands in: a literal in code, escaped text inside
+// a quoted string, a closed and reopened piece inside a long string, and
+// left alone in comments. A value is never read again for placeholders and
+// never becomes code; a negative number is put in brackets.
+wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values);
