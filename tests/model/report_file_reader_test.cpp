@@ -1,0 +1,454 @@
+// Report file reader: round trips, long keys and aliases, damaged files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include "engine/common/debug_log.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_reader.h"
+#include "model/report_tables.h"
+#include "model/report_writer.h"
+#include "render/images/report_image.h"
+#include "report_file_test_support.h"
+
+namespace {
+
+wxString SmallPngBase64() {
+  wxImage image(3, 2);
+  image.SetRGB(0, 0, 255, 0, 0);
+  wxString base64;
+  EXPECT_TRUE(EncodeImageAsPngData(image, nullptr, &base64));
+  return base64;
+}
+
+DragShape* AddShape(QuorvelSection* section, std::int32_t kind, const wxString& name) {
+  auto* shape = new DragShape(kind, name, "value of " + name, section);
+  shape->x = 4 * kind;
+  shape->y = 2;
+  shape->width = 100 + kind;
+  shape->height = 20;
+  section->shapes.push_back(shape);
+  return shape;
+}
+
+void FillReport(Quorvel& report, int depth) {
+  report.connectionString = "ServerType=SQLite;Server=/tmp/r.db";
+  report.sql = "select * from t where a = '/ł'";
+  report.parameters->Add("p1", "10", "col");
+  report.variables->Add("v1", "return 1");
+  ReportGroup group;
+  group.id = "g1";
+  group.name = "Group one";
+  group.expression = "{$t.a}";
+  group.keepTogether = true;
+  group.orphanRows = 7;
+  report.groups->AddGroup(group);
+  report.summaries->Add("s1", "t.a", 1, 1, "g1");
+  report.summaries->Add("s2", "t.b", 0, 0, "");
+  report.styles = ParseStyleRules("Head => font:DejaVu Sans Bold 12;text:#ff0000");
+
+  auto* header = new QuorvelSection("Header", 80, 0, SectionKind::GroupHeader, true, 3,
+                                    wxColour(10, 20, 30), "{?p1} = 1", "");
+  header->groupId = "g1";
+  report.sections.push_back(header);
+  auto* details = new QuorvelSection("Details", 60, 80, SectionKind::Details, false, 0, *wxWHITE, "", "x = 1");
+  report.sections.push_back(details);
+
+  DragShape* label = AddShape(header, ShapeKind::Label, "label");
+  label->font = wxFont(wxFontInfo(14).FaceName("DejaVu Sans").Bold().Italic());
+  label->textColor = wxColour(200, 0, 0);
+  label->backgroundColor = wxColour(0, 0, 255, 128);
+  label->alignment = 256;
+  label->canGrow = true;
+  label->maxLines = 3;
+  label->style = "Head";
+  label->conditionalFormats = ParseConditionalFormats("{$t.a} > 1 => text:#00ff00;bold:1");
+  AddShape(header, ShapeKind::Frame, "frame")->borderWidth = 3;
+  DragShape* line = AddShape(details, ShapeKind::Line, "line");
+  line->lineCap = kLineCapRound;
+  DragShape* field = AddShape(details, ShapeKind::DataField, "field");
+  field->table = "t";
+  field->tableField = "a";
+  field->valueType = 2;
+  field->decimalPoint = "1.000";
+  field->decimalSeparator = ".";
+  field->thousandsSeparator = "'";
+  field->barcode = BarcodeType::Code128;
+  field->extendBottom = true;
+  field->moveBottom = true;
+  AddShape(details, ShapeKind::VarField, "var")->dateFormat = "YYYY-MM-DD";
+  AddShape(details, ShapeKind::ParamField, "param");
+  AddShape(details, ShapeKind::SumField, "sum");
+  DragShape* image = AddShape(details, ShapeKind::Image, "image");
+  image->imageData = SmallPngBase64();
+  image->imageFormat = "png";
+  DragShape* imageField = AddShape(details, ShapeKind::Image, "imagefield");
+  imageField->table = "t";
+  imageField->tableField = "picture";
+  DragShape* chart = AddShape(details, ShapeKind::Chart, "chart");
+  chart->chart.categoryExpression = "{$t.a}";
+  chart->chart.pivotExpression = "{$t.b}";
+  chart->chart.valueAxis.autoMin = false;
+  chart->chart.valueAxis.min = -2.5;
+  reportchart::ChartTargetLine target;
+  target.label = "goal";
+  target.value = 0.1;
+  target.color = wxColour(1, 2, 3);
+  chart->chart.targetLines.push_back(target);
+  chart->chart.series[0].color = wxColour(4, 5, 6);
+
+  if (depth < 2) {
+    auto* sub = new Quorvel("sub" + wxString::Format("%d", depth + 1));
+    FillReport(*sub, depth + 1);
+    sub->isSubreport = true;
+    report.subReports.push_back(sub);
+    AddShape(details, ShapeKind::SubReport, sub->name);
+  }
+  // Lines are read back after the other elements of their section.
+  std::stable_partition(details->shapes.begin(), details->shapes.end(),
+                        [](const DragShape* s) { return s->kind != ShapeKind::Line; });
+}
+
+void ExpectSameFont(const wxFont& a, const wxFont& b) {
+  EXPECT_EQ(a.GetFaceName(), b.GetFaceName());
+  EXPECT_EQ(a.GetPointSize(), b.GetPointSize());
+  EXPECT_EQ(a.GetWeight(), b.GetWeight());
+  EXPECT_EQ(a.GetStyle(), b.GetStyle());
+}
+
+void ExpectSameReport(const Quorvel& a, const Quorvel& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.sql, b.sql);
+  EXPECT_EQ(a.connectionString, b.connectionString);
+  EXPECT_EQ(a.parameters->names, b.parameters->names);
+  EXPECT_EQ(a.parameters->values, b.parameters->values);
+  EXPECT_EQ(a.parameters->filters, b.parameters->filters);
+  EXPECT_EQ(a.variables->formulas, b.variables->formulas);
+  ASSERT_EQ(a.groups->groups.size(), b.groups->groups.size());
+  EXPECT_EQ(a.groups->groups[0].orphanRows, b.groups->groups[0].orphanRows);
+  EXPECT_EQ(a.groups->groups[0].keepTogether, b.groups->groups[0].keepTogether);
+  EXPECT_EQ(a.summaries->scopes, b.summaries->scopes);
+  EXPECT_EQ(a.summaries->types, b.summaries->types);
+  EXPECT_EQ(a.summaries->groupIds, b.summaries->groupIds);
+  EXPECT_EQ(FormatStyleRules(a.styles), FormatStyleRules(b.styles));
+  ASSERT_EQ(a.sections.size(), b.sections.size());
+  for (size_t i = 0; i < a.sections.size(); ++i) {
+    const QuorvelSection& sa = *a.sections[i];
+    const QuorvelSection& sb = *b.sections[i];
+    EXPECT_EQ(sa.name, sb.name);
+    EXPECT_EQ(sa.top, sb.top);
+    EXPECT_EQ(sa.kind, sb.kind);
+    EXPECT_EQ(sa.visible, sb.visible);
+    EXPECT_EQ(sa.order, sb.order);
+    EXPECT_EQ(sa.backgroundColor, sb.backgroundColor);
+    EXPECT_EQ(sa.groupId, sb.groupId);
+    EXPECT_EQ(sa.visibleWhen, sb.visibleWhen);
+    EXPECT_EQ(sa.hideWhen, sb.hideWhen);
+    ASSERT_EQ(sa.shapes.size(), sb.shapes.size());
+    for (size_t j = 0; j < sa.shapes.size(); ++j) {
+      const DragShape& ea = *sa.shapes[j];
+      const DragShape& eb = *sb.shapes[j];
+      SCOPED_TRACE(ea.name.utf8_string());
+      EXPECT_EQ(ea.kind, eb.kind);
+      EXPECT_EQ(ea.name, eb.name);
+      EXPECT_EQ(ea.value, eb.value);
+      EXPECT_EQ(ea.x, eb.x);
+      EXPECT_EQ(ea.width, eb.width);
+      EXPECT_EQ(ea.textColor, eb.textColor);
+      EXPECT_EQ(ea.backgroundColor, eb.backgroundColor);
+      EXPECT_EQ(ea.borderColor, eb.borderColor);
+      EXPECT_EQ(ea.alignment, eb.alignment);
+      EXPECT_EQ(ea.lineCap, eb.lineCap);
+      EXPECT_EQ(ea.decimalPoint, eb.decimalPoint);
+      EXPECT_EQ(ea.thousandsSeparator, eb.thousandsSeparator);
+      EXPECT_EQ(ea.table, eb.table);
+      EXPECT_EQ(ea.tableField, eb.tableField);
+      EXPECT_EQ(ea.imageData, eb.imageData);
+      EXPECT_EQ(ea.barcode, eb.barcode);
+      EXPECT_EQ(ea.moveBottom, eb.moveBottom);
+      EXPECT_EQ(FormatConditionalFormats(ea.conditionalFormats), FormatConditionalFormats(eb.conditionalFormats));
+      ExpectSameFont(ea.font, eb.font);
+      if (ea.kind == ShapeKind::Chart) {
+        reportchart::ChartDefinition normalised(ea.chart);
+        normalised.Normalize();
+        EXPECT_TRUE(normalised == eb.chart);
+        EXPECT_EQ(normalised.categoryExpression, eb.chart.categoryExpression);
+        EXPECT_EQ(normalised.pivotExpression, eb.chart.pivotExpression);
+        EXPECT_EQ(normalised.title, eb.chart.title);
+        EXPECT_EQ(normalised.series, eb.chart.series);
+        EXPECT_EQ(normalised.targetLines, eb.chart.targetLines);
+        EXPECT_EQ(normalised.valueAxis, eb.chart.valueAxis);
+        EXPECT_EQ(normalised.backgroundColor, eb.chart.backgroundColor);
+        EXPECT_EQ(normalised.limit, eb.chart.limit);
+      }
+      if (!ea.imageData.empty()) {
+        EXPECT_TRUE(eb.bitmap.IsOk());
+      }
+    }
+  }
+  ASSERT_EQ(a.subReports.size(), b.subReports.size());
+  for (size_t i = 0; i < a.subReports.size(); ++i) {
+    EXPECT_TRUE(b.subReports[i]->isSubreport);
+    ExpectSameReport(*a.subReports[i], *b.subReports[i]);
+  }
+}
+
+TEST(ReportFileReader, RoundTripEveryKindTableAndTwoSubreportLevels) {
+  TempFolder folder;
+  Quorvel original("Main");
+  FillReport(original, 0);
+  original.marginTop = 10;
+  original.orientation = kOrientationLandscape;
+  const wxString path = folder.Path("main.json");
+  wxString error;
+  ASSERT_TRUE(SaveReportJson(path, &original, &error)) << error;
+
+  Quorvel loaded("empty");
+  ASSERT_EQ(loaded.LoadFromFile(path, ""), 0);
+  EXPECT_EQ(loaded.path, path);
+  EXPECT_EQ(loaded.marginTop, 10);
+  EXPECT_EQ(loaded.orientation, kOrientationLandscape);
+  ASSERT_EQ(loaded.subReports.size(), 1u);
+  ASSERT_EQ(loaded.subReports[0]->subReports.size(), 1u);
+  ExpectSameReport(original, loaded);
+
+  // Writing the loaded report gives the same bytes again.
+  std::string first, second;
+  ASSERT_TRUE(SerializeReportJson(&original, first));
+  ASSERT_TRUE(SerializeReportJson(&loaded, second));
+  EXPECT_EQ(first, second);
+}
+
+TEST(ReportFileReader, LongKeysAndAliases) {
+  TempFolder folder;
+  const wxString path = folder.Path("long.json");
+  WriteFile(path,
+            R"({"format":"QUORVELS","name":"Long","n":"short","sqlCommand":"select 2","sql":"no",)"
+            R"("page":{"paperId":3,"orientation":"Landscape","widthMm":210,"heightMm":297},)"
+            R"("margins":{"top":5,"left":6,"right":7,"bottom":8},)"
+            R"("parameters":[{"name":"a","value":"1","filter":"f"},7],"variables":[{"name":"v","formula":"1"}],)"
+            R"("g":[{"gid":"g","n":"G","v":"x","en":"0","rh":1,"or":99},{"id":"g","name":"H","orphanRows":0}],)"
+            R"("summaries":[{"name":"s","value":"x","type":"1","scope":"GROUP","gid":"H"},)"
+            R"({"n":"t","scope":"group","groupId":"missing"},{"n":"u","scope":2}],)"
+            R"("sections":[{"name":"A","height":100,"type":5,"visible":"false","groupId":"g",)"
+            R"("shapes":[{"type":"Line","name":"l1"},{"type":"label","name":"x","width":9,"textColor":"#102030",)"
+            R"("alignment":"0"},{"type":"Text"},{"type":"Line","name":"l2"},{"type":"subreport"}]},)"
+            R"({"n":"B","h":"50","bgc":"nonsense","gid":"G"},{"n":"C","h":100},"junk"],)"
+            R"("subReports":[{"fmt":"other"},{"name":"S1"}]})");
+  Quorvel report("x");
+  ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+  EXPECT_EQ(report.name, "Long");
+  EXPECT_EQ(report.sql, "select 2");
+  EXPECT_EQ(report.orientation, kOrientationLandscape);
+  EXPECT_EQ(report.marginTop, 5);
+  EXPECT_EQ(report.marginBottom, 8);
+  ASSERT_EQ(report.parameters->GetCount(), 2u);
+  EXPECT_EQ(report.parameters->filters[0], "f");
+  EXPECT_EQ(report.parameters->names[1], "");
+  ASSERT_EQ(report.groups->GetCount(), 2u);
+  EXPECT_EQ(report.groups->groups[0].id, "g");
+  EXPECT_FALSE(report.groups->groups[0].enabled);
+  EXPECT_TRUE(report.groups->groups[0].repeatHeader);
+  EXPECT_EQ(report.groups->groups[0].orphanRows, 50);
+  EXPECT_EQ(report.groups->groups[1].id, "g_2");
+  EXPECT_EQ(report.groups->groups[1].orphanRows, 1);
+  ASSERT_EQ(report.summaries->GetCount(), 3u);
+  EXPECT_EQ(report.summaries->types[0], 1);
+  EXPECT_EQ(report.summaries->scopes[0], 1);
+  EXPECT_EQ(report.summaries->groupIds[0], "g_2");
+  EXPECT_EQ(report.summaries->scopes[1], 0);
+  EXPECT_EQ(report.summaries->groupIds[1], "");
+  EXPECT_EQ(report.summaries->scopes[2], 0);
+  ASSERT_EQ(report.sections.size(), 3u);
+  EXPECT_FALSE(report.sections[0]->visible);
+  EXPECT_EQ(report.sections[0]->groupId, "g");
+  EXPECT_EQ(report.sections[1]->groupId, "g");
+  EXPECT_EQ(report.sections[1]->backgroundColor, *wxWHITE);
+  EXPECT_EQ(report.sections[1]->top, 100);
+  EXPECT_EQ(report.sections[2]->top, 150);
+  const auto& shapes = report.sections[0]->shapes;
+  ASSERT_EQ(shapes.size(), 4u);
+  EXPECT_EQ(shapes[0]->kind, ShapeKind::Label);
+  EXPECT_EQ(shapes[0]->width, 9);
+  EXPECT_EQ(shapes[0]->alignment, 0);
+  EXPECT_EQ(shapes[0]->textColor, wxColour(16, 32, 48));
+  EXPECT_EQ(shapes[0]->backgroundColor, wxColour(0, 0, 0, 0));
+  EXPECT_EQ(shapes[1]->kind, ShapeKind::SubReport);
+  EXPECT_EQ(shapes[2]->name, "l1");
+  EXPECT_EQ(shapes[3]->name, "l2");
+  ASSERT_EQ(report.subReports.size(), 1u);
+  EXPECT_EQ(report.subReports[0]->name, "S1");
+}
+
+TEST(ReportFileReader, MinimalObjectGetsTheReaderDefaults) {
+  TempFolder folder;
+  const wxString path = folder.Path("min.json");
+  WriteFile(path, R"({"n":"A"})");
+  Quorvel report("x");
+  ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+  EXPECT_EQ(report.name, "A");
+  EXPECT_EQ(report.marginTop, 0);
+  EXPECT_EQ(report.paperId, 3);
+  EXPECT_EQ(report.generation.maxRows, 500000u);
+  EXPECT_TRUE(report.sections.empty());
+}
+
+TEST(ReportFileReader, ChartKeysAndRepairs) {
+  TempFolder folder;
+  const wxString path = folder.Path("chart.json");
+  WriteFile(path, R"({"s":[{"sh":[)"
+                  R"({"k":"Chart","chart":{"category":"a","categoryExpression":"b","limit":0,)"
+                  R"("series":[{"id":"x"},5],"targetLines":[{"value":"2,5"}],"valueAxis":{"autoMin":false,"min":3}}},)"
+                  R"({"k":"Chart","ch":{"categoryExpression":"b","limit":"oops"}},)"
+                  R"({"k":"Chart","chart":7}]}]})");
+  Quorvel report("x");
+  ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+  const auto& shapes = report.sections.at(0)->shapes;
+  ASSERT_EQ(shapes.size(), 3u);
+  const reportchart::ChartDefinition& c = shapes[0]->chart;
+  EXPECT_EQ(c.categoryExpression, "a");
+  EXPECT_EQ(c.limit, 200u);
+  ASSERT_EQ(c.series.size(), 2u);
+  EXPECT_EQ(c.series[0].name, "x");
+  EXPECT_FALSE(c.series[1].id.empty());
+  ASSERT_EQ(c.targetLines.size(), 1u);
+  EXPECT_DOUBLE_EQ(c.targetLines[0].value, 2.5);
+  EXPECT_EQ(c.targetLines[0].color, wxColour(192, 0, 0));
+  EXPECT_FALSE(c.valueAxis.autoMin);
+  EXPECT_DOUBLE_EQ(c.valueAxis.min, 3.0);
+  EXPECT_EQ(shapes[1]->chart.categoryExpression, "b");
+  EXPECT_EQ(shapes[1]->chart.limit, 200u);
+  // No chart object: the constructor's sample chart stays.
+  EXPECT_EQ(shapes[2]->chart.categoryExpression, "category");
+}
+
+TEST(ReportFileReader, UndecodableImageLoadsWithoutImage) {
+  TempFolder folder;
+  const wxString path = folder.Path("img.json");
+  WriteFile(path, R"({"s":[{"sh":[{"k":"Image","d":{"fmt":"png","b64":"!!!not base64"}}]}]})");
+  Quorvel report("x");
+  ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+  const DragShape* image = report.sections.at(0)->shapes.at(0);
+  EXPECT_TRUE(image->imageData.empty());
+  std::string bytes;
+  ASSERT_TRUE(SerializeReportJson(&report, bytes));
+  EXPECT_EQ(bytes.find("\"d\":"), std::string::npos);
+}
+
+struct DamagedCase {
+  const char* label;
+  const char* fileName;
+  std::string bytes;
+  std::int32_t expected;
+};
+
+class DamagedFiles : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedFiles, GetTheirResult) {
+  const DamagedCase& c = GetParam();
+  TempFolder folder;
+  const wxString path = folder.Path(c.fileName);
+  WriteFile(path, c.bytes);
+  Quorvel report("untouched");
+  report.marginTop = 33;
+  EXPECT_EQ(report.LoadFromFile(path, ""), c.expected);
+  if (c.expected == 2) {
+    EXPECT_EQ(report.name, "untouched");
+    EXPECT_EQ(report.marginTop, 33);
+    EXPECT_TRUE(report.path.empty());
+  }
+}
+
+std::string Deep(int levels) {
+  std::string text = "{\"s\":";
+  for (int i = 0; i < levels; ++i) text += "[";
+  for (int i = 0; i < levels; ++i) text += "]";
+  return text + "}";
+}
+
+std::string DeepSubreports(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "{\"sr\":[";
+  text += "{}";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFiles,
+    ::testing::Values(
+        DamagedCase{"empty", "a.json", "", 2}, DamagedCase{"blanks", "a.json", "   \n", 2},
+        DamagedCase{"bom", "a.json", "\xEF\xBB\xBF{\"n\":\"A\"}", 2},
+        DamagedCase{"truncated", "a.json", "{\"n\":\"A\",\"s\":[{\"n\":", 2},
+        DamagedCase{"trailing_garbage", "a.json", "{\"n\":\"A\"} x", 2},
+        DamagedCase{"invalid_utf8", "a.json", "{\"n\":\"\xC3\x28\"}", 2},
+        DamagedCase{"foreign_tag", "a.json", "{\"fmt\":\"other\",\"s\":[]}", 2},
+        DamagedCase{"data_export", "a.json", "{\"format\":\"QuorvelsData\",\"version\":1,\"rows\":[]}", 2},
+        DamagedCase{"unknown_keys_only", "a.json", "{\"zzz\":1}", 2},
+        DamagedCase{"array_root", "a.json", "[1,2]", 2},
+        DamagedCase{"not_json_extension", "a.txt", "x{}", 2},
+        DamagedCase{"other_extension_parsed", "a.txt", "  {\"n\":\"A\"}", 0},
+        DamagedCase{"wrong_types", "a.json",
+                    "{\"n\":5,\"page\":[],\"margins\":\"x\",\"generation\":{\"maxRows\":\"many\"},\"p\":{},"
+                    "\"s\":[{\"n\":[],\"h\":{},\"sh\":[{\"k\":1},{\"k\":\"Label\",\"x\":\"zz\",\"f\":3}]}],"
+                    "\"sr\":[5,\"x\"]}",
+                    0},
+        DamagedCase{"deep_arrays", "a.json", Deep(100000), 2},
+        DamagedCase{"deep_subreports", "a.json", DeepSubreports(5000), 2},
+        DamagedCase{"moderate_subreports", "a.json", DeepSubreports(20), 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ReportFileReader, MissingFile) {
+  TempFolder folder;
+  Quorvel report("x");
+  EXPECT_EQ(report.LoadFromFile(folder.Path("none.json"), ""), 1);
+}
+
+TEST(ReportFileReader, FallbackConnection) {
+  TempFolder folder;
+  const wxString path = folder.Path("cs.json");
+  WriteFile(path, R"({"n":"A","cs":"ServerType=SQLite;Server=/tmp/own.db","sr":[{"n":"S"}]})");
+  {
+    Quorvel report("x");
+    ASSERT_EQ(report.LoadFromFile(path, "ServerType=MySQL;Server=h"), 0);
+    EXPECT_EQ(report.connectionString, "ServerType=SQLite;Server=/tmp/own.db");
+    ASSERT_EQ(report.subReports.size(), 1u);
+    EXPECT_EQ(report.subReports[0]->connectionString, report.connectionString);
+  }
+  {
+    Quorvel report("x");
+    ASSERT_EQ(report.LoadFromFile(path, "ServerType=MySQL;Server=h", false), 0);
+    EXPECT_EQ(report.connectionString, "ServerType=MySQL;Server=h");
+  }
+  WriteFile(path, R"({"n":"A"})");
+  {
+    SetDebugLogFolderForTesting(folder.Path(""));
+    SetDebugLogEnabled(true);
+    Quorvel report("x");
+    EXPECT_EQ(report.LoadFromFile(path, "ServerType=DB2;Server=h;Password=secret"), 3);
+    SetDebugLogEnabled(false);
+    EXPECT_EQ(report.name, "A");
+    EXPECT_EQ(report.connectionString, "ServerType=DB2;Server=h;Password=secret");
+    const std::string log = ReadWholeFile(DebugLogFilePath());
+    EXPECT_NE(log.find("Cannot access database file."), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  }
+}
+
+TEST(ReportFileReader, ParsingRefusesDepthWithMessage) {
+  JsonDocument document;
+  wxString error;
+  EXPECT_FALSE(ParseReportFileBytes(Deep(kMaxReportJsonDepth + 5), document, &error));
+  EXPECT_TRUE(error.Contains("levels deep")) << error;
+  EXPECT_TRUE(ParseReportFileBytes(Deep(10), document, &error)) << error;
+}
+
+}  // namespace

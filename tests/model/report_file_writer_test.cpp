@@ -1,0 +1,208 @@
+// Report file writer: exact bytes, left-out keys, passwords, safe saving.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/font.h>
+
+#include "model/drag_shape.h"
+#include "model/json_helpers.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_reader.h"
+#include "model/report_writer.h"
+#include "report_file_test_support.h"
+
+namespace {
+
+std::string Serialize(const Quorvel& report) {
+  std::string bytes;
+  wxString error;
+  EXPECT_TRUE(SerializeReportJson(&report, bytes, &error)) << error;
+  return bytes;
+}
+
+TEST(ReportFileWriter, DefaultReportMatchesFixture) {
+  Quorvel report("R");
+  EXPECT_EQ(Serialize(report), ReadFixture("default_report.json"));
+}
+
+TEST(ReportFileWriter, SmallReportMatchesFixture) {
+  // Name with a solidus, a non-ASCII letter, a quotation mark and a newline.
+  Quorvel report(wxString::FromUTF8("R/ł \"q\"\n"));
+  report.parameters->Add("bad", "", "c");
+  auto* section = new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0,
+                                     wxColour(0, 128, 255, 128), "", "");
+  report.sections.push_back(section);
+  auto* frame = new DragShape(ShapeKind::Frame, "", "", section);
+  frame->x = 1;
+  frame->y = 2;
+  frame->width = 30;
+  frame->height = 40;
+  frame->borderColor = wxColour(1, 2, 3);
+  frame->textColor = wxColour(0, 0, 0, 255);
+  frame->backgroundColor = wxColour(0, 0, 0, 0);
+  frame->alignment = 0;
+  frame->font = wxFont();
+  frame->lineCap = kLineCapRound;  // written for lines only
+  section->shapes.push_back(frame);
+  EXPECT_EQ(Serialize(report), ReadFixture("small_report.json"));
+}
+
+TEST(ReportFileWriter, UnpairedSurrogateIsWrittenEmpty) {
+  wxString name("A");
+  name += wxUniChar(0xD800);
+  Quorvel report(name);
+  const std::string bytes = Serialize(report);
+  EXPECT_NE(bytes.find("\"n\":\"\""), std::string::npos) << bytes;
+}
+
+TEST(ReportFileWriter, PasswordNeverWritten) {
+  Quorvel report("R");
+  report.connectionString = "ServerType=SQLite;Server=/tmp/a.db;Password=top-secret;User=u";
+  report.connectionStringByServerType["MySQL"] = "ServerType=MySQL;Server=h;Pwd=other-secret";
+  const std::string bytes = Serialize(report);
+  EXPECT_EQ(bytes.find("secret"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("Password=;User=u"), std::string::npos) << bytes;
+  // The report in memory keeps the full string.
+  EXPECT_NE(report.connectionString.find("top-secret"), wxString::npos);
+}
+
+struct ElementKeyCase {
+  const char* label;
+  std::int32_t kind;
+  std::int32_t lineCap;
+  const char* table;
+  const char* expectedPiece;  // must appear
+  const char* absentPiece;    // must not appear
+};
+
+class ElementKeys : public ::testing::TestWithParam<ElementKeyCase> {};
+
+TEST_P(ElementKeys, LeftOutOrWritten) {
+  const ElementKeyCase& c = GetParam();
+  Quorvel report("R");
+  auto* section = new QuorvelSection("S", 10, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report.sections.push_back(section);
+  auto* shape = new DragShape(c.kind, "", "", section);
+  shape->lineCap = c.lineCap;
+  shape->table = c.table;
+  shape->textColor = wxColour(0, 0, 0);
+  section->shapes.push_back(shape);
+  const std::string bytes = Serialize(report);
+  if (*c.expectedPiece) {
+    EXPECT_NE(bytes.find(c.expectedPiece), std::string::npos) << bytes;
+  }
+  if (*c.absentPiece) {
+    EXPECT_EQ(bytes.find(c.absentPiece), std::string::npos) << bytes;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElementKeys,
+    ::testing::Values(ElementKeyCase{"line_projecting", ShapeKind::Line, 131, "", "\"k\":\"Line\"", "\"lc\""},
+                      ElementKeyCase{"line_round", ShapeKind::Line, 130, "", "\"lc\":\"round\"", ""},
+                      ElementKeyCase{"line_butt", ShapeKind::Line, 132, "", "\"lc\":\"butt\"", ""},
+                      ElementKeyCase{"frame_round", ShapeKind::Frame, 130, "", "\"k\":\"Frame\"", "\"lc\""},
+                      ElementKeyCase{"image_field", ShapeKind::Image, 131, "t1", "\"k\":\"ImageField\"", "\"d\""},
+                      ElementKeyCase{"image", ShapeKind::Image, 131, "", "\"k\":\"Image\"", "\"tc\""},
+                      ElementKeyCase{"chart", ShapeKind::Chart, 131, "",
+                                     "\"series\":[{\"id\"", "\"limit\":0"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ReportFileWriter, PerServerTypeObjects) {
+  Quorvel report("R");
+  report.connectionString = "ServerType=SQLite;Server=/tmp/a.db";
+  report.sql = "select 1";
+  std::string bytes = Serialize(report);
+  EXPECT_NE(bytes.find("\"sqlByServerType\":{\"SQLite\":\"select 1\"}"), std::string::npos) << bytes;
+
+  report.sqlByServerType["MySQL"] = "";
+  report.connectionStringByServerType["MySQL"] = "ServerType=SQLite;Server=/tmp/b.db";
+  bytes = Serialize(report);
+  EXPECT_NE(bytes.find("\"sqlByServerType\":{\"SQLite\":\"select 1\",\"MySQL\":\"\"}"), std::string::npos)
+      << bytes;
+  // The string's own type wins over the key it is stored under.
+  EXPECT_NE(bytes.find("\"connectionStringByServerType\":{\"SQLite\":\"ServerType=SQLite;Server=/tmp/b.db\"}"),
+            std::string::npos)
+      << bytes;
+
+  Quorvel plain("P");
+  bytes = Serialize(plain);
+  EXPECT_EQ(bytes.find("ByServerType"), std::string::npos);
+}
+
+TEST(ReportFileWriter, NonFiniteRealFailsAndKeepsTheOldFile) {
+  TempFolder folder;
+  const wxString path = folder.Path("r.json");
+  WriteFile(path, "old content");
+  Quorvel report("R");
+  auto* section = new QuorvelSection("S", 10, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report.sections.push_back(section);
+  auto* chart = new DragShape(ShapeKind::Chart, "c", "", section);
+  reportchart::ChartTargetLine line;
+  line.value = std::numeric_limits<double>::quiet_NaN();
+  chart->chart.targetLines.push_back(line);
+  section->shapes.push_back(chart);
+  wxString error;
+  EXPECT_FALSE(SaveReportJson(path, &report, &error));
+  EXPECT_TRUE(error.StartsWith("Cannot serialize report to JSON.")) << error;
+  EXPECT_EQ(ReadWholeFile(path), "old content");
+  EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+TEST(ReportFileWriter, SaveReplacesTheFileAndLeavesNoTemporary) {
+  TempFolder folder;
+  const wxString path = folder.Path("r.json");
+  WriteFile(path, "old content");
+  Quorvel report("R");
+  wxString error = "stale";
+  ASSERT_TRUE(SaveReportJson(path, &report, &error)) << error;
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(ReadWholeFile(path), ReadFixture("default_report.json"));
+  EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+TEST(ReportFileWriter, MissingDirectoryFailsBeforeTouchingAnything) {
+  TempFolder folder;
+  const wxString missing = folder.Path("nope");
+  Quorvel report("R");
+  wxString error;
+  EXPECT_FALSE(SaveReportJson(missing + "/r.json", &report, &error));
+  EXPECT_EQ(error, "Target directory does not exist: " + missing);
+}
+
+TEST(ReportFileWriter, FailedReplaceKeepsTheTarget) {
+  // A directory in place of the file: the rename fails, the target stays.
+  TempFolder folder;
+  const wxString path = folder.Path("r.json");
+  ASSERT_TRUE(wxFileName::Mkdir(path));
+  WriteFile(path + "/inside", "keep");
+  Quorvel report("R");
+  wxString error;
+  EXPECT_FALSE(SaveReportJson(path, &report, &error));
+  EXPECT_TRUE(error.StartsWith("Cannot open file for writing.")) << error;
+  EXPECT_EQ(ReadWholeFile(path + "/inside"), "keep");
+  EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+TEST(ReportFileWriter, CollectServerTypes) {
+  EXPECT_TRUE(CollectReportServerTypes(nullptr).IsEmpty());
+  Quorvel report("R");
+  report.connectionStringByServerType["MySQL"] = "ServerType=SQLite;Server=/tmp/b.db";
+  report.connectionStringByServerType["Oracle"] = "not a string";
+  report.connectionString = "ServerType=SQLite;Server=/tmp/a.db";
+  const wxArrayString types = CollectReportServerTypes(&report);
+  ASSERT_EQ(types.GetCount(), 2u);
+  EXPECT_EQ(types[0], "SQLite");
+  EXPECT_EQ(types[1], "Oracle");
+}
+
+}  // namespace
