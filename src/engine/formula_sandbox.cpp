@@ -189,10 +189,7 @@ lua_State* GetFormulaState(bool* created) {
   return holder.state;
 }
 
-namespace {
-
-// Pushes a fresh environment table for one run.
-void PushEnvironment(lua_State* L) {
+void PushFormulaEnvironment(lua_State* L) {
   lua_createtable(L, 0, 24);
   const int env = lua_gettop(L);
   for (const char* name : kWhitelist) {
@@ -208,7 +205,7 @@ void PushEnvironment(lua_State* L) {
   lua_setfield(L, env, "_G");
 }
 
-wxString ResultText(lua_State* L) {
+wxString FormulaResultText(lua_State* L) {
   if (lua_gettop(L) < 1) return wxString();
   switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN:
@@ -223,6 +220,8 @@ wxString ResultText(lua_State* L) {
       return wxString();
   }
 }
+
+namespace {
 
 wxString FailureText(lua_State* L, const wxString& formula) {
   if (lua_gettop(L) >= 1) {
@@ -263,7 +262,7 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
   int status = luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str());
   if (status == 0) {
     luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
-    PushEnvironment(L);
+    PushFormulaEnvironment(L);
     lua_setfenv(L, -2);
     StartHook(L);
     status = lua_pcall(L, 0, LUA_MULTRET, 0);
@@ -271,7 +270,7 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
   }
   wxString result;
   if (status == 0) {
-    result = ResultText(L);
+    result = FormulaResultText(L);
   } else {
     result = FailureText(L, formula);
     if (ok) *ok = false;

@@ -17,6 +17,11 @@ void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
 int LuaFormatDate(lua_State* L);
 int LuaNumberToText(lua_State* L);
 
+// Pushes a fresh formula environment (the whitelist and library copies).
+void PushFormulaEnvironment(lua_State* L);
+// The text of the value on top of the stack as a formula result.
+wxString FormulaResultText(lua_State* L);
+
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);
 

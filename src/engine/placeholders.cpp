@@ -39,14 +39,14 @@ wxString BareName(const wxString& name) {
   return name;
 }
 
+}  // namespace
+
 bool IsTextualType(const wxString& typeName) {
   const wxString upper = typeName.Upper();
   return upper.Contains("CHAR") || upper.Contains("TEXT") || upper.Contains("DATE") || upper.Contains("TIME") ||
          upper.Contains("STRING");
 }
 
-// The normalised number text when the value is a finite number of a
-// non-textual type.
 bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* literal) {
   if (IsTextualType(typeName)) return false;
   double number = 0;
@@ -55,7 +55,6 @@ bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* li
   return true;
 }
 
-// Length of a long bracket "[", "="*level, "[" at i, or 0; level out.
 size_t LongBracketAt(const wxString& text, size_t i, int* level) {
   if (i >= text.length() || text[i] != '[') return 0;
   size_t j = i + 1;
@@ -78,8 +77,6 @@ bool LongCloseAt(const wxString& text, size_t i, int level) {
     if (j >= text.length() || text[j] != '=') return false;
   return j < text.length() && text[j] == ']';
 }
-
-}  // namespace
 
 std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
                                 const std::vector<wxString>& columnNames,

@@ -18,6 +18,15 @@ wxString FormatValueLiteral(const wxString& expression, const wxString& placehol
 wxString EscapeLuaStringLiteral(const wxString& text);
 bool TextToBool(const wxString& text);
 
+bool IsTextualType(const wxString& typeName);
+// The normalised number text when the value is a finite number of a
+// non-textual type: such a value is written as a number.
+bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* literal);
+// Length of a Lua long bracket "[", "="*level, "[" at i (0 when none).
+size_t LongBracketAt(const wxString& text, size_t i, int* level);
+// A long bracket of that level closes at i.
+bool LongCloseAt(const wxString& text, size_t i, int level);
+
 // One placeholder and its value for SubstituteLuaPlaceholders.
 struct PlaceholderValue {
   wxString placeholder;
