@@ -452,3 +452,43 @@ TEST(ReportFileReader, ParsingRefusesDepthWithMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PageCase {
+  const char* label;
+  const char* json;
+  std::int32_t orientation;
+  std::int32_t marginTop;
+  std::uint32_t maxRows;
+};
+
+class PageRepairs : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(PageRepairs, AreRepairedNotRefused) {
+  const PageCase& c = GetParam();
+  TempFolder folder;
+  const wxString path = folder.Path("p.json");
+  WriteFile(path, c.json);
+  Quorvel report("x");
+  ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+  EXPECT_EQ(report.orientation, c.orientation);
+  EXPECT_EQ(report.marginTop, c.marginTop);
+  EXPECT_EQ(report.paperId, 3);
+  EXPECT_EQ(report.generation.maxRows, c.maxRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageRepairs,
+    ::testing::Values(
+        PageCase{"landscape_any_case", R"({"n":"m","mt":5,"page":{"orientation":"LandScape"}})", 2, 5, 500000},
+        PageCase{"text_two", R"({"n":"m","mt":5,"page":{"orientation":"2"}})", 2, 5, 500000},
+        PageCase{"number_two", R"({"n":"m","mt":5,"page":{"orientation":2}})", 2, 5, 500000},
+        PageCase{"sideways_falls_back", R"({"n":"m","mt":5,"page":{"orientation":"sideways"}})", 1, 5, 500000},
+        PageCase{"margins_too_wide", R"({"n":"m","mt":150,"ml":150,"mr":150,"mb":150})", 1, 0, 500000},
+        PageCase{"margins_object_wins", R"({"n":"m","mt":1,"margins":{"top":9}})", 1, 9, 500000},
+        PageCase{"generation_invalid", R"({"n":"g","generation":{"maxRows":0}})", 1, 0, 500000},
+        PageCase{"generation_valid", R"({"n":"g","generation":{"maxRows":"1000"}})", 1, 0, 1000}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
