@@ -345,7 +345,6 @@ bool SaveReportJson(const wxString& path, const Quorvel* report, wxString* error
 
   size_t written = 0;
   const bool wroteAll = WriteAll(fd, bytes.data(), bytes.size(), written);
-  const int writeErrno = errno;
   const bool synced = wroteAll && ::fsync(fd) == 0;
   const int syncErrno = errno;
   ::close(fd);
@@ -354,8 +353,7 @@ bool SaveReportJson(const wxString& path, const Quorvel* report, wxString* error
     if (!wroteAll && written < bytes.size())
       return Fail(error, wxString::Format("Only %llu of %llu bytes were written.",
                                           static_cast<unsigned long long>(written),
-                                          static_cast<unsigned long long>(bytes.size())) +
-                             SystemErrorSuffix(writeErrno));
+                                          static_cast<unsigned long long>(bytes.size())));
     return Fail(error, "Cannot open file for writing." + SystemErrorSuffix(syncErrno));
   }
   // Keep the permissions of the file being replaced (mkstemp gives 0600).
