@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,14 +69,15 @@ class LayoutBuilder {
     return row == report.rowCount - 1 || KeyChanges(row, row + 1, g);
   }
 
+  // Memo of heights per section, indexed by row + 1 (row -1 included); -1
+  // means not measured yet.
   std::int32_t Measure(QuorvelSection* section, std::int32_t row) {
-    auto key = std::make_pair(section, row);
-    auto it = memo.find(key);
-    if (it != memo.end()) return it->second;
-    std::int32_t h = report.MeasureSectionHeight(dc, section, row);
-    if (h < 0) h = 0;
-    memo.emplace(key, h);
-    return h;
+    std::vector<std::int32_t>& heights = memo[section];
+    if (heights.empty()) heights.assign(static_cast<size_t>(std::max(report.rowCount, 0)) + 1, -1);
+    const size_t slot = row < 0 ? 0 : static_cast<size_t>(row) + 1;
+    if (slot >= heights.size()) return std::max(report.MeasureSectionHeight(dc, section, row), 0);
+    if (heights[slot] < 0) heights[slot] = std::max(report.MeasureSectionHeight(dc, section, row), 0);
+    return heights[slot];
   }
   std::int64_t SumHeights(const std::vector<QuorvelSection*>& list, std::int32_t row) {
     std::int64_t sum = 0;
@@ -113,7 +114,7 @@ class LayoutBuilder {
   std::vector<bool> keyed;   // enabled, not a summary reference: its key changes close inner runs
   std::vector<QuorvelSection*> reportHeaders, pageHeaders, details, reportFooters, pageFooters;
   std::vector<std::vector<QuorvelSection*>> groupHeaders, groupFooters;
-  std::map<std::pair<QuorvelSection*, std::int32_t>, std::int32_t> memo;
+  std::unordered_map<QuorvelSection*, std::vector<std::int32_t>> memo;
   std::vector<LayoutBand> bands;
   std::vector<KeepRange> ranges;  // in closing order, so sorted by lastBand
   std::vector<std::int32_t> runStart;
