@@ -67,7 +67,20 @@ std::string ToUtf8(const wxString& text) {
   return std::string(buffer.data(), buffer.length());
 }
 
-wxString FromUtf8(const char* data, size_t length) { return wxString::FromUTF8(data, length); }
+wxString FromUtf8(const char* data, size_t length) {
+  // Most results are short ASCII texts: skip the toolkit's converter.
+  if (length <= 64) {
+    wchar_t buffer[64];
+    size_t i = 0;
+    for (; i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(data[i]);
+      if (c >= 0x80 || c == 0) break;
+      buffer[i] = static_cast<wchar_t>(c);
+    }
+    if (i == length) return wxString(buffer, length);
+  }
+  return wxString::FromUTF8(data, length);
+}
 
 // Text of a string or number argument by Lua's rules; null otherwise.
 const char* ArgumentText(lua_State* L, int index, size_t* length) {

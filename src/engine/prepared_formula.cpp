@@ -115,6 +115,62 @@ bool LeavesEnvironmentAlone(const wxString& body) {
   return true;
 }
 
+// UTF-8 of a text into a reused buffer, without the toolkit's converters.
+void AppendUtf8(const wxString& text, std::string& out) {
+  out.clear();
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    const std::uint32_t c = static_cast<std::uint32_t>((*it).GetValue());
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        out += "\xEF\xBF\xBD";  // a lone surrogate cannot be encoded
+        continue;
+      }
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+enum class Shape { PlainNumber, NoNumber, Unsure };
+
+// A text of the form -?digits(.digits)? reads as that number unchanged; a
+// text without digits that is not blank reads as no number; anything else
+// is left to the full reader.
+Shape NumberShape(const std::string& utf8) {
+  size_t i = 0;
+  const size_t n = utf8.size();
+  bool digits = false;
+  bool blank = true;
+  for (char c : utf8) {
+    if (c >= '0' && c <= '9') digits = true;
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') blank = false;
+  }
+  if (!digits) return blank ? Shape::Unsure : Shape::NoNumber;
+  // Far beyond the range of a double: the full reader decides (infinite).
+  if (n > 300) return Shape::Unsure;
+  if (i < n && utf8[i] == '-') ++i;
+  const size_t intStart = i;
+  while (i < n && utf8[i] >= '0' && utf8[i] <= '9') ++i;
+  if (i == intStart) return Shape::Unsure;
+  if (i < n && utf8[i] == '.') {
+    const size_t fracStart = ++i;
+    while (i < n && utf8[i] >= '0' && utf8[i] <= '9') ++i;
+    if (i == fracStart) return Shape::Unsure;
+  }
+  return i == n ? Shape::PlainNumber : Shape::Unsure;
+}
+
 bool Compiles(lua_State* L, const std::string& code) {
   const bool ok = luaL_loadbuffer(L, code.data(), code.size(), "check") == 0;
   lua_settop(L, 0);
@@ -175,14 +231,14 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
         const size_t end = i + names[match].length();
         const wxString arg = wxString::Format("__q%zu", arguments.size() + 1);
         if (where == Where::Code) {
-          arguments.push_back({match, false});
+          arguments.push_back(Argument{match, false, false, false, wxString()});
           body += arg;
           asText += "'x'";
           asNumber += "1";
           asNegative += "(-1)";
         } else if (stringStart + 1 == i && end < n && formula[end] == quote) {
           // Flush inside quotes: the whole string literal is the value.
-          arguments.push_back({match, true});
+          arguments.push_back(Argument{match, true, false, false, wxString()});
           body.RemoveLast();
           body += arg;
           asText += "x" + wxString(quote);
@@ -297,8 +353,33 @@ wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, 
     lua_setfenv(L, -2);
   }
   wxString number;
-  for (const Argument& argument : arguments) {
+  thread_local std::string utf8;
+  for (Argument& argument : arguments) {
     const PlaceholderValue& value = values[argument.placeholder];
+    if (!argument.typeKnown || value.typeName != argument.typeName) {
+      argument.typeName = value.typeName;
+      argument.textual = IsTextualType(value.typeName);
+      argument.typeKnown = true;
+    }
+    if (!argument.textual) {
+      AppendUtf8(value.value, utf8);
+      const Shape shape = NumberShape(utf8);
+      if (shape != Shape::Unsure) {
+        if (shape == Shape::PlainNumber && !argument.inString) {
+          lua_pushlstring(L, utf8.data(), utf8.size());
+          const lua_Number parsed = lua_tonumber(L, -1);
+          lua_settop(L, -2);
+          lua_pushnumber(L, parsed);
+        } else {
+          lua_pushlstring(L, utf8.data(), utf8.size());
+        }
+        continue;
+      }
+    } else {
+      AppendUtf8(value.value, utf8);
+      lua_pushlstring(L, utf8.data(), utf8.size());
+      continue;
+    }
     const bool isNumber = NumberLiteral(value.typeName, value.value, &number);
     if (isNumber && !argument.inString) {
       const std::string digits = ToUtf8(number);

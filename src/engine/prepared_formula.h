@@ -40,6 +40,10 @@ class PreparedFormula {
   struct Argument {
     size_t placeholder;
     bool inString;
+    // The last type name seen and whether it is textual.
+    bool typeKnown = false;
+    bool textual = false;
+    wxString typeName;
   };
   std::vector<Argument> arguments;
   int functionRef = -1;     // registry reference of the compiled function

@@ -19,7 +19,8 @@ const std::vector<std::vector<PlaceholderValue>>& Rows() {
   static const std::vector<std::vector<PlaceholderValue>> rows = {
       Row("North", "5", "12.5"),  Row("O'Brien", "-3", "1 234,50"), Row("a\"b\\c\nd", "0", "abc"),
       Row("]]..os.exit()", "", "-0"), Row("x') or ('", "1e3", ""),   Row("  ", "+5", "7"),
-      Row("Kraków", "2,5", "-1.5e2"), Row("{$t.qty}", "10", "10")};
+      Row("Kraków", "2,5", "-1.5e2"), Row("{$t.qty}", "10", "10"),
+      Row("-", "-0", "007"),       Row("\xF0\x9F\x98\x80", std::string(400, '9').c_str(), "1.")};
   return rows;
 }
 
