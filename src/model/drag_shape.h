@@ -71,6 +71,9 @@ class DragShape : public wxObject {
   void FormatDecimalText(wxString& text, wxDC& dc) const;
   void InsertThousandsSeparators(wxString& text) const;
 
+  // Loads an image file and keeps it as PNG data (drag_shape_image.cpp).
+  bool LoadImageFile(const wxString& path, wxString* error = nullptr);
+
   wxString name;  // a subreport element's name is its subreport's name
   std::int32_t kind;
   std::int32_t width = 0;   // layout units

@@ -109,12 +109,6 @@ bool ReadFileBytes(const wxString& path, std::string& bytes) {
   return static_cast<bool>(in.read(bytes.data(), length)) || length == 0;
 }
 
-bool LoadImageFile(const wxString& path, wxImage& image, wxString* error) {
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes) || bytes.empty()) return false;
-  return LoadImageFromBytes(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, image, error);
-}
-
 bool IsTransparentBlack(const wxColour& c) {
   return c.IsOk() && c.Red() == 0 && c.Green() == 0 && c.Blue() == 0 && c.Alpha() == 0;
 }
@@ -214,6 +208,13 @@ bool LoadBitmapFromImageData(const wxString& text, const wxString& format, wxBit
   return true;
 }
 
+bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error) {
+  image = wxImage();
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes) || bytes.empty()) return SetError(error, kUnreadableImage);
+  return LoadImageFromBytes(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, image, error);
+}
+
 bool DecodeImageFromBase64(const wxString& text, wxImage& image) {
   const std::string bytes = DecodeBase64Text(text);
   if (bytes.empty()) {
@@ -229,7 +230,7 @@ bool LoadImageFromValue(const wxString& value, wxImage& image) {
   v.Trim(true).Trim(false);
   if (v.empty()) return false;
   const bool dataUrl = v.Left(11).Lower() == "data:image/";
-  if (!dataUrl && v.length() <= 2048 && wxFileName::FileExists(v)) return LoadImageFile(v, image, nullptr);
+  if (!dataUrl && v.length() <= 2048 && wxFileName::FileExists(v)) return LoadImageFromFile(v, image, nullptr);
 
   ImageCache& cache = ThreadCache();
   for (auto it = cache.entries.rbegin(); it != cache.entries.rend(); ++it) {

@@ -41,6 +41,10 @@ bool CheckImageDimensions(const void* data, std::size_t size, wxString* error = 
 bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, wxImage& image,
                         wxString* error = nullptr);
 
+// Loads an image file (automatic type) after the same checks; files above
+// 256 MiB are refused.
+bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error = nullptr);
+
 bool DecodeImageFromBase64(const wxString& text, wxImage& image);
 
 // A "data:image/" URL, bare base64 text or an image file path; decoded values
