@@ -23,7 +23,6 @@
 
 class QuorvelSection;
 class wxDC;
-class wxDC;
 struct ReportProblem;
 class wxPageSetupDialogData;
 class wxPrintData;
@@ -106,23 +105,6 @@ class Quorvel : public wxObject {
   std::int32_t FindRow(const wxString& text, std::int32_t startRow) const;
   // Rebuilds shapeColumns: the prepared column each element is bound to.
   void BindShapesToColumns();
-
-  // Layout and pagination (render library). Heights and positions are layout
-  // units; the measuring DC may be null while no element needs measuring.
-  std::int32_t MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row);
-  bool BuildLayout(wxDC* dc, std::int32_t printableHeight, bool omitHeaders, std::int32_t* outMaxFooterHeight,
-                   std::int32_t* outReportHeaderHeight, std::int32_t* outTotalHeight);
-  bool GroupStartsAt(std::int32_t row, std::int32_t group) const;
-  bool GroupEndsAt(std::int32_t row, std::int32_t group) const;
-  wxString GroupKeyAt(std::int32_t row, std::int32_t group) const;
-  void ComputeGroupPages();
-  // Values of {GROUPPAGE} and {GROUPPAGES} for a 1-based page.
-  std::int32_t GroupPageNumber(std::int32_t page) const;
-  std::int32_t GroupPageCount(std::int32_t page) const;
-  // Data preview: caption of a prepared column; first row at or after
-  // startRow with a cell containing text (letter case ignored), else -1.
-  wxString GetColumnCaption(std::int32_t column) const;
-  std::int32_t FindRow(const wxString& text, std::int32_t startRow) const;
 
   // Report file reading (report_reader.cpp). LoadFromFile gives 0 loaded,
   // 1 missing file, 2 not a readable report file (this report unchanged), 3
