@@ -61,7 +61,7 @@ void QuorvelGenerationControl::RequestCancel(std::int32_t reason) {
     if (finished) return;
     std::int32_t expected = 0;
     if (!cancelReason.compare_exchange_strong(expected, reason)) return;
-    cancelRequested = 1;
+    cancelRequested.store(1);
     target = cancelTarget;
   }
   // Outside the lock: a slow driver cancel, or one that clears the target

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-class IDbConnection;
+#include "db/db_interfaces.h"
 
 namespace CancelReason {
 enum Value : std::int32_t { None = 0, Cancelled = 1, TimedOut = 2 };
@@ -63,11 +63,12 @@ class QuorvelGenerationControl {
   bool IsCancelled() const { return cancelReason.load(std::memory_order_acquire) != 0; }
   bool IsTimedOut() const { return cancelReason.load(std::memory_order_acquire) == CancelReason::TimedOut; }
   std::int32_t GetCancelReason() const { return cancelReason.load(std::memory_order_acquire); }
-  // Polled by streaming queries (StreamingOptions); only goes from 0 to 1.
-  const volatile std::uint8_t* CancelFlag() const { return &cancelRequested; }
+  // Handed to streaming queries as StreamingOptions::cancelFlag; only goes
+  // from 0 to 1.
+  const DbCancelFlag* CancelFlag() const { return &cancelRequested; }
 
   std::atomic<std::int32_t> cancelReason{0};
-  volatile std::uint8_t cancelRequested = 0;
+  DbCancelFlag cancelRequested{0};
   std::atomic<std::uint8_t> begun{0};
   std::atomic<std::int32_t> stage{0};
   std::atomic<std::int32_t> percent{0};

@@ -47,7 +47,7 @@ TEST(GenerationControl, FirstReasonWins) {
   control.Timeout();
   EXPECT_EQ(control.GetCancelReason(), CancelReason::Cancelled);
   EXPECT_FALSE(control.IsTimedOut());
-  EXPECT_EQ(*control.CancelFlag(), 1);
+  EXPECT_EQ(control.CancelFlag()->load(), 1);
   EXPECT_FALSE(control.MarkFinished());
 }
 
@@ -66,7 +66,9 @@ TEST(GenerationControl, CancelWithoutTargetSetsFlags) {
   QuorvelGenerationControl control;
   control.RequestCancel(CancelReason::TimedOut);
   EXPECT_TRUE(control.IsTimedOut());
-  EXPECT_EQ(*control.CancelFlag(), 1);
+  StreamingOptions options;
+  options.cancelFlag = control.CancelFlag();
+  EXPECT_TRUE(IsCancelRequested(options));
 }
 
 TEST(GenerationControl, TargetThatClearsItselfDoesNotDeadlock) {
