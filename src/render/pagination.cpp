@@ -10,9 +10,7 @@
 #include <utility>
 #include <vector>
 
-#ifdef QUORVELS_RENDER_HAS_ENGINE
 #include "engine/generation_control.h"
-#endif
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
@@ -217,13 +215,11 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
 
   std::int32_t b = 0;
   while (b < n || (n == 0 && pages.empty())) {
-#ifdef QUORVELS_RENDER_HAS_ENGINE
     QuorvelGenerationControl* control = CurrentGeneration();
     if (control && control->IsCancelled()) {
       report.layoutError = "Layout was cancelled.";
       return;
     }
-#endif
     const bool firstPage = pages.empty();
     LayoutPage page;
     const std::int32_t pageRow = nextRow[static_cast<size_t>(b)];

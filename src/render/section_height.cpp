@@ -6,10 +6,6 @@
 
 std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row) {
   if (!section || section->height <= 0) return 0;
-#ifdef QUORVELS_RENDER_HAS_ENGINE
   if (!IsSectionVisible(section, row)) return 0;
-#else
-  if (!section->visible) return 0;
-#endif
   return section->height;
 }

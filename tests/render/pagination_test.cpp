@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#ifdef QUORVELS_RENDER_HAS_ENGINE
 #include "engine/generation_control.h"
-#endif
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
@@ -322,7 +320,6 @@ TEST(PaginationDetails, TotalsOverAWholeReportSaturateInsteadOfWrapping) {
   for (const LayoutPage& page : report->layoutPages) EXPECT_EQ(page.contentHeight, huge);
 }
 
-#ifdef QUORVELS_RENDER_HAS_ENGINE
 TEST(PaginationDetails, CancelledGenerationStopsLayout) {
   auto report = MakeReport({kD50}, {}, NoKeys(3));
   ASSERT_TRUE(report->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
@@ -337,7 +334,6 @@ TEST(PaginationDetails, CancelledGenerationStopsLayout) {
   ASSERT_TRUE(report->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
   EXPECT_TRUE(report->layoutError.empty());
 }
-#endif
 
 TEST(PaginationDetails, HiddenSectionGetsNoBand) {
   auto report = MakeReport({{"RH", SK::ReportHeader, 100}, kD50}, {}, NoKeys(1));
