@@ -172,6 +172,8 @@ using ResultPtr = std::unique_ptr<MYSQL_RES, ResultFree>;
 
 }  // namespace
 
+std::vector<std::string> MySqlSslRetryHosts(const std::string& host) { return {host}; }
+
 MySqlConnection::~MySqlConnection() {
   std::lock_guard<std::mutex> lock(mutex_);
   CloseLocked();
@@ -216,11 +218,8 @@ bool MySqlConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     if (message.Lower().Contains("ssl is required")) {
       mysql_close(handle);
       handle = nullptr;
-      // One more attempt per host, without multiple statements per query.
-      std::vector<std::string> hosts{host};
-      if (host != "localhost") hosts.push_back("localhost");
-      if (host != "127.0.0.1") hosts.push_back("127.0.0.1");
-      for (const std::string& retryHost : hosts) {
+      // One more attempt, without multiple statements per query.
+      for (const std::string& retryHost : MySqlSslRetryHosts(host)) {
         MYSQL* retry = mysql_init(nullptr);
         if (!retry) {
           message = "MySQL init failed.";

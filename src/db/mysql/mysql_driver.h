@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -61,3 +62,7 @@ class MySqlDriver : public IDatabaseDriver {
   wxString Name() const override;
   std::shared_ptr<IDbConnection> CreateConnection() const override;
 };
+
+// The hosts tried again after an "ssl is required" refusal: only the one the
+// user named, since the retry sends the user's password.
+std::vector<std::string> MySqlSslRetryHosts(const std::string& host);

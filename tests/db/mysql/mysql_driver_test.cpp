@@ -46,6 +46,13 @@ TEST(MySqlDriverObject, RefusedConnectionNamesClientLibraryAndTlsOptions) {
   }
 }
 
+TEST(MySqlDriverObject, SslRetryGoesOnlyToTheNamedHost) {
+  // The retry carries the password: never to a host the user did not name.
+  for (const char* host : {"db.example.com", "localhost", "127.0.0.1", "10.0.0.5"}) {
+    EXPECT_EQ(MySqlSslRetryHosts(host), std::vector<std::string>{host}) << host;
+  }
+}
+
 TEST(MySqlDriverObject, EmptyServerMeansLocalhost) {
   auto connection = MySqlDriver().CreateConnection();
   DbConnectionInfo info;

@@ -308,4 +308,43 @@ TEST_F(MySqlServerTest, DisconnectFromAnotherThreadWaitsForTheRunningQuery) {
   EXPECT_FALSE(connection_->IsConnected());
 }
 
+TEST_F(MySqlServerTest, ConnectionKilledMidQueryGivesAnError) {
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "buffered");
+    wxString error;
+    connection_ = std::make_shared<MySqlConnection>();
+    ASSERT_TRUE(connection_->Connect(ServerInfo(), &error)) << error;
+    auto killer = std::make_shared<MySqlConnection>();
+    ASSERT_TRUE(killer->Connect(ServerInfo(), &error)) << error;
+    QueryResult own = Run("SELECT CONNECTION_ID()");
+    ASSERT_EQ(own.sets.size(), 1u);
+    const wxString target = GetCellText(own.sets[0], 0, 0);
+    std::thread terminator([&] {
+      std::this_thread::sleep_for(300ms);
+      QueryResult ignored;
+      wxString killError;
+      EXPECT_TRUE(killer->Execute("KILL CONNECTION " + target, &ignored, &killError)) << killError;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    error.clear();
+    if (streamed) {
+      CountingSink sink;
+      ok = connection_->ExecuteStreaming("SELECT SLEEP(30)", &sink, nullptr, &error);
+    } else {
+      QueryResult result;
+      ok = connection_->Execute("SELECT SLEEP(30)", &result, &error);
+    }
+    terminator.join();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // The dead connection keeps failing with a message instead of crashing.
+    QueryResult after;
+    wxString afterError;
+    EXPECT_FALSE(connection_->Execute("SELECT 1", &after, &afterError));
+    EXPECT_FALSE(afterError.empty());
+  }
+}
+
 }  // namespace
