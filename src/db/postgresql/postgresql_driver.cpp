@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kNotConnected = "PostgreSQL is not connected.";
 const char* const kTimedOut = "PostgreSQL query timed out.";
+const char* const kCopyUnsupported = "PostgreSQL COPY statements are not supported.";
 
 // Polls the caller's cancel flag and the deadline every 25 ms while a
 // statement runs. Once either trips it asks the server to cancel, and asks
@@ -136,6 +137,19 @@ int32_t ParseCount(const char* text) {
   if (ec != std::errc() || ptr != end || value < 0) return -1;
   return value > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
                                                      : static_cast<int32_t>(value);
+}
+
+// Ends a COPY the server has entered: COPY IN is refused with a message
+// (the server then fails the statement), COPY OUT data is read and dropped.
+void EndCopy(PqApi& api, PGconn* conn, int status) {
+  if (status == kPgCopyIn || status == kPgCopyBoth) api.PQputCopyEnd(conn, "COPY is not supported by this client");
+  if (status == kPgCopyOut || status == kPgCopyBoth) {
+    char* buffer = nullptr;
+    while (api.PQgetCopyData(conn, &buffer, 0) > 0) {
+      api.PQfreemem(buffer);
+      buffer = nullptr;
+    }
+  }
 }
 
 }  // namespace
@@ -306,6 +320,25 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
     failure = message;
     SendCancel();
   };
+  // The next result of the statement. A COPY is ended at once and fails the
+  // call: the driver has nothing to send, and an open COPY would hand back the
+  // same result forever.
+  int copyRounds = 0;
+  auto nextResult = [&]() -> PGresult* {
+    while (PGresult* r = api.PQgetResult(handle_)) {
+      const int status = api.PQresultStatus(r);
+      if (status != kPgCopyOut && status != kPgCopyIn && status != kPgCopyBoth) return r;
+      api.PQclear(r);
+      if (!failed) {
+        failed = true;
+        failure = kCopyUnsupported;
+      }
+      if (++copyRounds > 8) return nullptr;  // the copy does not end: give up rather than spin
+      if (status == kPgCopyOut) SendCancel();  // no need to read a whole table only to drop it
+      EndCopy(api, handle_, status);
+    }
+    return nullptr;
+  };
 
   try {
     const std::string text = DbToUtf8(sql);
@@ -322,7 +355,7 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
     std::vector<ResultColumn> columns;
     wxString sinkError;
 
-    while (PGresult* r = api.PQgetResult(handle_)) {
+    while (PGresult* r = nextResult()) {
       if (failed) {
         api.PQclear(r);
         continue;
@@ -420,7 +453,7 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
   if (sent && failed) {
     // Leave the connection ready for the next statement (a stop on our side
     // has already asked the server to drop the rest).
-    while (PGresult* r = api.PQgetResult(handle_)) api.PQclear(r);
+    while (PGresult* r = nextResult()) api.PQclear(r);
   }
   if (!failed) return true;
   if (timedOut || watchdog.timedOut.load()) return SetErrorText(error, kTimedOut);

@@ -94,6 +94,9 @@ bool PqApi::Load(wxString* error) {
   QUORVELS_PQ_BIND(PQgetCancel)
   QUORVELS_PQ_BIND(PQfreeCancel)
   QUORVELS_PQ_BIND(PQcancel)
+  QUORVELS_PQ_BIND(PQputCopyEnd)
+  QUORVELS_PQ_BIND(PQgetCopyData)
+  QUORVELS_PQ_BIND(PQfreemem)
 #undef QUORVELS_PQ_BIND
   if (missing) {
     loadError_ = wxString::Format("PostgreSQL client library is missing symbol: %s", missing);

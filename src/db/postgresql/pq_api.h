@@ -21,6 +21,9 @@ inline constexpr int kPgConnectionOk = 0;
 inline constexpr int kPgEmptyQuery = 0;
 inline constexpr int kPgCommandOk = 1;
 inline constexpr int kPgTuplesOk = 2;
+inline constexpr int kPgCopyOut = 3;
+inline constexpr int kPgCopyIn = 4;
+inline constexpr int kPgCopyBoth = 8;
 inline constexpr int kPgSingleTuple = 9;
 
 // The entry points of libpq, resolved once and then used without a lock.
@@ -47,6 +50,10 @@ class PqApi {
   PGcancel* (*PQgetCancel)(PGconn* conn) = nullptr;
   void (*PQfreeCancel)(PGcancel* cancel) = nullptr;
   int (*PQcancel)(PGcancel* cancel, char* errbuf, int errbufsize) = nullptr;
+  // Used only to end a COPY the driver does not support.
+  int (*PQputCopyEnd)(PGconn* conn, const char* errormsg) = nullptr;
+  int (*PQgetCopyData)(PGconn* conn, char** buffer, int async) = nullptr;
+  void (*PQfreemem)(void* ptr) = nullptr;
   // Optional (libpq 9.2 and later): rows arrive one by one instead of the
   // whole result being held in memory. Without it results come whole.
   int (*PQsetSingleRowMode)(PGconn* conn) = nullptr;

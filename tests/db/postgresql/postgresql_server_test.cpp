@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "db/postgresql/postgresql_driver.h"
@@ -285,6 +286,80 @@ TEST_F(PostgreSqlServerTest, DisconnectFromAnotherThreadWaitsForTheRunningQuery)
   ASSERT_EQ(result.sets.size(), 1u);
   EXPECT_EQ(GetCellText(result.sets[0], 0, 1), "1");
   EXPECT_FALSE(connection_->IsConnected());
+}
+
+TEST_F(PostgreSqlServerTest, CopyStatementsFailClearlyAndLeaveTheConnectionUsable) {
+  Run("CREATE TEMP TABLE copy_target (n integer)");
+  const char* const statements[] = {
+      "COPY (SELECT 1) TO STDOUT",
+      "COPY (SELECT g FROM generate_series(1, 2000000) g) TO STDOUT",
+      "COPY copy_target FROM STDIN",
+      "SELECT 1; COPY copy_target FROM STDIN; SELECT 2",
+  };
+  for (const char* sql : statements) {
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(std::string(sql) + (streamed ? " (streamed)" : " (buffered)"));
+      const auto start = std::chrono::steady_clock::now();
+      wxString error;
+      bool ok = true;
+      if (streamed) {
+        CountingSink sink;
+        ok = connection_->ExecuteStreaming(sql, &sink, nullptr, &error);
+      } else {
+        QueryResult result;
+        ok = connection_->Execute(sql, &result, &error);
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(error, "PostgreSQL COPY statements are not supported.");
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+      ExpectStillUsable();
+    }
+  }
+  QueryResult rows = Run("SELECT count(*) FROM copy_target");
+  ASSERT_EQ(rows.sets.size(), 1u);
+  EXPECT_EQ(GetCellText(rows.sets[0], 0, 0), "0");
+}
+
+TEST_F(PostgreSqlServerTest, BackendTerminatedMidQueryGivesAnError) {
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "buffered");
+    auto killer = std::make_shared<PostgreSqlConnection>();
+    wxString error;
+    ASSERT_TRUE(killer->Connect(ServerInfo(), &error)) << error;
+    if (streamed) {
+      // A fresh connection for the second round: the first one is gone.
+      connection_ = std::make_shared<PostgreSqlConnection>();
+      ASSERT_TRUE(connection_->Connect(ServerInfo(), &error)) << error;
+    }
+    QueryResult own = Run("SELECT pg_backend_pid()");
+    ASSERT_EQ(own.sets.size(), 1u);
+    const wxString target = GetCellText(own.sets[0], 0, 0);
+    std::thread terminator([&] {
+      std::this_thread::sleep_for(300ms);
+      QueryResult ignored;
+      wxString killError;
+      EXPECT_TRUE(killer->Execute("SELECT pg_terminate_backend(" + target + ")", &ignored, &killError)) << killError;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    error.clear();
+    if (streamed) {
+      CountingSink sink;
+      ok = connection_->ExecuteStreaming("SELECT pg_sleep(30)", &sink, nullptr, &error);
+    } else {
+      QueryResult result;
+      ok = connection_->Execute("SELECT pg_sleep(30)", &result, &error);
+    }
+    terminator.join();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // The dead connection keeps failing with a message instead of crashing.
+    QueryResult after;
+    wxString afterError;
+    EXPECT_FALSE(connection_->Execute("SELECT 1", &after, &afterError));
+    EXPECT_FALSE(afterError.empty());
+  }
 }
 
 }  // namespace
