@@ -57,46 +57,6 @@ bool NestingWithin(const std::string& bytes, int limit) {
   return true;
 }
 
-// The report's main connection string, recorded under its own type when it
-// parses; true when it does not parse.
-bool StoreMainConnectionString(Quorvel& report, const wxString& text) {
-  report.connectionString = text;
-  DbConnectionInfo info;
-  if (text.empty() || !ParseConnectionString(text, &info, nullptr)) {
-    report.dataSourceText.clear();
-    return true;
-  }
-  const wxString serverType = GetServerType(info);
-  const wxString type = CanonicalServerType(serverType);
-  if (!type.empty()) report.connectionStringByServerType[type] = text;
-  report.dataSourceText = quorvelmodel::EqualsNoCase(serverType, "SQLite") ? info.server : GetServerInput(info);
-  return false;
-}
-
-wxString ConnectionStringForType(const Quorvel& report, const wxString& type) {
-  if (type.empty()) return report.connectionString;
-  for (const auto& [key, cs] : report.connectionStringByServerType)
-    if (ServerTypesMatch(key, type)) return cs;
-  return ServerTypesMatch(ServerTypeFromConnectionString(report.connectionString), type)
-             ? report.connectionString
-             : wxString();
-}
-
-void StoreConnectionStringForType(Quorvel& report, const wxString& hint, const wxString& cs) {
-  wxString type = ServerTypeFromConnectionString(cs);
-  if (type.empty()) type = CanonicalServerType(hint);
-  const bool invalid = StoreMainConnectionString(report, cs);
-  if (!type.empty() && !invalid) report.connectionStringByServerType[type] = cs;
-}
-
-wxString SqlForType(const Quorvel& report, const wxString& type) {
-  if (!type.empty()) {
-    for (const auto& [key, sql] : report.sqlByServerType)
-      if (ServerTypesMatch(key, type)) return sql;
-  }
-  return report.sql;
-}
-
 std::int32_t ReadOrientation(const JsonValue* page) {
   const JsonValue* member = FindJsonMember(page, "orientation");
   if (member && member->IsString() && member->GetStringLength() > 0) {
@@ -205,7 +165,7 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
   path = filePath;
 
   if (!fallback.empty() && (!keepValidConnections || !IsValidConnectionString(connectionString))) {
-    if (StoreMainConnectionString(*this, fallback)) {
+    if (SetConnectionString(fallback)) {
       // The fallback is shown without its password.
       ShowLoadMessage("Cannot access database file. [" + RedactConnectionString(fallback) + "]");
       return 3;
@@ -215,7 +175,7 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
     for (Quorvel* sub : subReports) {
       if (!sub) continue;
       if (keepValidConnections && IsValidConnectionString(sub->connectionString)) continue;
-      StoreMainConnectionString(*sub, connectionString);
+      sub->SetConnectionString(connectionString);
     }
   }
   DebugLog(wxString::Format("[Load] ok file=\"%s\" sections=%u subreports=%u activeServer=\"%s\" elapsedMs=%ld",
@@ -280,19 +240,19 @@ Quorvel* Quorvel::ParseReportJson(const JsonValue& value, const wxString& fallba
   ReadConnectionStringByServerType(value, r.connectionStringByServerType);
   const wxString mainCs = GetJsonString2(&value, "connectionString", "cs", wxString());
   if (!mainCs.empty()) {
-    const bool invalid = StoreMainConnectionString(r, mainCs);
+    const bool invalid = r.SetConnectionString(mainCs);
     if (!invalid && activeType.empty()) activeType = ServerTypeFromConnectionString(mainCs);
   }
   if (!activeType.empty()) {
-    const wxString cs = ConnectionStringForType(r, activeType);
-    if (IsValidConnectionString(cs)) StoreConnectionStringForType(r, activeType, cs);
+    const wxString cs = r.GetConnectionStringForServerType(activeType);
+    if (IsValidConnectionString(cs)) r.SetConnectionStringForServerType(activeType, cs);
   }
   if (!IsValidConnectionString(r.connectionString) && !r.connectionStringByServerType.empty())
-    StoreMainConnectionString(r, r.connectionStringByServerType.begin()->second);
+    r.SetConnectionString(r.connectionStringByServerType.begin()->second);
 
   r.sql = GetJsonString2(&value, "sqlCommand", "sql", wxString());
   ReadSqlByServerType(value, r.sqlByServerType);
-  if (!activeType.empty()) r.sql = SqlForType(r, activeType);
+  if (!activeType.empty()) r.sql = r.GetSqlForServerType(activeType);
 
   if (const JsonValue* array = FindArray2(&value, "parameters", "p")) {
     for (const JsonValue& item : array->GetArray()) {
