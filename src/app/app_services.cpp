@@ -43,12 +43,6 @@ bool IsReportDataFile(const wxString& path) {
          head.find("QuorvelsData") != std::string_view::npos;
 }
 
-bool IsValidConnectionString(const wxString& text) {
-  if (text.empty()) return false;
-  DbConnectionInfo info;
-  return ParseConnectionString(text, &info, nullptr);
-}
-
 wxString GetConnectionServerType(const wxString& text) {
   if (text.empty()) return wxString();
   DbConnectionInfo info;

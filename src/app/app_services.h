@@ -4,6 +4,9 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+// IsValidConnectionString comes from the model.
+#include "model/connection_string_check.h"
+
 struct DbConnectionInfo;
 class Quorvel;
 
@@ -17,9 +20,6 @@ wxString GetReportFileWildcard();
 // True when the first 4096 bytes of the file hold the quoted key "format" and
 // the text QuorvelsData (a data export, not a report definition).
 bool IsReportDataFile(const wxString& path);
-
-// Non-empty and accepted by the connection-string parser.
-bool IsValidConnectionString(const wxString& text);
 
 // The server type of a valid connection string, else empty.
 wxString GetConnectionServerType(const wxString& text);
