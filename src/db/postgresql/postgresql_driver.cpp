@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "db/buffering_result_collector.h"
 #include "db/driver_factories.h"
 #include "db/error_text.h"
+#include "db/statement_watchdog.h"
 #include "db/utf8_text.h"
 
 namespace {
@@ -21,111 +23,6 @@ using Clock = std::chrono::steady_clock;
 const char* const kNotConnected = "PostgreSQL is not connected.";
 const char* const kTimedOut = "PostgreSQL query timed out.";
 const char* const kCopyUnsupported = "PostgreSQL COPY statements are not supported.";
-
-// Polls the caller's cancel flag and the deadline every 25 ms while a
-// statement runs. Once either trips it asks the server to cancel, and asks
-// again every half second in case the first request came before the
-// statement had started.
-class PgWatchdog {
- public:
-  PgWatchdog() = default;
-  PgWatchdog(const PgWatchdog&) = delete;
-  PgWatchdog& operator=(const PgWatchdog&) = delete;
-  ~PgWatchdog() { Stop(); }
-
-  void Start(const StreamingOptions* options, bool hasDeadline, Clock::time_point deadline,
-             std::function<void()> interrupt) {
-    thread_ = std::thread([this, options, hasDeadline, deadline, interrupt = std::move(interrupt)] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      Clock::time_point lastInterrupt{};
-      while (!stop_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(25));
-        if (stop_) return;
-        if (!timedOut.load() && !cancelled.load()) {
-          if (IsCancelRequested(options)) {
-            cancelled.store(true);
-          } else if (hasDeadline && Clock::now() >= deadline) {
-            timedOut.store(true);
-          } else {
-            continue;
-          }
-        }
-        if (Clock::now() - lastInterrupt >= std::chrono::milliseconds(500)) {
-          lastInterrupt = Clock::now();
-          lock.unlock();
-          interrupt();
-          lock.lock();
-        }
-      }
-    });
-  }
-
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  std::atomic<bool> timedOut{false};
-  std::atomic<bool> cancelled{false};
-
- private:
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
-};
-
-// Buffers a stream into a QueryResult. A statement without a row count (-1)
-// leaves the count of an earlier statement in place.
-class PgResultCollector : public IDbStreamSink {
- public:
-  explicit PgResultCollector(QueryResult* target) : target_(target) {}
-
-  bool BeginResultSet(const std::vector<ResultColumn>& columns, wxString* error) override {
-    current_ = nullptr;
-    if (columns.empty()) return true;
-    target_->sets.emplace_back();
-    current_ = &target_->sets.back();
-    current_->columns = columns;
-    return true;
-  }
-
-  bool Row(const StreamCell* cells, uint32_t count, wxString* error) override {
-    if (!current_ || count != current_->ColumnCount())
-      return SetErrorText(error, "PostgreSQL row has an invalid column count.");
-    uint64_t bytes = 0;
-    for (uint32_t i = 0; i < count; ++i)
-      if (!cells[i].isNull) bytes += cells[i].length;
-    if (current_->arena.size() + bytes > std::numeric_limits<uint32_t>::max() ||
-        current_->rowCount == std::numeric_limits<uint32_t>::max())
-      return SetErrorText(error, "PostgreSQL result exceeds the 4 GiB result limit.");
-    for (uint32_t i = 0; i < count; ++i) {
-      ResultCellRef ref;
-      if (!cells[i].isNull) {
-        ref.offset = static_cast<uint32_t>(current_->arena.size());
-        ref.length = static_cast<int32_t>(cells[i].length);
-        current_->arena.insert(current_->arena.end(), cells[i].data, cells[i].data + cells[i].length);
-      }
-      current_->cells.push_back(ref);
-    }
-    ++current_->rowCount;
-    return true;
-  }
-
-  bool EndResultSet(int32_t affected, wxString* error) override {
-    if (!current_ && affected >= 0) target_->affected = affected;
-    current_ = nullptr;
-    return true;
-  }
-
- private:
-  QueryResult* target_;
-  ResultSet* current_ = nullptr;
-};
 
 wxString PgMessage(const char* text) { return DbFromUtf8(text); }
 
@@ -285,7 +182,7 @@ void PostgreSqlConnection::Cancel() {
 bool PostgreSqlConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
   if (!result) return SetErrorText(error, kNotConnected);
   result->Clear();
-  PgResultCollector collector(result);
+  BufferingResultCollector collector(result, "PostgreSQL");
   return Run(sql, &collector, nullptr, false, error);
 }
 
@@ -305,7 +202,7 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
 
   const bool hasDeadline = options && options->timeoutMs > 0;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options ? options->timeoutMs : 0);
-  PgWatchdog watchdog;
+  StatementWatchdog watchdog;
   if (hasDeadline || (options && options->cancelFlag))
     watchdog.Start(options, hasDeadline, deadline, [this] { SendCancel(); });
 
