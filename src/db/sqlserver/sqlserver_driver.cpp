@@ -161,6 +161,29 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   }
 
  private:
+  // Counts a call as running once a late Cancel of the previous call has
+  // finished, so that it cannot land in this one; null when not connected.
+  DBPROCESS* BeginOperation(wxString* error) {
+    std::unique_lock<std::mutex> guard(stateMutex_);
+    stateCv_.wait(guard, [this] { return cancelOps_ == 0; });
+    if (!dbproc_ || closing_) {
+      SetErrorText(error, "Not connected");
+      return nullptr;
+    }
+    if (dbdead(dbproc_)) {
+      SetErrorText(error, "SQL Server connection was lost.");
+      return nullptr;
+    }
+    ++activeOps_;
+    cancelRequested_ = false;
+    return dbproc_;
+  }
+
+  void EndOperation() {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    if (--activeOps_ == 0 && cancelOps_ == 0) stateCv_.notify_all();
+  }
+
   void ClearMessages(bool alsoError) {
     std::lock_guard<std::mutex> guard(messageMutex_);
     messages_.clear();
@@ -400,23 +423,11 @@ void TdsConnection::Cancel() {
 }
 
 bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
-  DBPROCESS* dbproc = nullptr;
-  {
-    std::unique_lock<std::mutex> guard(stateMutex_);
-    // A late Cancel of the previous call must not land in this one.
-    stateCv_.wait(guard, [this] { return cancelOps_ == 0; });
-    if (!dbproc_ || closing_) return SetErrorText(error, "Not connected");
-    if (dbdead(dbproc_)) return SetErrorText(error, "SQL Server connection was lost.");
-    ++activeOps_;
-    cancelRequested_ = false;
-    dbproc = dbproc_;
-  }
+  DBPROCESS* dbproc = BeginOperation(error);
+  if (!dbproc) return false;
   struct OpGuard {
     TdsConnection* self;
-    ~OpGuard() {
-      std::lock_guard<std::mutex> guard(self->stateMutex_);
-      if (--self->activeOps_ == 0 && self->cancelOps_ == 0) self->stateCv_.notify_all();
-    }
+    ~OpGuard() { self->EndOperation(); }
   } opGuard{this};
 
   if (!result) return SetErrorText(error, "Internal error: null output");
@@ -462,23 +473,11 @@ bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* 
 
 bool TdsConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
                                      wxString* error) {
-  DBPROCESS* dbproc = nullptr;
-  {
-    std::unique_lock<std::mutex> guard(stateMutex_);
-    // A late Cancel of the previous call must not land in this one.
-    stateCv_.wait(guard, [this] { return cancelOps_ == 0; });
-    if (!dbproc_ || closing_) return SetErrorText(error, "Not connected");
-    if (dbdead(dbproc_)) return SetErrorText(error, "SQL Server connection was lost.");
-    ++activeOps_;
-    cancelRequested_ = false;
-    dbproc = dbproc_;
-  }
+  DBPROCESS* dbproc = BeginOperation(error);
+  if (!dbproc) return false;
   struct OpGuard {
     TdsConnection* self;
-    ~OpGuard() {
-      std::lock_guard<std::mutex> guard(self->stateMutex_);
-      if (--self->activeOps_ == 0 && self->cancelOps_ == 0) self->stateCv_.notify_all();
-    }
+    ~OpGuard() { self->EndOperation(); }
   } opGuard{this};
   if (!sink) return SetErrorText(error, "Internal error: null output");
   const StreamingOptions limits = options ? *options : StreamingOptions();
