@@ -179,6 +179,23 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
     return dbproc_;
   }
 
+  enum class NextResult { Ready, Done, Failed };
+  // Steps to the next result of the batch; a server error seen on the way
+  // fails it, with the failure text set.
+  NextResult MoveToNextResult(DBPROCESS* dbproc, wxString* failure) {
+    const RETCODE r = dbresults(dbproc);
+    if (r == NO_MORE_RESULTS) {
+      if (!HasServerError()) return NextResult::Done;
+      *failure = "SQL Server reported an error.";
+      return NextResult::Failed;
+    }
+    if (r == FAIL || HasServerError()) {
+      *failure = "Failed while processing SQL Server results.";
+      return NextResult::Failed;
+    }
+    return NextResult::Ready;
+  }
+
   void EndOperation() {
     std::lock_guard<std::mutex> guard(stateMutex_);
     if (--activeOps_ == 0 && cancelOps_ == 0) stateCv_.notify_all();
@@ -588,18 +605,8 @@ bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const 
   };
   for (;;) {
     if (stopped()) return false;
-    const RETCODE r = dbresults(dbproc);
-    if (r == NO_MORE_RESULTS) {
-      if (HasServerError()) {
-        *failure = "SQL Server reported an error.";
-        return false;
-      }
-      return true;
-    }
-    if (r == FAIL || HasServerError()) {
-      *failure = "Failed while processing SQL Server results.";
-      return false;
-    }
+    const NextResult next = MoveToNextResult(dbproc, failure);
+    if (next != NextResult::Ready) return next == NextResult::Done;
     const int columns = dbnumcols(dbproc);
     std::vector<ResultColumn> columnList;
     types.clear();
@@ -663,18 +670,8 @@ bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const 
 bool TdsConnection::ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure) {
   for (;;) {
     if (CancelWasRequested()) return false;
-    const RETCODE r = dbresults(dbproc);
-    if (r == NO_MORE_RESULTS) {
-      if (HasServerError()) {
-        *failure = "SQL Server reported an error.";
-        return false;
-      }
-      return true;
-    }
-    if (r == FAIL || HasServerError()) {
-      *failure = "Failed while processing SQL Server results.";
-      return false;
-    }
+    const NextResult next = MoveToNextResult(dbproc, failure);
+    if (next != NextResult::Ready) return next == NextResult::Done;
     const int columns = dbnumcols(dbproc);
     if (columns > 0) {
       ResultSet set;
