@@ -9,7 +9,7 @@ PACKAGES=(
   libwxgtk3.2-dev libsqlite3-dev libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
   zlib1g-dev libpng-dev freetds-dev freetds-bin libmariadb-dev libpq-dev libpq5
   xvfb xauth fonts-dejavu-core zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript
-  postgresql mariadb-server mariadb-client python3 locales xdotool
+  postgresql mariadb-server mariadb-client python3 locales xdotool openssl
 )
 
 missing=()
