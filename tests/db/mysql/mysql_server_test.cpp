@@ -8,60 +8,20 @@
 
 #include "db/mysql/mysql_driver.h"
 #include "db/result_set.h"
+#include "support/db_test_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const char* Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
-}
+using testsupport::CountingSink;
 
-bool ServerConfigured() {
-  return Env("QUORVELS_MY_HOST") && Env("QUORVELS_MY_PORT") && Env("QUORVELS_MY_USER") &&
-         Env("QUORVELS_MY_PASSWORD") && Env("QUORVELS_MY_DB");
-}
-
-DbConnectionInfo ServerInfo() {
-  DbConnectionInfo info;
-  info.driver = "MySQL (MariaDB Connector/C)";
-  info.server = wxString::FromUTF8(Env("QUORVELS_MY_HOST"));
-  info.port = std::atoi(Env("QUORVELS_MY_PORT"));
-  info.user = wxString::FromUTF8(Env("QUORVELS_MY_USER"));
-  info.password = wxString::FromUTF8(Env("QUORVELS_MY_PASSWORD"));
-  info.database = wxString::FromUTF8(Env("QUORVELS_MY_DB"));
-  return info;
-}
-
-class CountingSink : public IDbStreamSink {
- public:
-  bool BeginResultSet(const std::vector<ResultColumn>& columns, wxString*) override {
-    ++sets;
-    return true;
-  }
-  bool Row(const StreamCell* cells, uint32_t count, wxString* error) override {
-    ++rows;
-    if (refuseAt && rows == refuseAt) {
-      if (error) *error = "sink is full";
-      return false;
-    }
-    return true;
-  }
-  bool EndResultSet(int32_t affected, wxString*) override {
-    lastAffected = affected;
-    return true;
-  }
-  int sets = 0;
-  uint64_t rows = 0;
-  uint64_t refuseAt = 0;
-  int32_t lastAffected = -2;
-};
+DbConnectionInfo ServerInfo() { return *testsupport::ServerFromEnvironment("QUORVELS_MY", "MySQL (MariaDB Connector/C)"); }
 
 class MySqlServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ServerConfigured()) GTEST_SKIP() << "QUORVELS_MY_* not set: start the server with scripts/test.sh";
+    if (!testsupport::ServerFromEnvironment("QUORVELS_MY", "MySQL (MariaDB Connector/C)")) GTEST_SKIP() << "QUORVELS_MY_* not set: start the server with scripts/test.sh";
     connection_ = std::make_shared<MySqlConnection>();
     wxString error;
     ASSERT_TRUE(connection_->Connect(ServerInfo(), &error)) << error;
@@ -252,7 +212,7 @@ TEST_F(MySqlServerTest, StreamingProtocolAndSinkRefusal) {
 }
 
 TEST_F(MySqlServerTest, TlsVerifiesTheServerCertificate) {
-  const char* ca = Env("QUORVELS_MY_SSL_CA");
+  const char* ca = testsupport::EnvironmentValue("QUORVELS_MY_SSL_CA");
   if (!ca) GTEST_SKIP() << "QUORVELS_MY_SSL_CA not set";
   DbConnectionInfo info = ServerInfo();
   info.ssl = true;

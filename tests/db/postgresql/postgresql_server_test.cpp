@@ -9,61 +9,20 @@
 
 #include "db/postgresql/postgresql_driver.h"
 #include "db/result_set.h"
+#include "support/db_test_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const char* Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
-}
+using testsupport::CountingSink;
 
-bool ServerConfigured() {
-  return Env("QUORVELS_PG_HOST") && Env("QUORVELS_PG_PORT") && Env("QUORVELS_PG_USER") &&
-         Env("QUORVELS_PG_PASSWORD") && Env("QUORVELS_PG_DB");
-}
-
-DbConnectionInfo ServerInfo() {
-  DbConnectionInfo info;
-  info.driver = "PostgreSQL (libpq)";
-  info.server = wxString::FromUTF8(Env("QUORVELS_PG_HOST"));
-  info.port = std::atoi(Env("QUORVELS_PG_PORT"));
-  info.user = wxString::FromUTF8(Env("QUORVELS_PG_USER"));
-  info.password = wxString::FromUTF8(Env("QUORVELS_PG_PASSWORD"));
-  info.database = wxString::FromUTF8(Env("QUORVELS_PG_DB"));
-  return info;
-}
-
-// Counts what a stream delivers.
-class CountingSink : public IDbStreamSink {
- public:
-  bool BeginResultSet(const std::vector<ResultColumn>& columns, wxString*) override {
-    ++sets;
-    return true;
-  }
-  bool Row(const StreamCell* cells, uint32_t count, wxString* error) override {
-    ++rows;
-    if (refuseAt && rows == refuseAt) {
-      if (error) *error = "sink is full";
-      return false;
-    }
-    return true;
-  }
-  bool EndResultSet(int32_t affected, wxString*) override {
-    lastAffected = affected;
-    return true;
-  }
-  int sets = 0;
-  uint64_t rows = 0;
-  uint64_t refuseAt = 0;
-  int32_t lastAffected = -2;
-};
+DbConnectionInfo ServerInfo() { return *testsupport::ServerFromEnvironment("QUORVELS_PG", "PostgreSQL (libpq)"); }
 
 class PostgreSqlServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ServerConfigured()) GTEST_SKIP() << "QUORVELS_PG_* not set: start the server with scripts/test.sh";
+    if (!testsupport::ServerFromEnvironment("QUORVELS_PG", "PostgreSQL (libpq)")) GTEST_SKIP() << "QUORVELS_PG_* not set: start the server with scripts/test.sh";
     connection_ = std::make_shared<PostgreSqlConnection>();
     wxString error;
     ASSERT_TRUE(connection_->Connect(ServerInfo(), &error)) << error;
@@ -239,7 +198,7 @@ TEST_F(PostgreSqlServerTest, StreamingProtocolAndSinkRefusal) {
 }
 
 TEST_F(PostgreSqlServerTest, TlsVerifiesTheServerCertificate) {
-  const char* ca = Env("QUORVELS_PG_SSL_CA");
+  const char* ca = testsupport::EnvironmentValue("QUORVELS_PG_SSL_CA");
   if (!ca) GTEST_SKIP() << "QUORVELS_PG_SSL_CA not set";
   DbConnectionInfo info = ServerInfo();
   info.ssl = true;
