@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   libgtest-dev libgmock-dev
-  libwxgtk3.2-dev libsqlite3-dev libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
+  libwxgtk3.2-dev libsqlite3-dev sqlite3 libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
   zlib1g-dev libpng-dev freetds-dev freetds-bin libmariadb-dev libpq-dev libpq5
   xvfb xauth fonts-dejavu-core zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript
   postgresql mariadb-server mariadb-client python3 locales xdotool openssl

@@ -78,26 +78,6 @@ bool LongCloseAt(const wxString& text, size_t i, int level) {
   return j < text.length() && text[j] == ']';
 }
 
-std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
-                                const std::vector<wxString>& columnNames,
-                                const std::vector<std::int32_t>& columnKinds) {
-  const wxString ref = Trimmed(reference);
-  const size_t n = std::min({columnTables.size(), columnNames.size(), columnKinds.size()});
-  for (size_t i = 0; i < n; ++i) {
-    const std::int32_t kind = columnKinds[i];
-    if (kind == PreparedColumnKind::Summary) continue;
-    if (kind == PreparedColumnKind::DataColumn) {
-      const wxString key = columnTables[i] + "." + columnNames[i];
-      if (ref == key || ref == "{$" + key + "}") return static_cast<std::int32_t>(i);
-    } else if (kind == PreparedColumnKind::Variable || kind == PreparedColumnKind::Parameter) {
-      const wxString bare = BareName(columnNames[i]);
-      const wxString prefixed = (kind == PreparedColumnKind::Variable ? "variable." : "parameter.") + bare;
-      if (ref == columnNames[i] || ref == bare || ref == prefixed) return static_cast<std::int32_t>(i);
-    }
-  }
-  return -1;
-}
-
 wxString EscapeLuaStringLiteral(const wxString& text) {
   wxString result;
   result.reserve(text.length() + 8);

@@ -8,10 +8,8 @@
 
 #include <wx/string.h>
 
-// Column index for a whole reference, or -1; summary columns never match.
-std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
-                                const std::vector<wxString>& columnNames,
-                                const std::vector<std::int32_t>& columnKinds);
+#include "model/prepared_columns.h"
+
 // Lua literal of one value for the first place of placeholder in expression.
 wxString FormatValueLiteral(const wxString& expression, const wxString& placeholder, const wxString& typeName,
                             const wxString& value);

@@ -21,11 +21,18 @@
 #include "model/report_tables.h"
 #include "model/rule_text.h"
 
+class DragShape;
+class QuorvelGenerationControl;
 class QuorvelSection;
 class wxDC;
 struct ReportProblem;
 class wxPageSetupDialogData;
 class wxPrintData;
+
+// Defined with its codes by the engine (engine/generation_control.h).
+namespace GenerationResult {
+enum Value : std::int32_t;
+}
 
 inline constexpr std::int32_t kOrientationPortrait = 1;
 inline constexpr std::int32_t kOrientationLandscape = 2;
@@ -131,6 +138,41 @@ class Quorvel : public wxObject {
                               const std::vector<wxString>& columnNames, const std::vector<wxString>& columnTypes,
                               const std::vector<std::int32_t>& columnKinds);
   void ComputeGroupKeys();
+
+  // Data generation (engine library). RunGeneration runs one generation
+  // with a fresh control and the report's own settings; true for a build or
+  // a cache hit. GenerateWithControl uses a private control when the pointer
+  // is empty. FillData is the run proper, called with the preparation lock
+  // held.
+  bool RunGeneration(wxString* error);
+  GenerationResult::Value GenerateWithControl(const GenerationSettings& settings,
+                                              std::shared_ptr<QuorvelGenerationControl>& control, wxString* error);
+  GenerationResult::Value FillData(const GenerationSettings& settings,
+                                   const std::shared_ptr<QuorvelGenerationControl>& control, wxString* error);
+  // The key the prepared data are cached under for the current definition.
+  wxString BuildDataCacheKey(const GenerationSettings& settings) const;
+
+  // Prepared data export (engine library); each runs the generation first.
+  bool BuildDataJson(wxString* out, wxString* error);
+  bool ExportDataJson(const wxString& path, wxString* error);
+  bool ExportDataCsv(const wxString& path, wxString* error);
+
+  // Chart data of the report's chart elements (chart data library). bytes
+  // (in and out) and error may be null; false without a message when the
+  // control was cancelled.
+  bool PrepareChartData(const GenerationSettings& settings,
+                        const std::shared_ptr<QuorvelGenerationControl>& control, std::uint64_t* bytes,
+                        wxString* error);
+  std::shared_ptr<reportchart::PreparedData> FindPreparedChartData(const DragShape* element,
+                                                                   std::int32_t row) const;
+  wxString BuildChartsKey() const;
+
+  // Print preparation (render library): the one entry point to pages. -1 on
+  // failure with the message in lastError, else the total height.
+  std::int32_t PreparePrinting(std::int32_t printableHeight, std::int32_t* outPageCount,
+                               std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight,
+                               bool omitHeaders);
+  wxString ComputeLayoutFingerprint() const;
 
   // Connection string and SQL per server type (quorvel_server_sql.cpp).
   wxString GetConnectionStringForServerType(const wxString& serverType) const;
