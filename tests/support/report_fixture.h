@@ -1,0 +1,29 @@
+#pragma once
+// Small builders for tests that generate reports: a temporary folder and
+// real SQLite database files made from SQL text.
+
+#include <string>
+
+#include <wx/string.h>
+
+// A fresh folder under the system's temporary folder, removed with its
+// content when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path; }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+
+ private:
+  std::string path;
+};
+
+// Creates (or extends) the database file by running the SQL script; false
+// with SQLite's message on failure.
+bool CreateSqliteDatabase(const std::string& file, const std::string& script, std::string* error);
+// The connection string of a report that reads that file.
+wxString SqliteConnectionString(const std::string& file);
