@@ -13,7 +13,7 @@ extern "C" {
 
 #include "engine/common/date_format.h"
 #include "engine/common/number_format.h"
-#include "engine/generation_control.h"
+#include "engine/common/generation_control.h"
 #include "model/quorvel.h"
 
 namespace {

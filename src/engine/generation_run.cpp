@@ -1,5 +1,5 @@
 // Placeholder until the generation run lands.
-#include "engine/generation_control.h"
+#include "engine/common/generation_control.h"
 #include "model/quorvel.h"
 
 bool Quorvel::RunGeneration(wxString* error) {

@@ -4,7 +4,7 @@
 
 #include "engine/common/number_format.h"
 #include "engine/formula_sandbox.h"
-#include "engine/generation_control.h"
+#include "engine/common/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 

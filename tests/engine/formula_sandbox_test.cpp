@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/common/number_format.h"
-#include "engine/generation_control.h"
+#include "engine/common/generation_control.h"
 #include "model/quorvel.h"
 
 namespace {

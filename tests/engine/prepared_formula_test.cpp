@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/formula_sandbox.h"
-#include "engine/generation_control.h"
+#include "engine/common/generation_control.h"
 
 namespace {
 

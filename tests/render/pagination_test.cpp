@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/generation_control.h"
+#include "engine/common/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"

@@ -1,4 +1,4 @@
-#include "engine/generation_control.h"
+#include "engine/common/generation_control.h"
 
 #include <gtest/gtest.h>
 
