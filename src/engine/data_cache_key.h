@@ -1,0 +1,18 @@
+#pragma once
+// Cache keys are texts made of parts. Each part is written as its length in
+// UTF-16 code units, a colon and the part itself, so that no choice of part
+// texts can make two different part lists give the same key.
+
+#include <cstddef>
+#include <cstdint>
+
+#include <wx/string.h>
+
+// Length of the text in UTF-16 code units: a code point above U+FFFF counts 2.
+std::size_t Utf16Length(const wxString& text);
+
+// Appends "<length>:<part>".
+void AppendKeyPart(wxString& key, const wxString& part);
+
+// Appends the decimal number (a leading "-" when negative) as one part.
+void AppendKeyNumber(wxString& key, std::int64_t number);
