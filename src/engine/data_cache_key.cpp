@@ -1,0 +1,95 @@
+#include "engine/data_cache_key.h"
+
+#include <charconv>
+
+#include "engine/common/server_types.h"
+#include "model/quorvel.h"
+#include "model/report_tables.h"
+
+std::size_t Utf16Length(const wxString& text) {
+  std::size_t units = 0;
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    units += static_cast<std::uint32_t>((*it).GetValue()) > 0xFFFF ? 2 : 1;
+  }
+  return units;
+}
+
+namespace {
+
+wxString DecimalText(std::int64_t number) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  return wxString::FromAscii(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+wxString DecimalText(std::uint64_t number) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  return wxString::FromAscii(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+// Entry index of a list that may be shorter than the count it belongs to.
+wxString EntryOrEmpty(const wxArrayString& list, std::size_t index) {
+  return index < list.GetCount() ? list[index] : wxString();
+}
+
+}  // namespace
+
+void AppendKeyPart(wxString& key, const wxString& part) {
+  key += DecimalText(static_cast<std::uint64_t>(Utf16Length(part)));
+  key += ':';
+  key += part;
+}
+
+void AppendKeyNumber(wxString& key, std::int64_t number) { AppendKeyPart(key, DecimalText(number)); }
+
+wxString Quorvel::BuildDataCacheKey(const GenerationSettings& settings) const {
+  wxString key;
+  const wxString serverType = ServerTypeFromConnectionString(connectionString);
+  AppendKeyPart(key, serverType);
+  wxString connection = GetConnectionStringForServerType(serverType);
+  if (connection.empty()) connection = connectionString;
+  AppendKeyPart(key, connection);
+  AppendKeyPart(key, GetSqlForServerType(serverType));
+
+  const std::size_t parameterCount = parameters ? parameters->names.GetCount() : 0;
+  AppendKeyNumber(key, static_cast<std::int64_t>(parameterCount));
+  for (std::size_t i = 0; i < parameterCount; ++i) {
+    AppendKeyPart(key, EntryOrEmpty(parameters->names, i));
+    AppendKeyPart(key, EntryOrEmpty(parameters->values, i));
+    AppendKeyPart(key, EntryOrEmpty(parameters->currentValues, i));
+    AppendKeyPart(key, EntryOrEmpty(parameters->filters, i));
+  }
+
+  const std::size_t variableCount = variables ? variables->names.GetCount() : 0;
+  AppendKeyNumber(key, static_cast<std::int64_t>(variableCount));
+  for (std::size_t i = 0; i < variableCount; ++i) {
+    AppendKeyPart(key, EntryOrEmpty(variables->names, i));
+    AppendKeyPart(key, EntryOrEmpty(variables->formulas, i));
+    AppendKeyPart(key, EntryOrEmpty(variables->currentFormulas, i));
+    AppendKeyPart(key, EntryOrEmpty(variables->unused, i));
+  }
+
+  const std::size_t summaryCount = summaries ? summaries->names.GetCount() : 0;
+  AppendKeyNumber(key, static_cast<std::int64_t>(summaryCount));
+  for (std::size_t i = 0; i < summaryCount; ++i) {
+    AppendKeyPart(key, EntryOrEmpty(summaries->names, i));
+    AppendKeyPart(key, EntryOrEmpty(summaries->sources, i));
+    AppendKeyNumber(key, summaries->GetType(i));
+    AppendKeyNumber(key, summaries->GetScope(i));
+    AppendKeyPart(key, summaries->GetGroupId(i));
+  }
+
+  const std::size_t groupCount = groups ? groups->groups.size() : 0;
+  AppendKeyNumber(key, static_cast<std::int64_t>(groupCount));
+  for (std::size_t i = 0; i < groupCount; ++i) {
+    const ReportGroup& group = groups->groups[i];
+    AppendKeyPart(key, group.id);
+    AppendKeyPart(key, group.expression);
+    AppendKeyNumber(key, group.enabled ? 1 : 0);
+  }
+
+  AppendKeyNumber(key, settings.maxRows);
+  AppendKeyNumber(key, settings.maxDataMiB);
+  return key;
+}
