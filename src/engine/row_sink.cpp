@@ -1,5 +1,94 @@
-// Placeholder until the row sink lands.
 #include "engine/row_sink.h"
+
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr std::uint64_t kMaxColumnCount = 2147483647u;
+// One below the largest int32, so that a row count always fits the report.
+constexpr std::size_t kMaxRowCount = 2147483646u;
+
+bool Fail(wxString* error, const char* message) {
+  if (error) *error = wxString::FromUTF8(message);
+  return false;
+}
+
+bool Cancelled(wxString* error) {
+  if (error) error->clear();
+  return false;
+}
+
+// Decodes one multi-byte sequence at s[i] (s[i] >= 0x80); its length, or 0
+// when it is not valid UTF-8 (overlong forms and surrogates included).
+std::size_t DecodeSequence(const unsigned char* s, std::size_t n, std::size_t i, std::uint32_t* cp) {
+  const unsigned char c = s[i];
+  std::size_t len;
+  std::uint32_t value;
+  std::uint32_t min;
+  if ((c & 0xE0) == 0xC0) {
+    len = 2;
+    value = c & 0x1F;
+    min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3;
+    value = c & 0x0F;
+    min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4;
+    value = c & 0x07;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (len > n - i) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char t = s[i + k];
+    if ((t & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (t & 0x3F);
+  }
+  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *cp = value;
+  return len;
+}
+
+// Decodes UTF-8 into out (at least n entries); an invalid byte becomes
+// U+FFFD, as the database layer shows text it cannot read. Returns the code
+// points written and adds the UTF-16 code units to *units.
+std::size_t DecodeUtf8(const char* data, std::size_t n, wxChar* out, std::uint64_t* units) {
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  std::size_t o = 0;
+  std::uint64_t astral = 0;
+  while (i < n) {
+    // ASCII runs, eight bytes at a time where possible.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) out[o + k] = static_cast<wxChar>(s[i + k]);
+      i += 8;
+      o += 8;
+    }
+    while (i < n && s[i] < 0x80) out[o++] = static_cast<wxChar>(s[i++]);
+    if (i >= n) break;
+    std::uint32_t cp = 0;
+    const std::size_t len = DecodeSequence(s, n, i, &cp);
+    if (len == 0) {
+      out[o++] = static_cast<wxChar>(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (cp > 0xFFFF) ++astral;
+    out[o++] = static_cast<wxChar>(cp);
+    i += len;
+  }
+  *units += o + astral;
+  return o;
+}
+
+}  // namespace
 
 WorkingTable::~WorkingTable() {
   for (PreparedRow row : rows) DeletePreparedRow(row);
@@ -10,8 +99,20 @@ bool ByteBudget::Add(std::uint64_t bytes) {
   used += bytes;
   return true;
 }
-std::uint64_t ByteBudget::RowCost(std::int32_t columnCount) { return 4 + 20 * static_cast<std::uint64_t>(columnCount); }
-std::uint64_t ByteBudget::TextCost(const wxString& text) { return 2 * static_cast<std::uint64_t>(text.length()); }
+
+std::uint64_t ByteBudget::RowCost(std::int32_t columnCount) {
+  return 4 + 20 * static_cast<std::uint64_t>(columnCount < 0 ? 0 : columnCount);
+}
+
+std::uint64_t ByteBudget::TextCost(const wxString& text) {
+  // wxString holds UTF-32 here; a code point beyond the BMP is a surrogate
+  // pair in UTF-16.
+  std::uint64_t units = text.length();
+  const wxStringCharType* p = text.wx_str();
+  for (std::size_t i = 0, n = text.length(); i < n; ++i)
+    if (static_cast<std::uint32_t>(p[i]) > 0xFFFF) ++units;
+  return 2 * units;
+}
 
 ReportStreamingSink::ReportStreamingSink(WorkingTable* target, std::uint32_t extraColumns, std::uint32_t maxRows,
                                          std::uint64_t maxBytes, std::uint32_t batchRows, CancelCheck cancelCheck,
@@ -19,18 +120,143 @@ ReportStreamingSink::ReportStreamingSink(WorkingTable* target, std::uint32_t ext
     : target(target), extraColumns(extraColumns), maxRows(maxRows), maxBytes(maxBytes),
       batchRows(batchRows ? batchRows : 1), cancelCheck(std::move(cancelCheck)), progress(std::move(progress)) {}
 
-bool ReportStreamingSink::BeginResultSet(const std::vector<ResultColumn>&, wxString* error) {
-  if (error) *error = "Report row sink is not available yet.";
-  return false;
-}
-bool ReportStreamingSink::Row(const StreamCell*, std::uint32_t, wxString*) { return false; }
-bool ReportStreamingSink::EndResultSet(std::int32_t, wxString*) { return false; }
+bool ReportStreamingSink::IsCancelled() const { return cancelCheck && cancelCheck(); }
 
-bool FeedQueryResultToSink(const QueryResult&, ReportStreamingSink* sink, wxString* error) {
-  return sink->BeginResultSet({}, error);
+bool ReportStreamingSink::BeginResultSet(const std::vector<ResultColumn>& columns, wxString* error) {
+  resultSetOpen = false;
+  if (!target) return Fail(error, "Prepared report row target is null.");
+  if (IsCancelled()) return Cancelled(error);
+  // Only the first result set with columns is taken.
+  if (target->hasColumns || columns.empty()) return true;
+  if (static_cast<std::uint64_t>(columns.size()) + extraColumns > kMaxColumnCount)
+    return Fail(error, "Report column count exceeds the supported limit.");
+  target->columns = columns;
+  target->columnCount = static_cast<std::int32_t>(columns.size() + extraColumns);
+  target->hasColumns = true;
+  resultSetOpen = true;
+  return true;
 }
-wxString GetPreparedCellText(const WorkingTable&, std::int32_t, std::int32_t) { return wxString(); }
+
+bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxString* error) {
+  if (!resultSetOpen) return true;
+  if (!target || count != target->columns.size() || (count != 0 && !cells))
+    return Fail(error, "Streamed report row has an invalid column count.");
+  if (IsCancelled()) return Cancelled(error);
+  if (target->rows.size() >= maxRows) return Fail(error, "Report row limit exceeded.");
+  if (target->rows.size() >= kMaxRowCount) return Fail(error, "Report row count exceeds the supported limit.");
+
+  ByteBudget budget(maxBytes, target->usedBytes);
+  if (!budget.Add(ByteBudget::RowCost(target->columnCount))) return Fail(error, "Report data memory limit exceeded.");
+
+  std::size_t longest = 0;
+  for (std::uint32_t c = 0; c < count; ++c)
+    if (!cells[c].isNull && cells[c].length > longest) longest = cells[c].length;
+  if (decodeBuffer.size() < longest) decodeBuffer.resize(longest);
+
+  PreparedRow row = NewPreparedRow(static_cast<std::size_t>(target->columnCount));
+  for (std::uint32_t c = 0; c < count; ++c) {
+    const StreamCell& cell = cells[c];
+    if (cell.isNull || cell.length == 0) {
+      row[c].emplace_back();
+      continue;
+    }
+    if (!cell.data) {
+      DeletePreparedRow(row);
+      return Fail(error, "Streamed report cell data is null.");
+    }
+    std::uint64_t units = 0;
+    const std::size_t length = DecodeUtf8(cell.data, cell.length, decodeBuffer.data(), &units);
+    if (!budget.Add(2 * units)) {
+      DeletePreparedRow(row);
+      return Fail(error, "Report data memory limit exceeded.");
+    }
+    row[c].emplace_back(decodeBuffer.data(), length);
+  }
+  try {
+    target->rows.push_back(row);
+  } catch (...) {
+    DeletePreparedRow(row);
+    throw;
+  }
+  const std::size_t rowCount = target->rows.size();
+  if (progress && rowCount % batchRows == 0) progress(static_cast<std::uint32_t>(rowCount), target->usedBytes);
+  return true;
+}
+
+bool ReportStreamingSink::EndResultSet(std::int32_t, wxString* error) {
+  if (resultSetOpen && progress && target)
+    progress(static_cast<std::uint32_t>(target->rows.size()), target->usedBytes);
+  resultSetOpen = false;
+  if (IsCancelled()) return Cancelled(error);
+  return true;
+}
+
+bool FeedQueryResultToSink(const QueryResult& result, ReportStreamingSink* sink, wxString* error) {
+  if (!sink) return Fail(error, "Buffered report sink is null.");
+  const ResultSet* set = nullptr;
+  for (const ResultSet& candidate : result.sets) {
+    if (!candidate.columns.empty()) {
+      set = &candidate;
+      break;
+    }
+  }
+  if (!set) return true;
+  if (!sink->BeginResultSet(set->columns, error)) return false;
+
+  const std::size_t columnCount = set->columns.size();
+  std::vector<StreamCell> cells(columnCount);
+  const std::uint64_t arenaSize = set->arena.size();
+  for (std::uint32_t r = 0; r < set->rowCount; ++r) {
+    for (std::size_t c = 0; c < columnCount; ++c) {
+      const ResultCellRef& ref = set->CellAt(r, static_cast<std::uint32_t>(c));
+      StreamCell& cell = cells[c];
+      cell = StreamCell();
+      if (ref.length < 0) {
+        cell.isNull = true;
+      } else if (ref.length > 0 &&
+                 static_cast<std::uint64_t>(ref.offset) + static_cast<std::uint64_t>(ref.length) <= arenaSize) {
+        cell.data = set->arena.data() + ref.offset;
+        cell.length = static_cast<std::uint32_t>(ref.length);
+      }
+      // Length 0, or bytes outside the arena: an empty text that is not NULL.
+    }
+    if (!sink->Row(cells.data(), static_cast<std::uint32_t>(columnCount), error)) return false;
+  }
+  return sink->EndResultSet(-1, error);
+}
+
+wxString GetPreparedCellText(const WorkingTable& table, std::int32_t row, std::int32_t column) {
+  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= table.rows.size() || column >= table.columnCount)
+    return wxString();
+  const PreparedRow cells = table.rows[static_cast<std::size_t>(row)];
+  if (!cells) return wxString();
+  return PreparedCellText(cells[column]);
+}
+
 void SplitFieldReference(const wxString& reference, wxString* table, wxString* field) {
-  *table = "data";
-  *field = reference;
+  wxString tablePart = "data";
+  wxString fieldPart = reference;
+  const size_t bar = reference.find('|');
+  bool split = false;
+  if (bar != wxString::npos) {
+    // Pieces between separators count even when empty; a trailing empty
+    // piece does not, so "a|" has one piece and "a||b" has three.
+    const size_t next = reference.find('|', bar + 1);
+    const wxString second = reference.substr(bar + 1, next == wxString::npos ? wxString::npos : next - bar - 1);
+    const bool secondIsTrailingEmpty = second.empty() && next == wxString::npos;
+    if (!secondIsTrailingEmpty) {
+      tablePart = reference.substr(0, bar);
+      fieldPart = second;
+      split = true;
+    }
+  }
+  if (!split) {
+    const size_t dot = reference.rfind('.');
+    if (dot != wxString::npos) {
+      tablePart = reference.substr(0, dot);
+      fieldPart = reference.substr(dot + 1);
+    }
+  }
+  if (table) *table = tablePart;
+  if (field) *field = fieldPart;
 }

@@ -57,6 +57,8 @@ class ReportStreamingSink : public IDbStreamSink {
   bool EndResultSet(std::int32_t affected, wxString* error) override;
 
  private:
+  bool IsCancelled() const;
+
   WorkingTable* target;
   std::uint32_t extraColumns;
   std::uint32_t maxRows;
@@ -65,6 +67,7 @@ class ReportStreamingSink : public IDbStreamSink {
   CancelCheck cancelCheck;
   ProgressCallback progress;
   bool resultSetOpen = false;
+  std::vector<wxChar> decodeBuffer;  // reused for every cell's decoded text
 };
 
 bool FeedQueryResultToSink(const QueryResult& result, ReportStreamingSink* sink, wxString* error);
