@@ -1,0 +1,119 @@
+#pragma once
+// Byte output of the data exports: a buffer that either collects the whole
+// text in memory or hands it in large chunks to a file that replaces its
+// target only once everything was written.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <wx/string.h>
+
+// A temporary file beside the target, renamed over it by Commit. Until then
+// an existing target stays as it was; a file that is never committed is
+// removed.
+class ExportFile {
+ public:
+  explicit ExportFile(const wxString& target);
+  ~ExportFile();
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+
+  // Creates the temporary file; false when the folder does not take it.
+  bool Open();
+  bool IsOpen() const { return fd >= 0; }
+  // Writes every byte or returns false.
+  bool Write(const char* data, std::size_t size);
+
+  enum class CommitResult { Done, WriteFailed, ReplaceFailed };
+  // Flushes the data to disk, gives the file the target's permissions (0666
+  // less the umask for a new one) and renames it over the target.
+  CommitResult Commit();
+
+ private:
+  void Discard();
+
+  std::string targetPath;
+  std::string tempPath;
+  int fd = -1;
+};
+
+// Append-only byte buffer. In memory mode everything stays in the buffer;
+// in file mode it is written out whenever it fills, and the file is opened
+// on the first such write, so small outputs touch the disk only at Finish.
+class ExportBuffer {
+ public:
+  static constexpr std::size_t kChunkBytes = 1u << 20;
+
+  ExportBuffer();  // memory mode
+  explicit ExportBuffer(ExportFile* file);
+  ExportBuffer(const ExportBuffer&) = delete;
+  ExportBuffer& operator=(const ExportBuffer&) = delete;
+
+  // Room for at least n more bytes; the returned pointer is valid until the
+  // next call and Commit(end) records what was written.
+  char* Reserve(std::size_t n) {
+    if (capacity - size < n) MakeRoom(n);
+    return data.get() + size;
+  }
+  void Commit(char* end) { size = static_cast<std::size_t>(end - data.get()); }
+
+  void Append(const char* bytes, std::size_t n);
+  void Put(char c) { *Reserve(1) = c; ++size; }
+  void AppendUnsigned(std::uint64_t value);
+
+  // File mode: writes what is left; false once any write failed.
+  bool Flush();
+  // File mode: the file could not be created, or a write failed.
+  bool OpenFailed() const { return openFailed; }
+  bool WriteFailed() const { return writeFailed; }
+  bool Failed() const { return openFailed || writeFailed; }
+
+  // Memory mode: the bytes collected.
+  const char* Data() const { return data.get(); }
+  std::size_t Size() const { return size; }
+
+ private:
+  void MakeRoom(std::size_t n);
+  void Grow(std::size_t minimum);
+
+  ExportFile* file = nullptr;
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  bool openFailed = false;
+  bool writeFailed = false;
+};
+
+// Writes the UTF-8 form of one code point at p (at most 4 bytes) and returns
+// the end. Code points that UTF-8 cannot carry (lone surrogates, values past
+// U+10FFFF) become U+FFFD, so the output is always valid.
+inline char* EncodeUtf8(char* p, std::uint32_t c) {
+  if (c < 0x80) {
+    *p++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (c >> 6));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c <= 0x10FFFF) {
+    *p++ = static_cast<char>(0xF0 | (c >> 18));
+    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xEF);
+    *p++ = static_cast<char>(0xBF);
+    *p++ = static_cast<char>(0xBD);
+  }
+  return p;
+}
+
+// UTF-8 of a text, with the same replacement. Code points that UTF-8 cannot carry (lone surrogates,
+// values past U+10FFFF) become U+FFFD, so the output is always valid.
+void AppendUtf8(ExportBuffer& out, const wxString& text);
+void AppendUtf8(std::string& out, const wxString& text);

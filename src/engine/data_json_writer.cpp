@@ -1,0 +1,133 @@
+#include "engine/data_json_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kSliceChars = 16384;
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// 0 for a character written as it is, else the letter of its short escape,
+// or 'u' for the \u00XX form.
+constexpr unsigned char EscapeOf(std::uint32_t c) {
+  switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    default: return c < 0x20 ? 'u' : 0;
+  }
+}
+
+struct EscapeTable {
+  unsigned char code[128];
+  constexpr EscapeTable() : code() {
+    for (std::uint32_t c = 0; c < 128; ++c) code[c] = EscapeOf(c);
+  }
+};
+constexpr EscapeTable kEscapes;
+
+}  // namespace
+
+void AppendJsonString(ExportBuffer& out, const wxString& text) {
+  const wchar_t* s = text.wx_str();
+  std::size_t left = text.length();
+  out.Put('"');
+  while (left > 0) {
+    const std::size_t n = std::min(left, kSliceChars);
+    // Six bytes is the longest form of one character (\u00XX).
+    char* p = out.Reserve(n * 6);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<std::uint32_t>(s[i]);
+      if (c >= 0x80) {
+        p = EncodeUtf8(p, c);
+        continue;
+      }
+      const unsigned char escape = kEscapes.code[c];
+      if (!escape) {
+        *p++ = static_cast<char>(c);
+      } else if (escape != 'u') {
+        *p++ = '\\';
+        *p++ = static_cast<char>(escape);
+      } else {
+        std::memcpy(p, "\\u00", 4);
+        p[4] = kHex[c >> 4];
+        p[5] = kHex[c & 0xF];
+        p += 6;
+      }
+    }
+    out.Commit(p);
+    s += n;
+    left -= n;
+  }
+  out.Put('"');
+}
+
+void DataJsonWriter::NewLine(std::size_t depth) {
+  char* p = out.Reserve(1 + 2 * depth);
+  *p++ = '\n';
+  std::memset(p, ' ', 2 * depth);
+  out.Commit(p + 2 * depth);
+}
+
+void DataJsonWriter::BeforeValue() {
+  if (levels.empty()) {
+    wroteRoot = true;
+    return;
+  }
+  Level& level = levels.back();
+  if (level.object) {
+    // The value follows its key on the same line.
+    out.Append(": ", 2);
+    return;
+  }
+  if (level.count++ > 0) out.Put(',');
+  NewLine(levels.size());
+}
+
+void DataJsonWriter::Key(const char* name) {
+  Level& level = levels.back();
+  if (level.count++ > 0) out.Put(',');
+  NewLine(levels.size());
+  out.Put('"');
+  out.Append(name, std::strlen(name));
+  out.Put('"');
+}
+
+void DataJsonWriter::StartObject() {
+  BeforeValue();
+  out.Put('{');
+  levels.push_back({true, 0});
+}
+
+void DataJsonWriter::StartArray() {
+  BeforeValue();
+  out.Put('[');
+  levels.push_back({false, 0});
+}
+
+void DataJsonWriter::Close(char bracket) {
+  const bool hadMembers = levels.back().count > 0;
+  levels.pop_back();
+  if (hadMembers) NewLine(levels.size());
+  out.Put(bracket);
+}
+
+void DataJsonWriter::EndObject() { Close('}'); }
+void DataJsonWriter::EndArray() { Close(']'); }
+
+void DataJsonWriter::String(const wxString& text) {
+  BeforeValue();
+  AppendJsonString(out, text);
+}
+
+void DataJsonWriter::String(const char* ascii) { String(wxString::FromAscii(ascii)); }
+
+void DataJsonWriter::Unsigned(std::uint64_t value) {
+  BeforeValue();
+  out.AppendUnsigned(value);
+}
