@@ -1,9 +1,17 @@
 // Three variable formulas over 500,000 prepared rows, compiled once and fed
-// each row as data, against one plain call from C into a compiled Lua
-// function, measured in the same run.
+// each row as data, against the same three formulas as plain Lua functions
+// called from C with their values already in Lua form, measured in the same
+// run. Also printed: one call of a function that returns 1, the older
+// per-row value list, and text substitution with a compile per row.
+//
+//   formula_bench [rows] [repeats]
+// repeats runs the row path that many times (for a profiler).
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,10 +30,31 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+std::string Utf8(const wxString& text) {
+  const wxScopedCharBuffer buffer = text.utf8_str();
+  return std::string(buffer.data(), buffer.length());
+}
+
+double Number(const wxString& text) {
+  const std::string digits = Utf8(text);
+  double value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
+}
+
+int CompileFunction(lua_State* L, const char* code) {
+  if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    std::printf("cannot compile %s\n", code);
+    std::exit(1);
+  }
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rowCount = argc > 1 ? std::atoi(argv[1]) : 500000;
+  const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500000;
+  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   Quorvel report("bench");
   report.columnTables = {"t", "t", "t"};
   report.columnNames = {"name", "qty", "price"};
@@ -41,6 +70,7 @@ int main(int argc, char** argv) {
   }
   report.rowCount = rowCount;
   report.rowCapacity = rowCount;
+  const double evaluations = 3.0 * rowCount;
 
   const std::vector<wxString> placeholders = {"{$t.name}", "{$t.qty}", "{$t.price}"};
   const char* const formulas[] = {"return {$t.qty} * {$t.price}",
@@ -49,22 +79,37 @@ int main(int argc, char** argv) {
   PreparedFormula prepared[3];
   for (int f = 0; f < 3; ++f) {
     prepared[f].Prepare(formulas[f], placeholders, "variable");
+    prepared[f].BindColumns({0, 1, 2}, report.columnTypes);
     if (!prepared[f].IsCompiled()) std::printf("formula %d not compiled\n", f);
   }
 
+  // Warm up the state (string table, collector) on a sample first.
+  size_t checksum = 0;
+  for (int r = 0; r < std::min(rowCount, 20000); ++r)
+    for (auto& formula : prepared) checksum += formula.EvaluateRow(report.rows[r], 3, nullptr).length();
+
+  // Our path: wxString cells in, wxString results out, in the sandbox.
+  size_t rowChecksum = 0;
+  const auto rowStart = Clock::now();
+  for (int pass = 0; pass < repeats; ++pass)
+    for (int r = 0; r < rowCount; ++r)
+      for (auto& formula : prepared) rowChecksum += formula.EvaluateRow(report.rows[r], 3, nullptr).length();
+  const double rowSeconds = Seconds(rowStart) / repeats;
+  rowChecksum /= static_cast<size_t>(repeats);
+
+  // The per-row value list the first callers build.
   std::vector<PlaceholderValue> values(3);
   for (int c = 0; c < 3; ++c) {
     values[c].placeholder = placeholders[c];
     values[c].typeName = report.columnTypes[c];
   }
-  size_t checksum = 0;
-  const auto start = Clock::now();
+  size_t listChecksum = 0;
+  const auto listStart = Clock::now();
   for (int r = 0; r < rowCount; ++r) {
     for (int c = 0; c < 3; ++c) values[c].value = PreparedCellText(report.rows[r][c]);
-    for (auto& formula : prepared) checksum += formula.Evaluate(values, nullptr).length();
+    for (auto& formula : prepared) listChecksum += formula.Evaluate(values, nullptr).length();
   }
-  const double preparedSeconds = Seconds(start);
-  const double evaluations = 3.0 * rowCount;
+  const double listSeconds = Seconds(listStart);
 
   // The same formulas by text substitution, on a sample of rows.
   const int textRows = std::min(rowCount, 20000);
@@ -76,29 +121,78 @@ int main(int argc, char** argv) {
   }
   const double textSeconds = Seconds(textStart);
 
-  // One plain call from C into an already compiled Lua function.
+  // The baselines run on the same state, without the sandbox's hook.
   lua_State* L = GetFormulaState(nullptr);
-  luaL_loadstring(L, "return function() return 1 end");
-  lua_pcall(L, 0, 1, 0);
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_sethook(L, nullptr, 0, 0);
+  lua_settop(L, 0);
+
+  // The formulas by themselves: plain Lua functions taking the values as
+  // arguments, numbers as lua_Number and texts as UTF-8 made beforehand.
+  std::vector<std::string> names(rowCount);
+  std::vector<double> quantities(rowCount);
+  std::vector<double> prices(rowCount);
+  for (int r = 0; r < rowCount; ++r) {
+    names[r] = Utf8(PreparedCellText(report.rows[r][0]));
+    quantities[r] = Number(PreparedCellText(report.rows[r][1]));
+    prices[r] = Number(PreparedCellText(report.rows[r][2]));
+  }
+  const int product = CompileFunction(L, "return function(qty, price) return qty * price end");
+  const int size = CompileFunction(L, "return function(qty) if qty > 50 then return 'big' else return 'small' end end");
+  const int label = CompileFunction(L, "return function(name, qty) return name .. ' x' .. qty end");
+  size_t plainChecksum = 0;
+  size_t length = 0;
+  const auto plainStart = Clock::now();
+  for (int r = 0; r < rowCount; ++r) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, product);
+    lua_pushnumber(L, quantities[r]);
+    lua_pushnumber(L, prices[r]);
+    lua_pcall(L, 2, 1, 0);
+    lua_tolstring(L, -1, &length);
+    plainChecksum += length;
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, size);
+    lua_pushnumber(L, quantities[r]);
+    lua_pcall(L, 1, 1, 0);
+    lua_tolstring(L, -1, &length);
+    plainChecksum += length;
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, label);
+    lua_pushlstring(L, names[r].data(), names[r].size());
+    lua_pushnumber(L, quantities[r]);
+    lua_pcall(L, 2, 1, 0);
+    lua_tolstring(L, -1, &length);
+    plainChecksum += length;
+    lua_settop(L, 0);
+  }
+  const double plainSeconds = Seconds(plainStart);
+  for (const int ref : {product, size, label}) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+
+  // One call of a function that returns 1.
+  const int one = CompileFunction(L, "return function() return 1 end");
   const int calls = static_cast<int>(evaluations);
   const auto callStart = Clock::now();
   for (int i = 0; i < calls; ++i) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, one);
     lua_pcall(L, 0, 1, 0);
     checksum += static_cast<size_t>(lua_tonumber(L, -1));
     lua_settop(L, 0);
   }
   const double callSeconds = Seconds(callStart);
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  luaL_unref(L, LUA_REGISTRYINDEX, one);
 
-  const double perEvaluation = preparedSeconds / evaluations * 1e9;
+  const double perRow = rowSeconds / evaluations * 1e9;
+  const double perList = listSeconds / evaluations * 1e9;
+  const double perPlain = plainSeconds / evaluations * 1e9;
   const double perCall = callSeconds / calls * 1e9;
   const double perText = textSeconds / (3.0 * textRows) * 1e9;
   std::printf("rows %d, evaluations %.0f (checksum %zu)\n", rowCount, evaluations, checksum);
-  std::printf("prepared formula: %8.1f ns per evaluation (%.2f s)\n", perEvaluation, preparedSeconds);
-  std::printf("plain C->Lua call: %8.1f ns per call\n", perCall);
-  std::printf("text substitution: %8.1f ns per evaluation (%d rows)\n", perText, textRows);
-  std::printf("ratio prepared / plain call: %.2f (goal 3.00)\n", perEvaluation / perCall);
+  std::printf("prepared formula, row cells:   %8.1f ns per evaluation (%.2f s, result bytes %zu)\n", perRow,
+              rowSeconds, rowChecksum);
+  std::printf("prepared formula, value list:  %8.1f ns per evaluation (result bytes %zu)\n", perList, listChecksum);
+  std::printf("same formulas as plain Lua:    %8.1f ns per call (result bytes %zu)\n", perPlain, plainChecksum);
+  std::printf("function() return 1 end:       %8.1f ns per call\n", perCall);
+  std::printf("text substitution:             %8.1f ns per evaluation (%d rows)\n", perText, textRows);
+  std::printf("ratio row cells / plain Lua: %.2f (goal 3.00)\n", perRow / perPlain);
+  std::printf("ratio value list / plain Lua: %.2f\n", perList / perPlain);
   return 0;
 }

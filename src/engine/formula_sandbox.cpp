@@ -67,21 +67,6 @@ std::string ToUtf8(const wxString& text) {
   return std::string(buffer.data(), buffer.length());
 }
 
-wxString FromUtf8(const char* data, size_t length) {
-  // Most results are short ASCII texts: skip the toolkit's converter.
-  if (length <= 64) {
-    wchar_t buffer[64];
-    size_t i = 0;
-    for (; i < length; ++i) {
-      const unsigned char c = static_cast<unsigned char>(data[i]);
-      if (c >= 0x80 || c == 0) break;
-      buffer[i] = static_cast<wchar_t>(c);
-    }
-    if (i == length) return wxString(buffer, length);
-  }
-  return wxString::FromUTF8(data, length);
-}
-
 // Text of a string or number argument by Lua's rules; null otherwise.
 const char* ArgumentText(lua_State* L, int index, size_t* length) {
   const int type = lua_type(L, index);
@@ -89,7 +74,28 @@ const char* ArgumentText(lua_State* L, int index, size_t* length) {
   return lua_tolstring(L, index, length);
 }
 
+wxString FromUtf8(const char* data, size_t length) { return FormulaTextFromUtf8(data, length); }
+
 }  // namespace
+
+wxString FormulaTextFromUtf8(const char* data, size_t length) {
+  // Most results are ASCII texts: widen them directly. A NUL or any byte
+  // above 0x7F goes to the toolkit's converter, which decides as before.
+  constexpr size_t kStack = 128;
+  wchar_t stack[kStack];
+  thread_local std::wstring heap;
+  wchar_t* out = stack;
+  if (length > kStack) {
+    if (heap.size() < length) heap.resize(length);
+    out = heap.data();
+  }
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c >= 0x80 || c == 0) return wxString::FromUTF8(data, length);
+    out[i] = static_cast<wchar_t>(c);
+  }
+  return wxString(out, length);
+}
 
 int LuaFormatDate(lua_State* L) {
   size_t valueLength = 0;
@@ -131,13 +137,10 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
   luaL_error(L, "Lua instruction limit exceeded.");
 }
 
-namespace {
-
-void StartHook(lua_State* L) { lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaInstructionLimit); }
-
-void StopHook(lua_State* L) { lua_sethook(L, nullptr, 0, 0); }
-
-}  // namespace
+void ArmFormulaHook(lua_State* L) {
+  // Same hook and mask as the installed one: LuaJIT only resets the count.
+  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaInstructionLimit);
+}
 
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name) {
   lua_getfield(L, LUA_GLOBALSINDEX, name);
@@ -277,9 +280,8 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
     luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
     PushFormulaEnvironment(L);
     lua_setfenv(L, -2);
-    StartHook(L);
+    ArmFormulaHook(L);
     status = lua_pcall(L, 0, LUA_MULTRET, 0);
-    StopHook(L);
   }
   wxString result;
   if (status == 0) {

@@ -12,6 +12,10 @@ struct lua_Debug;
 // the creating call). Null when the state could not be made.
 lua_State* GetFormulaState(bool* created);
 void FormulaCountHook(lua_State* L, lua_Debug* ar);
+// Arms the count hook for one run: the limit counts from here. The hook stays
+// installed between runs, because installing or removing it rewrites
+// LuaJIT's dispatch table; every run arms it again before it starts.
+void ArmFormulaHook(lua_State* L);
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
 // Lua globals "FormatDate"/"DateFormat" and "NumberToText"; never raise.
 int LuaFormatDate(lua_State* L);
@@ -21,6 +25,8 @@ int LuaNumberToText(lua_State* L);
 void PushFormulaEnvironment(lua_State* L);
 // The text of the value on top of the stack as a formula result.
 wxString FormulaResultText(lua_State* L);
+// Text of UTF-8 bytes as the toolkit decodes them; ASCII skips its converter.
+wxString FormulaTextFromUtf8(const char* data, size_t length);
 
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);

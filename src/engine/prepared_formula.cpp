@@ -82,22 +82,38 @@ std::vector<wxString> CodeTokens(const wxString& text) {
   return tokens;
 }
 
-// True when a run of the body cannot change its environment or the tables in
-// it: every assignment is to new locals (local ... = or a numeric for), no
-// global function is declared and the table library, which changes the
-// tables it is given, is not named.
-bool LeavesEnvironmentAlone(const wxString& body) {
+// Whether runs of the body may share one environment, and the global names
+// a run may assign there (put back after every run). Sharing needs a body
+// that changes no table of the environment: no field assignments, no global
+// function declared into a table, the table library (which changes the
+// tables it is given) not named, and no way to reach the environment as a
+// table (_G, getfenv, setfenv). Every other assignment is to a plain name,
+// which is a local or a global of the environment.
+bool SharedEnvironmentNames(const wxString& body, std::vector<std::string>* names) {
+  names->clear();
   const std::vector<wxString> tokens = CodeTokens(body);
+  const auto addName = [&](const wxString& name) {
+    const wxScopedCharBuffer utf8 = name.utf8_str();
+    std::string text(utf8.data(), utf8.length());
+    for (const std::string& known : *names)
+      if (known == text) return;
+    names->push_back(std::move(text));
+  };
   for (size_t i = 0; i < tokens.size(); ++i) {
     const wxString& t = tokens[i];
     if (t == "table" || t == "_G" || t == "getfenv" || t == "setfenv") return false;
     if (t == "function") {
-      // function name(...) declares a global unless local comes before.
-      if (i + 1 < tokens.size() && tokens[i + 1] != "(" && (i == 0 || tokens[i - 1] != "local")) return false;
+      // function name(...) declares a global unless local comes before;
+      // function a.b(...) and a:b(...) store into a table.
+      if (i + 1 >= tokens.size() || tokens[i + 1] == "(") continue;
+      if (i > 0 && tokens[i - 1] == "local") continue;
+      if (i + 2 < tokens.size() && tokens[i + 2] != "(") return false;
+      if (!IsNameStart(tokens[i + 1][0])) return false;
+      addName(tokens[i + 1]);
       continue;
     }
     if (t != "=") continue;
-    // Back over "name (, name)*" to the keyword before it.
+    // Back over "name (, name)*" to the token before it.
     size_t j = i;
     bool wantName = true;
     while (j > 0) {
@@ -110,65 +126,131 @@ bool LeavesEnvironmentAlone(const wxString& body) {
       wantName = !wantName;
       --j;
     }
-    if (wantName || j == 0 || (tokens[j - 1] != "local" && tokens[j - 1] != "for")) return false;
+    // t[k] = or a trailing comma: not a list of plain names.
+    if (wantName) return false;
+    if (j > 0) {
+      const wxString& before = tokens[j - 1];
+      if (before == "local" || before == "for") continue;
+      if (before == "." || before == ":") return false;
+    }
+    for (size_t k = j; k < i; k += 2) addName(tokens[k]);
   }
   return true;
 }
 
-// UTF-8 of a text into a reused buffer, without the toolkit's converters.
-void AppendUtf8(const wxString& text, std::string& out) {
-  out.clear();
-  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-    const std::uint32_t c = static_cast<std::uint32_t>((*it).GetValue());
+// UTF-8 of a text into a reused per-thread buffer, encoded as the toolkit's
+// converter does (the text path converts the whole formula with it: a lone
+// surrogate takes three bytes). False for a character the converter
+// refuses (above U+10FFFF), where the text path decides.
+bool Utf8Of(const wxString& text, const char** data, size_t* size) {
+  thread_local std::string buffer;
+  const size_t n = text.length();
+  const wxStringCharType* p = text.wx_str();
+  if (buffer.size() < 4 * n) buffer.resize(4 * n + 64);
+  char* const start = buffer.data();
+  char* out = start;
+  for (size_t i = 0; i < n; ++i) {
+    const std::uint32_t c = static_cast<std::uint32_t>(p[i]);
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      if (c >= 0xD800 && c <= 0xDFFF) {
-        out += "\xEF\xBF\xBD";  // a lone surrogate cannot be encoded
-        continue;
-      }
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      return false;
     }
   }
+  *data = start;
+  *size = static_cast<size_t>(out - start);
+  return true;
+}
+
+bool PushText(lua_State* L, const wxString& text) {
+  const char* data = nullptr;
+  size_t size = 0;
+  if (!Utf8Of(text, &data, &size)) return false;
+  lua_pushlstring(L, data, size);
+  return true;
 }
 
 enum class Shape { PlainNumber, NoNumber, Unsure };
 
+bool IsBlankChar(wxStringCharType c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // A text of the form -?digits(.digits)? reads as that number unchanged; a
 // text without digits that is not blank reads as no number; anything else
 // is left to the full reader.
-Shape NumberShape(const std::string& utf8) {
-  size_t i = 0;
-  const size_t n = utf8.size();
+Shape NumberShape(const wxStringCharType* p, size_t n) {
   bool digits = false;
   bool blank = true;
-  for (char c : utf8) {
-    if (c >= '0' && c <= '9') digits = true;
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') blank = false;
+  for (size_t k = 0; k < n; ++k) {
+    if (p[k] >= '0' && p[k] <= '9') {
+      digits = true;
+      blank = false;
+    } else if (!IsBlankChar(p[k])) {
+      blank = false;
+    }
   }
   if (!digits) return blank ? Shape::Unsure : Shape::NoNumber;
   // Far beyond the range of a double: the full reader decides (infinite).
   if (n > 300) return Shape::Unsure;
-  if (i < n && utf8[i] == '-') ++i;
+  size_t i = 0;
+  if (p[i] == '-') ++i;
   const size_t intStart = i;
-  while (i < n && utf8[i] >= '0' && utf8[i] <= '9') ++i;
+  while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
   if (i == intStart) return Shape::Unsure;
-  if (i < n && utf8[i] == '.') {
+  if (i < n && p[i] == '.') {
     const size_t fracStart = ++i;
-    while (i < n && utf8[i] >= '0' && utf8[i] <= '9') ++i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
     if (i == fracStart) return Shape::Unsure;
   }
   return i == n ? Shape::PlainNumber : Shape::Unsure;
+}
+
+// The value of a plain number text of at most 15 digits: the digits form an
+// exact integer below 2^53 and 10^k is exact, so one division gives the
+// correctly rounded value, which is what Lua's reader gives. Longer texts
+// are left to Lua's reader.
+bool SmallDecimal(const wxStringCharType* p, size_t n, lua_Number* value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = 0;
+  const bool negative = p[0] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction = -1;
+  for (; i < n; ++i) {
+    if (p[i] == '.') {
+      fraction = 0;
+      continue;
+    }
+    if (++digits > 15) return false;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[i] - '0');
+    if (fraction >= 0) ++fraction;
+  }
+  double v = static_cast<double>(mantissa);
+  if (fraction > 0) v /= kPowers[fraction];
+  *value = negative ? -v : v;
+  return true;
+}
+
+// Lua's own reading of a number text, for the texts SmallDecimal leaves.
+bool LuaNumberOf(lua_State* L, const char* data, size_t size, lua_Number* value) {
+  lua_pushlstring(L, data, size);
+  *value = lua_tonumber(L, -1);
+  const bool number = *value != 0 || lua_isnumber(L, -1);
+  lua_settop(L, -2);
+  return number;
 }
 
 bool Compiles(lua_State* L, const std::string& code) {
@@ -182,14 +264,16 @@ bool Compiles(lua_State* L, const std::string& code) {
 PreparedFormula::~PreparedFormula() { Release(); }
 
 void PreparedFormula::Release() {
-  if (functionRef < 0 && environmentRef < 0) return;
-  lua_State* L = GetFormulaState(nullptr);
-  if (L) {
-    if (functionRef >= 0) luaL_unref(L, LUA_REGISTRYINDEX, functionRef);
-    if (environmentRef >= 0) luaL_unref(L, LUA_REGISTRYINDEX, environmentRef);
+  if (functionRef >= 0 || environmentRef >= 0 || originalsRef >= 0) {
+    if (lua_State* L = GetFormulaState(nullptr)) {
+      for (const int ref : {functionRef, environmentRef, originalsRef})
+        if (ref >= 0) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    }
   }
   functionRef = -1;
   environmentRef = -1;
+  originalsRef = -1;
+  assignedNames.clear();
 }
 
 void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>& names, const wxString& chunk) {
@@ -198,7 +282,7 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   chunkName = chunk;
   placeholders = names;
   arguments.clear();
-  runs = 0;
+  bindings.clear();
   lua_State* L = GetFormulaState(nullptr);
   if (!L || formula.empty()) return;
 
@@ -319,14 +403,26 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
     return;
   }
   luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
-  const bool shared = LeavesEnvironmentAlone(body);
+  std::vector<std::string> assigned;
+  const bool shared = SharedEnvironmentNames(body, &assigned);
   PushFormulaEnvironment(L);
   if (shared) {
+    if (!assigned.empty()) {
+      // The values the assigned names start with (nil for most).
+      lua_createtable(L, 0, static_cast<int>(assigned.size()));
+      for (const std::string& name : assigned) {
+        lua_getfield(L, -2, name.c_str());
+        lua_setfield(L, -2, name.c_str());
+      }
+      originalsRef = luaL_ref(L, LUA_REGISTRYINDEX);
+      assignedNames = std::move(assigned);
+    }
     lua_pushvalue(L, -1);
     environmentRef = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   lua_setfenv(L, -2);
   // The outer chunk only makes the closure: a handful of instructions.
+  ArmFormulaHook(L);
   if (lua_pcall(L, 0, 1, 0) != 0 || lua_type(L, -1) != LUA_TFUNCTION) {
     lua_settop(L, 0);
     Release();
@@ -338,80 +434,177 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   lua_settop(L, 0);
 }
 
+void PreparedFormula::BindColumns(const std::vector<std::int32_t>& columns, const std::vector<wxString>& typeNames) {
+  bindings.assign(placeholders.size(), Binding());
+  for (size_t i = 0; i < bindings.size(); ++i) {
+    if (i < columns.size()) bindings[i].column = columns[i];
+    if (i < typeNames.size()) bindings[i].typeName = typeNames[i];
+    bindings[i].textual = IsTextualType(bindings[i].typeName);
+  }
+}
+
 wxString PreparedFormula::TextPath(const std::vector<PlaceholderValue>& values, bool* ok) const {
   return EvaluateLuaFormula(SubstituteLuaPlaceholders(formula, values), ok, chunkName);
 }
 
-wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, bool* ok) {
-  if (functionRef < 0 || values.size() < placeholders.size()) return TextPath(values, ok);
+namespace {
+
+const wxString& CellText(const PreparedCell* row, size_t cellCount, std::int32_t column) {
+  static const wxString kEmpty;
+  if (!row || column < 0 || static_cast<size_t>(column) >= cellCount) return kEmpty;
+  return PreparedCellText(row[column]);
+}
+
+struct ResetData {
+  int environmentRef;
+  int originalsRef;
+  const std::vector<std::string>* names;
+};
+
+int ResetNames(lua_State* L) {
+  const auto* data = static_cast<const ResetData*>(lua_touserdata(L, 1));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, data->environmentRef);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, data->originalsRef);
+  for (const std::string& name : *data->names) {
+    // Store only what changed: a store of nil under an absent name would
+    // add the name to the table.
+    lua_getfield(L, -2, name.c_str());
+    lua_getfield(L, -2, name.c_str());
+    if (lua_rawequal(L, -1, -2)) {
+      lua_settop(L, -3);
+      continue;
+    }
+    lua_setfield(L, -4, name.c_str());
+    lua_settop(L, -2);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<PlaceholderValue> PreparedFormula::BoundValues(const PreparedCell* row, size_t cellCount) const {
+  std::vector<PlaceholderValue> values(placeholders.size());
+  for (size_t i = 0; i < placeholders.size(); ++i) {
+    values[i].placeholder = placeholders[i];
+    if (i < bindings.size()) {
+      values[i].typeName = bindings[i].typeName;
+      values[i].value = CellText(row, cellCount, bindings[i].column);
+    }
+  }
+  return values;
+}
+
+void PreparedFormula::ResetSharedEnvironment(lua_State* L) {
+  // Protected, since a table store may allocate; when it fails the shared
+  // environment is given up and every later run gets a fresh one.
+  ResetData data{environmentRef, originalsRef, &assignedNames};
+  if (lua_cpcall(L, ResetNames, &data) == 0) return;
+  lua_settop(L, 0);
+  luaL_unref(L, LUA_REGISTRYINDEX, environmentRef);
+  luaL_unref(L, LUA_REGISTRYINDEX, originalsRef);
+  environmentRef = -1;
+  originalsRef = -1;
+  assignedNames.clear();
+}
+
+bool PreparedFormula::RunCompiled(const wxString* const* texts, const bool* textual, wxString* result) {
   lua_State* L = GetFormulaState(nullptr);
-  if (!L) return TextPath(values, ok);
+  if (!L) return false;
   lua_settop(L, 0);
   lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
   if (environmentRef < 0) {
     PushFormulaEnvironment(L);
     lua_setfenv(L, -2);
   }
-  wxString number;
-  thread_local std::string utf8;
-  for (Argument& argument : arguments) {
+  const size_t count = arguments.size();
+  for (size_t k = 0; k < count; ++k) {
+    const wxString& value = *texts[k];
+    if (textual[k]) {
+      if (!PushText(L, value)) break;
+      continue;
+    }
+    const Shape shape = NumberShape(value.wx_str(), value.length());
+    if (shape == Shape::PlainNumber && !arguments[k].inString) {
+      lua_Number number = 0;
+      if (!SmallDecimal(value.wx_str(), value.length(), &number)) {
+        const char* data = nullptr;
+        size_t size = 0;
+        Utf8Of(value, &data, &size);
+        LuaNumberOf(L, data, size, &number);
+      }
+      lua_pushnumber(L, number);
+      continue;
+    }
+    if (shape != Shape::Unsure) {
+      if (!PushText(L, value)) break;
+      continue;
+    }
+    wxString literal;
+    const bool isNumber = NumberLiteral(wxString(), value, &literal);
+    if (isNumber && !arguments[k].inString) {
+      const wxScopedCharBuffer digits = literal.utf8_str();
+      lua_Number number = 0;
+      // A literal "+5" is no Lua expression: only the text path says so.
+      if (digits.length() == 0 || digits.data()[0] == '+' ||
+          !LuaNumberOf(L, digits.data(), digits.length(), &number))
+        break;
+      lua_pushnumber(L, number);
+    } else if (!PushText(L, isNumber ? literal : value)) {
+      break;
+    }
+  }
+  if (lua_gettop(L) != static_cast<int>(count) + 1) {
+    lua_settop(L, 0);
+    return false;
+  }
+  ArmFormulaHook(L);
+  const int status = lua_pcall(L, static_cast<int>(count), LUA_MULTRET, 0);
+  if (!assignedNames.empty()) ResetSharedEnvironment(L);
+  if (status != 0) {
+    // Errors take the text path, whose message names values as literals.
+    lua_settop(L, 0);
+    return false;
+  }
+  *result = FormulaResultText(L);
+  lua_settop(L, 0);
+  return true;
+}
+
+wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, bool* ok) {
+  if (functionRef < 0 || values.size() < placeholders.size()) return TextPath(values, ok);
+  const wxString* texts[kMaxArguments];
+  bool textual[kMaxArguments];
+  for (size_t k = 0; k < arguments.size(); ++k) {
+    Argument& argument = arguments[k];
     const PlaceholderValue& value = values[argument.placeholder];
     if (!argument.typeKnown || value.typeName != argument.typeName) {
       argument.typeName = value.typeName;
       argument.textual = IsTextualType(value.typeName);
       argument.typeKnown = true;
     }
-    if (!argument.textual) {
-      AppendUtf8(value.value, utf8);
-      const Shape shape = NumberShape(utf8);
-      if (shape != Shape::Unsure) {
-        if (shape == Shape::PlainNumber && !argument.inString) {
-          lua_pushlstring(L, utf8.data(), utf8.size());
-          const lua_Number parsed = lua_tonumber(L, -1);
-          lua_settop(L, -2);
-          lua_pushnumber(L, parsed);
-        } else {
-          lua_pushlstring(L, utf8.data(), utf8.size());
-        }
-        continue;
-      }
-    } else {
-      AppendUtf8(value.value, utf8);
-      lua_pushlstring(L, utf8.data(), utf8.size());
-      continue;
-    }
-    const bool isNumber = NumberLiteral(value.typeName, value.value, &number);
-    if (isNumber && !argument.inString) {
-      const std::string digits = ToUtf8(number);
-      // A literal "+5" is no Lua expression: only the text path says so.
-      if (digits.empty() || digits[0] == '+') {
-        lua_settop(L, 0);
-        return TextPath(values, ok);
-      }
-      lua_pushlstring(L, digits.data(), digits.size());
-      const lua_Number parsed = lua_tonumber(L, -1);
-      if (parsed == 0 && !lua_isnumber(L, -1)) {
-        lua_settop(L, 0);
-        return TextPath(values, ok);
-      }
-      lua_settop(L, -2);
-      lua_pushnumber(L, parsed);
-    } else {
-      const std::string text = ToUtf8(isNumber ? number : value.value);
-      lua_pushlstring(L, text.data(), text.size());
-    }
+    texts[k] = &value.value;
+    textual[k] = argument.textual;
   }
-  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaInstructionLimit);
-  const int status = lua_pcall(L, static_cast<int>(arguments.size()), LUA_MULTRET, 0);
-  lua_sethook(L, nullptr, 0, 0);
-  if (status != 0) {
-    // Errors take the text path, whose message names values as literals.
-    lua_settop(L, 0);
-    return TextPath(values, ok);
-  }
-  wxString result = FormulaResultText(L);
-  lua_settop(L, 0);
-  if ((++runs & 15) == 0) lua_gc(L, LUA_GCSTEP, 64);
+  wxString result;
+  if (!RunCompiled(texts, textual, &result)) return TextPath(values, ok);
   if (ok) *ok = true;
   return result;
+}
+
+wxString PreparedFormula::EvaluateRow(const PreparedCell* row, size_t cellCount, bool* ok) {
+  if (functionRef >= 0 && bindings.size() == placeholders.size()) {
+    const wxString* texts[kMaxArguments];
+    bool textual[kMaxArguments];
+    for (size_t k = 0; k < arguments.size(); ++k) {
+      const Binding& binding = bindings[arguments[k].placeholder];
+      texts[k] = &CellText(row, cellCount, binding.column);
+      textual[k] = binding.textual;
+    }
+    wxString result;
+    if (RunCompiled(texts, textual, &result)) {
+      if (ok) *ok = true;
+      return result;
+    }
+  }
+  return TextPath(BoundValues(row, cellCount), ok);
 }

@@ -6,11 +6,15 @@
 // fails, takes that text path itself.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "engine/placeholders.h"
+#include "model/prepared_data_types.h"
+
+struct lua_State;
 
 class PreparedFormula {
  public:
@@ -21,32 +25,56 @@ class PreparedFormula {
 
   // placeholders: the texts looked for, in the order Evaluate's values
   // follow. Runs on the calling thread's formula state; use the object on
-  // that thread only.
+  // that thread only. Drops any column binding.
   void Prepare(const wxString& formula, const std::vector<wxString>& placeholders, const wxString& chunkName);
   // values[i] belongs to placeholders[i].
   wxString Evaluate(const std::vector<PlaceholderValue>& values, bool* ok);
   // True when rows run as data (not by text substitution).
   bool IsCompiled() const { return functionRef >= 0; }
 
- private:
-  wxString TextPath(const std::vector<PlaceholderValue>& values, bool* ok) const;
-  void Release();
+  // The faster form for rows of a prepared table: placeholder i reads cell
+  // columns[i] of the row given to EvaluateRow, of the type typeNames[i]
+  // (a missing or negative column reads as the empty text, a missing type
+  // as the empty type). Call after Prepare.
+  void BindColumns(const std::vector<std::int32_t>& columns, const std::vector<wxString>& typeNames);
+  // The same result as Evaluate with the bound cells' texts and types; a
+  // column at or past cellCount reads as the empty text.
+  wxString EvaluateRow(const PreparedCell* row, size_t cellCount, bool* ok);
 
-  wxString formula;
-  wxString chunkName;
-  std::vector<wxString> placeholders;
+ private:
+  struct Binding {
+    std::int32_t column = -1;
+    wxString typeName;
+    bool textual = false;
+  };
   // Per argument of the compiled function: the placeholder index and
   // whether it stands flush inside quotes (always a string there).
   struct Argument {
     size_t placeholder;
     bool inString;
-    // The last type name seen and whether it is textual.
+    // The last type name seen by Evaluate and whether it is textual.
     bool typeKnown = false;
     bool textual = false;
     wxString typeName;
   };
+
+  wxString TextPath(const std::vector<PlaceholderValue>& values, bool* ok) const;
+  std::vector<PlaceholderValue> BoundValues(const PreparedCell* row, size_t cellCount) const;
+  // Runs the compiled function on texts[k] (textual[k]) for argument k.
+  // False when the text path must decide this run.
+  bool RunCompiled(const wxString* const* texts, const bool* textual, wxString* result);
+  void ResetSharedEnvironment(lua_State* L);
+  void Release();
+
+  wxString formula;
+  wxString chunkName;
+  std::vector<wxString> placeholders;
   std::vector<Argument> arguments;
+  std::vector<Binding> bindings;  // per placeholder, after BindColumns
   int functionRef = -1;     // registry reference of the compiled function
-  int environmentRef = -1;  // shared environment when the formula cannot change it
-  std::uint32_t runs = 0;
+  int environmentRef = -1;  // shared environment when runs cannot change it lastingly
+  int originalsRef = -1;    // that environment's first values of the names runs assign
+  // Global names runs may assign in the shared environment, put back after
+  // every run.
+  std::vector<std::string> assignedNames;
 };
