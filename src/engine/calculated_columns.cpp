@@ -1,8 +1,531 @@
-// Placeholder until the calculated columns land.
 #include "engine/calculated_columns.h"
 
-CalculationOutcome CalculatePreparedData(Quorvel&, WorkingTable&, const GenerationSettings&,
-                                         QuorvelGenerationControl&, wxString* error) {
-  if (error) *error = "Report calculation is not available yet.";
-  return CalculationOutcome::Failed;
+#include <charconv>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/common/generation_control.h"
+#include "engine/common/number_format.h"
+#include "engine/placeholders.h"
+#include "engine/prepared_formula.h"
+#include "engine/row_sink.h"
+#include "model/prepared_columns.h"
+#include "model/quorvel.h"
+#include "model/report_tables.h"
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1048576u;
+
+wxString Trimmed(const wxString& text) {
+  wxString result = text;
+  result.Trim(true).Trim(false);
+  return result;
+}
+
+// Lower case of ASCII letters only, independent of the C locale.
+wxString AsciiLower(const wxString& text) {
+  wxString result;
+  result.reserve(text.length());
+  for (wxUniChar c : text) {
+    const wxUniChar::value_type v = c.GetValue();
+    result += (v >= 'A' && v <= 'Z') ? wxUniChar(v + 32) : c;
+  }
+  return result;
+}
+
+bool StartsWithReturn(const wxString& text) {
+  wxString lead = text;
+  lead.Trim(false);
+  return AsciiLower(lead.Left(6)) == "return";
+}
+
+wxString BareName(const wxString& name) {
+  if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
+    return name.Mid(2, name.length() - 3);
+  return name;
+}
+
+bool RefersToSummary(const Quorvel& report, const wxString& expression) {
+  const wxString lower = AsciiLower(expression);
+  if (lower.Contains("{#") || lower.StartsWith("summary.")) return true;
+  return report.IsSummaryReference(expression);
+}
+
+wxString MemoryLimitMessage(std::uint32_t mib) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, mib).ptr;
+  return "Report data memory limit exceeded (" + wxString::FromAscii(digits, static_cast<size_t>(end - digits)) +
+         " MiB).";
+}
+
+const wxString& CellText(const PreparedRow row, std::size_t column) { return PreparedCellText(row[column]); }
+
+void SetCellText(PreparedRow row, std::size_t column, wxString&& text) {
+  PreparedCell& cell = row[column];
+  if (cell.empty())
+    cell.emplace_back(std::move(text));
+  else
+    cell.front() = std::move(text);
+}
+
+// A formula run for each row with some columns' cells as its placeholder
+// values: compiled once when it is a "return" chunk, else substituted as
+// text and given to the variable-formula rules.
+class RowFormula {
+ public:
+  RowFormula(const wxString& text, std::vector<wxString> placeholders, std::vector<std::size_t> columns,
+             std::vector<wxString> typeNames, const wxString& chunkName, bool variableRules)
+      : text(text), columns(std::move(columns)), chunkName(chunkName), variableRules(variableRules) {
+    for (std::size_t i = 0; i < placeholders.size(); ++i) values.push_back({placeholders[i], typeNames[i], wxString()});
+    if (StartsWithReturn(text)) {
+      formula = std::make_unique<PreparedFormula>();
+      formula->Prepare(text, placeholders, chunkName);
+    }
+  }
+
+  wxString Evaluate(Quorvel& report, const PreparedRow row) {
+    for (std::size_t i = 0; i < values.size(); ++i) values[i].value = CellText(row, columns[i]);
+    if (formula) return formula->Evaluate(values, nullptr);
+    const wxString code = values.empty() ? text : SubstituteLuaPlaceholders(text, values);
+    if (variableRules) return report.EvaluateVariableFormula(code, chunkName);
+    return Trimmed(code);
+  }
+
+ private:
+  wxString text;
+  std::vector<std::size_t> columns;
+  wxString chunkName;
+  bool variableRules;
+  std::vector<PlaceholderValue> values;
+  std::unique_ptr<PreparedFormula> formula;
+};
+
+// The text of a formula while placeholders are taken out of it, one column
+// after another: the pieces between the values put in so far. Values never
+// join the text, so neither a "$" nor a placeholder inside a value counts.
+class FormulaPieces {
+ public:
+  explicit FormulaPieces(const wxString& formula) : pieces{formula} {}
+
+  bool Contains(const wxString& part) const {
+    for (const wxString& piece : pieces)
+      if (piece.Contains(part)) return true;
+    return false;
+  }
+  bool ContainsDollar() const {
+    for (const wxString& piece : pieces)
+      if (piece.find('$') != wxString::npos) return true;
+    return false;
+  }
+  void Remove(const wxString& part) {
+    std::vector<wxString> next;
+    for (const wxString& piece : pieces) {
+      size_t start = 0;
+      for (size_t at = piece.find(part); at != wxString::npos; at = piece.find(part, start)) {
+        next.push_back(piece.substr(start, at - start));
+        start = at + part.length();
+      }
+      next.push_back(piece.substr(start));
+    }
+    pieces = std::move(next);
+  }
+
+ private:
+  std::vector<wxString> pieces;
+};
+
+class Calculation {
+ public:
+  Calculation(Quorvel& report, WorkingTable& table, const GenerationSettings& settings,
+              QuorvelGenerationControl& control)
+      : report(report), table(table), settings(settings), control(control),
+        limit(static_cast<std::uint64_t>(settings.maxDataMiB) * kMiB), budget(limit, table.usedBytes) {}
+
+  CalculationOutcome Run(wxString* error);
+
+ private:
+  bool BuildLayout(wxString* error);
+  bool FirstPass(bool* cancelled);
+  bool ComputeGroupKeys();
+  bool GroupScopeSummaries(bool* cancelled);
+  bool SecondPass(bool* cancelled);
+  void Finish();
+
+  bool GroupQualifies(std::size_t group) const;
+  bool GroupKeyChangedAt(std::size_t row, std::size_t group) const;
+  bool Store(PreparedRow row, std::size_t column, wxString&& text);
+  void Progress(std::int32_t stage, std::int32_t percent, std::uint64_t rows) {
+    control.UpdateProgress(stage, percent, rows, table.usedBytes);
+  }
+  std::int32_t Percent(std::int32_t base, std::int32_t span, std::size_t done) const {
+    return base + static_cast<std::int32_t>(static_cast<std::uint64_t>(span) * done / rowCount);
+  }
+
+  Quorvel& report;
+  WorkingTable& table;
+  const GenerationSettings& settings;
+  QuorvelGenerationControl& control;
+  const std::uint64_t limit;
+  ByteBudget budget;
+
+  std::vector<wxString> names, tables, types, expressions;
+  std::vector<std::int32_t> kinds;
+  std::size_t dataColumns = 0;
+  std::size_t variableCount = 0;
+  std::size_t summaryCount = 0;
+  std::size_t columnCount = 0;
+  std::size_t rowCount = 0;
+  std::vector<std::vector<wxString>> groupKeys;
+  std::vector<bool> qualifies;  // per group: enabled, with a key expression
+};
+
+bool Calculation::BuildLayout(wxString* error) {
+  dataColumns = table.columns.size();
+  for (const ResultColumn& column : table.columns) {
+    wxString tableName, field;
+    SplitFieldReference(column.name, &tableName, &field);
+    tables.push_back(tableName);
+    names.push_back(field);
+    types.push_back(column.type);
+    kinds.push_back(PreparedColumnKind::DataColumn);
+    expressions.emplace_back();
+  }
+  if (report.variables) {
+    variableCount = report.variables->GetCount();
+    for (std::size_t i = 0; i < variableCount; ++i) {
+      tables.push_back("variable");
+      names.push_back("{@" + report.variables->names[i] + "}");
+      types.push_back("string");
+      kinds.push_back(PreparedColumnKind::Variable);
+      // The formula in force for this generation.
+      expressions.push_back(report.variables->GetCurrentValue(i));
+    }
+  }
+  if (report.summaries) {
+    summaryCount = report.summaries->GetCount();
+    for (std::size_t i = 0; i < summaryCount; ++i) {
+      tables.push_back("summary");
+      names.push_back("{#" + report.summaries->names[i] + "}");
+      types.push_back(report.summaries->GetType(i) == kSummaryCount ? "COUNT" : "SUM");
+      kinds.push_back(PreparedColumnKind::Summary);
+      expressions.push_back(report.summaries->GetValue(i));
+    }
+  }
+  if (report.parameters) {
+    for (std::size_t i = 0; i < report.parameters->GetCount(); ++i) {
+      tables.push_back("parameter");
+      names.push_back("{?" + report.parameters->names[i] + "}");
+      types.push_back("string");
+      kinds.push_back(PreparedColumnKind::Parameter);
+      expressions.push_back(report.parameters->GetCurrentValue(i));
+    }
+  }
+  columnCount = names.size();
+  rowCount = table.rows.size();
+  // The sink sized every row for the calculated columns of this report.
+  if (columnCount != static_cast<std::size_t>(table.columnCount < 0 ? 0 : table.columnCount)) {
+    if (error) *error = "Report columns do not match the rows read.";
+    return false;
+  }
+  return true;
+}
+
+bool Calculation::Store(PreparedRow row, std::size_t column, wxString&& text) {
+  if (!budget.AddText(text)) return false;
+  SetCellText(row, column, std::move(text));
+  return true;
+}
+
+bool Calculation::FirstPass(bool* cancelled) {
+  struct Summary {
+    std::size_t column;
+    bool count;
+    std::int32_t source;  // SUM source column, -1 when none
+    double total = 0;
+  };
+  std::vector<std::unique_ptr<RowFormula>> owned;
+  std::vector<RowFormula*> formulas(columnCount, nullptr);
+  std::vector<Summary> summaries;
+  for (std::size_t c = dataColumns; c < columnCount; ++c) {
+    if (kinds[c] == PreparedColumnKind::Summary) {
+      const bool count = types[c] == "COUNT";
+      summaries.push_back({c, count, count ? -1 : FindPreparedColumn(expressions[c], tables, names, kinds)});
+      continue;
+    }
+    if (kinds[c] != PreparedColumnKind::Variable) continue;
+    // Which placeholders the variable takes, in column order: a column's
+    // "{$table.name}", else a variable's own name; this ends as soon as no
+    // "$" is left. With a "$" still there, the stored formula runs as it is,
+    // or "puste" when nothing was taken.
+    const wxString& expression = expressions[c];
+    FormulaPieces pieces(expression);
+    std::vector<wxString> placeholders, typeNames;
+    std::vector<std::size_t> columns;
+    bool stopped = false;
+    for (std::size_t j = 0; j < columnCount; ++j) {
+      wxString placeholder = "{$" + tables[j] + "." + names[j] + "}";
+      if (!pieces.Contains(placeholder)) {
+        placeholder.clear();
+        if (kinds[j] == PreparedColumnKind::Variable && pieces.Contains(names[j])) placeholder = names[j];
+      }
+      if (!placeholder.empty()) {
+        pieces.Remove(placeholder);
+        placeholders.push_back(placeholder);
+        typeNames.push_back(types[j]);
+        columns.push_back(j);
+      }
+      if (!pieces.ContainsDollar()) {
+        stopped = true;
+        break;
+      }
+    }
+    if (stopped) {
+      owned.push_back(std::make_unique<RowFormula>(expression, std::move(placeholders), std::move(columns),
+                                                   std::move(typeNames), names[c], true));
+    } else {
+      owned.push_back(std::make_unique<RowFormula>(placeholders.empty() ? wxString("puste") : expression,
+                                                   std::vector<wxString>(), std::vector<std::size_t>(),
+                                                   std::vector<wxString>(), names[c], true));
+    }
+    formulas[c] = owned.back().get();
+  }
+
+  const std::size_t batch = settings.batchRows ? settings.batchRows : 1;
+  for (std::size_t r = 0; r < rowCount; ++r) {
+    if (control.IsCancelled()) return *cancelled = true, false;
+    if (r % batch == 0) Progress(GenerationStage::ProcessingRows, Percent(12, 66, r), r);
+    const PreparedRow row = table.rows[r];
+    std::size_t nextSummary = 0;
+    for (std::size_t c = dataColumns; c < columnCount; ++c) {
+      if (c % 64 == 0 && control.IsCancelled()) return *cancelled = true, false;
+      wxString value;
+      switch (kinds[c]) {
+        case PreparedColumnKind::Variable:
+          value = formulas[c]->Evaluate(report, row);
+          break;
+        case PreparedColumnKind::Summary: {
+          Summary& summary = summaries[nextSummary++];
+          if (summary.count) {
+            summary.total += 1;
+            value = FormatFixed(summary.total, 0);
+          } else if (summary.source >= 0) {
+            double number = 0;
+            if (ParseNumber(CellText(row, static_cast<std::size_t>(summary.source)), number)) summary.total += number;
+            value = FormatFixed(summary.total, 2);
+          } else {
+            value = "puste";
+          }
+          break;
+        }
+        default:
+          value = expressions[c];
+          break;
+      }
+      if (!Store(row, c, std::move(value))) return false;
+    }
+    Progress(GenerationStage::ProcessingRows, Percent(12, 66, r + 1), r + 1);
+  }
+  return true;
+}
+
+bool Calculation::GroupQualifies(std::size_t group) const { return group < qualifies.size() && qualifies[group]; }
+
+bool Calculation::GroupKeyChangedAt(std::size_t row, std::size_t group) const {
+  if (row < 1) return true;
+  // The enclosing groups come first: a change there starts a new run too.
+  for (std::size_t i = 0; i <= group; ++i) {
+    if (!GroupQualifies(i)) continue;
+    if (groupKeys[row][i] != groupKeys[row - 1][i]) return true;
+  }
+  return false;
+}
+
+bool Calculation::ComputeGroupKeys() {
+  const std::size_t groupCount = report.groups ? report.groups->groups.size() : 0;
+  groupKeys.assign(rowCount, std::vector<wxString>(groupCount));
+  qualifies.assign(groupCount, false);
+  for (std::size_t g = 0; g < groupCount; ++g) {
+    const ReportGroup& group = report.groups->groups[g];
+    qualifies[g] = group.enabled && !group.expression.empty() && !RefersToSummary(report, group.expression);
+  }
+  for (std::size_t g = 0; g < groupCount; ++g) {
+    if (!qualifies[g]) continue;
+    // The key as the group expression gives it for a row: a whole reference
+    // is the cell itself; otherwise the placeholders are put in and a
+    // "return" chunk runs.
+    const wxString& expression = report.groups->groups[g].expression;
+    const wxString reference = Trimmed(expression);
+    std::int64_t exact = -1;
+    std::vector<wxString> placeholders, typeNames;
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < columnCount && exact < 0; ++i) {
+      if (kinds[i] == PreparedColumnKind::Summary) continue;
+      wxString placeholder;
+      wxString forms[2];
+      if (kinds[i] == PreparedColumnKind::DataColumn) {
+        forms[0] = tables[i] + "." + names[i];
+        placeholder = "{$" + forms[0] + "}";
+      } else {
+        placeholder = names[i];
+        forms[0] = BareName(names[i]);
+        forms[1] = (kinds[i] == PreparedColumnKind::Variable ? "variable." : "parameter.") + forms[0];
+      }
+      if ((!placeholder.empty() && reference == placeholder) || (!forms[0].empty() && reference == forms[0]) ||
+          (!forms[1].empty() && reference == forms[1])) {
+        exact = static_cast<std::int64_t>(i);
+      } else if (!placeholder.empty() && expression.Contains(placeholder)) {
+        placeholders.push_back(placeholder);
+        typeNames.push_back(types[i]);
+        columns.push_back(i);
+      }
+    }
+    std::unique_ptr<RowFormula> formula;
+    if (exact < 0) {
+      const bool lua = StartsWithReturn(reference);
+      formula = std::make_unique<RowFormula>(lua ? reference : expression, std::move(placeholders),
+                                             std::move(columns), std::move(typeNames), "group expression", false);
+    }
+    for (std::size_t r = 0; r < rowCount; ++r) {
+      if (control.IsCancelled()) return false;
+      const PreparedRow row = table.rows[r];
+      groupKeys[r][g] = exact >= 0 ? CellText(row, static_cast<std::size_t>(exact)) : formula->Evaluate(report, row);
+    }
+  }
+  return true;
+}
+
+bool Calculation::GroupScopeSummaries(bool* cancelled) {
+  if (summaryCount == 0 || !report.groups || report.groups->groups.empty()) return true;
+  const QuorvelSummaries& summaries = *report.summaries;
+  for (std::size_t n = 0; n < summaryCount; ++n) {
+    if (summaries.GetScope(n) != kSummaryScopeGroup) continue;
+    const std::size_t column = dataColumns + variableCount + n;
+    if (column >= columnCount) continue;
+    const wxString groupId = summaries.GetGroupId(n);
+    const int group = groupId.empty() ? -1 : report.groups->FindGroup(groupId);
+    if (group < 0 || !GroupQualifies(static_cast<std::size_t>(group))) continue;
+    const std::size_t g = static_cast<std::size_t>(group);
+    const bool count = summaries.GetType(n) == kSummaryCount;
+    const std::int32_t source = count ? -1 : FindPreparedColumn(expressions[column], tables, names, kinds);
+
+    double running = 0;
+    for (std::size_t r = 0; r < rowCount; ++r) {
+      if (control.IsCancelled()) return *cancelled = true, false;
+      const PreparedRow row = table.rows[r];
+      if (GroupKeyChangedAt(r, g)) running = 0;
+      if (count) {
+        running += 1;
+      } else if (source >= 0) {
+        double number = 0;
+        if (ParseNumber(CellText(row, static_cast<std::size_t>(source)), number)) running += number;
+      }
+      if (!Store(row, column, FormatFixed(running, count ? 0 : 2))) return false;
+    }
+    // The first row of each run shows the run's total, taken from its last
+    // row; these copies are not charged again.
+    if (rowCount == 0) continue;
+    std::size_t runEnd = rowCount - 1;
+    for (std::size_t r = rowCount; r-- > 0;) {
+      if (control.IsCancelled()) return *cancelled = true, false;
+      if (!GroupKeyChangedAt(r, g)) continue;
+      if (runEnd != r) SetCellText(table.rows[r], column, wxString(CellText(table.rows[runEnd], column)));
+      if (r > 0) runEnd = r - 1;  // the run above ends at the row above
+    }
+  }
+  return true;
+}
+
+bool Calculation::SecondPass(bool* cancelled) {
+  Progress(GenerationStage::EvaluatingFormulas, 80, rowCount);
+  std::vector<std::unique_ptr<RowFormula>> owned;
+  std::vector<RowFormula*> formulas(columnCount, nullptr);
+  for (std::size_t j = dataColumns; j < columnCount; ++j) {
+    if (kinds[j] != PreparedColumnKind::Variable) continue;
+    std::vector<wxString> placeholders, typeNames;
+    std::vector<std::size_t> columns;
+    for (std::size_t k = dataColumns; k < columnCount; ++k) {
+      if (kinds[k] != PreparedColumnKind::Summary || !expressions[j].Contains(names[k])) continue;
+      placeholders.push_back(names[k]);
+      typeNames.push_back(types[k]);  // SUM or COUNT: a number goes in bare
+      columns.push_back(k);
+    }
+    if (placeholders.empty()) continue;
+    owned.push_back(std::make_unique<RowFormula>(expressions[j], std::move(placeholders), std::move(columns),
+                                                 std::move(typeNames), names[j], true));
+    formulas[j] = owned.back().get();
+  }
+  const std::size_t batch = settings.batchRows ? settings.batchRows : 1;
+  for (std::size_t r = 0; !owned.empty() && r < rowCount; ++r) {
+    if (control.IsCancelled()) return *cancelled = true, false;
+    const PreparedRow row = table.rows[r];
+    for (std::size_t j = dataColumns; j < columnCount; ++j) {
+      if (j % 64 == 0 && control.IsCancelled()) return *cancelled = true, false;
+      if (!formulas[j]) continue;
+      wxString value = formulas[j]->Evaluate(report, row);
+      if (control.IsCancelled()) return *cancelled = true, false;
+      if (!Store(row, j, std::move(value))) return false;
+    }
+    const std::size_t done = r + 1;
+    if (done % batch == 0 || done == rowCount) Progress(GenerationStage::EvaluatingFormulas, Percent(80, 14, done), done);
+  }
+  return true;
+}
+
+void Calculation::Finish() {
+  PreparedRow* rows = rowCount ? NewPreparedRowArray(rowCount) : nullptr;
+  for (std::size_t r = 0; r < rowCount; ++r) rows[r] = table.rows[r];
+  table.rows.clear();
+  report.ClearPreparedData();
+  report.rows = rows;
+  report.rowCount = static_cast<std::int32_t>(rowCount);
+  report.rowCapacity = static_cast<std::int32_t>(rowCount);
+  report.dataColumnCount = static_cast<std::int32_t>(dataColumns);
+  report.columnNames = std::move(names);
+  report.columnTables = std::move(tables);
+  report.columnTypes = std::move(types);
+  report.columnKinds = std::move(kinds);
+  report.columnExpressions = std::move(expressions);
+  report.groupKeys = std::move(groupKeys);
+}
+
+CalculationOutcome Calculation::Run(wxString* error) {
+  if (error) error->clear();
+  if (!BuildLayout(error)) {
+    report.ClearPreparedData();
+    return CalculationOutcome::Failed;
+  }
+  bool cancelled = false;
+  const auto failed = [&]() {
+    if (cancelled || control.IsCancelled()) {
+      if (error) error->clear();
+      return CalculationOutcome::Cancelled;
+    }
+    if (error) *error = MemoryLimitMessage(settings.maxDataMiB);
+    report.ClearPreparedData();
+    return CalculationOutcome::Failed;
+  };
+  if (!FirstPass(&cancelled)) return failed();
+  if (!ComputeGroupKeys()) {
+    if (error) error->clear();
+    return CalculationOutcome::Cancelled;
+  }
+  if (!GroupScopeSummaries(&cancelled)) return failed();
+  if (!SecondPass(&cancelled)) return failed();
+  Progress(GenerationStage::Finalizing, 96, rowCount);
+  if (control.IsCancelled()) {
+    if (error) error->clear();
+    return CalculationOutcome::Cancelled;
+  }
+  Finish();
+  return CalculationOutcome::Finished;
+}
+
+}  // namespace
+
+CalculationOutcome CalculatePreparedData(Quorvel& report, WorkingTable& table, const GenerationSettings& settings,
+                                         QuorvelGenerationControl& control, wxString* error) {
+  Calculation calculation(report, table, settings, control);
+  return calculation.Run(error);
 }

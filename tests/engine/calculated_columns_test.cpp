@@ -1,0 +1,390 @@
+#include "engine/calculated_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/common/generation_control.h"
+#include "engine/row_sink.h"
+#include "model/prepared_columns.h"
+#include "model/quorvel.h"
+#include "model/report_tables.h"
+
+namespace {
+
+struct Named {
+  const char* name;
+  const char* text;  // formula, type, current value or expression
+};
+
+struct SummarySpec {
+  const char* name;
+  const char* source;
+  std::int32_t type;
+  std::int32_t scope;
+  const char* group;
+};
+
+// A report definition and its query's rows; nullptr cells are NULL.
+struct Definition {
+  std::vector<Named> columns = {};  // result column name and type
+  std::vector<std::vector<const char*>> rows = {};
+  std::vector<Named> variables = {};
+  std::vector<SummarySpec> summaries = {};
+  std::vector<Named> groups = {};  // id and expression
+  std::vector<Named> parameters = {};
+};
+
+class Calculated : public testing::Test {
+ protected:
+  void Define(const Definition& d) {
+    for (const Named& v : d.variables) report.variables->Add(wxString::FromUTF8(v.name), wxString::FromUTF8(v.text));
+    for (const SummarySpec& s : d.summaries) report.summaries->Add(s.name, s.source, s.type, s.scope, s.group);
+    for (const Named& p : d.parameters) report.parameters->Add(p.name, wxString::FromUTF8(p.text), "");
+    for (const Named& g : d.groups) {
+      ReportGroup group;
+      group.id = g.name;
+      group.name = g.name;
+      group.expression = wxString::FromUTF8(g.text);
+      report.groups->AddGroup(group);
+    }
+    for (const Named& c : d.columns) table.columns.push_back({c.name, c.text});
+    table.hasColumns = true;
+    table.columnCount = static_cast<std::int32_t>(d.columns.size() + d.variables.size() + d.summaries.size() +
+                                                  d.parameters.size());
+    for (const auto& cells : d.rows) {
+      PreparedRow row = NewPreparedRow(static_cast<size_t>(table.columnCount));
+      for (size_t i = 0; i < cells.size(); ++i) row[i].push_back(cells[i] ? wxString::FromUTF8(cells[i]) : wxString());
+      table.rows.push_back(row);
+    }
+  }
+
+  CalculationOutcome Calculate() { return CalculatePreparedData(report, table, settings, control, &error); }
+
+  // The texts of the prepared column named by its placeholder or reference.
+  std::vector<std::string> Column(const wxString& reference) const {
+    std::int32_t column = FindPreparedColumn(reference, report.columnTables, report.columnNames, report.columnKinds);
+    for (size_t i = 0; column < 0 && i < report.columnNames.size(); ++i)
+      if (report.columnNames[i] == reference) column = static_cast<std::int32_t>(i);
+    std::vector<std::string> texts;
+    if (column < 0) return texts;
+    for (std::int32_t r = 0; r < report.rowCount; ++r) {
+      const PreparedCell& cell = report.rows[r][column];
+      EXPECT_EQ(cell.size(), 1u) << "row " << r;
+      texts.push_back(PreparedCellText(cell).utf8_string());
+    }
+    return texts;
+  }
+
+  Quorvel report{"r"};
+  WorkingTable table;
+  GenerationSettings settings;
+  QuorvelGenerationControl control;
+  wxString error = "stale";
+};
+
+struct CalculationCase {
+  const char* name;
+  Definition definition;
+  const char* column;  // placeholder or reference of the column checked
+  std::vector<std::string> expected;
+};
+
+const CalculationCase kCases[] = {
+    {"CountRunsOneTwoThree",
+     {{{"t.a", "TEXT"}}, {{"x"}, {"y"}, {nullptr}}, {}, {{"n", "", kSummaryCount, kSummaryScopeReport, ""}}},
+     "{#n}", {"1", "2", "3"}},
+    {"SumWithTwoDecimals",
+     {{{"t.a", "TEXT"}}, {{"1.5"}, {"2"}}, {}, {{"s", "t.a", kSummarySum, kSummaryScopeReport, ""}}},
+     "{#s}", {"1.50", "3.50"}},
+    {"SumReadsLocalNumbersAndSkipsText",
+     {{{"t.a", "TEXT"}}, {{"1 234,5"}, {"abc"}, {nullptr}, {"-0.25"}},
+      {}, {{"s", "{$t.a}", kSummarySum, kSummaryScopeReport, ""}}},
+     "{#s}", {"1234.50", "1234.50", "1234.50", "1234.25"}},
+    {"SumWithoutSourceIsPuste",
+     {{{"t.a", "TEXT"}}, {{"1"}, {"2"}}, {}, {{"s", "t.missing", kSummarySum, kSummaryScopeReport, ""}}},
+     "{#s}", {"puste", "puste"}},
+    {"GroupCountShowsRunTotalFirst",
+     {{{"t.k", "TEXT"}}, {{"A"}, {"A"}, {"B"}}, {}, {{"n", "", kSummaryCount, kSummaryScopeGroup, "g"}},
+      {{"g", "{$t.k}"}}},
+     "{#n}", {"2", "2", "1"}},
+    {"GroupSumRestartsPerRun",
+     {{{"t.k", "TEXT"}, {"t.v", "INTEGER"}}, {{"A", "1"}, {"A", "2"}, {"A", "4"}, {"B", "8"}}, {},
+      {{"s", "t.v", kSummarySum, kSummaryScopeGroup, "g"}}, {{"g", "t.k"}}},
+     "{#s}", {"7.00", "3.00", "7.00", "8.00"}},
+    {"GroupCountTwoRuns",
+     {{{"t.k", "TEXT"}}, {{"A"}, {"B"}, {"B"}}, {}, {{"n", "", kSummaryCount, kSummaryScopeGroup, "g"}},
+      {{"g", "{$t.k}"}}},
+     "{#n}", {"1", "2", "2"}},
+    {"InnerGroupRestartsWhenTheOuterChanges",
+     {{{"t.k1", "TEXT"}, {"t.k2", "TEXT"}}, {{"X", "a"}, {"X", "a"}, {"Y", "a"}, {"Y", "b"}, {"Y", "b"}}, {},
+      {{"n", "", kSummaryCount, kSummaryScopeGroup, "inner"}}, {{"outer", "{$t.k1}"}, {"inner", "{$t.k2}"}}},
+     "{#n}", {"2", "2", "1", "2", "2"}},
+    {"GroupSummaryWithoutUsableGroupKeepsReportScope",
+     {{{"t.k", "TEXT"}}, {{"A"}, {"B"}}, {}, {{"n", "", kSummaryCount, kSummaryScopeGroup, "nope"}},
+      {{"g", "{$t.k}"}}},
+     "{#n}", {"1", "2"}},
+    {"VariableTimesTwo",
+     {{{"t.a", "INTEGER"}}, {{"21"}, {"-4"}}, {{"v", "return {$t.a} * 2"}}},
+     "{@v}", {"42", "-8"}},
+    {"NegativeAfterMinusIsNoComment",
+     {{{"t.a", "INTEGER"}}, {{"-3"}}, {{"v", "return 10-{$t.a}"}}},
+     "{@v}", {"13"}},
+    {"TextColumnStaysText",
+     {{{"t.a", "TEXT"}}, {{"21"}, {"abc"}}, {{"v", "return type({$t.a})"}}},
+     "{@v}", {"string", "string"}},
+    {"DataStaysData",
+     {{{"t.s", "TEXT"}},
+      {{"O'Brien \"x\""}, {"]]..os.exit()"}, {"a\nb\\"}, {"-5"}, {"') or ('1"}, {"-- comment"}, {nullptr}},
+      {{"v", "return {$t.s}"}}},
+     "{@v}", {"O'Brien \"x\"", "]]..os.exit()", "a\nb\\", "-5", "') or ('1", "-- comment", ""}},
+    {"DataInsideQuotesAndLongStrings",
+     {{{"t.s", "TEXT"}}, {{"]]'\"x"}}, {{"q", "return '<{$t.s}>'"}, {"l", "return [[<{$t.s}>]]"}}},
+     "{@l}", {"<]]'\"x>"}},
+    {"FormulaWithoutDollarRunsAsItIs",
+     {{{"t.a", "TEXT"}}, {{"1"}}, {{"v", "return 5 + 1"}}},
+     "{@v}", {"6"}},
+    {"DollarLeftAfterReplacingRunsTheStoredText",
+     {{{"t.a", "TEXT"}}, {{"1"}}, {{"v", "return '{$t.a}' .. '$'"}}},
+     "{@v}", {"{$t.a}$"}},
+    {"DollarInsideAValueDoesNotCount",
+     {{{"t.a", "TEXT"}}, {{"$5"}}, {{"v", "return {$t.a} .. '!'"}}},
+     "{@v}", {"$5!"}},
+    {"NumberToTextWithoutLua",
+     {{{"t.a", "TEXT"}}, {{"2"}}, {{"v", "NumberToText({$t.a})"}}},
+     "{@v}", {" dwa z\xC5\x82ote zero groszy"}},
+    {"SecondPassPutsInTheSummary",
+     {{{"t.a", "TEXT"}}, {{"x"}, {"y"}, {"z"}}, {{"v", "return {#total} + 1"}},
+      {{"total", "", kSummaryCount, kSummaryScopeReport, ""}}},
+     "{@v}", {"2", "3", "4"}},
+    {"SecondPassNegativeSumAfterMinus",
+     {{{"t.a", "INTEGER"}}, {{"-3"}, {"1"}}, {{"v", "return 10-{#s}"}},
+      {{"s", "t.a", kSummarySum, kSummaryScopeReport, ""}}},
+     "{@v}", {"13", "12"}},
+    {"SecondPassSeesGroupScopeValues",
+     {{{"t.k", "TEXT"}}, {{"A"}, {"A"}, {"B"}}, {{"v", "return {#n} * 10"}},
+      {{"n", "", kSummaryCount, kSummaryScopeGroup, "g"}}, {{"g", "{$t.k}"}}},
+     "{@v}", {"20", "20", "10"}},
+    {"ParameterHoldsItsCurrentValue",
+     {{{"t.a", "TEXT"}}, {{"1"}, {"2"}}, {}, {}, {}, {{"city", "Krak\xC3\xB3w"}}},
+     "{?city}", {"Krak\xC3\xB3w", "Krak\xC3\xB3w"}},
+};
+
+class CalculationCases : public Calculated, public testing::WithParamInterface<CalculationCase> {};
+
+TEST_P(CalculationCases, Column) {
+  Define(GetParam().definition);
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished) << error;
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(Column(wxString::FromUTF8(GetParam().column)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalculatedColumns, CalculationCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CalculationCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Calculated, LayoutAndFinishedTable) {
+  Define({{{"orders|id", "INTEGER"}, {"dbo.orders.name", "TEXT"}},
+          {{"1", "a"}, {"2", nullptr}},
+          {{"v", "return 1"}},
+          {{"n", "", kSummaryCount, kSummaryScopeReport, ""}, {"s", "orders.id", kSummarySum, kSummaryScopeReport, ""}},
+          {{"g", "{$orders.id}"}},
+          {{"p", "7"}}});
+  report.variables->SetCurrentValue(0, "return 2");
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  EXPECT_EQ(report.columnTables, (std::vector<wxString>{"orders", "dbo.orders", "variable", "summary", "summary",
+                                                         "parameter"}));
+  EXPECT_EQ(report.columnNames, (std::vector<wxString>{"id", "name", "{@v}", "{#n}", "{#s}", "{?p}"}));
+  EXPECT_EQ(report.columnTypes, (std::vector<wxString>{"INTEGER", "TEXT", "string", "COUNT", "SUM", "string"}));
+  EXPECT_EQ(report.columnKinds, (std::vector<std::int32_t>{4, 4, 5, 7, 7, 6}));
+  EXPECT_EQ(report.columnExpressions, (std::vector<wxString>{"", "", "return 2", "", "orders.id", "7"}));
+  EXPECT_EQ(report.dataColumnCount, 2);
+  EXPECT_EQ(report.rowCount, 2);
+  EXPECT_EQ(report.rowCapacity, 2);
+  EXPECT_TRUE(table.rows.empty());
+  ASSERT_EQ(report.groupKeys.size(), 2u);
+  EXPECT_EQ(report.groupKeys[1], (std::vector<wxString>{"2"}));
+  EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{"2", "2"}));
+  EXPECT_EQ(Column("{#s}"), (std::vector<std::string>{"1.00", "3.00"}));
+  EXPECT_EQ(Column("dbo.orders.name"), (std::vector<std::string>{"a", ""}));
+  const GenerationProgress progress = control.GetProgress();
+  EXPECT_EQ(progress.stage, GenerationStage::Finalizing);
+  EXPECT_EQ(progress.percent, 96);
+}
+
+TEST_F(Calculated, NoRows) {
+  Define({{{"t.a", "TEXT"}}, {}, {{"v", "return 1"}}, {{"n", "", kSummaryCount, kSummaryScopeReport, ""}},
+          {{"g", "{$t.a}"}}});
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  EXPECT_EQ(report.rowCount, 0);
+  EXPECT_EQ(report.rows, nullptr);
+  EXPECT_EQ(report.columnNames.size(), 3u);
+}
+
+TEST_F(Calculated, PusteWhenNothingWasReplaced) {
+  Define({{{"t.a", "TEXT"}}, {{"1"}}, {{"v", "return '$'"}}});
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  const std::vector<std::string> texts = Column("{@v}");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], report.EvaluateVariableFormula("puste", "{@v}").utf8_string());
+  EXPECT_NE(texts[0], "$");  // the formula itself did not run
+  EXPECT_FALSE(texts[0].empty());
+}
+
+TEST_F(Calculated, FirstPassLeavesTheSummaryPlaceholderInPlace) {
+  // Only a variable naming a summary is evaluated again; the others keep
+  // their first-pass values.
+  Define({{{"t.a", "INTEGER"}}, {{"5"}}, {{"v", "return {#n}"}, {"w", "return {$t.a}"}},
+          {{"n", "", kSummaryCount, kSummaryScopeReport, ""}}});
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Column("{@w}"), (std::vector<std::string>{"5"}));
+}
+
+TEST_F(Calculated, ColumnsToTheRightAreStillEmpty) {
+  // A "$" kept by a later column's placeholder lets a variable's own name
+  // be replaced; a variable to the right has no value yet, one to the left
+  // has, and the parameter column at the end is still empty.
+  Define({{{"t.a", "TEXT"}},
+          {{"1"}},
+          {{"v0", "return {@w} .. '{$parameter.{?p}}'"}, {"w", "return 'w'"},
+           {"v", "return {@w} .. '{$parameter.{?p}}'"}},
+          {},
+          {},
+          {{"p", "P"}}});
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  EXPECT_EQ(Column("{@v0}"), (std::vector<std::string>{""}));
+  EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{"w"}));
+  EXPECT_EQ(Column("{?p}"), (std::vector<std::string>{"P"}));
+}
+
+// Group keys made by the calculation equal the report's own expression
+// evaluation on the finished table.
+TEST_F(Calculated, GroupKeysMatchExpressionEvaluation) {
+  const char* expressions[] = {"{$t.k}",          "t.k",           " {$t.k} ",        "{$t.k} .. 'x'",
+                               "return ({$t.k}):upper()", "return {$t.n} * 2", "{@v}",     "variable.v",
+                               "v",               "{?p}",          "parameter.p",     "return '{$t.k}'",
+                               "return {$t.k} ..", "{#c}",         "c",               "  plain text  ",
+                               "return {@v} .. {?p}"};
+  Definition d{{{"t.k", "TEXT"}, {"t.n", "INTEGER"}},
+               {{"North", "1"}, {"O'Brien", "-2"}, {nullptr, "x"}, {"]]", "3"}},
+               {{"v", "return {$t.n} + 1"}},
+               {{"c", "", kSummaryCount, kSummaryScopeReport, ""}},
+               {},
+               {{"p", "P"}}};
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::size(expressions); ++i) ids.push_back("g" + std::to_string(i));
+  for (size_t i = 0; i < std::size(expressions); ++i) d.groups.push_back({ids[i].c_str(), expressions[i]});
+  Define(d);
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  for (size_t g = 0; g < std::size(expressions); ++g) {
+    for (std::int32_t r = 0; r < report.rowCount; ++r) {
+      EXPECT_EQ(report.groupKeys[r][g],
+                report.EvaluateExpression(wxString::FromUTF8(expressions[g]), r, report.rows, report.rowCount,
+                                          report.columnTables, report.columnNames, report.columnTypes,
+                                          report.columnKinds))
+          << expressions[g] << " row " << r;
+    }
+  }
+  EXPECT_EQ(report.groupKeys[0][0], "North");
+  EXPECT_EQ(report.groupKeys[1][4], "O'BRIEN");
+  EXPECT_EQ(report.groupKeys[3][5], "6");
+  EXPECT_EQ(report.groupKeys[0][13], "");  // refers to a summary
+}
+
+TEST_F(Calculated, DisabledGroupHasNoKeysAndStartsNoRuns) {
+  Define({{{"t.k1", "TEXT"}, {"t.k2", "TEXT"}}, {{"X", "a"}, {"Y", "a"}, {"Z", "a"}}, {},
+          {{"n", "", kSummaryCount, kSummaryScopeGroup, "inner"}}, {{"outer", "{$t.k1}"}, {"inner", "{$t.k2}"}}});
+  report.groups->groups[0].enabled = false;
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  EXPECT_EQ(report.groupKeys[1], (std::vector<wxString>{"", "a"}));
+  EXPECT_EQ(Column("{#n}"), (std::vector<std::string>{"3", "2", "3"}));
+}
+
+// One COUNT over three rows charges "1", "2" and "3": 6 bytes.
+class MemoryBoundary : public Calculated, public testing::WithParamInterface<int> {};
+
+TEST_P(MemoryBoundary, CalculatedCellsAtTheLimit) {
+  settings.maxDataMiB = 1;
+  Define({{{"t.a", "TEXT"}}, {{"x"}, {"y"}, {"z"}}, {}, {{"n", "", kSummaryCount, kSummaryScopeReport, ""}}});
+  const std::uint64_t limit = 1048576;
+  table.usedBytes = limit - 6 + static_cast<std::uint64_t>(GetParam());
+  const CalculationOutcome outcome = Calculate();
+  if (GetParam() <= 0) {
+    EXPECT_EQ(outcome, CalculationOutcome::Finished);
+    EXPECT_EQ(table.usedBytes, limit + static_cast<std::uint64_t>(GetParam()));
+  } else {
+    EXPECT_EQ(outcome, CalculationOutcome::Failed);
+    EXPECT_EQ(error, "Report data memory limit exceeded (1 MiB).");
+    EXPECT_EQ(report.rowCount, 0);
+    EXPECT_TRUE(report.columnNames.empty());
+    // A refused charge adds nothing: the first two counts were charged.
+    EXPECT_EQ(table.usedBytes, limit - 6 + static_cast<std::uint64_t>(GetParam()) + 4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CalculatedColumns, MemoryBoundary, testing::Values(-1, 0, 1));
+
+TEST_F(Calculated, MemoryLimitMessageNamesTheLimit) {
+  settings.maxDataMiB = 7;
+  Define({{{"t.a", "TEXT"}}, {{"x"}}, {}, {}, {}, {{"p", "long"}}});
+  table.usedBytes = 7u * 1048576u - 7;
+  EXPECT_EQ(Calculate(), CalculationOutcome::Failed);
+  EXPECT_EQ(error, "Report data memory limit exceeded (7 MiB).");
+}
+
+TEST_F(Calculated, GroupScopeChargesEveryRunningValue) {
+  settings.maxDataMiB = 1;
+  // Report scope charges "1" and "2" (4 bytes), group scope "1" and "1" again.
+  Define({{{"t.k", "TEXT"}}, {{"A"}, {"B"}}, {}, {{"n", "", kSummaryCount, kSummaryScopeGroup, "g"}},
+          {{"g", "{$t.k}"}}});
+  table.usedBytes = 1048576 - 7;
+  EXPECT_EQ(Calculate(), CalculationOutcome::Failed);
+  EXPECT_EQ(error, "Report data memory limit exceeded (1 MiB).");
+}
+
+TEST_F(Calculated, CancelledBeforeStart) {
+  Define({{{"t.a", "TEXT"}}, {{"x"}}, {{"v", "return 1"}}});
+  control.RequestCancel(CancelReason::Cancelled);
+  EXPECT_EQ(Calculate(), CalculationOutcome::Cancelled);
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(report.rowCount, 0);
+}
+
+TEST_F(Calculated, CancelledInsideFormulas) {
+  Definition d{{{"t.a", "TEXT"}}, {}, {{"v", "while true do end"}}};
+  for (int i = 0; i < 100000; ++i) d.rows.push_back({"x"});
+  Define(d);
+  CurrentGenerationScope current(&control);
+  std::thread canceller([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    control.RequestCancel(CancelReason::Cancelled);
+  });
+  const CalculationOutcome outcome = Calculate();
+  canceller.join();
+  EXPECT_EQ(outcome, CalculationOutcome::Cancelled);
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(report.rowCount, 0);
+  EXPECT_LT(control.GetProgress().percent, 78);
+}
+
+TEST_F(Calculated, ProgressWhileRowsAreProcessed) {
+  settings.batchRows = 2;
+  Definition d{{{"t.a", "TEXT"}}, {}, {{"v", "return {#n}"}}, {{"n", "", kSummaryCount, kSummaryScopeReport, ""}}};
+  for (int i = 0; i < 4; ++i) d.rows.push_back({"x"});
+  Define(d);
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  EXPECT_EQ(control.GetProgress().rows, 4u);
+  EXPECT_EQ(control.GetProgress().bytes, table.usedBytes);
+}
+
+TEST_F(Calculated, MismatchedRowWidthFailsWithoutTouchingRows) {
+  Define({{{"t.a", "TEXT"}}, {{"x"}}, {{"v", "return 1"}}});
+  table.columnCount = 1;  // rows too narrow for the variable
+  EXPECT_EQ(Calculate(), CalculationOutcome::Failed);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
