@@ -1,0 +1,182 @@
+// Pagination of a generated report (500,000 rows, one group with header and
+// footer) against the generation of the same report from a SQLite file,
+// measured in the same run. With --hand-filled the rows are filled by hand
+// and only pagination is timed.
+
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <wx/init.h>
+
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_tables.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+constexpr int kRowsPerGroup = 1000;
+constexpr std::int32_t kA4Height = 1068;  // 267 mm printable, in quarter millimetres
+
+bool CreateDatabase(const std::string& file, int rows) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+    std::fprintf(stderr, "cannot open %s\n", file.c_str());
+    sqlite3_close(db);
+    return false;
+  }
+  const std::string script =
+      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+      "CREATE TABLE sales(id INTEGER, region TEXT, customer TEXT, amount REAL);"
+      "INSERT INTO sales WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+      std::to_string(rows) + ") SELECT x, printf('R%04d', (x - 1) / " + std::to_string(kRowsPerGroup) +
+      "), 'customer ' || (x % 977), (x % 1000) * 0.25 FROM c;";
+  char* message = nullptr;
+  const bool ok = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+  if (!ok) std::fprintf(stderr, "cannot fill the database: %s\n", message ? message : "?");
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return ok;
+}
+
+void AddSection(Quorvel& report, const char* name, std::int32_t kind, std::int32_t height, const char* group = "") {
+  std::int32_t top = 0;
+  for (const QuorvelSection* s : report.sections) top += s->height;
+  auto* section = new QuorvelSection(name, height, top, kind, true, 0, *wxWHITE, "", "");
+  section->groupId = group;
+  report.sections.push_back(section);
+}
+
+void FillByHand(Quorvel& report, int rows) {
+  report.ClearPreparedData();
+  report.columnNames = {"id", "region", "customer", "amount"};
+  report.columnTables = {"data", "data", "data", "data"};
+  report.columnTypes = {"INTEGER", "TEXT", "TEXT", "REAL"};
+  report.columnKinds = {4, 4, 4, 4};
+  report.columnExpressions = {"", "", "", ""};
+  report.dataColumnCount = 4;
+  report.rows = NewPreparedRowArray(static_cast<size_t>(rows));
+  report.rowCapacity = rows;
+  report.groupKeys.resize(static_cast<size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    PreparedRow row = NewPreparedRow(4);
+    const wxString region = wxString::Format("R%04d", r / kRowsPerGroup);
+    row[0].push_back(wxString::Format("%d", r + 1));
+    row[1].push_back(region);
+    row[2].push_back(wxString::Format("customer %d", (r + 1) % 977));
+    row[3].push_back(wxString::Format("%d", (r + 1) % 1000));
+    report.rows[r] = row;
+    report.groupKeys[static_cast<size_t>(r)] = {region};
+  }
+  report.rowCount = rows;
+  report.dataValid = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rows = 500000;
+  bool handFilled = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--hand-filled") == 0) handFilled = true;
+    else rows = std::max(1, std::atoi(argv[i]));
+  }
+  wxInitializer initializer;
+  if (!initializer.IsOk()) {
+    std::fprintf(stderr, "the toolkit's base did not start\n");
+    return 1;
+  }
+
+  std::string folder = (std::filesystem::temp_directory_path() / "pagination_bench_XXXXXX").string();
+  if (!mkdtemp(folder.data())) {
+    std::fprintf(stderr, "cannot create a temporary folder\n");
+    return 1;
+  }
+  const std::string file = folder + "/sales.db";
+
+  Quorvel report("bench");
+  AddSection(report, "RH", SectionKind::ReportHeader, 100);
+  AddSection(report, "PH", SectionKind::PageHeader, 40);
+  AddSection(report, "GH", SectionKind::GroupHeader, 30, "region");
+  AddSection(report, "D", SectionKind::Details, 20);
+  AddSection(report, "GF", SectionKind::GroupFooter, 30, "region");
+  AddSection(report, "RF", SectionKind::ReportFooter, 60);
+  AddSection(report, "PF", SectionKind::PageFooter, 28);
+  ReportGroup group;
+  group.id = "region";
+  group.name = "region";
+  group.expression = "{$data.region}";
+  group.repeatHeader = true;
+  group.orphanRows = 3;
+  report.groups->AddGroup(group);
+  GenerationSettings settings = report.GetGenerationSettings();
+  settings.timeoutSeconds = 0;
+  settings.maxRows = std::max<std::uint32_t>(static_cast<std::uint32_t>(rows), settings.maxRows);
+  settings.maxDataMiB = 2047;
+  wxString error;
+  if (!report.SetGenerationSettings(settings, &error)) {
+    std::fprintf(stderr, "settings refused: %s\n", error.utf8_string().c_str());
+    return 1;
+  }
+
+  double generation = -1;
+  if (!handFilled) {
+    const auto fillStart = Clock::now();
+    if (!CreateDatabase(file, rows)) return 1;
+    std::printf("database of %d rows written in %.2f s\n", rows, Seconds(fillStart));
+    report.connectionString = "Data Source=" + wxString::FromUTF8(file) + ";Version=3";
+    report.sql = "SELECT id, region, customer, amount FROM sales ORDER BY id";
+    const auto start = Clock::now();
+    const bool ok = report.RunGeneration(&error);
+    generation = Seconds(start);
+    if (!ok) {
+      std::printf("generation failed (%s); rows filled by hand instead\n", error.utf8_string().c_str());
+      generation = -1;
+      handFilled = true;
+    } else if (report.rowCount != rows) {
+      std::printf("generation gave %d rows, expected %d\n", report.rowCount, rows);
+    }
+  }
+  if (handFilled) FillByHand(report, rows);
+  const size_t runs = report.rowCount > 0 && !report.groupKeys.empty() && !report.groupKeys[0].empty() &&
+                              !report.groupKeys[0][0].empty()
+                          ? static_cast<size_t>((report.rowCount + kRowsPerGroup - 1) / kRowsPerGroup)
+                          : 0;
+  if (runs == 0) std::printf("warning: the rows carry no group keys, so no group runs are laid out\n");
+
+  // Best of three: the first build also warms the allocator.
+  double pagination = 1e9;
+  std::int32_t maxFooter = 0, reportHeader = 0, total = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    report.InvalidateLayout();
+    const auto start = Clock::now();
+    if (!report.BuildLayout(nullptr, kA4Height, false, &maxFooter, &reportHeader, &total)) {
+      std::fprintf(stderr, "layout failed: %s\n", report.layoutError.utf8_string().c_str());
+      return 1;
+    }
+    pagination = std::min(pagination, Seconds(start));
+  }
+  std::printf("rows %d, group runs %zu, pages %zu, total height %d\n", report.rowCount, runs,
+              report.layoutPages.size(), total);
+  std::printf("pagination: %.3f s (%.0f ns per row)\n", pagination, pagination * 1e9 / std::max(1, report.rowCount));
+  if (generation > 0) {
+    std::printf("generation: %.3f s (%.0f ns per row)\n", generation, generation * 1e9 / std::max(1, report.rowCount));
+    std::printf("pagination / generation: %.3f (goal below 0.1)\n", pagination / generation);
+  }
+
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}

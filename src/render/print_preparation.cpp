@@ -1,0 +1,81 @@
+// The one entry point to a report's pages: refreshes the prepared data, then
+// reuses the last layout while nothing it depends on changed, or paginates
+// anew on a private measuring context.
+
+#include <cstdint>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+#include "engine/common/debug_log.h"
+#include "model/quorvel.h"
+
+std::int32_t Quorvel::PreparePrinting(std::int32_t printableHeight, std::int32_t* outPageCount,
+                                      std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight,
+                                      bool omitHeaders) {
+  if (!outPageCount || !outMaxFooterHeight || !outReportHeaderHeight) {
+    lastError = "PreparePrinting requires valid output pointers.";
+    return -1;
+  }
+  *outPageCount = 0;
+  *outMaxFooterHeight = 0;
+  *outReportHeaderHeight = 0;
+  lastError.clear();
+
+  wxString generationError;
+  if (!RunGeneration(&generationError)) {
+    lastError = generationError.empty() ? wxString("Cannot prepare report data.") : generationError;
+    return -1;
+  }
+
+  const std::int32_t height = printableHeight < 1 ? 1 : printableHeight;
+  const wxString fingerprint = ComputeLayoutFingerprint();
+  if (layoutCacheValid && layoutValid && layoutDataRevision == dataRevision && layoutHeight == height &&
+      layoutOmitHeaders == omitHeaders && layoutCacheKey == fingerprint) {
+    DebugLog("[LayoutCache] hit");
+    *outPageCount = cachedPageCount;
+    *outMaxFooterHeight = cachedMaxFooterHeight;
+    *outReportHeaderHeight = cachedReportHeaderHeight;
+    return cachedTotalHeight;
+  }
+
+  InvalidateLayout();
+  DebugLog("[LayoutCache] build");
+
+  // Text extents need a device context; nothing is drawn into it.
+  wxBitmap bitmap(1, 1, 24);
+  if (!bitmap.IsOk()) {
+    lastError = "Cannot allocate layout measurement bitmap.";
+    return -1;
+  }
+  wxMemoryDC dc;
+  dc.SelectObject(bitmap);
+
+  BindShapesToColumns();
+  // Locals, so that a failed build leaves the caller's outputs at 0.
+  std::int32_t maxFooter = 0;
+  std::int32_t reportHeader = 0;
+  std::int32_t total = 0;
+  const bool ok = BuildLayout(&dc, height, omitHeaders, &maxFooter, &reportHeader, &total);
+  dc.SelectObject(wxNullBitmap);
+
+  if (!ok) {
+    lastError = layoutError.empty() ? wxString("Cannot build report page layout.") : layoutError;
+    InvalidateLayout();
+    return -1;
+  }
+
+  const std::int32_t pages = static_cast<std::int32_t>(layoutPages.size());
+  cachedPageCount = pages < 1 ? 1 : pages;
+  cachedMaxFooterHeight = maxFooter;
+  cachedReportHeaderHeight = reportHeader;
+  layoutDataRevision = dataRevision;
+  cachedTotalHeight = total;
+  // Taken after the build: preparing subreports changes their revisions.
+  layoutCacheKey = ComputeLayoutFingerprint();
+  layoutCacheValid = true;
+  *outPageCount = cachedPageCount;
+  *outMaxFooterHeight = maxFooter;
+  *outReportHeaderHeight = reportHeader;
+  return total;
+}
