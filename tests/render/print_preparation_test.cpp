@@ -188,6 +188,72 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{"OneThenTwo", 1, false, 2, false, false, kNoRows, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A real SQLite file with rows 1..25 in table items.
+class GeneratedRows : public PrintPreparation {
+ protected:
+  void SetUp() override {
+    PrintPreparation::SetUp();
+    const std::string file = folder_.File("items.db");
+    std::string script = "CREATE TABLE items(id INTEGER, name TEXT);";
+    for (int i = 1; i <= 25; ++i)
+      script += "INSERT INTO items VALUES(" + std::to_string(i) + ", 'item " + std::to_string(i) + "');";
+    std::string error;
+    ASSERT_TRUE(CreateSqliteDatabase(file, script, &error)) << error;
+    report_ = MakeReport("Items");
+    report_->connectionString = SqliteConnectionString(file);
+    report_->sql = "SELECT id, name FROM items ORDER BY id";
+  }
+
+  std::unique_ptr<Quorvel> report_;
+};
+
+TEST_F(GeneratedRows, PagesFollowTheRows) {
+  // Page 1: RH, PH, rows 0-17 (140 + 18 x 50 = 1040), footer at 1040.
+  // Page 2: PH, rows 18-24 (40 + 7 x 50 = 390).
+  EXPECT_EQ(Prepare(*report_, 1068), (Outcome{1040 + 28 + 390 + 28, 2, 28, 100})) << report_->lastError;
+  EXPECT_EQ(report_->rowCount, 25);
+  EXPECT_EQ(report_->pageFirstRows, (std::vector<std::int32_t>{0, 18}));
+  EXPECT_EQ(report_->pageEndRows, (std::vector<std::int32_t>{18, 25}));
+
+  // Without headers: RH and rows 0-18 (100 + 19 x 50 = 1050), then rows 19-24.
+  EXPECT_EQ(Prepare(*report_, 1068, true), (Outcome{1050 + 300, 2, 0, 100}));
+
+  // Height 1: page 1 holds RH and PH only, then one row per page.
+  EXPECT_EQ(Prepare(*report_, 0), (Outcome{168 + 25 * (90 + 28), 26, 28, 100}));
+  EXPECT_EQ(report_->layoutHeight, 1);
+}
+
+TEST_F(GeneratedRows, NewDataRebuildTheLayout) {
+  const bool logWritable = StartLog();
+  ASSERT_EQ(Prepare(*report_, 1068).pages, 2) << report_->lastError;
+  const std::uint64_t data = report_->dataRevision;
+
+  report_->sql = "SELECT id, name FROM items WHERE id <= 5 ORDER BY id";
+  // RH, PH and five rows: 140 + 250 = 390.
+  EXPECT_EQ(Prepare(*report_, 1068), (Outcome{390 + 28, 1, 28, 100})) << report_->lastError;
+  EXPECT_GT(report_->dataRevision, data);
+  EXPECT_EQ(report_->layoutDataRevision, report_->dataRevision);
+  EXPECT_EQ(report_->rowCount, 5);
+  if (logWritable) {
+    EXPECT_EQ(CacheLines(), (std::vector<std::string>{"[LayoutCache] build", "[LayoutCache] build"}));
+  }
+}
+
+TEST_F(GeneratedRows, FailedGenerationLeavesNoPagesAndTheNextCallTriesAgain) {
+  ASSERT_EQ(Prepare(*report_, 1068).pages, 2) << report_->lastError;
+  const wxString goodSql = report_->sql;
+  report_->sql = "SELECT id FROM missing_table";
+
+  EXPECT_EQ(Prepare(*report_, 1068), (Outcome{-1, 0, 0, 0}));
+  EXPECT_TRUE(report_->lastError.Contains("missing_table")) << report_->lastError;
+  EXPECT_TRUE(report_->layoutPages.empty());
+  EXPECT_FALSE(report_->layoutCacheValid);
+
+  report_->sql = goodSql;
+  EXPECT_EQ(Prepare(*report_, 1068).pages, 2) << report_->lastError;
+  EXPECT_TRUE(report_->lastError.empty());
+}
+
 TEST_F(PrintPreparation, ChangedParameterGivesNewDataAndABuild) {
   auto report = MakeReport();
   report->parameters->Add("Region", "North", "");
