@@ -272,6 +272,17 @@ TEST_F(PrintPreparation, ChangedParameterGivesNewDataAndABuild) {
   EXPECT_EQ(report->layoutRevision, rebuilt);
 }
 
+TEST_F(PrintPreparation, HitMeasuresNothingUntilTheLayoutIsInvalidated) {
+  auto report = MakeReport();
+  ASSERT_EQ(Prepare(*report, 1068), kNoRows) << report->lastError;
+  // Edits reach the cache only through InvalidateLayout, so a hit keeps the
+  // figures of the layout it was built with.
+  report->sections[0]->height = 200;
+  EXPECT_EQ(Prepare(*report, 1068), kNoRows);
+  report->InvalidateLayout();
+  EXPECT_EQ(Prepare(*report, 1068), (Outcome{268, 1, 28, 200}));
+}
+
 struct SubreportChange {
   const char* name;
   std::function<void(Quorvel& sub, Quorvel& nested)> change;
