@@ -43,6 +43,24 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, FormulaResults,
                                          ResultCase{"return _G.math == math", "1"},
                                          ResultCase{"x = 4 return x", "4"}));
 
+TEST(Sandbox, ResultsOfAnyLengthDecode) {
+  struct Case {
+    const char* formula;
+    wxString expected;
+  };
+  wxString longAscii, longPolish, withNul;
+  for (int i = 0; i < 150; ++i) longAscii += "ab";
+  for (int i = 0; i < 150; ++i) longPolish += wxString::FromUTF8("\xC5\xBC");
+  for (int i = 0; i < 200; ++i) withNul += "a";
+  withNul += wxUniChar(0);
+  withNul += "b";
+  const Case cases[] = {{"return ('ab'):rep(150)", longAscii},
+                        {"return ('\xC5\xBC'):rep(150)", longPolish},
+                        {"return ('a'):rep(200) .. '\\0b'", withNul},
+                        {"return 'a\\0b'", wxString("a") + wxUniChar(0) + "b"}};
+  for (const Case& c : cases) EXPECT_EQ(Eval(wxString::FromUTF8(c.formula)), c.expected) << c.formula;
+}
+
 TEST(Sandbox, NumberToTextMatchesAmountInWords) {
   EXPECT_EQ(Eval("return NumberToText(12)"), AmountInWords(12));
   EXPECT_EQ(Eval("return NumberToText('1 234,50')"), AmountInWords(1234.5));

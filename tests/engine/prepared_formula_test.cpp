@@ -15,14 +15,32 @@ std::vector<PlaceholderValue> Row(const char* name, const char* qty, const char*
           {"{@total}", "", wxString::FromUTF8(total)}};
 }
 
+// A row whose text column holds a character no UTF-8 literal here can:
+// a NUL, a lone surrogate, the last code point.
+std::vector<PlaceholderValue> WithCharacter(const char* before, wchar_t c, const char* after) {
+  std::vector<PlaceholderValue> row = Row("", "1", "2");
+  row[0].value = wxString::FromUTF8(before) + wxString(&c, 1) + wxString::FromUTF8(after);
+  return row;
+}
+
 const std::vector<std::vector<PlaceholderValue>>& Rows() {
   static const std::vector<std::vector<PlaceholderValue>> rows = {
       Row("North", "5", "12.5"),  Row("O'Brien", "-3", "1 234,50"), Row("a\"b\\c\nd", "0", "abc"),
       Row("]]..os.exit()", "", "-0"), Row("x') or ('", "1e3", ""),   Row("  ", "+5", "7"),
       Row("Kraków", "2,5", "-1.5e2"), Row("{$t.qty}", "10", "10"),
-      Row("-", "-0", "007"),       Row("\xF0\x9F\x98\x80", std::string(400, '9').c_str(), "1.")};
+      Row("-", "-0", "007"),       Row("\xF0\x9F\x98\x80", std::string(400, '9').c_str(), "1."),
+      // Numbers the short reader takes (up to 15 digits) and the ones it
+      // leaves to Lua's reader, next to texts that look like numbers.
+      Row("42", "123456789012345", "1234567890123456"), Row("-0", "0.1", "-12.50"),
+      Row("1e3", "1.23456789012345", "9007199254740993"), Row("007", "0.000000000000001", "00000000000000012"),
+      Row("0x10", "-999999999999999", "2.2250738585072014e-308"), Row("\xC5\xBC\xC3\xB3\xC5\x82w", "3.", ".5"),
+      Row("inf", "nan", "1e400"), Row("0.3", "0.3", "-4.35"), Row("1.1", "2.675", "-0.07"),
+      WithCharacter("a", 0, "b"), WithCharacter("x", 0xD800, "y"), WithCharacter("", 0x10FFFF, "")};
   return rows;
 }
+
+// Where the cells of placeholder i stand in a prepared row.
+constexpr std::int32_t kColumnOf[] = {2, 0, 1};
 
 struct FormulaCase {
   const char* formula;
@@ -36,6 +54,7 @@ TEST_P(BothWays, SameResultAsTextSubstitution) {
   PreparedFormula prepared;
   prepared.Prepare(formula, kPlaceholders, "variable");
   EXPECT_EQ(prepared.IsCompiled(), GetParam().compiled) << GetParam().formula;
+  prepared.BindColumns({kColumnOf[0], kColumnOf[1], kColumnOf[2]}, {Rows()[0][0].typeName, "", ""});
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& row : Rows()) {
       bool textOk = false;
@@ -45,6 +64,13 @@ TEST_P(BothWays, SameResultAsTextSubstitution) {
       EXPECT_EQ(data, text) << GetParam().formula << " with " << row[0].value << "|" << row[1].value << "|"
                             << row[2].value;
       EXPECT_EQ(dataOk, textOk) << GetParam().formula;
+      // The same row read from cells, bound in another order than the
+      // placeholders.
+      PreparedCell cells[3];
+      for (size_t i = 0; i < 3; ++i) cells[kColumnOf[i]].push_back(row[i].value);
+      bool cellsOk = !textOk;
+      EXPECT_EQ(prepared.EvaluateRow(cells, 3, &cellsOk), text) << GetParam().formula << " from cells";
+      EXPECT_EQ(cellsOk, textOk) << GetParam().formula << " from cells";
     }
   }
 }
@@ -71,7 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
                     FormulaCase{"return {$t.qty} + nil", true}, FormulaCase{"return (", false},
                     FormulaCase{"return ...", false}, FormulaCase{"while true do end", true},
                     FormulaCase{"return {$t.qty}..'x'", false}, FormulaCase{"", false},
-                    FormulaCase{"return select('#', {$t.qty}, {$t.qty})", true}));
+                    FormulaCase{"return select('#', {$t.qty}, {$t.qty})", true},
+                    // Exact values, the sign of zero, byte lengths and types.
+                    FormulaCase{"return string.format('%.17g', {$t.qty})", true},
+                    FormulaCase{"return string.format('%.17g', {@total})", true},
+                    FormulaCase{"return 1 / {$t.qty}", true}, FormulaCase{"return -{@total}", true},
+                    FormulaCase{"return #{$t.name}", true}, FormulaCase{"return type({$t.name})", true},
+                    FormulaCase{"return {$t.name} == '{$t.name}'", true},
+                    FormulaCase{"return '{$t.qty}' .. \"{@total}\"", true},
+                    FormulaCase{"return string.byte({$t.name}, 1, -1)", true},
+                    // Globals assigned in an environment shared between rows.
+                    FormulaCase{"a, b = {$t.qty}, {@total} return tostring(b) .. tostring(a)", true},
+                    FormulaCase{"function f() return {$t.qty} end return f()", true},
+                    FormulaCase{"local r = tostring({$t.qty}) tostring = nil return r", true},
+                    FormulaCase{"if seen then return 'again' end seen = {$t.name} return seen", true},
+                    FormulaCase{"local t = {} t.x = {$t.qty} return t.x", true},
+                    FormulaCase{"if math.seen then return 'again' end math.seen = {$t.qty} return 'first'", true},
+                    FormulaCase{"local m = math if m.seen then return 'again' end m.seen = 1 return 'first'", true},
+                    FormulaCase{"function string.twice(s) return s .. s end return string.twice({$t.name})", true}));
 
 TEST(PreparedFormula, GlobalsDoNotLeakBetweenRows) {
   PreparedFormula prepared;
@@ -82,6 +125,71 @@ TEST(PreparedFormula, GlobalsDoNotLeakBetweenRows) {
   prepared.Prepare("local a b = (b or 0) + {$t.qty} return b", kPlaceholders, "v");
   EXPECT_EQ(prepared.Evaluate(Row("", "5", ""), nullptr), "5");
   EXPECT_EQ(prepared.Evaluate(Row("", "5", ""), nullptr), "5");
+}
+
+TEST(PreparedFormula, SharedEnvironmentIsPutBackAfterFailedRuns) {
+  PreparedFormula prepared;
+  prepared.Prepare("if x then return 'leak' end x = 1 tostring = nil if {$t.qty} > 3 then error('stop') end "
+                   "return 'ok'",
+                   kPlaceholders, "v");
+  ASSERT_TRUE(prepared.IsCompiled());
+  bool ok = true;
+  EXPECT_TRUE(prepared.Evaluate(Row("", "5", ""), &ok).EndsWith("stop"));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(prepared.Evaluate(Row("", "1", ""), &ok), "ok");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(prepared.Evaluate(Row("", "1", ""), &ok), "ok");
+  EXPECT_EQ(EvaluateLuaFormula("return tostring(1)", &ok, "v"), "1");
+}
+
+TEST(PreparedFormula, LimitHitIsArmedAgainForTheNextRun) {
+  PreparedFormula prepared;
+  prepared.Prepare("if {$t.qty} > 3 then while true do pcall(function() while true do end end) end end "
+                   "local s = 0 for i = 1, 50000 do s = s + i end return s + {$t.qty}",
+                   kPlaceholders, "v");
+  ASSERT_TRUE(prepared.IsCompiled());
+  bool ok = true;
+  EXPECT_TRUE(prepared.Evaluate(Row("", "5", ""), &ok).EndsWith("Lua instruction limit exceeded."));
+  EXPECT_FALSE(ok);
+  // Each run gets the whole limit again, and so does the next compile.
+  EXPECT_EQ(prepared.Evaluate(Row("", "1", ""), &ok), "1250025001");
+  EXPECT_TRUE(ok);
+  PreparedFormula next;
+  next.Prepare("return {$t.qty} + 1", kPlaceholders, "v");
+  ASSERT_TRUE(next.IsCompiled());
+  EXPECT_EQ(next.Evaluate(Row("", "1", ""), &ok), "2");
+}
+
+TEST(PreparedFormula, CellsOutsideTheRowReadAsEmpty) {
+  PreparedFormula prepared;
+  prepared.Prepare("return type({$t.qty}) .. '/' .. {$t.name} .. '/' .. {@total}", kPlaceholders, "v");
+  ASSERT_TRUE(prepared.IsCompiled());
+  prepared.BindColumns({0, 5, -1}, {"VARCHAR"});
+  PreparedCell cells[2];
+  cells[0].push_back("n");
+  cells[1].push_back("9");
+  bool ok = false;
+  // Column 5 lies past the row, -1 names no column, the third type is missing.
+  const wxString expected = prepared.Evaluate(Row("n", "", ""), nullptr);
+  EXPECT_EQ(prepared.EvaluateRow(cells, 2, &ok), expected);
+  EXPECT_TRUE(ok);
+  // An empty value of a non-text type reads as the number 0.
+  EXPECT_EQ(expected, "number/n/0");
+  EXPECT_EQ(prepared.EvaluateRow(nullptr, 0, &ok), "number//0");
+}
+
+TEST(PreparedFormula, CharacterBeyondUnicodeTakesTheTextPath) {
+  // The toolkit's converter refuses the whole text, so the text path runs
+  // an empty chunk; the data path must not make up bytes of its own.
+  const std::vector<PlaceholderValue> row = WithCharacter("a", 0x110000, "b");
+  PreparedFormula prepared;
+  prepared.Prepare("return {$t.name} .. '!'", kPlaceholders, "v");
+  ASSERT_TRUE(prepared.IsCompiled());
+  bool textOk = false;
+  bool dataOk = false;
+  const wxString text = EvaluateLuaFormula(SubstituteLuaPlaceholders("return {$t.name} .. '!'", row), &textOk, "v");
+  EXPECT_EQ(prepared.Evaluate(row, &dataOk), text);
+  EXPECT_EQ(dataOk, textOk);
 }
 
 TEST(PreparedFormula, CancelledGenerationStopsIt) {
