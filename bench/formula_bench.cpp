@@ -97,6 +97,17 @@ int main(int argc, char** argv) {
   const double rowSeconds = Seconds(rowStart) / repeats;
   rowChecksum /= static_cast<size_t>(repeats);
 
+  // A formula that changes a table, so every run gets a fresh environment.
+  PreparedFormula fresh;
+  fresh.Prepare("local t = {} t.q = {$t.qty} return t.q * {$t.price}", placeholders, "variable");
+  fresh.BindColumns({0, 1, 2}, report.columnTypes);
+  const int freshRows = std::min(rowCount, 100000);
+  size_t freshChecksum = 0;
+  const auto freshStart = Clock::now();
+  for (int r = 0; r < freshRows; ++r) freshChecksum += fresh.EvaluateRow(report.rows[r], 3, nullptr).length();
+  const double freshSeconds = Seconds(freshStart);
+  checksum += freshChecksum;
+
   // The per-row value list the first callers build.
   std::vector<PlaceholderValue> values(3);
   for (int c = 0; c < 3; ++c) {
@@ -184,6 +195,7 @@ int main(int argc, char** argv) {
   const double perList = listSeconds / evaluations * 1e9;
   const double perPlain = plainSeconds / evaluations * 1e9;
   const double perCall = callSeconds / calls * 1e9;
+  const double perFresh = freshSeconds / freshRows * 1e9;
   const double perText = textSeconds / (3.0 * textRows) * 1e9;
   std::printf("rows %d, evaluations %.0f (checksum %zu)\n", rowCount, evaluations, checksum);
   std::printf("prepared formula, row cells:   %8.1f ns per evaluation (%.2f s, result bytes %zu)\n", perRow,
@@ -191,6 +203,7 @@ int main(int argc, char** argv) {
   std::printf("prepared formula, value list:  %8.1f ns per evaluation (result bytes %zu)\n", perList, listChecksum);
   std::printf("same formulas as plain Lua:    %8.1f ns per call (result bytes %zu)\n", perPlain, plainChecksum);
   std::printf("function() return 1 end:       %8.1f ns per call\n", perCall);
+  std::printf("fresh environment per run:     %8.1f ns per evaluation (%d rows)\n", perFresh, freshRows);
   std::printf("text substitution:             %8.1f ns per evaluation (%d rows)\n", perText, textRows);
   std::printf("ratio row cells / plain Lua: %.2f (goal 3.00)\n", perRow / perPlain);
   std::printf("ratio value list / plain Lua: %.2f\n", perList / perPlain);
