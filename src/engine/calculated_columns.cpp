@@ -5,8 +5,14 @@
 #include <utility>
 #include <vector>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "engine/common/generation_control.h"
 #include "engine/common/number_format.h"
+#include "engine/formula_sandbox.h"
 #include "engine/placeholders.h"
 #include "engine/prepared_formula.h"
 #include "engine/row_sink.h"
@@ -70,24 +76,64 @@ void SetCellText(PreparedRow row, std::size_t column, wxString&& text) {
     cell.front() = std::move(text);
 }
 
+// True when a formula text gives the same result on every row without
+// running: it is refused before loading (bytecode) or does not load (a
+// syntax error, such as a placeholder left in it).
+bool FailsBeforeRunning(const wxString& text) {
+  if (text.empty()) return false;
+  if (text[0] == wxUniChar(27)) return true;
+  lua_State* L = GetFormulaState(nullptr);
+  if (!L) return false;
+  const wxScopedCharBuffer code = text.utf8_str();
+  const int top = lua_gettop(L);
+  const bool loads = luaL_loadbuffer(L, code.data(), code.length(), "check") == 0;
+  lua_settop(L, top);
+  return !loads;
+}
+
 // A formula run for each row with some columns' cells as its placeholder
 // values: compiled once when it is a "return" chunk, else substituted as
 // text and given to the variable-formula rules.
 class RowFormula {
  public:
+  // memoizeFailure: a run that fails is taken as the result of every later
+  // row too; only for a formula without placeholders whose cells are
+  // computed again afterwards.
   RowFormula(const wxString& text, std::vector<wxString> placeholders, std::vector<std::size_t> columns,
-             std::vector<wxString> typeNames, const wxString& chunkName, bool variableRules)
-      : text(text), columns(std::move(columns)), chunkName(chunkName), variableRules(variableRules) {
+             std::vector<wxString> typeNames, const wxString& chunkName, bool variableRules,
+             bool memoizeFailure = false)
+      : text(text), columns(std::move(columns)), chunkName(chunkName), variableRules(variableRules),
+        memoizeFailure(memoizeFailure) {
     for (std::size_t i = 0; i < placeholders.size(); ++i) values.push_back({placeholders[i], typeNames[i], wxString()});
-    if (StartsWithReturn(text)) {
+    // Without placeholders, a text that never runs (or takes the NumberToText
+    // shortcut) gives one result for all rows: evaluate it once.
+    if (values.empty() && variableRules) {
+      constant = FailsBeforeRunning(text) || (!StartsWithReturn(text) && text.Contains("NumberToText"));
+    }
+    if (!constant && StartsWithReturn(text)) {
       formula = std::make_unique<PreparedFormula>();
       formula->Prepare(text, placeholders, chunkName);
     }
   }
 
   wxString Evaluate(Quorvel& report, const PreparedRow row) {
+    if (constant) {
+      if (!constantReady) {
+        constantResult = report.EvaluateVariableFormula(text, chunkName);
+        constantReady = true;
+      }
+      return constantResult;
+    }
     for (std::size_t i = 0; i < values.size(); ++i) values[i].value = CellText(row, columns[i]);
-    if (formula) return formula->Evaluate(values, nullptr);
+    if (formula) {
+      bool ok = true;
+      wxString result = formula->Evaluate(values, &ok);
+      if (!ok && memoizeFailure && values.empty()) {
+        constant = constantReady = true;
+        constantResult = result;
+      }
+      return result;
+    }
     const wxString code = values.empty() ? text : SubstituteLuaPlaceholders(text, values);
     if (variableRules) return report.EvaluateVariableFormula(code, chunkName);
     return Trimmed(code);
@@ -98,8 +144,12 @@ class RowFormula {
   std::vector<std::size_t> columns;
   wxString chunkName;
   bool variableRules;
+  bool memoizeFailure;
   std::vector<PlaceholderValue> values;
   std::unique_ptr<PreparedFormula> formula;
+  bool constant = false;
+  bool constantReady = false;
+  wxString constantResult;
 };
 
 // The text of a formula while placeholders are taken out of it, one column
@@ -281,9 +331,15 @@ bool Calculation::FirstPass(bool* cancelled) {
         break;
       }
     }
+    // A variable that names a summary is evaluated again once the summaries
+    // are known; its first-pass run usually fails the same way on every
+    // row (the placeholder is still in it), which need not be repeated.
+    bool evaluatedAgain = false;
+    for (std::size_t k = dataColumns; k < columnCount && !evaluatedAgain; ++k)
+      evaluatedAgain = kinds[k] == PreparedColumnKind::Summary && expression.Contains(names[k]);
     if (stopped) {
       owned.push_back(std::make_unique<RowFormula>(expression, std::move(placeholders), std::move(columns),
-                                                   std::move(typeNames), names[c], true));
+                                                   std::move(typeNames), names[c], true, evaluatedAgain));
     } else {
       owned.push_back(std::make_unique<RowFormula>(placeholders.empty() ? wxString("puste") : expression,
                                                    std::vector<wxString>(), std::vector<std::size_t>(),

@@ -156,6 +156,9 @@ const CalculationCase kCases[] = {
     {"NumberToTextWithoutLua",
      {{{"t.a", "TEXT"}}, {{"2"}}, {{"v", "NumberToText({$t.a})"}}},
      "{@v}", {" dwa z\xC5\x82ote zero groszy"}},
+    {"NumberToTextWithoutPlaceholders",
+     {{{"t.a", "TEXT"}}, {{"1"}, {"2"}}, {{"v", "NumberToText(12)"}}},
+     "{@v}", {" dwana\xC5\x9B" "cie z\xC5\x82otych zero groszy", " dwana\xC5\x9B" "cie z\xC5\x82otych zero groszy"}},
     {"SecondPassPutsInTheSummary",
      {{{"t.a", "TEXT"}}, {{"x"}, {"y"}, {"z"}}, {{"v", "return {#total} + 1"}},
       {{"total", "", kSummaryCount, kSummaryScopeReport, ""}}},
@@ -172,6 +175,8 @@ const CalculationCase kCases[] = {
      {{{"t.a", "TEXT"}}, {{"1"}, {"2"}}, {}, {}, {}, {{"city", "Krak\xC3\xB3w"}}},
      "{?city}", {"Krak\xC3\xB3w", "Krak\xC3\xB3w"}},
 };
+
+void PrintTo(const CalculationCase& c, std::ostream* out) { *out << c.name; }
 
 class CalculationCases : public Calculated, public testing::WithParamInterface<CalculationCase> {};
 
@@ -241,6 +246,24 @@ TEST_F(Calculated, FirstPassLeavesTheSummaryPlaceholderInPlace) {
   ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
   EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(Column("{@w}"), (std::vector<std::string>{"5"}));
+}
+
+TEST_F(Calculated, GroupKeysSeeTheFirstPassValueOfAVariableUsingASummary) {
+  Define({{{"t.a", "TEXT"}}, {{"x"}, {"y"}, {"z"}}, {{"v", "return {#n} + 1"}},
+          {{"n", "", kSummaryCount, kSummaryScopeReport, ""}}, {{"g", "{@v}"}}});
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  const wxString firstPass = report.EvaluateVariableFormula("return {#n} + 1", "{@v}");
+  EXPECT_FALSE(firstPass.empty());
+  for (std::int32_t r = 0; r < report.rowCount; ++r) EXPECT_EQ(report.groupKeys[r][0], firstPass) << r;
+  EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{"2", "3", "4"}));
+}
+
+TEST_F(Calculated, SyntaxErrorGivesTheSameTextOnEveryRow) {
+  Define({{{"t.a", "TEXT"}}, {{"x"}, {"y"}}, {{"v", "return 1 +"}}});
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
+  const std::string expected = report.EvaluateVariableFormula("return 1 +", "{@v}").utf8_string();
+  EXPECT_NE(expected.find("{@v}"), std::string::npos);  // the chunk is named after the column
+  EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{expected, expected}));
 }
 
 TEST_F(Calculated, ColumnsToTheRightAreStillEmpty) {
