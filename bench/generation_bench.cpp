@@ -1,0 +1,157 @@
+// Generation of a 500,000-row, 10-column SQLite report with three Lua
+// variables, two summaries and one group, next to `sqlite3 -csv` of the same
+// query in the same run.
+//
+//   generation_bench [rows] [runs]
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "engine/common/debug_log.h"
+#include "engine/common/generation_control.h"
+#include "model/quorvel.h"
+#include "model/report_tables.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+const char kQuery[] = "SELECT id, grp, a, b, c, d, e, f, g, h FROM t ORDER BY id";
+
+bool CreateDatabase(const std::string& file, long rows) {
+  std::remove(file.c_str());
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
+  const std::string script =
+      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, grp TEXT, a INTEGER, b REAL, c INTEGER, d TEXT, e TEXT, f REAL, "
+      "g INTEGER, h TEXT);"
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+      std::to_string(rows) +
+      ") INSERT INTO t SELECT x, 'G' || (x / 1000), x % 997, (x % 1000) / 8.0, x * 7 % 10007, 'text ' || x, "
+      "printf('%08d', x), x / 3.0, x % 31, 'Zażółć gęślą jaźń ' || (x % 100) FROM n;";
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) std::fprintf(stderr, "create: %s\n", message ? message : "?");
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return rc == SQLITE_OK;
+}
+
+double RunSqliteCli(const std::string& file) {
+  const std::string command = "sqlite3 -csv '" + file + "' '" + kQuery + "' > /dev/null";
+  const Clock::time_point start = Clock::now();
+  const int rc = std::system(command.c_str());
+  const double seconds = Seconds(start);
+  if (rc != 0) {
+    std::fprintf(stderr, "sqlite3 failed (%d)\n", rc);
+    std::exit(1);
+  }
+  return seconds;
+}
+
+// The run's own split, from its debug log: query into the sink, then the
+// calculation (first pass, group keys, group summaries, second pass).
+struct Phases {
+  long sqlMs = -1;
+  long afterSqlMs = -1;
+  long totalMs = -1;
+};
+
+long NumberAfter(const std::string& text, std::size_t from, const std::string& key) {
+  const std::size_t at = text.find(key, from);
+  return at == std::string::npos ? -1 : std::atol(text.c_str() + at + key.size());
+}
+
+Phases ReadPhases(const std::string& logFile) {
+  std::ifstream in(logFile, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string log = buffer.str();
+  Phases phases;
+  const std::size_t ok = log.rfind("[FillData] SQL ok");
+  const std::size_t finished = log.rfind("[FillData] finished");
+  if (ok == std::string::npos || finished == std::string::npos) return phases;
+  phases.sqlMs = NumberAfter(log, ok, "sqlMs=");
+  phases.afterSqlMs = NumberAfter(log, ok, "totalMs=");
+  phases.totalMs = NumberAfter(log, finished, "totalMs=");
+  return phases;
+}
+
+double RunGeneration(const std::string& file, long rows) {
+  Quorvel report("bench");
+  report.SetConnectionString(wxString::FromUTF8("Data Source=" + file + ";Version=3"));
+  report.sql = kQuery;
+  report.variables->Add("twice", "return {$data.a} * 2");
+  report.variables->Add("sum", "return {$data.b} + {$data.c}");
+  report.variables->Add("flag", "return tonumber({$data.g}) > 15 and 'high' or 'low'");
+  report.summaries->Add("totalA", "data.a", kSummarySum, kSummaryScopeReport, "");
+  report.summaries->Add("perGroup", "", kSummaryCount, kSummaryScopeGroup, "grp");
+  ReportGroup group;
+  group.id = "grp";
+  group.name = "Group";
+  group.expression = "{$data.grp}";
+  report.groups->AddGroup(group);
+
+  GenerationSettings settings;
+  settings.timeoutSeconds = 0;
+  settings.maxRows = 5000000;
+  settings.maxDataMiB = 1024;
+  std::shared_ptr<QuorvelGenerationControl> control = std::make_shared<QuorvelGenerationControl>();
+  wxString error;
+  const Clock::time_point start = Clock::now();
+  const GenerationResult::Value result = report.GenerateWithControl(settings, control, &error);
+  const double seconds = Seconds(start);
+  if (result != GenerationResult::Built || report.rowCount != rows) {
+    std::fprintf(stderr, "generation failed (%d, %d rows): %s\n", static_cast<int>(result), report.rowCount,
+                 static_cast<const char*>(error.utf8_str()));
+    std::exit(1);
+  }
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::atol(argv[1]) : 500000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string file = "/tmp/quorvels_generation_bench_" + std::to_string(::getpid()) + ".db";
+  if (!CreateDatabase(file, rows)) return 1;
+  const std::string logFile = "/tmp/Quorvels_debug.log";
+  std::remove(logFile.c_str());
+  SetDebugLogFolderForTesting("/tmp");
+
+  RunSqliteCli(file);  // warm the page cache
+  double best = 1e9;
+  double bestCli = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    bestCli = std::min(bestCli, RunSqliteCli(file));
+    // The log only for the run's own lines: the switch costs nothing per row.
+    SetDebugLogEnabled(true);
+    const double seconds = RunGeneration(file, rows);
+    SetDebugLogEnabled(false);
+    const Phases phases = ReadPhases(logFile);
+    std::printf("run %d: %.3f s (query into sink %ld ms, calculation %ld ms)\n", i + 1, seconds, phases.sqlMs,
+                phases.totalMs - phases.afterSqlMs);
+    best = std::min(best, seconds);
+  }
+  std::remove(file.c_str());
+  std::remove(logFile.c_str());
+
+  std::printf("rows %ld, 10 columns, best of %d runs\n", rows, runs);
+  std::printf("generation      %8.3f s\n", best);
+  std::printf("sqlite3 -csv    %8.3f s\n", bestCli);
+  std::printf("ratio           %8.2f (goal 2.5)\n", best / bestCli);
+  return 0;
+}
