@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 extern "C" {
@@ -205,18 +206,33 @@ lua_State* GetFormulaState(bool* created) {
   return holder.state;
 }
 
-void PushFormulaEnvironment(lua_State* L) {
+std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names) {
+  static_assert(std::size(kWhitelist) + std::size(kLibraries) <= 32);
+  std::uint32_t needs = 0;
+  for (const wxString& name : names) {
+    if (name == "_G" || name == "getfenv" || name == "setfenv") return kWholeFormulaEnvironment;
+    for (size_t k = 0; k < std::size(kWhitelist); ++k)
+      if (name == kWhitelist[k]) needs |= 1u << k;
+    for (size_t k = 0; k < std::size(kLibraries); ++k)
+      if (name == kLibraries[k]) needs |= 1u << (std::size(kWhitelist) + k);
+  }
+  return needs;
+}
+
+void PushFormulaEnvironment(lua_State* L, std::uint32_t needs) {
   lua_createtable(L, 0, 24);
   const int env = lua_gettop(L);
-  for (const char* name : kWhitelist) {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
+  for (size_t k = 0; k < std::size(kWhitelist); ++k) {
+    if (!(needs & (1u << k))) continue;
+    lua_getfield(L, LUA_GLOBALSINDEX, kWhitelist[k]);
     if (lua_type(L, -1) == LUA_TNIL) {
       lua_settop(L, -2);
       continue;
     }
-    lua_setfield(L, env, name);
+    lua_setfield(L, env, kWhitelist[k]);
   }
-  for (const char* name : kLibraries) CopyLibraryTable(L, env, name);
+  for (size_t k = 0; k < std::size(kLibraries); ++k)
+    if (needs & (1u << (std::size(kWhitelist) + k))) CopyLibraryTable(L, env, kLibraries[k]);
   lua_pushvalue(L, env);
   lua_setfield(L, env, "_G");
 }

@@ -3,6 +3,9 @@
 // environment per run, no JIT, an instruction limit and cancellation through
 // the thread's current generation.
 
+#include <cstdint>
+#include <vector>
+
 #include <wx/string.h>
 
 struct lua_State;
@@ -21,8 +24,14 @@ void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
 int LuaFormatDate(lua_State* L);
 int LuaNumberToText(lua_State* L);
 
+// The parts of a formula environment (one bit per whitelisted global and
+// per library copy) that code made of these name tokens can reach: the ones
+// it names, or all when it could reach its environment as a table.
+std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names);
+inline constexpr std::uint32_t kWholeFormulaEnvironment = ~std::uint32_t(0);
 // Pushes a fresh formula environment (the whitelist and library copies).
-void PushFormulaEnvironment(lua_State* L);
+// Parts left out of needs are left out of the environment.
+void PushFormulaEnvironment(lua_State* L, std::uint32_t needs = kWholeFormulaEnvironment);
 // The text of the value on top of the stack as a formula result.
 wxString FormulaResultText(lua_State* L);
 // Text of UTF-8 bytes as the toolkit decodes them; ASCII skips its converter.

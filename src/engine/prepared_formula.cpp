@@ -405,6 +405,7 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
   std::vector<std::string> assigned;
   const bool shared = SharedEnvironmentNames(body, &assigned);
+  environmentNeeds = FormulaEnvironmentNeeds(CodeTokens(body));
   PushFormulaEnvironment(L);
   if (shared) {
     if (!assigned.empty()) {
@@ -513,7 +514,7 @@ bool PreparedFormula::RunCompiled(const wxString* const* texts, const bool* text
   lua_settop(L, 0);
   lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
   if (environmentRef < 0) {
-    PushFormulaEnvironment(L);
+    PushFormulaEnvironment(L, environmentNeeds);
     lua_setfenv(L, -2);
   }
   const size_t count = arguments.size();

@@ -77,4 +77,6 @@ class PreparedFormula {
   // Global names runs may assign in the shared environment, put back after
   // every run.
   std::vector<std::string> assignedNames;
+  // What a fresh environment holds: the parts the code can reach.
+  std::uint32_t environmentNeeds = ~std::uint32_t(0);
 };

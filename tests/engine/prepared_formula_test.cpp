@@ -114,6 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FormulaCase{"local t = {} t.x = {$t.qty} return t.x", true},
                     FormulaCase{"if math.seen then return 'again' end math.seen = {$t.qty} return 'first'", true},
                     FormulaCase{"local m = math if m.seen then return 'again' end m.seen = 1 return 'first'", true},
+                    // Fresh environments: library copies whole where the code can reach them.
+                    FormulaCase{"local n = 0 for k in pairs(math) do n = n + 1 end local t = {} t.x = {$t.qty} return n",
+                                true},
+                    FormulaCase{"local n = 0 for k, v in pairs(_G) do n = n + 1 end return n .. {$t.name}", true},
+                    FormulaCase{"local n = 0 for k, v in pairs(_G.os) do n = n + 1 end _G.x = {$t.qty} return n", true},
+                    FormulaCase{"local t = {} t[1] = {$t.name} return ('%s!'):format(t[1]) .. type(os)", true},
+                    FormulaCase{"local t = {} t[1] = {$t.qty} return type(unpack) .. type(_VERSION) .. type(FormatDate) .. t[1]",
+                                true},
                     FormulaCase{"function string.twice(s) return s .. s end return string.twice({$t.name})", true}));
 
 TEST(PreparedFormula, GlobalsDoNotLeakBetweenRows) {
