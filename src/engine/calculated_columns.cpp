@@ -512,8 +512,13 @@ bool Calculation::SecondPass(bool* cancelled) {
                                                  std::move(typeNames), names[j], true));
     formulas[j] = owned.back().get();
   }
+  if (owned.empty()) {
+    // Nothing to evaluate again: the pass is done at once.
+    if (rowCount > 0) Progress(GenerationStage::EvaluatingFormulas, 94, rowCount);
+    return true;
+  }
   const std::size_t batch = settings.batchRows ? settings.batchRows : 1;
-  for (std::size_t r = 0; !owned.empty() && r < rowCount; ++r) {
+  for (std::size_t r = 0; r < rowCount; ++r) {
     if (control.IsCancelled()) return *cancelled = true, false;
     const PreparedRow row = table.rows[r];
     for (std::size_t j = dataColumns; j < columnCount; ++j) {

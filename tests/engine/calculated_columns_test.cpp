@@ -403,6 +403,24 @@ TEST_F(Calculated, ProgressWhileRowsAreProcessed) {
   EXPECT_EQ(control.GetProgress().bytes, table.usedBytes);
 }
 
+TEST_F(Calculated, ProgressWhereTheFirstPassStopped) {
+  // Each row charges its count (2 bytes) and the parameter (8 bytes); the
+  // parameter of the third row no longer fits.
+  settings.maxDataMiB = 1;
+  settings.batchRows = 2;
+  Definition d{{{"t.a", "TEXT"}}, {}, {}, {{"n", "", kSummaryCount, kSummaryScopeReport, ""}}, {}, {{"p", "abcd"}}};
+  for (int i = 0; i < 4; ++i) d.rows.push_back({"x"});
+  Define(d);
+  table.usedBytes = 1048576 - 25;
+  ASSERT_EQ(Calculate(), CalculationOutcome::Failed);
+  const GenerationProgress progress = control.GetProgress();
+  EXPECT_EQ(progress.stage, GenerationStage::ProcessingRows);
+  EXPECT_EQ(progress.percent, 12 + 66 * 2 / 4);
+  EXPECT_EQ(progress.rows, 2u);
+  EXPECT_EQ(progress.bytes, 1048576u - 25 + 20);
+  EXPECT_EQ(table.usedBytes, 1048576u - 3);
+}
+
 TEST_F(Calculated, MismatchedRowWidthFailsWithoutTouchingRows) {
   Define({{{"t.a", "TEXT"}}, {{"x"}}, {{"v", "return 1"}}});
   table.columnCount = 1;  // rows too narrow for the variable
