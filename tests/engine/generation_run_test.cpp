@@ -396,15 +396,19 @@ INSTANTIATE_TEST_SUITE_P(
 const char kSlowSql[] =
     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000000000) SELECT sum(x) FROM n";
 
-// Cancels from another thread once the run reached the stage.
+// Cancels from another thread a moment after the run's progress shows it
+// has reached the given stage at or past the given percent.
 class LateCancel {
  public:
-  LateCancel(std::shared_ptr<QuorvelGenerationControl> control, std::int32_t stage)
-      : thread([control, stage, this] {
+  LateCancel(std::shared_ptr<QuorvelGenerationControl> control, std::int32_t stage, std::int32_t percent)
+      : thread([control, stage, percent, this] {
           const auto end = std::chrono::steady_clock::now() + 20s;
-          while (!stop && control->GetProgress().stage < stage && std::chrono::steady_clock::now() < end)
+          while (!stop && std::chrono::steady_clock::now() < end) {
+            const GenerationProgress now = control->GetProgress();
+            if (now.stage == stage && now.percent >= percent) break;
             std::this_thread::sleep_for(1ms);
-          std::this_thread::sleep_for(100ms);
+          }
+          std::this_thread::sleep_for(50ms);
           control->RequestCancel(CancelReason::Cancelled);
         }) {}
   ~LateCancel() {
@@ -423,7 +427,7 @@ TEST_F(GenerationRunTest, CancelMidQueryEndsCancelled) {
   const auto start = std::chrono::steady_clock::now();
   GenerationResult::Value result;
   {
-    LateCancel cancel(shared, GenerationStage::ExecutingQuery);
+    LateCancel cancel(shared, GenerationStage::ExecutingQuery, 8);
     result = Generate(shared);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
@@ -446,7 +450,7 @@ TEST_F(GenerationRunTest, CancelMidFormulaEndsCancelled) {
   auto shared = std::make_shared<QuorvelGenerationControl>();
   GenerationResult::Value result;
   {
-    LateCancel cancel(shared, GenerationStage::ProcessingRows);
+    LateCancel cancel(shared, GenerationStage::ProcessingRows, 12);
     result = Generate(shared);
   }
   EXPECT_EQ(result, GenerationResult::Cancelled) << error;
