@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "db/connection_info.h"
+#include "db/driver_registry.h"
+#include "support/report_fixture.h"
+
 namespace {
 
 // nullptr stands for a database NULL.
@@ -327,6 +331,57 @@ TEST(ByteBudget, TextCostCountsUtf16Units) {
   EXPECT_EQ(ByteBudget::RowCost(3), 64u);
 }
 
+// The rows of a real SQLite file, streamed and buffered: a statement
+// without columns first, a second result set after the one taken.
+TEST(RowSink, SqliteStreamedAndBufferedAgree) {
+  TempFolder folder;
+  const std::string file = folder.File("rows.db");
+  std::string createError;
+  ASSERT_TRUE(CreateSqliteDatabase(file,
+                                   "CREATE TABLE t(a TEXT, b INTEGER);"
+                                   "INSERT INTO t VALUES('x', 1), (NULL, 2), ('', NULL), "
+                                   "('\xF0\x9F\x98\x80\xC5\x82', 4);",
+                                   &createError))
+      << createError;
+  EnsureDriversRegistered();
+  DbConnectionInfo info;
+  ASSERT_TRUE(ParseConnectionString(SqliteConnectionString(file), &info, nullptr));
+  IDatabaseDriver* driver = FindDriver(info.driver);
+  ASSERT_NE(driver, nullptr);
+  const wxString sql = "UPDATE t SET b = b; SELECT a, b AS \"t|b\" FROM t ORDER BY rowid; SELECT 1, 2, 3;";
+
+  WorkingTable streamed, buffered;
+  for (WorkingTable* table : {&streamed, &buffered}) {
+    std::shared_ptr<IDbConnection> connection = driver->CreateConnection();
+    ASSERT_TRUE(connection);
+    wxString error;
+    ASSERT_TRUE(connection->Connect(info, &error)) << error;
+    ReportStreamingSink sink(table, 2, 100, 10000, 1, {}, {});
+    if (table == &streamed) {
+      auto* streaming = dynamic_cast<IDbStreamingConnection*>(connection.get());
+      ASSERT_NE(streaming, nullptr);
+      ASSERT_TRUE(streaming->ExecuteStreaming(sql, &sink, nullptr, &error)) << error;
+    } else {
+      QueryResult result;
+      ASSERT_TRUE(connection->Execute(sql, &result, &error)) << error;
+      ASSERT_TRUE(FeedQueryResultToSink(result, &sink, &error)) << error;
+    }
+    connection->Disconnect();
+  }
+  for (const WorkingTable* table : {&streamed, &buffered}) {
+    ASSERT_EQ(table->columns.size(), 2u);
+    EXPECT_EQ(table->columns[1].name, "t|b");
+    EXPECT_EQ(table->columnCount, 4);
+    ASSERT_EQ(table->rows.size(), 4u);
+    const char* expected[4][2] = {{"x", "1"}, {"", "2"}, {"", ""}, {"\xF0\x9F\x98\x80\xC5\x82", "4"}};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(GetPreparedCellText(*table, r, c), wxString::FromUTF8(expected[r][c])) << r << "," << c;
+    // Four rows of 4 + 20 * 4 bytes; texts "x", "1", "2", "4" and 3 units.
+    EXPECT_EQ(table->usedBytes, 4u * 84 + 4 * 2 + 6);
+  }
+}
+
 struct SplitCase {
   const char* reference;
   const char* table;
@@ -367,3 +422,4 @@ INSTANTIATE_TEST_SUITE_P(SplitFieldReference, SplitCases, testing::ValuesIn(kSpl
                          });
 
 }  // namespace
+
