@@ -51,6 +51,18 @@ void SetText(wxString* error, const wxString& text) {
   if (error) *error = text;
 }
 
+// Lower layers should never echo the connection, but a message that does
+// must not show its password: the whole string is shown redacted, and the
+// password itself (when long enough not to hit ordinary words) as "***".
+wxString ScrubSecrets(const wxString& message, const wxString& connectionString, const wxString& password) {
+  wxString out = message;
+  if (!connectionString.empty() && out.Contains(connectionString)) {
+    out.Replace(connectionString, RedactConnectionString(connectionString));
+  }
+  if (password.length() >= 4 && out.Contains(password)) out.Replace(password, "***");
+  return out;
+}
+
 std::size_t VariableCount(const Quorvel& report) { return report.variables ? report.variables->GetCount() : 0; }
 std::size_t SummaryCount(const Quorvel& report) { return report.summaries ? report.summaries->GetCount() : 0; }
 std::size_t ParameterCount(const Quorvel& report) { return report.parameters ? report.parameters->GetCount() : 0; }
@@ -102,6 +114,9 @@ class FillRun {
   bool RunQuery(const wxString& filteredSql, const wxString& serverType, ReportStreamingSink& sink, bool* ok,
                 wxString* queryError, GenerationResult::Value* ended);
   GenerationResult::Value Calculate(WorkingTable& table, std::size_t databaseColumns);
+  GenerationResult::Value FailScrubbed(const wxString& text) {
+    return FinishFailed(ScrubSecrets(text, connectionString, password));
+  }
 
   Quorvel& report;
   const GenerationSettings& settings;
@@ -109,6 +124,9 @@ class FillRun {
   wxString* error;
   Clock::time_point totalStart;
   Clock::time_point sqlStart;
+  // Of the running query, for scrubbing messages.
+  wxString connectionString;
+  wxString password;
 };
 
 GenerationResult::Value FillRun::FinishCancelled() {
@@ -183,7 +201,7 @@ GenerationResult::Value FillRun::BuildWithoutQuery() {
 
 bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, ReportStreamingSink& sink, bool* ok,
                        wxString* queryError, GenerationResult::Value* ended) {
-  wxString connectionString = report.GetConnectionStringForServerType(serverType);
+  connectionString = report.GetConnectionStringForServerType(serverType);
   if (connectionString.empty()) connectionString = report.connectionString;
 
   control->UpdateProgress(GenerationStage::Connecting, 2, 0, 0);
@@ -191,9 +209,10 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
   DbConnectionInfo info;
   wxString parseError;
   if (!ParseConnectionString(connectionString, &info, &parseError)) {
-    *ended = control->IsCancelled() ? FinishCancelled() : FinishFailed(parseError);
+    *ended = control->IsCancelled() ? FinishCancelled() : FailScrubbed(parseError);
     return false;
   }
+  password = info.password;
   IDatabaseDriver* driver = FindDriver(info.driver);
   if (!driver) {
     *ended = FinishFailed(wxString::FromUTF8("Database driver is not available in this build."));
@@ -216,7 +235,7 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
     if (control->IsCancelled()) {
       *ended = FinishCancelled();
     } else {
-      *ended = FinishFailed(connectError.empty() ? wxString::FromUTF8("Cannot connect to report database.")
+      *ended = FailScrubbed(connectError.empty() ? wxString::FromUTF8("Cannot connect to report database.")
                                                  : connectError);
     }
     return false;
@@ -327,7 +346,7 @@ GenerationResult::Value FillRun::Run() {
     return FinishFailed(wxString::FromUTF8("Not enough memory while reading report data."));
   } catch (const std::exception& e) {
     const wxString what = wxString::FromUTF8(e.what());
-    if (!what.empty()) return FinishFailed(wxString::FromUTF8("Unexpected database error: ") + what);
+    if (!what.empty()) return FailScrubbed(wxString::FromUTF8("Unexpected database error: ") + what);
     return FinishFailed(wxString::FromUTF8("Unexpected database error while preparing report data."));
   } catch (...) {
     return FinishFailed(wxString::FromUTF8("Unexpected database error while preparing report data."));
@@ -339,7 +358,7 @@ GenerationResult::Value FillRun::Run() {
       control->Timeout();
       return FinishCancelled();
     }
-    return FinishFailed(queryError.empty() ? wxString::FromUTF8("Cannot execute report query.") : queryError);
+    return FailScrubbed(queryError.empty() ? wxString::FromUTF8("Cannot execute report query.") : queryError);
   }
   if (!table.hasColumns) return FinishFailed(wxString::FromUTF8("Report query returned no tabular result set."));
 

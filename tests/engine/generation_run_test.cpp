@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/connection_info.h"
 #include "db/driver_registry.h"
 #include "engine/common/debug_log.h"
 #include "engine/common/generation_control.h"
@@ -680,16 +681,45 @@ TEST_F(GenerationRunTest, FailedParameterFilterFails) {
   EXPECT_EQ(g_script.disconnects, 0);  // no connection was made
 }
 
-TEST_F(GenerationRunTest, MessagesNeverShowThePassword) {
+struct SecretCase {
+  const char* name;
+  bool inConnect;        // the message comes from Connect, else from the query
+  const char* message;   // "{cs}" stands for the connection string
+  const char* expected;  // "{redacted}" likewise, redacted
+};
+
+class GenerationSecretTest : public GenerationRunTest, public testing::WithParamInterface<SecretCase> {};
+
+// A driver that echoes the connection must not show its password.
+TEST_P(GenerationSecretTest, MessagesNeverShowThePassword) {
+  const SecretCase& c = GetParam();
   UseFake();
-  g_script.connectOk = false;
-  g_script.connectError = "";
+  wxString message = U8(c.message);
+  message.Replace("{cs}", kFakeConnection);
+  if (c.inConnect) {
+    g_script.connectOk = false;
+    g_script.connectError = message;
+  } else {
+    g_script.queryOk = false;
+    g_script.queryError = message;
+  }
   SetDebugLogFolderForTesting(wxString::FromUTF8(folder.Path()));
   SetDebugLogEnabled(true);
-  Generate();
-  EXPECT_FALSE(error.Contains("hunter2"));
+  EXPECT_EQ(Generate(), GenerationResult::Failed);
+  wxString expected = U8(c.expected);
+  expected.Replace("{redacted}", RedactConnectionString(kFakeConnection));
+  EXPECT_EQ(error, expected);
+  EXPECT_FALSE(report.lastError.Contains("hunter2"));
   EXPECT_EQ(ReadFile(folder.File("Quorvels_debug.log")).find("hunter2"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, GenerationSecretTest,
+    testing::Values(SecretCase{"plainConnectFailure", true, "", "Cannot connect to report database."},
+                    SecretCase{"connectEchoesTheString", true, "cannot open {cs}", "cannot open {redacted}"},
+                    SecretCase{"queryEchoesThePassword", false, "bad login hunter2-secret here",
+                               "bad login *** here"}),
+    [](const testing::TestParamInfo<SecretCase>& info) { return std::string(info.param.name); });
 
 // --- the control and the preparation lock -----------------------------------
 
