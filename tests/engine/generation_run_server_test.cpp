@@ -78,6 +78,13 @@ bool PrepareOrders(const Server& server, Table* table, std::string* why) {
     EXPECT_EQ(generationtest::Utf8(report.groupKeys[r]), generationtest::kOrdersGroupKeys[r]) << server.name;
   }
   *table = PreparedTable(report);
+
+  // The driver's own row limit stands past the sink's: one row too many
+  // gives the report's message, not the driver's.
+  settings.maxRows = 4;
+  control = std::make_shared<QuorvelGenerationControl>();
+  EXPECT_EQ(report.GenerateWithControl(settings, control, &error), GenerationResult::Failed) << server.name;
+  EXPECT_EQ(error.utf8_string(), "Report row limit exceeded.") << server.name;
   return true;
 }
 
