@@ -47,6 +47,8 @@ struct FormulaCase {
   bool compiled;  // runs as data
 };
 
+void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.formula; }
+
 class BothWays : public testing::TestWithParam<FormulaCase> {};
 
 TEST_P(BothWays, SameResultAsTextSubstitution) {
