@@ -1,6 +1,9 @@
 #include "engine/prepared_formula.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
