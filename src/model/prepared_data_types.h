@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -19,9 +20,39 @@ enum Value : std::int32_t {
 };
 }
 
-// Only the first text counts; a cell without text reads as the empty text.
-// A database NULL is stored as the empty text.
-using PreparedCell = std::vector<wxString>;
+// A cell holds one text or none: only the first text given counts, and a
+// cell without text reads as the empty text. A database NULL is stored as
+// the empty text. The text is held in place (no list of texts): a large
+// report has millions of cells, and a second heap block per cell doubled
+// the time spent allocating them.
+class PreparedCell {
+ public:
+  bool empty() const { return !hasText; }
+  std::size_t size() const { return hasText ? 1 : 0; }
+  const wxString& front() const { return text; }
+  wxString& front() { return text; }
+  // Later texts are ignored, as only the first counts.
+  template <class... Args>
+  void emplace_back(Args&&... args) {
+    if (hasText) return;
+    text = wxString(std::forward<Args>(args)...);
+    hasText = true;
+  }
+  void push_back(const wxString& value) { emplace_back(value); }
+  void push_back(wxString&& value) {
+    if (hasText) return;
+    text = std::move(value);
+    hasText = true;
+  }
+  void clear() {
+    text = wxString();
+    hasText = false;
+  }
+
+ private:
+  wxString text;
+  bool hasText = false;
+};
 using PreparedRow = PreparedCell*;
 
 inline const wxString& PreparedCellText(const PreparedCell& cell) {

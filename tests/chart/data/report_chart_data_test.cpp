@@ -70,11 +70,11 @@ class ReportChartDataTest : public ::testing::Test {
     report.groupKeys.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
       PreparedRow row = NewPreparedRow(report.columnNames.size());
-      row[0] = {rows[i].region};
-      row[1] = {rows[i].amount};
-      row[2] = {rows[i].pivot};
-      row[3] = {rows[i].region};
-      row[4] = {"0"};
+      row[0].push_back(rows[i].region);
+      row[1].push_back(rows[i].amount);
+      row[2].push_back(rows[i].pivot);
+      row[3].push_back(rows[i].region);
+      row[4].push_back("0");
       report.rows[i] = row;
       report.groupKeys.push_back(rows[i].keys);
     }
