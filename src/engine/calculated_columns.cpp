@@ -1,5 +1,6 @@
 #include "engine/calculated_columns.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <utility>
@@ -113,6 +114,13 @@ class RowFormula {
     if (!constant && StartsWithReturn(text)) {
       formula = std::make_unique<PreparedFormula>();
       formula->Prepare(text, placeholders, chunkName);
+      // Rows are read straight from their cells, with no copy of the texts.
+      std::vector<std::int32_t> bound;
+      for (std::size_t column : this->columns) {
+        bound.push_back(static_cast<std::int32_t>(column));
+        cellCount = std::max(cellCount, column + 1);
+      }
+      formula->BindColumns(bound, typeNames);
     }
   }
 
@@ -124,16 +132,16 @@ class RowFormula {
       }
       return constantResult;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) values[i].value = CellText(row, columns[i]);
     if (formula) {
       bool ok = true;
-      wxString result = formula->Evaluate(values, &ok);
+      wxString result = formula->EvaluateRow(row, cellCount, &ok);
       if (!ok && memoizeFailure && values.empty()) {
         constant = constantReady = true;
         constantResult = result;
       }
       return result;
     }
+    for (std::size_t i = 0; i < values.size(); ++i) values[i].value = CellText(row, columns[i]);
     const wxString code = values.empty() ? text : SubstituteLuaPlaceholders(text, values);
     if (variableRules) return report.EvaluateVariableFormula(code, chunkName);
     return Trimmed(code);
@@ -142,6 +150,7 @@ class RowFormula {
  private:
   wxString text;
   std::vector<std::size_t> columns;
+  std::size_t cellCount = 0;  // past the highest column read
   wxString chunkName;
   bool variableRules;
   bool memoizeFailure;

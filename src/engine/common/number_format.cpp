@@ -179,12 +179,26 @@ bool ParseNumber(const wxString& text, double& value) {
 
 wxString FormatFixed(double value, int decimals) {
   if (decimals < 0) decimals = 0;
-  std::string buffer(static_cast<size_t>(decimals) + 340, '\0');
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                    decimals);
+  // Running totals are written for every row: keep the usual case off the heap.
+  constexpr size_t kStackDecimals = 20;
+  char stackBuffer[kStackDecimals + 340];
+  std::string heapBuffer;
+  char* buffer = stackBuffer;
+  size_t size = sizeof stackBuffer;
+  if (static_cast<size_t>(decimals) > kStackDecimals) {
+    heapBuffer.assign(static_cast<size_t>(decimals) + 340, '\0');
+    buffer = heapBuffer.data();
+    size = heapBuffer.size();
+  }
+  const auto result = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed, decimals);
   if (result.ec != std::errc()) return wxString();
-  return wxString::FromAscii(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
+  const size_t length = static_cast<size_t>(result.ptr - buffer);
+  if (length <= kStackDecimals + 40) {
+    wchar_t wide[kStackDecimals + 40];
+    for (size_t i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(buffer[i]);
+    return wxString(wide, length);
+  }
+  return wxString::FromAscii(buffer, length);
 }
 
 std::int64_t LeadingInteger(const wxString& text) {
