@@ -17,14 +17,14 @@ namespace {
 // nullptr stands for a database NULL.
 using Cells = std::vector<const char*>;
 
-struct SetSpec {
+struct SetOutline {
   std::vector<const char*> columns;  // empty: a statement without columns
   std::vector<Cells> rows;
 };
 
 struct SinkCase {
   const char* name;
-  std::vector<SetSpec> sets;
+  std::vector<SetOutline> sets;
   std::uint32_t extra;
   std::uint32_t maxRows;
   std::uint64_t maxBytes;
@@ -35,7 +35,7 @@ struct SinkCase {
   std::uint64_t bytes;
 };
 
-std::vector<ResultColumn> Columns(const SetSpec& set) {
+std::vector<ResultColumn> Columns(const SetOutline& set) {
   std::vector<ResultColumn> columns;
   for (const char* name : set.columns) columns.push_back({wxString::FromUTF8(name), "TEXT"});
   return columns;
@@ -48,8 +48,8 @@ ReportStreamingSink MakeSink(WorkingTable* table, const SinkCase& c) {
 }
 
 // Feeds the sets as a streaming driver does: it stops at the first false.
-bool Stream(ReportStreamingSink& sink, const std::vector<SetSpec>& sets, wxString* error) {
-  for (const SetSpec& set : sets) {
+bool Stream(ReportStreamingSink& sink, const std::vector<SetOutline>& sets, wxString* error) {
+  for (const SetOutline& set : sets) {
     if (!sink.BeginResultSet(Columns(set), error)) return false;
     for (const Cells& row : set.rows) {
       std::vector<StreamCell> cells;
@@ -71,13 +71,13 @@ bool Stream(ReportStreamingSink& sink, const std::vector<SetSpec>& sets, wxStrin
 }
 
 // The buffered result of the same statements: only sets with columns.
-QueryResult Buffer(const std::vector<SetSpec>& sets) {
+QueryResult Buffer(const std::vector<SetOutline>& sets) {
   QueryResult result;
-  for (const SetSpec& spec : sets) {
-    if (spec.columns.empty()) continue;
+  for (const SetOutline& outline : sets) {
+    if (outline.columns.empty()) continue;
     ResultSet set;
-    set.columns = Columns(spec);
-    for (const Cells& row : spec.rows) {
+    set.columns = Columns(outline);
+    for (const Cells& row : outline.rows) {
       for (const char* text : row) {
         ResultCellRef ref;
         if (text) {
@@ -245,7 +245,7 @@ TEST(RowSink, ProgressEveryBatchAndAtTheEnd) {
   std::vector<std::pair<std::uint32_t, std::uint64_t>> calls;
   ReportStreamingSink sink(&table, 0, 100, 1000, 2, {},
                            [&calls](std::uint32_t rows, std::uint64_t bytes) { calls.push_back({rows, bytes}); });
-  const SetSpec set{{"a"}, {{"x"}, {"y"}, {"z"}, {nullptr}, {"w"}}};
+  const SetOutline set{{"a"}, {{"x"}, {"y"}, {"z"}, {nullptr}, {"w"}}};
   wxString error;
   ASSERT_TRUE(Stream(sink, {set}, &error));
   const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {{2, 52}, {4, 102}, {5, 128}};
@@ -256,7 +256,7 @@ TEST(RowSink, BatchRowsZeroCountsAsOne) {
   WorkingTable table;
   int calls = 0;
   ReportStreamingSink sink(&table, 0, 100, 1000, 0, {}, [&calls](std::uint32_t, std::uint64_t) { ++calls; });
-  ASSERT_TRUE(Stream(sink, {SetSpec{{"a"}, {{"x"}, {"y"}}}}, nullptr));
+  ASSERT_TRUE(Stream(sink, {SetOutline{{"a"}, {{"x"}, {"y"}}}}, nullptr));
   EXPECT_EQ(calls, 3);
 }
 
@@ -298,7 +298,7 @@ TEST(RowSink, BufferedEdgeCases) {
 TEST(RowSink, CellTextOutsideTheTableIsEmpty) {
   WorkingTable table;
   ReportStreamingSink sink(&table, 1, 100, 1000, 1, {}, {});
-  ASSERT_TRUE(Stream(sink, {SetSpec{{"a"}, {{"x"}}}}, nullptr));
+  ASSERT_TRUE(Stream(sink, {SetOutline{{"a"}, {{"x"}}}}, nullptr));
   EXPECT_EQ(GetPreparedCellText(table, 0, 0), "x");
   EXPECT_EQ(GetPreparedCellText(table, 0, 1), "");  // calculated, no text yet
   EXPECT_EQ(GetPreparedCellText(table, 0, 2), "");
