@@ -19,7 +19,9 @@
 #include "engine/common/generation_control.h"
 #include "engine/generation_run_support.h"
 #include "generation_run_test_support.h"
+#include "model/drag_shape.h"
 #include "model/quorvel.h"
+#include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "support/report_fixture.h"
 
@@ -244,6 +246,49 @@ TEST_F(GenerationRunTest, OrdersReportPreparedCellByCell) {
   EXPECT_EQ(progress.percent, 100);
   EXPECT_EQ(progress.rows, 5u);
   EXPECT_GT(progress.bytes, 0u);
+}
+
+TEST_F(GenerationRunTest, ChartDataArePreparedWithTheRowsAndKeptOnACacheHit) {
+  std::string script = "CREATE TABLE orders (id INTEGER PRIMARY KEY, region TEXT, city TEXT, amount REAL, qty INTEGER);";
+  for (const std::string& insert : generationtest::OrdersInserts("orders")) script += insert + ";";
+  UseSqlite(script, "");
+  generationtest::AddOrdersDefinition(report);
+  auto* section = new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0, wxColour(255, 255, 255),
+                                     wxString(), wxString());
+  report.sections.push_back(section);
+  auto* chart = new DragShape(ShapeKind::Chart, "Sales", wxString(), section);
+  chart->chart.categoryExpression = "data.region";
+  chart->chart.series.front().valueExpression = "data.amount";
+  section->shapes.push_back(chart);
+
+  ASSERT_EQ(Generate(), GenerationResult::Built) << error;
+  const auto data = report.FindPreparedChartData(chart, 3);
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->categories.size(), 2u);
+  EXPECT_EQ(data->categories[0].label, "North");  // the filter dropped row 1
+  ASSERT_EQ(data->categories[0].values.size(), 1u);
+  EXPECT_DOUBLE_EQ(data->categories[0].values[0], 9.75);
+  EXPECT_EQ(data->categories[1].label, "South");
+  ASSERT_EQ(data->categories[1].values.size(), 1u);
+  EXPECT_DOUBLE_EQ(data->categories[1].values[0], 11.0);
+  EXPECT_EQ(data->sourceRows, 5u);
+  EXPECT_EQ(report.chartBytes, data->byteSize);
+  EXPECT_GT(control->GetProgress().bytes, report.chartBytes);  // the rows' bytes and the chart's
+
+  const std::uint64_t builds = report.statistics.chartBuilds;
+  ASSERT_EQ(Generate(), GenerationResult::CacheHit) << error;
+  EXPECT_EQ(report.statistics.chartBuilds, builds);
+  EXPECT_EQ(report.statistics.chartCacheHits, 1u);
+  EXPECT_EQ(report.FindPreparedChartData(chart, 0), data);
+
+  // A chart whose category names no column draws its message; the rows stay.
+  chart->chart.categoryExpression = "data.missing";
+  ASSERT_EQ(Generate(), GenerationResult::CacheHit) << error;
+  const auto problem = report.FindPreparedChartData(chart, 0);
+  ASSERT_TRUE(problem);
+  EXPECT_TRUE(problem->categories.empty());
+  EXPECT_EQ(problem->message, "Category field was not found: data.missing");
+  EXPECT_EQ(report.rowCount, 5);
 }
 
 TEST_F(GenerationRunTest, ReportWithoutSqlIsBuiltEmptyWithoutConnecting) {
