@@ -25,41 +25,6 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1048576u;
 
-wxString Trimmed(const wxString& text) {
-  wxString result = text;
-  result.Trim(true).Trim(false);
-  return result;
-}
-
-// Lower case of ASCII letters only, independent of the C locale.
-wxString AsciiLower(const wxString& text) {
-  wxString result;
-  result.reserve(text.length());
-  for (wxUniChar c : text) {
-    const wxUniChar::value_type v = c.GetValue();
-    result += (v >= 'A' && v <= 'Z') ? wxUniChar(v + 32) : c;
-  }
-  return result;
-}
-
-bool StartsWithReturn(const wxString& text) {
-  wxString lead = text;
-  lead.Trim(false);
-  return AsciiLower(lead.Left(6)) == "return";
-}
-
-wxString BareName(const wxString& name) {
-  if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
-    return name.Mid(2, name.length() - 3);
-  return name;
-}
-
-bool RefersToSummary(const Quorvel& report, const wxString& expression) {
-  const wxString lower = AsciiLower(expression);
-  if (lower.Contains("{#") || lower.StartsWith("summary.")) return true;
-  return report.IsSummaryReference(expression);
-}
-
 wxString MemoryLimitMessage(std::uint32_t mib) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, mib).ptr;

@@ -8,15 +8,12 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 
-namespace {
-
 wxString Trimmed(const wxString& text) {
   wxString result = text;
   result.Trim(true).Trim(false);
   return result;
 }
 
-// Lower case of ASCII letters only, independent of the C locale.
 wxString AsciiLower(const wxString& text) {
   wxString result;
   result.reserve(text.length());
@@ -27,16 +24,28 @@ wxString AsciiLower(const wxString& text) {
   return result;
 }
 
-bool StartsWithReturn(const wxString& text) { return AsciiLower(text).StartsWith("return"); }
-
-bool HasPlaceholderOpener(const wxString& text) {
-  return text.Contains("{$") || text.Contains("{@") || text.Contains("{#") || text.Contains("{?");
+bool StartsWithReturn(const wxString& text) {
+  wxString lead = text;
+  lead.Trim(false);
+  return AsciiLower(lead.Left(6)) == "return";
 }
 
 wxString BareName(const wxString& name) {
   if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
     return name.Mid(2, name.length() - 3);
   return name;
+}
+
+bool RefersToSummary(const Quorvel& report, const wxString& expression) {
+  const wxString lower = AsciiLower(expression);
+  if (lower.Contains("{#") || lower.StartsWith("summary.")) return true;
+  return report.IsSummaryReference(expression);
+}
+
+namespace {
+
+bool HasPlaceholderOpener(const wxString& text) {
+  return text.Contains("{$") || text.Contains("{@") || text.Contains("{#") || text.Contains("{?");
 }
 
 }  // namespace
@@ -300,16 +309,6 @@ bool Quorvel::IsSectionVisible(const QuorvelSection* section, std::int32_t row) 
   if (!section->hideWhen.empty() && EvaluateCondition(row, section->hideWhen, false)) return false;
   return true;
 }
-
-namespace {
-
-bool RefersToSummary(const Quorvel& report, const wxString& expression) {
-  const wxString lower = AsciiLower(expression);
-  if (lower.Contains("{#") || lower.StartsWith("summary.")) return true;
-  return report.IsSummaryReference(expression);
-}
-
-}  // namespace
 
 wxString Quorvel::EvaluateExpression(const wxString& expression, std::int32_t row, PreparedRow* rowArray,
                                      std::int32_t count, const std::vector<wxString>& tables,

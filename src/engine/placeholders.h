@@ -10,6 +10,20 @@
 
 #include "model/prepared_columns.h"
 
+class Quorvel;
+
+// The text without white space at either end.
+wxString Trimmed(const wxString& text);
+// Lower case of ASCII letters only, independent of the C locale.
+wxString AsciiLower(const wxString& text);
+// The text, after any leading white space, begins with "return" in any case:
+// it is Lua code rather than a reference or plain text.
+bool StartsWithReturn(const wxString& text);
+// A variable or parameter name without its "{@" / "{?" and "}".
+wxString BareName(const wxString& name);
+// The expression reads a summary, so it cannot be taken before the summaries are.
+bool RefersToSummary(const Quorvel& report, const wxString& expression);
+
 // Lua literal of one value for the first place of placeholder in expression.
 wxString FormatValueLiteral(const wxString& expression, const wxString& placeholder, const wxString& typeName,
                             const wxString& value);
