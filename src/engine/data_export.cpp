@@ -135,7 +135,7 @@ void AppendCsvField(ExportBuffer& out, const wxString& text, wchar_t delimiter) 
     for (std::size_t i = 0; i < n; ++i) {
       const auto c = static_cast<std::uint32_t>(s[i]);
       if (c == '"') *p++ = '"';
-      p = EncodeUtf8(p, c);
+      p = DbEncodeUtf8(p, c);
     }
     out.Commit(p);
     s += n;

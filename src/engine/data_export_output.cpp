@@ -178,21 +178,10 @@ void AppendUtf8(ExportBuffer& out, const wxString& text) {
       if (c < 0x80)
         *p++ = static_cast<char>(c);
       else
-        p = EncodeUtf8(p, c);
+        p = DbEncodeUtf8(p, c);
     }
     out.Commit(p);
     s += n;
     left -= n;
   }
-}
-
-void AppendUtf8(std::string& out, const wxString& text) {
-  const wchar_t* s = text.wx_str();
-  const std::size_t n = text.length();
-  const std::size_t start = out.size();
-  out.resize(start + n * 4);
-  char* begin = out.data() + start;
-  char* p = begin;
-  for (std::size_t i = 0; i < n; ++i) p = EncodeUtf8(p, static_cast<std::uint32_t>(s[i]));
-  out.resize(start + static_cast<std::size_t>(p - begin));
 }

@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include "db/utf8_text.h"
+
 // A temporary file beside the target, renamed over it by Commit. Until then
 // an existing target stays as it was; a file that is never committed is
 // removed.
@@ -86,34 +88,6 @@ class ExportBuffer {
   bool writeFailed = false;
 };
 
-// Writes the UTF-8 form of one code point at p (at most 4 bytes) and returns
-// the end. Code points that UTF-8 cannot carry (lone surrogates, values past
-// U+10FFFF) become U+FFFD, so the output is always valid.
-inline char* EncodeUtf8(char* p, std::uint32_t c) {
-  if (c < 0x80) {
-    *p++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *p++ = static_cast<char>(0xC0 | (c >> 6));
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    *p++ = static_cast<char>(0xE0 | (c >> 12));
-    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c <= 0x10FFFF) {
-    *p++ = static_cast<char>(0xF0 | (c >> 18));
-    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *p++ = static_cast<char>(0xEF);
-    *p++ = static_cast<char>(0xBF);
-    *p++ = static_cast<char>(0xBD);
-  }
-  return p;
-}
-
-// UTF-8 of a text, with the same replacement. Code points that UTF-8 cannot carry (lone surrogates,
+// UTF-8 of a text. Code points that UTF-8 cannot carry (lone surrogates,
 // values past U+10FFFF) become U+FFFD, so the output is always valid.
 void AppendUtf8(ExportBuffer& out, const wxString& text);
-void AppendUtf8(std::string& out, const wxString& text);

@@ -44,7 +44,7 @@ void AppendJsonString(ExportBuffer& out, const wxString& text) {
     for (std::size_t i = 0; i < n; ++i) {
       const auto c = static_cast<std::uint32_t>(s[i]);
       if (c >= 0x80) {
-        p = EncodeUtf8(p, c);
+        p = DbEncodeUtf8(p, c);
         continue;
       }
       const unsigned char escape = kEscapes.code[c];

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "db/utf8_text.h"
+
 namespace {
 
 constexpr std::uint64_t kMaxColumnCount = 2147483647u;
@@ -18,39 +20,6 @@ bool Fail(wxString* error, const char* message) {
 bool Cancelled(wxString* error) {
   if (error) error->clear();
   return false;
-}
-
-// Decodes one multi-byte sequence at s[i] (s[i] >= 0x80); its length, or 0
-// when it is not valid UTF-8 (overlong forms and surrogates included).
-std::size_t DecodeSequence(const unsigned char* s, std::size_t n, std::size_t i, std::uint32_t* cp) {
-  const unsigned char c = s[i];
-  std::size_t len;
-  std::uint32_t value;
-  std::uint32_t min;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2;
-    value = c & 0x1F;
-    min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3;
-    value = c & 0x0F;
-    min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4;
-    value = c & 0x07;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (len > n - i) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const unsigned char t = s[i + k];
-    if ((t & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (t & 0x3F);
-  }
-  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *cp = value;
-  return len;
 }
 
 // Decodes UTF-8 into out (at least n entries); an invalid byte becomes
@@ -74,7 +43,7 @@ std::size_t DecodeUtf8(const char* data, std::size_t n, wxChar* out, std::uint64
     while (i < n && s[i] < 0x80) out[o++] = static_cast<wxChar>(s[i++]);
     if (i >= n) break;
     std::uint32_t cp = 0;
-    const std::size_t len = DecodeSequence(s, n, i, &cp);
+    const std::size_t len = DbDecodeUtf8Sequence(s, n, i, &cp);
     if (len == 0) {
       out[o++] = static_cast<wxChar>(0xFFFD);
       ++i;
