@@ -146,7 +146,40 @@ wxString NormalizeNumberText(const wxString& input) {
   return compact;
 }
 
+namespace {
+
+// Plain decimal text ("-12.50", "7"), the usual cell of a summed column:
+// read without the copies the general path makes. Such text passes the
+// normalisation and the grammar unchanged, so the value is the same.
+bool ParsePlainDecimal(const wxString& text, double& value) {
+  constexpr size_t kMaxLength = 40;  // far below any overflow
+  const size_t length = text.length();
+  if (length == 0 || length > kMaxLength) return false;
+  char buffer[kMaxLength];
+  size_t i = 0;
+  bool point = false;
+  size_t digitsBefore = 0, digitsAfter = 0;
+  for (wxUniChar c : text) {
+    const wxUniChar::value_type v = c.GetValue();
+    if (v >= '0' && v <= '9') {
+      (point ? digitsAfter : digitsBefore) += 1;
+    } else if (v == '-' && i == 0) {
+    } else if (v == '.' && !point && digitsBefore > 0) {
+      point = true;
+    } else {
+      return false;
+    }
+    buffer[i++] = static_cast<char>(v);
+  }
+  if (digitsBefore == 0 || (point && digitsAfter == 0)) return false;
+  const auto result = std::from_chars(buffer, buffer + i, value, std::chars_format::fixed);
+  return result.ec == std::errc() && result.ptr == buffer + i;
+}
+
+}  // namespace
+
 bool ParseNumber(const wxString& text, double& value) {
+  if (ParsePlainDecimal(text, value)) return true;
   wxString normal = NormalizeNumberText(text);
   normal.Trim(true).Trim(false);
   if (normal.empty()) {

@@ -63,6 +63,24 @@ TEST_P(ParseNumberTest, ReadsOnlyPlainDecimalNumbers) {
   else EXPECT_EQ(value, -12345.25) << "written on failure: " << c.text;
 }
 
+// Plain decimal text has a short path; a leading space sends the same text
+// through the general one, and both must give the same bits.
+TEST(ParseNumber, PlainDecimalsReadAsTheGeneralPathReadsThem) {
+  const char* const texts[] = {"0",   "-0",  "7",     "007",  "-12.50", "3.14159265358979323846", "0.1",
+                               "123456789012345678901234567890", "99999999999999999999.5",
+                               "-0.000000000000000000001", "5.", "1-", "-", "1.2.3", "12a"};
+  for (const char* text : texts) {
+    double shortValue = -1, generalValue = -1;
+    const bool shortOk = ParseNumber(U(text), shortValue);
+    const bool generalOk = ParseNumber(" " + U(text), generalValue);
+    EXPECT_EQ(shortOk, generalOk) << text;
+    if (shortOk && generalOk) {
+      EXPECT_EQ(std::signbit(shortValue), std::signbit(generalValue)) << text;
+      EXPECT_EQ(shortValue, generalValue) << text;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Accepted, ParseNumberTest,
     ::testing::Values(ParseCase{"2e3", true, 2000},
