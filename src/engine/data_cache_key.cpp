@@ -7,10 +7,12 @@
 #include "model/report_tables.h"
 
 std::size_t Utf16Length(const wxString& text) {
-  std::size_t units = 0;
-  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-    units += static_cast<std::uint32_t>((*it).GetValue()) > 0xFFFF ? 2 : 1;
-  }
+  // wxString holds UTF-32 here.
+  const std::size_t n = text.length();
+  std::size_t units = n;
+  const wxStringCharType* p = text.wx_str();
+  for (std::size_t i = 0; i < n; ++i)
+    if (static_cast<std::uint32_t>(p[i]) > 0xFFFF) ++units;
   return units;
 }
 
@@ -42,6 +44,8 @@ void AppendKeyPart(wxString& key, const wxString& part) {
 }
 
 void AppendKeyNumber(wxString& key, std::int64_t number) { AppendKeyPart(key, DecimalText(number)); }
+
+void AppendKeyCounter(wxString& key, std::uint64_t value) { AppendKeyPart(key, DecimalText(value)); }
 
 wxString Quorvel::BuildDataCacheKey(const GenerationSettings& settings) const {
   wxString key;

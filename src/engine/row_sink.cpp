@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/utf8_text.h"
+#include "engine/data_cache_key.h"
 
 namespace {
 
@@ -74,13 +75,7 @@ std::uint64_t ByteBudget::RowCost(std::int32_t columnCount) {
 }
 
 std::uint64_t ByteBudget::TextCost(const wxString& text) {
-  // wxString holds UTF-32 here; a code point beyond the BMP is a surrogate
-  // pair in UTF-16.
-  std::uint64_t units = text.length();
-  const wxStringCharType* p = text.wx_str();
-  for (std::size_t i = 0, n = text.length(); i < n; ++i)
-    if (static_cast<std::uint32_t>(p[i]) > 0xFFFF) ++units;
-  return 2 * units;
+  return 2 * static_cast<std::uint64_t>(Utf16Length(text));
 }
 
 ReportStreamingSink::ReportStreamingSink(WorkingTable* target, std::uint32_t extraColumns, std::uint32_t maxRows,
