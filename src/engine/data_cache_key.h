@@ -16,3 +16,5 @@ void AppendKeyPart(wxString& key, const wxString& part);
 
 // Appends the decimal number (a leading "-" when negative) as one part.
 void AppendKeyNumber(wxString& key, std::int64_t number);
+// Appends the decimal form of an unsigned counter as one part.
+void AppendKeyCounter(wxString& key, std::uint64_t value);

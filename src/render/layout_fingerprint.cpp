@@ -3,7 +3,6 @@
 
 #include "render/layout_fingerprint.h"
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -12,13 +11,6 @@
 #include "model/quorvel.h"
 
 namespace {
-
-// Decimal text of a 64-bit counter; to_chars never looks at the locale.
-void AppendKeyCounter(wxString& key, std::uint64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  AppendKeyPart(key, wxString::FromAscii(digits, static_cast<size_t>(end - digits)));
-}
 
 void AppendSubreportCount(wxString& key, const Quorvel& report) {
   AppendKeyNumber(key, static_cast<std::int64_t>(report.subReports.size()));
