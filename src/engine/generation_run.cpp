@@ -450,7 +450,6 @@ GenerationResult::Value Quorvel::GenerateWithControl(const GenerationSettings& s
   const GenerationResult::Value result = FillData(settings, used, error);
   watchdog.Stop();
   held.unlock();
-  watchdog.Stop();
   return result;
 }
 
