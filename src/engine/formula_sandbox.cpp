@@ -15,6 +15,7 @@ extern "C" {
 #include "engine/common/date_format.h"
 #include "engine/common/number_format.h"
 #include "engine/common/generation_control.h"
+#include "engine/placeholders.h"
 #include "model/quorvel.h"
 
 namespace {
@@ -316,9 +317,7 @@ wxString Quorvel::EvaluateFormula(const wxString& formula, bool* ok, const wxStr
 }
 
 wxString Quorvel::EvaluateVariableFormula(const wxString& formula, const wxString& chunkName) {
-  wxString lead = formula;
-  lead.Trim(false);
-  if (lead.Lower().StartsWith("return")) return EvaluateLuaFormula(formula, nullptr, chunkName);
+  if (StartsWithReturn(formula)) return EvaluateLuaFormula(formula, nullptr, chunkName);
   if (formula.Contains("NumberToText")) {
     wxString rest = formula;
     rest.Replace("NumberToText", "");
