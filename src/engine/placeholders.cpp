@@ -30,12 +30,6 @@ bool StartsWithReturn(const wxString& text) {
   return AsciiLower(lead.Left(6)) == "return";
 }
 
-wxString BareName(const wxString& name) {
-  if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
-    return name.Mid(2, name.length() - 3);
-  return name;
-}
-
 bool RefersToSummary(const Quorvel& report, const wxString& expression) {
   const wxString lower = AsciiLower(expression);
   if (lower.Contains("{#") || lower.StartsWith("summary.")) return true;

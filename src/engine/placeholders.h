@@ -19,8 +19,6 @@ wxString AsciiLower(const wxString& text);
 // The text, after any leading white space, begins with "return" in any case:
 // it is Lua code rather than a reference or plain text.
 bool StartsWithReturn(const wxString& text);
-// A variable or parameter name without its "{@" / "{?" and "}".
-wxString BareName(const wxString& name);
 // The expression reads a summary, so it cannot be taken before the summaries are.
 bool RefersToSummary(const Quorvel& report, const wxString& expression);
 

@@ -4,15 +4,11 @@
 
 #include "model/prepared_data_types.h"
 
-namespace {
-
 wxString BareName(const wxString& name) {
   if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
     return name.Mid(2, name.length() - 3);
   return name;
 }
-
-}  // namespace
 
 std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
                                 const std::vector<wxString>& columnNames,

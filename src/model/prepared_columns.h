@@ -7,6 +7,9 @@
 
 #include <wx/string.h>
 
+// A variable or parameter name without its "{@" / "{?" and "}".
+wxString BareName(const wxString& name);
+
 // Column index for a whole reference, or -1. Data columns match
 // "table.field", bare or inside "{$" "}"; variables and parameters match
 // their placeholder, their bare name or "variable."/"parameter." + name;
