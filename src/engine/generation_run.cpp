@@ -107,6 +107,10 @@ class FillRun {
  private:
   GenerationResult::Value FinishCancelled();
   GenerationResult::Value FinishFailed(const wxString& text);
+  // A cancel seen while the prepared data stay as they were.
+  GenerationResult::Value CancelledUnchanged();
+  // The build's data are dropped and text is the run's message.
+  void DropBuild(const wxString& text);
   GenerationResult::Value ServeFromCache(const wxString& sql);
   GenerationResult::Value BuildWithoutQuery();
   // Steps from the connection to the end of the query; set ok and
@@ -129,13 +133,24 @@ class FillRun {
   wxString password;
 };
 
-GenerationResult::Value FillRun::FinishCancelled() {
-  const wxString text = CancelText(*control);
+void FillRun::DropBuild(const wxString& text) {
   report.ClearPreparedData();
   report.dataValid = 0;
   report.dataCacheKey.clear();
   report.lastError = text;
   SetText(error, text);
+}
+
+GenerationResult::Value FillRun::CancelledUnchanged() {
+  const wxString text = CancelText(*control);
+  SetText(error, text);
+  report.lastError = text;
+  control->UpdateProgress(CancelStage(*control), 0, 0, 0);
+  return CancelResult(*control);
+}
+
+GenerationResult::Value FillRun::FinishCancelled() {
+  DropBuild(CancelText(*control));
   const GenerationProgress now = control->GetProgress();
   control->UpdateProgress(CancelStage(*control), now.percent, now.rows, now.bytes);
   return CancelResult(*control);
@@ -143,11 +158,7 @@ GenerationResult::Value FillRun::FinishCancelled() {
 
 GenerationResult::Value FillRun::FinishFailed(const wxString& text) {
   if (control->IsCancelled() || !control->MarkFinished()) return FinishCancelled();
-  report.ClearPreparedData();
-  report.dataValid = 0;
-  report.dataCacheKey.clear();
-  report.lastError = text;
-  SetText(error, text);
+  DropBuild(text);
   const GenerationProgress now = control->GetProgress();
   control->UpdateProgress(GenerationStage::Failed, 100, now.rows, now.bytes);
   return GenerationResult::Failed;
@@ -165,13 +176,7 @@ GenerationResult::Value FillRun::ServeFromCache(const wxString& sql) {
     control->UpdateProgress(GenerationStage::DataReady, 100, rows, chartBytes);
     return GenerationResult::CacheHit;
   }
-  if (prepared) {
-    const wxString text = CancelText(*control);
-    SetText(error, text);
-    report.lastError = text;
-    control->UpdateProgress(CancelStage(*control), 0, 0, 0);
-    return CancelResult(*control);
-  }
+  if (prepared) return CancelledUnchanged();
   if (control->IsCancelled()) {
     SetText(error, CancelText(*control));
     control->UpdateProgress(CancelStage(*control), 96, rows, chartBytes);
@@ -248,7 +253,7 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
   auto* streaming = dynamic_cast<IDbStreamingConnection*>(connection.get());
 
   wxString line = "[FillData] query report=";
-  line << report.name << " server=" << ServerTypeFromConnectionString(report.connectionString)
+  line << report.name << " server=" << serverType
        << " sqlLength=" << static_cast<unsigned long long>(filteredSql.length())
        << " mode=" << (streaming ? "streaming" : "buffered");
   DebugLog(line);
@@ -295,13 +300,7 @@ GenerationResult::Value FillRun::Calculate(WorkingTable& table, std::size_t data
 
 GenerationResult::Value FillRun::Run() {
   if (error) error->clear();
-  if (control->IsCancelled()) {
-    const wxString text = CancelText(*control);
-    SetText(error, text);
-    report.lastError = text;
-    control->UpdateProgress(CancelStage(*control), 0, 0, 0);
-    return CancelResult(*control);
-  }
+  if (control->IsCancelled()) return CancelledUnchanged();
 
   const wxString key = report.BuildDataCacheKey(settings);
   const wxString sql = report.GetActiveSql();
