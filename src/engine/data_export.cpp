@@ -111,19 +111,21 @@ void WriteRows(DataJsonWriter& json, const Quorvel& report, const ExportBuffer& 
   json.EndArray();
 }
 
+// A field with the delimiter, a double quote or a line break is quoted.
+bool NeedsCsvQuotes(const wxString& text, wchar_t delimiter) {
+  const wchar_t* s = text.wx_str();
+  for (std::size_t i = 0, length = text.length(); i < length; ++i) {
+    const wchar_t c = s[i];
+    if (c == delimiter || c == L'"' || c == L'\r' || c == L'\n') return true;
+  }
+  return false;
+}
+
 // One CSV field at the end of the buffer, quoted only when it has to be.
 void AppendCsvField(ExportBuffer& out, const wxString& text, wchar_t delimiter) {
   const wchar_t* s = text.wx_str();
   const std::size_t length = text.length();
-  bool quote = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const wchar_t c = s[i];
-    if (c == delimiter || c == L'"' || c == L'\r' || c == L'\n') {
-      quote = true;
-      break;
-    }
-  }
-  if (!quote) {
+  if (!NeedsCsvQuotes(text, delimiter)) {
     AppendUtf8(out, text);
     return;
   }
@@ -176,14 +178,7 @@ bool WriteDocument(DataJsonWriter& json, Quorvel& report, const ReportGeneration
 }  // namespace
 
 wxString CsvQuote(const wxString& field, wxUniChar delimiter) {
-  bool quote = false;
-  for (wxUniChar c : field) {
-    if (c == delimiter || c == '"' || c == '\r' || c == '\n') {
-      quote = true;
-      break;
-    }
-  }
-  if (!quote) return field;
+  if (!NeedsCsvQuotes(field, static_cast<wchar_t>(delimiter.GetValue()))) return field;
   wxString quoted;
   quoted.reserve(field.length() + 2);
   quoted += '"';
