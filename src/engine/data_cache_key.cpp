@@ -6,16 +6,6 @@
 #include "model/quorvel.h"
 #include "model/report_tables.h"
 
-std::size_t Utf16Length(const wxString& text) {
-  // wxString holds UTF-32 here.
-  const std::size_t n = text.length();
-  std::size_t units = n;
-  const wxStringCharType* p = text.wx_str();
-  for (std::size_t i = 0; i < n; ++i)
-    if (static_cast<std::uint32_t>(p[i]) > 0xFFFF) ++units;
-  return units;
-}
-
 namespace {
 
 wxString DecimalText(std::int64_t number) {

@@ -8,8 +8,7 @@
 
 #include <wx/string.h>
 
-// Length of the text in UTF-16 code units: a code point above U+FFFF counts 2.
-std::size_t Utf16Length(const wxString& text);
+#include "engine/common/utf16_length.h"
 
 // Appends "<length>:<part>".
 void AppendKeyPart(wxString& key, const wxString& part);

@@ -5,19 +5,14 @@
 #include <limits>
 #include <string>
 
+#include "engine/common/utf16_length.h"
+
 namespace {
 
 bool IsAsciiDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
 
 bool IsCSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Characters as the UTF-16 code units they would be: above U+FFFF counts 2.
-size_t Utf16Length(const wxString& text) {
-  size_t length = 0;
-  for (wxUniChar c : text) length += c.GetValue() > 0xFFFF ? 2 : 1;
-  return length;
 }
 
 std::string IntegerDigits(std::int64_t value) {
