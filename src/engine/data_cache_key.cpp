@@ -1,24 +1,12 @@
 #include "engine/data_cache_key.h"
 
-#include <charconv>
 
+#include "engine/common/decimal_text.h"
 #include "engine/common/server_types.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
 
 namespace {
-
-wxString DecimalText(std::int64_t number) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return wxString::FromAscii(buffer, static_cast<std::size_t>(result.ptr - buffer));
-}
-
-wxString DecimalText(std::uint64_t number) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return wxString::FromAscii(buffer, static_cast<std::size_t>(result.ptr - buffer));
-}
 
 // Entry index of a list that may be shorter than the count it belongs to.
 wxString EntryOrEmpty(const wxArrayString& list, std::size_t index) {

@@ -1,21 +1,13 @@
 #include "chart/data/chart_cache_key.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "engine/common/date_format.h"
+#include "engine/common/decimal_text.h"
 
 namespace reportchart {
 
 namespace {
-
-// Decimal digits without any locale's grouping.
-template <typename Integer>
-wxString DecimalText(Integer value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
-}
 
 const char* Flag(bool value) { return value ? "1" : "0"; }
 

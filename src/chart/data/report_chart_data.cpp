@@ -1,6 +1,5 @@
 // The report's chart cache: chart data prepared from the prepared rows once
 // per chart and row range, looked up by element and row when drawing.
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -8,6 +7,7 @@
 
 #include "chart/data/chart_cache_key.h"
 #include "chart/data/chart_data_builder.h"
+#include "engine/common/decimal_text.h"
 #include "engine/common/generation_control.h"
 #include "model/drag_shape.h"
 #include "model/prepared_columns.h"
@@ -21,12 +21,6 @@ using reportchart::PreparedData;
 namespace {
 
 constexpr std::uint64_t kBytesPerMiB = 1048576;
-
-wxString DecimalText(unsigned long long value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
-}
 
 // Calls f for every chart element in section order, then element order.
 template <typename F>
