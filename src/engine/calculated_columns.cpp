@@ -1,7 +1,6 @@
 #include "engine/calculated_columns.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "engine/common/decimal_text.h"
 #include "engine/common/generation_control.h"
 #include "engine/common/number_format.h"
 #include "engine/formula_sandbox.h"
@@ -26,10 +26,7 @@ namespace {
 constexpr std::uint64_t kMiB = 1048576u;
 
 wxString MemoryLimitMessage(std::uint32_t mib) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, mib).ptr;
-  return "Report data memory limit exceeded (" + wxString::FromAscii(digits, static_cast<size_t>(end - digits)) +
-         " MiB).";
+  return "Report data memory limit exceeded (" + DecimalText(mib) + " MiB).";
 }
 
 const wxString& CellText(const PreparedRow row, std::size_t column) { return PreparedCellText(row[column]); }
