@@ -69,7 +69,7 @@ void FillByHand(Quorvel& report, int rows) {
   report.dataColumnCount = 4;
   report.rows = NewPreparedRowArray(static_cast<size_t>(rows));
   report.rowCapacity = rows;
-  report.groupKeys.resize(static_cast<size_t>(rows));
+  report.groupKeys.Assign(static_cast<size_t>(rows), 1);
   for (int r = 0; r < rows; ++r) {
     PreparedRow row = NewPreparedRow(4);
     const wxString region = wxString::Format("R%04d", r / kRowsPerGroup);
@@ -78,7 +78,7 @@ void FillByHand(Quorvel& report, int rows) {
     row[2].push_back(wxString::Format("customer %d", (r + 1) % 977));
     row[3].push_back(wxString::Format("%d", (r + 1) % 1000));
     report.rows[r] = row;
-    report.groupKeys[static_cast<size_t>(r)] = {region};
+    report.groupKeys.SetKey(static_cast<size_t>(r), 0, region);
   }
   report.rowCount = rows;
   report.dataValid = 1;
@@ -150,8 +150,7 @@ int main(int argc, char** argv) {
     }
   }
   if (handFilled) FillByHand(report, rows);
-  const size_t runs = report.rowCount > 0 && !report.groupKeys.empty() && !report.groupKeys[0].empty() &&
-                              !report.groupKeys[0][0].empty()
+  const size_t runs = report.rowCount > 0 && !report.groupKeys.KeyUtf8(0, 0).empty()
                           ? static_cast<size_t>((report.rowCount + kRowsPerGroup - 1) / kRowsPerGroup)
                           : 0;
   if (runs == 0) std::printf("warning: the rows carry no group keys, so no group runs are laid out\n");

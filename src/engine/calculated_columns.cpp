@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@ extern "C" {
 #include "engine/common/decimal_text.h"
 #include "engine/common/generation_control.h"
 #include "engine/common/number_format.h"
+#include "engine/common/utf16_length.h"
 #include "engine/formula_sandbox.h"
 #include "engine/placeholders.h"
 #include "engine/prepared_formula.h"
@@ -29,15 +32,7 @@ wxString MemoryLimitMessage(std::uint32_t mib) {
   return "Report data memory limit exceeded (" + DecimalText(mib) + " MiB).";
 }
 
-const wxString& CellText(const PreparedRow row, std::size_t column) { return PreparedCellText(row[column]); }
-
-void SetCellText(PreparedRow row, std::size_t column, wxString&& text) {
-  PreparedCell& cell = row[column];
-  if (cell.empty())
-    cell.emplace_back(std::move(text));
-  else
-    cell.front() = std::move(text);
-}
+wxString CellText(const PreparedRow row, std::size_t column) { return row[column].Text(); }
 
 // True when a formula text gives the same result on every row without
 // running: it is refused before loading (bytecode) or does not load (a
@@ -176,7 +171,8 @@ class Calculation {
 
   bool GroupQualifies(std::size_t group) const;
   bool GroupKeyChangedAt(std::size_t row, std::size_t group) const;
-  bool Store(PreparedRow row, std::size_t column, wxString&& text);
+  bool Store(PreparedRow row, std::size_t column, const wxString& text);
+  bool StoreUtf8(PreparedRow row, std::size_t column, std::string_view text);
   void Progress(std::int32_t stage, std::int32_t percent, std::uint64_t rows) {
     control.UpdateProgress(stage, percent, rows, table.usedBytes);
   }
@@ -198,7 +194,7 @@ class Calculation {
   std::size_t summaryCount = 0;
   std::size_t columnCount = 0;
   std::size_t rowCount = 0;
-  std::vector<std::vector<wxString>> groupKeys;
+  PreparedGroupKeys groupKeys;
   std::vector<bool> qualifies;  // per group: enabled, with a key expression
 };
 
@@ -253,9 +249,15 @@ bool Calculation::BuildLayout(wxString* error) {
   return true;
 }
 
-bool Calculation::Store(PreparedRow row, std::size_t column, wxString&& text) {
+bool Calculation::Store(PreparedRow row, std::size_t column, const wxString& text) {
   if (!budget.AddText(text)) return false;
-  SetCellText(row, column, std::move(text));
+  row[column].SetText(text);
+  return true;
+}
+
+bool Calculation::StoreUtf8(PreparedRow row, std::size_t column, std::string_view text) {
+  if (!budget.Add(2 * static_cast<std::uint64_t>(Utf16LengthOfUtf8(text.data(), text.size())))) return false;
+  row[column].SetUtf8(text.data(), text.size());
   return true;
 }
 
@@ -319,6 +321,15 @@ bool Calculation::FirstPass(bool* cancelled) {
     formulas[c] = owned.back().get();
   }
 
+  // A parameter's text is the same on every row: encoded once.
+  std::vector<std::string> constantTexts(columnCount);
+  for (std::size_t c = dataColumns; c < columnCount; ++c) {
+    if (kinds[c] == PreparedColumnKind::Variable || kinds[c] == PreparedColumnKind::Summary) continue;
+    PreparedCell encoded;
+    encoded.SetText(expressions[c]);
+    constantTexts[c] = std::string(encoded.Utf8());
+  }
+  std::string number;
   const std::size_t batch = settings.batchRows ? settings.batchRows : 1;
   for (std::size_t r = 0; r < rowCount; ++r) {
     if (control.IsCancelled()) return *cancelled = true, false;
@@ -327,30 +338,31 @@ bool Calculation::FirstPass(bool* cancelled) {
     std::size_t nextSummary = 0;
     for (std::size_t c = dataColumns; c < columnCount; ++c) {
       if (c % 64 == 0 && control.IsCancelled()) return *cancelled = true, false;
-      wxString value;
+      bool stored = true;
       switch (kinds[c]) {
         case PreparedColumnKind::Variable:
-          value = formulas[c]->Evaluate(report, row);
+          stored = Store(row, c, formulas[c]->Evaluate(report, row));
           break;
         case PreparedColumnKind::Summary: {
           Summary& summary = summaries[nextSummary++];
           if (summary.count) {
             summary.total += 1;
-            value = FormatFixed(summary.total, 0);
+            FormatFixedUtf8(summary.total, 0, number);
           } else if (summary.source >= 0) {
-            double number = 0;
-            if (ParseNumber(CellText(row, static_cast<std::size_t>(summary.source)), number)) summary.total += number;
-            value = FormatFixed(summary.total, 2);
+            double value = 0;
+            if (ParseNumberUtf8(row[static_cast<std::size_t>(summary.source)].Utf8(), value)) summary.total += value;
+            FormatFixedUtf8(summary.total, 2, number);
           } else {
-            value = "puste";
+            number = "puste";
           }
+          stored = StoreUtf8(row, c, number);
           break;
         }
         default:
-          value = expressions[c];
+          stored = StoreUtf8(row, c, constantTexts[c]);
           break;
       }
-      if (!Store(row, c, std::move(value))) return false;
+      if (!stored) return false;
     }
     Progress(GenerationStage::ProcessingRows, Percent(12, 66, r + 1), r + 1);
   }
@@ -364,14 +376,14 @@ bool Calculation::GroupKeyChangedAt(std::size_t row, std::size_t group) const {
   // The enclosing groups come first: a change there starts a new run too.
   for (std::size_t i = 0; i <= group; ++i) {
     if (!GroupQualifies(i)) continue;
-    if (groupKeys[row][i] != groupKeys[row - 1][i]) return true;
+    if (!groupKeys.SameKey(row, row - 1, i)) return true;
   }
   return false;
 }
 
 bool Calculation::ComputeGroupKeys() {
   const std::size_t groupCount = report.groups ? report.groups->groups.size() : 0;
-  groupKeys.assign(rowCount, std::vector<wxString>(groupCount));
+  groupKeys.Assign(rowCount, groupCount);
   qualifies.assign(groupCount, false);
   for (std::size_t g = 0; g < groupCount; ++g) {
     const ReportGroup& group = report.groups->groups[g];
@@ -417,7 +429,10 @@ bool Calculation::ComputeGroupKeys() {
     for (std::size_t r = 0; r < rowCount; ++r) {
       if (control.IsCancelled()) return false;
       const PreparedRow row = table.rows[r];
-      groupKeys[r][g] = exact >= 0 ? CellText(row, static_cast<std::size_t>(exact)) : formula->Evaluate(report, row);
+      if (exact >= 0)
+        groupKeys.SetKey(r, g, row[static_cast<std::size_t>(exact)]);
+      else
+        groupKeys.SetKey(r, g, formula->Evaluate(report, row));
     }
   }
   return true;
@@ -438,6 +453,7 @@ bool Calculation::GroupScopeSummaries(bool* cancelled) {
     const std::int32_t source = count ? -1 : FindPreparedColumn(expressions[column], tables, names, kinds);
 
     double running = 0;
+    std::string number;
     for (std::size_t r = 0; r < rowCount; ++r) {
       if (control.IsCancelled()) return *cancelled = true, false;
       const PreparedRow row = table.rows[r];
@@ -445,10 +461,11 @@ bool Calculation::GroupScopeSummaries(bool* cancelled) {
       if (count) {
         running += 1;
       } else if (source >= 0) {
-        double number = 0;
-        if (ParseNumber(CellText(row, static_cast<std::size_t>(source)), number)) running += number;
+        double value = 0;
+        if (ParseNumberUtf8(row[static_cast<std::size_t>(source)].Utf8(), value)) running += value;
       }
-      if (!Store(row, column, FormatFixed(running, count ? 0 : 2))) return false;
+      FormatFixedUtf8(running, count ? 0 : 2, number);
+      if (!StoreUtf8(row, column, number)) return false;
     }
     // The first row of each run shows the run's total, taken from its last
     // row; these copies are not charged again.
@@ -457,7 +474,7 @@ bool Calculation::GroupScopeSummaries(bool* cancelled) {
     for (std::size_t r = rowCount; r-- > 0;) {
       if (control.IsCancelled()) return *cancelled = true, false;
       if (!GroupKeyChangedAt(r, g)) continue;
-      if (runEnd != r) SetCellText(table.rows[r], column, wxString(CellText(table.rows[runEnd], column)));
+      if (runEnd != r) table.rows[r][column] = table.rows[runEnd][column];
       if (r > 0) runEnd = r - 1;  // the run above ends at the row above
     }
   }
@@ -495,9 +512,9 @@ bool Calculation::SecondPass(bool* cancelled) {
     for (std::size_t j = dataColumns; j < columnCount; ++j) {
       if (j % 64 == 0 && control.IsCancelled()) return *cancelled = true, false;
       if (!formulas[j]) continue;
-      wxString value = formulas[j]->Evaluate(report, row);
+      const wxString value = formulas[j]->Evaluate(report, row);
       if (control.IsCancelled()) return *cancelled = true, false;
-      if (!Store(row, j, std::move(value))) return false;
+      if (!Store(row, j, value)) return false;
     }
     const std::size_t done = r + 1;
     if (done % batch == 0 || done == rowCount) Progress(GenerationStage::EvaluatingFormulas, Percent(80, 14, done), done);

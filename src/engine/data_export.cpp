@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "engine/common/server_types.h"
 #include "engine/data_export_output.h"
@@ -105,7 +106,7 @@ void WriteRows(DataJsonWriter& json, const Quorvel& report, const ExportBuffer& 
   for (std::int32_t r = 0; r < report.rowCount && !out.Failed(); ++r) {
     const PreparedRow row = report.rows[r];
     json.StartArray();
-    for (std::size_t c = 0; c < columns; ++c) json.String(PreparedCellText(row[c]));
+    for (std::size_t c = 0; c < columns; ++c) json.StringUtf8(row[c].Utf8());
     json.EndArray();
   }
   json.EndArray();
@@ -146,6 +147,30 @@ void AppendCsvField(ExportBuffer& out, const wxString& text, wchar_t delimiter) 
   out.Put('"');
 }
 
+// The same for valid UTF-8 bytes with an ASCII delimiter.
+void AppendCsvFieldUtf8(ExportBuffer& out, std::string_view text, char delimiter) {
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == delimiter || c == '"' || c == '\r' || c == '\n') {
+      quoted = true;
+      break;
+    }
+  }
+  if (!quoted) {
+    out.Append(text.data(), text.size());
+    return;
+  }
+  out.Put('"');
+  std::size_t start = 0;
+  for (std::size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', start)) {
+    out.Append(text.data() + start, at + 1 - start);  // through the quote, which is doubled
+    out.Put('"');
+    start = at + 1;
+  }
+  out.Append(text.data() + start, text.size() - start);
+  out.Put('"');
+}
+
 void WriteCsv(ExportBuffer& out, const Quorvel& report) {
   const std::size_t columns = report.columnNames.size();
   for (std::size_t c = 0; c < columns; ++c) {
@@ -157,7 +182,7 @@ void WriteCsv(ExportBuffer& out, const Quorvel& report) {
     const PreparedRow row = report.rows[r];
     for (std::size_t c = 0; c < columns; ++c) {
       if (c > 0) out.Put(';');
-      AppendCsvField(out, PreparedCellText(row[c]), L';');
+      AppendCsvFieldUtf8(out, row[c].Utf8(), ';');
     }
     out.Append("\r\n", 2);
   }

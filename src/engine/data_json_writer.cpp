@@ -67,6 +67,36 @@ void AppendJsonString(ExportBuffer& out, const wxString& text) {
   out.Put('"');
 }
 
+void AppendJsonStringUtf8(ExportBuffer& out, std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t left = text.size();
+  out.Put('"');
+  while (left > 0) {
+    const std::size_t n = std::min(left, kSliceChars);
+    char* p = out.Reserve(n * 6);
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = s[i];
+      // Bytes of characters past ASCII go out as they are.
+      const unsigned char escape = c < 0x80 ? kEscapes.code[c] : 0;
+      if (!escape) {
+        *p++ = static_cast<char>(c);
+      } else if (escape != 'u') {
+        *p++ = '\\';
+        *p++ = static_cast<char>(escape);
+      } else {
+        std::memcpy(p, "\\u00", 4);
+        p[4] = kHex[c >> 4];
+        p[5] = kHex[c & 0xF];
+        p += 6;
+      }
+    }
+    out.Commit(p);
+    s += n;
+    left -= n;
+  }
+  out.Put('"');
+}
+
 void DataJsonWriter::NewLine(std::size_t depth) {
   char* p = out.Reserve(1 + 2 * depth);
   *p++ = '\n';
@@ -123,6 +153,11 @@ void DataJsonWriter::EndArray() { Close(']'); }
 void DataJsonWriter::String(const wxString& text) {
   BeforeValue();
   AppendJsonString(out, text);
+}
+
+void DataJsonWriter::StringUtf8(std::string_view text) {
+  BeforeValue();
+  AppendJsonStringUtf8(out, text);
 }
 
 void DataJsonWriter::String(const char* ascii) { String(wxString::FromAscii(ascii)); }

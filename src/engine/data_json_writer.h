@@ -6,6 +6,7 @@
 // "/" and non-ASCII characters are written as they are.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -24,6 +25,8 @@ class DataJsonWriter {
   void Key(const char* name);
   void String(const wxString& text);
   void String(const char* ascii);
+  // Valid UTF-8, such as a prepared cell's bytes.
+  void StringUtf8(std::string_view text);
   void Unsigned(std::uint64_t value);
 
   // The rows stop early once a write to it failed.
@@ -50,3 +53,4 @@ class DataJsonWriter {
 
 // The JSON string form of a text with its quotes, as the writer puts it.
 void AppendJsonString(ExportBuffer& out, const wxString& text);
+void AppendJsonStringUtf8(ExportBuffer& out, std::string_view text);

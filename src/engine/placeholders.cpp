@@ -340,7 +340,7 @@ wxString Quorvel::EvaluateExpression(const wxString& expression, std::int32_t ro
 
 void Quorvel::ComputeGroupKeys() {
   const size_t groupCount = groups ? groups->groups.size() : 0;
-  groupKeys.assign(rowCount > 0 ? static_cast<size_t>(rowCount) : 0, std::vector<wxString>(groupCount));
+  groupKeys.Assign(rowCount > 0 ? static_cast<size_t>(rowCount) : 0, groupCount);
   if (rowCount < 1 || !rows || groupCount == 0) return;
   for (size_t g = 0; g < groupCount; ++g) {
     if (IsCurrentGenerationCancelled()) return;
@@ -348,8 +348,9 @@ void Quorvel::ComputeGroupKeys() {
     if (!group.enabled || group.expression.empty() || RefersToSummary(*this, group.expression)) continue;
     for (std::int32_t r = 0; r < rowCount; ++r) {
       if (r % 256 == 0 && IsCurrentGenerationCancelled()) return;
-      groupKeys[r][g] = EvaluateExpression(group.expression, r, rows, rowCount, columnTables, columnNames,
-                                           columnTypes, columnKinds);
+      groupKeys.SetKey(static_cast<size_t>(r), g,
+                       EvaluateExpression(group.expression, r, rows, rowCount, columnTables, columnNames,
+                                          columnTypes, columnKinds));
     }
   }
 }

@@ -187,12 +187,18 @@ bool PushText(lua_State* L, const wxString& text) {
 
 enum class Shape { PlainNumber, NoNumber, Unsure };
 
-bool IsBlankChar(wxStringCharType c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+template <typename Char>
+bool IsBlankChar(Char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // A text of the form -?digits(.digits)? reads as that number unchanged; a
 // text without digits that is not blank reads as no number; anything else
-// is left to the full reader.
-Shape NumberShape(const wxStringCharType* p, size_t n) {
+// is left to the full reader. The same for UTF-8 bytes: those of a
+// character past ASCII are neither digits nor blanks, as the character is
+// not, and a text holding one is never a plain number.
+template <typename Char>
+Shape NumberShape(const Char* p, size_t n) {
   bool digits = false;
   bool blank = true;
   for (size_t k = 0; k < n; ++k) {
@@ -223,7 +229,8 @@ Shape NumberShape(const wxStringCharType* p, size_t n) {
 // exact integer below 2^53 and 10^k is exact, so one division gives the
 // correctly rounded value, which is what Lua's reader gives. Longer texts
 // are left to Lua's reader.
-bool SmallDecimal(const wxStringCharType* p, size_t n, lua_Number* value) {
+template <typename Char>
+bool SmallDecimal(const Char* p, size_t n, lua_Number* value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   size_t i = 0;
@@ -453,10 +460,14 @@ wxString PreparedFormula::TextPath(const std::vector<PlaceholderValue>& values, 
 
 namespace {
 
-const wxString& CellText(const PreparedCell* row, size_t cellCount, std::int32_t column) {
-  static const wxString kEmpty;
-  if (!row || column < 0 || static_cast<size_t>(column) >= cellCount) return kEmpty;
-  return PreparedCellText(row[column]);
+std::string_view CellBytes(const PreparedCell* row, size_t cellCount, std::int32_t column) {
+  if (!row || column < 0 || static_cast<size_t>(column) >= cellCount) return std::string_view();
+  return row[column].Utf8();
+}
+
+wxString CellText(const PreparedCell* row, size_t cellCount, std::int32_t column) {
+  if (!row || column < 0 || static_cast<size_t>(column) >= cellCount) return wxString();
+  return row[column].Text();
 }
 
 struct ResetData {
@@ -511,7 +522,7 @@ void PreparedFormula::ResetSharedEnvironment(lua_State* L) {
   assignedNames.clear();
 }
 
-bool PreparedFormula::RunCompiled(const wxString* const* texts, const bool* textual, wxString* result) {
+bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual, wxString* result) {
   lua_State* L = GetFormulaState(nullptr);
   if (!L) return false;
   lua_settop(L, 0);
@@ -521,8 +532,31 @@ bool PreparedFormula::RunCompiled(const wxString* const* texts, const bool* text
     lua_setfenv(L, -2);
   }
   const size_t count = arguments.size();
+  wxString decoded;
   for (size_t k = 0; k < count; ++k) {
-    const wxString& value = *texts[k];
+    const wxString* wide = texts[k].wide;
+    if (!wide) {
+      // A cell's UTF-8, pushed as it is where no decoding is needed.
+      const std::string_view bytes = texts[k].utf8;
+      if (textual[k]) {
+        lua_pushlstring(L, bytes.data(), bytes.size());
+        continue;
+      }
+      const Shape shape = NumberShape(bytes.data(), bytes.size());
+      if (shape == Shape::PlainNumber && !arguments[k].inString) {
+        lua_Number number = 0;
+        if (!SmallDecimal(bytes.data(), bytes.size(), &number)) LuaNumberOf(L, bytes.data(), bytes.size(), &number);
+        lua_pushnumber(L, number);
+        continue;
+      }
+      if (shape != Shape::Unsure) {
+        lua_pushlstring(L, bytes.data(), bytes.size());
+        continue;
+      }
+      decoded = wxString::FromUTF8(bytes.data(), bytes.size());
+      wide = &decoded;
+    }
+    const wxString& value = *wide;
     if (textual[k]) {
       if (!PushText(L, value)) break;
       continue;
@@ -576,7 +610,7 @@ bool PreparedFormula::RunCompiled(const wxString* const* texts, const bool* text
 
 wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, bool* ok) {
   if (functionRef < 0 || values.size() < placeholders.size()) return TextPath(values, ok);
-  const wxString* texts[kMaxArguments];
+  ArgumentText texts[kMaxArguments];
   bool textual[kMaxArguments];
   for (size_t k = 0; k < arguments.size(); ++k) {
     Argument& argument = arguments[k];
@@ -586,7 +620,7 @@ wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, 
       argument.textual = IsTextualType(value.typeName);
       argument.typeKnown = true;
     }
-    texts[k] = &value.value;
+    texts[k] = {&value.value, std::string_view()};
     textual[k] = argument.textual;
   }
   wxString result;
@@ -597,11 +631,11 @@ wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, 
 
 wxString PreparedFormula::EvaluateRow(const PreparedCell* row, size_t cellCount, bool* ok) {
   if (functionRef >= 0 && bindings.size() == placeholders.size()) {
-    const wxString* texts[kMaxArguments];
+    ArgumentText texts[kMaxArguments];
     bool textual[kMaxArguments];
     for (size_t k = 0; k < arguments.size(); ++k) {
       const Binding& binding = bindings[arguments[k].placeholder];
-      texts[k] = &CellText(row, cellCount, binding.column);
+      texts[k] = {nullptr, CellBytes(row, cellCount, binding.column)};
       textual[k] = binding.textual;
     }
     wxString result;

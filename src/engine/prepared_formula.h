@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -60,9 +61,14 @@ class PreparedFormula {
 
   wxString TextPath(const std::vector<PlaceholderValue>& values, bool* ok) const;
   std::vector<PlaceholderValue> BoundValues(const PreparedCell* row, size_t cellCount) const;
+  // An argument's text: a string, or else a cell's UTF-8 bytes.
+  struct ArgumentText {
+    const wxString* wide;  // null for a cell's bytes
+    std::string_view utf8;
+  };
   // Runs the compiled function on texts[k] (textual[k]) for argument k.
   // False when the text path must decide this run.
-  bool RunCompiled(const wxString* const* texts, const bool* textual, wxString* result);
+  bool RunCompiled(const ArgumentText* texts, const bool* textual, wxString* result);
   void ResetSharedEnvironment(lua_State* L);
   void Release();
 

@@ -1,10 +1,12 @@
 #include "engine/row_sink.h"
 
 #include <cstring>
+#include <string>
 #include <limits>
 #include <utility>
 
 #include "db/utf8_text.h"
+#include "engine/common/utf16_length.h"
 #include "engine/data_cache_key.h"
 
 namespace {
@@ -23,39 +25,52 @@ bool Cancelled(wxString* error) {
   return false;
 }
 
-// Decodes UTF-8 into out (at least n entries); an invalid byte becomes
-// U+FFFD, as the database layer shows text it cannot read. Returns the code
-// points written and adds the UTF-16 code units to *units.
-std::size_t DecodeUtf8(const char* data, std::size_t n, wxChar* out, std::uint64_t* units) {
+// Checks that the bytes are valid UTF-8 and counts their UTF-16 code units.
+bool MeasureUtf8(const char* data, std::size_t n, std::uint64_t* units) {
   const auto* s = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
-  std::size_t o = 0;
-  std::uint64_t astral = 0;
+  std::uint64_t count = 0;
   while (i < n) {
     // ASCII runs, eight bytes at a time where possible.
     while (i + 8 <= n) {
       std::uint64_t word;
       std::memcpy(&word, s + i, 8);
       if (word & 0x8080808080808080ull) break;
-      for (int k = 0; k < 8; ++k) out[o + k] = static_cast<wxChar>(s[i + k]);
       i += 8;
-      o += 8;
+      count += 8;
     }
-    while (i < n && s[i] < 0x80) out[o++] = static_cast<wxChar>(s[i++]);
+    while (i < n && s[i] < 0x80) {
+      ++i;
+      ++count;
+    }
     if (i >= n) break;
     std::uint32_t cp = 0;
     const std::size_t len = DbDecodeUtf8Sequence(s, n, i, &cp);
+    if (len == 0) return false;
+    count += cp > 0xFFFF ? 2 : 1;
+    i += len;
+  }
+  *units = count;
+  return true;
+}
+
+// The bytes with every invalid byte replaced by U+FFFD, as the database
+// layer shows text it cannot read.
+void RepairUtf8(const char* data, std::size_t n, std::string* out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  out->clear();
+  std::size_t i = 0;
+  while (i < n) {
+    std::uint32_t cp = 0;
+    const std::size_t len = DbDecodeUtf8Sequence(s, n, i, &cp);
     if (len == 0) {
-      out[o++] = static_cast<wxChar>(0xFFFD);
+      out->append("\xEF\xBF\xBD", 3);
       ++i;
       continue;
     }
-    if (cp > 0xFFFF) ++astral;
-    out[o++] = static_cast<wxChar>(cp);
+    out->append(data + i, len);
     i += len;
   }
-  *units += o + astral;
-  return o;
 }
 
 }  // namespace
@@ -112,11 +127,6 @@ bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxSt
   ByteBudget budget(maxBytes, target->usedBytes);
   if (!budget.Add(ByteBudget::RowCost(target->columnCount))) return Fail(error, "Report data memory limit exceeded.");
 
-  std::size_t longest = 0;
-  for (std::uint32_t c = 0; c < count; ++c)
-    if (!cells[c].isNull && cells[c].length > longest) longest = cells[c].length;
-  if (decodeBuffer.size() < longest) decodeBuffer.resize(longest);
-
   PreparedRow row = NewPreparedRow(static_cast<std::size_t>(target->columnCount));
   for (std::uint32_t c = 0; c < count; ++c) {
     const StreamCell& cell = cells[c];
@@ -128,13 +138,25 @@ bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxSt
       DeletePreparedRow(row);
       return Fail(error, "Streamed report cell data is null.");
     }
+    const char* bytes = cell.data;
+    std::size_t size = cell.length;
     std::uint64_t units = 0;
-    const std::size_t length = DecodeUtf8(cell.data, cell.length, decodeBuffer.data(), &units);
+    if (!MeasureUtf8(bytes, size, &units)) {
+      RepairUtf8(bytes, size, &repairBuffer);
+      bytes = repairBuffer.data();
+      size = repairBuffer.size();
+      MeasureUtf8(bytes, size, &units);
+    }
     if (!budget.Add(2 * units)) {
       DeletePreparedRow(row);
       return Fail(error, "Report data memory limit exceeded.");
     }
-    row[c].emplace_back(decodeBuffer.data(), length);
+    try {
+      row[c].SetUtf8(bytes, size);
+    } catch (...) {
+      DeletePreparedRow(row);
+      throw;
+    }
   }
   try {
     target->rows.push_back(row);

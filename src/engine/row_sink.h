@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -67,7 +68,7 @@ class ReportStreamingSink : public IDbStreamSink {
   CancelCheck cancelCheck;
   ProgressCallback progress;
   bool resultSetOpen = false;
-  std::vector<wxChar> decodeBuffer;  // reused for every cell's decoded text
+  std::string repairBuffer;  // reused for cells with invalid UTF-8
 };
 
 bool FeedQueryResultToSink(const QueryResult& result, ReportStreamingSink* sink, wxString* error);

@@ -18,6 +18,7 @@
 #include "model/layout_types.h"
 #include "model/prepared_chart_types.h"
 #include "model/prepared_data_types.h"
+#include "model/prepared_group_keys.h"
 #include "model/report_tables.h"
 #include "model/rule_text.h"
 
@@ -208,7 +209,7 @@ class Quorvel : public wxObject {
   std::vector<wxString> columnTypes;
   std::vector<std::int32_t> columnKinds;  // PreparedColumnKind
   std::vector<wxString> columnExpressions;
-  std::vector<std::vector<wxString>> groupKeys;  // per row, one key per group
+  PreparedGroupKeys groupKeys;  // per row, one key per group
   PreparedChartMap preparedCharts;
   std::uint64_t chartBytes = 0;
   wxString chartsKey;

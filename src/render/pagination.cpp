@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,11 +26,6 @@ std::int32_t Clamp32(std::int64_t value) {
   return static_cast<std::int32_t>(value);
 }
 
-const wxString& EmptyText() {
-  static const wxString kEmpty;
-  return kEmpty;
-}
-
 bool IsKind(const LayoutBand& band, std::int32_t kind) { return band.section && band.section->kind == kind; }
 
 // State of one BuildLayout call.
@@ -45,11 +41,9 @@ class LayoutBuilder {
   const ReportGroup* GroupRecord(std::int32_t g) const {
     return (g >= 0 && g < GroupCount()) ? report.groups->GetGroup(g) : nullptr;
   }
-  const wxString& KeyAt(std::int32_t row, std::int32_t g) const {
-    if (row < 0 || row >= report.rowCount || row >= static_cast<std::int32_t>(report.groupKeys.size()))
-      return EmptyText();
-    const auto& keys = report.groupKeys[static_cast<size_t>(row)];
-    return (g >= 0 && g < static_cast<std::int32_t>(keys.size())) ? keys[static_cast<size_t>(g)] : EmptyText();
+  std::string_view KeyAt(std::int32_t row, std::int32_t g) const {
+    if (row < 0 || row >= report.rowCount || g < 0) return std::string_view();
+    return report.groupKeys.KeyUtf8(static_cast<size_t>(row), static_cast<size_t>(g));
   }
   // Same rule as Quorvel::GroupStartsAt/GroupEndsAt, with the group tests
   // taken once per build.
@@ -418,10 +412,8 @@ bool Quorvel::BuildLayout(wxDC* dc, std::int32_t printableHeight, bool omitHeade
 }
 
 wxString Quorvel::GroupKeyAt(std::int32_t row, std::int32_t group) const {
-  if (row < 0 || row >= rowCount || row >= static_cast<std::int32_t>(groupKeys.size())) return wxString();
-  const auto& keys = groupKeys[static_cast<size_t>(row)];
-  if (group < 0 || group >= static_cast<std::int32_t>(keys.size())) return wxString();
-  return keys[static_cast<size_t>(group)];
+  if (row < 0 || row >= rowCount || group < 0) return wxString();
+  return groupKeys.Key(static_cast<size_t>(row), static_cast<size_t>(group));
 }
 
 namespace {
@@ -437,7 +429,8 @@ bool GroupBoundary(const Quorvel& report, std::int32_t row, std::int32_t g, std:
   for (std::int32_t i = 0; i <= g; ++i) {
     const ReportGroup* outer = report.groups->GetGroup(i);
     if (!outer || !outer->enabled || report.IsSummaryReference(outer->expression)) continue;
-    if (report.GroupKeyAt(other, i) != report.GroupKeyAt(row, i)) return true;
+    if (!report.groupKeys.SameKey(static_cast<size_t>(other), static_cast<size_t>(row), static_cast<size_t>(i)))
+      return true;
   }
   return false;
 }

@@ -210,7 +210,7 @@ TEST_F(Calculated, LayoutAndFinishedTable) {
   EXPECT_EQ(report.rowCapacity, 2);
   EXPECT_TRUE(table.rows.empty());
   ASSERT_EQ(report.groupKeys.size(), 2u);
-  EXPECT_EQ(report.groupKeys[1], (std::vector<wxString>{"2"}));
+  EXPECT_EQ(report.groupKeys.RowKeys(1), (std::vector<wxString>{"2"}));
   EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{"2", "2"}));
   EXPECT_EQ(Column("{#s}"), (std::vector<std::string>{"1.00", "3.00"}));
   EXPECT_EQ(Column("dbo.orders.name"), (std::vector<std::string>{"a", ""}));
@@ -254,7 +254,7 @@ TEST_F(Calculated, GroupKeysSeeTheFirstPassValueOfAVariableUsingASummary) {
   ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
   const wxString firstPass = report.EvaluateVariableFormula("return {#n} + 1", "{@v}");
   EXPECT_FALSE(firstPass.empty());
-  for (std::int32_t r = 0; r < report.rowCount; ++r) EXPECT_EQ(report.groupKeys[r][0], firstPass) << r;
+  for (std::int32_t r = 0; r < report.rowCount; ++r) EXPECT_EQ(report.groupKeys.Key(r, 0), firstPass) << r;
   EXPECT_EQ(Column("{@v}"), (std::vector<std::string>{"2", "3", "4"}));
 }
 
@@ -304,17 +304,17 @@ TEST_F(Calculated, GroupKeysMatchExpressionEvaluation) {
   ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
   for (size_t g = 0; g < std::size(expressions); ++g) {
     for (std::int32_t r = 0; r < report.rowCount; ++r) {
-      EXPECT_EQ(report.groupKeys[r][g],
+      EXPECT_EQ(report.groupKeys.Key(r, g),
                 report.EvaluateExpression(wxString::FromUTF8(expressions[g]), r, report.rows, report.rowCount,
                                           report.columnTables, report.columnNames, report.columnTypes,
                                           report.columnKinds))
           << expressions[g] << " row " << r;
     }
   }
-  EXPECT_EQ(report.groupKeys[0][0], "North");
-  EXPECT_EQ(report.groupKeys[1][4], "O'BRIEN");
-  EXPECT_EQ(report.groupKeys[3][5], "6");
-  EXPECT_EQ(report.groupKeys[0][13], "");  // refers to a summary
+  EXPECT_EQ(report.groupKeys.Key(0, 0), "North");
+  EXPECT_EQ(report.groupKeys.Key(1, 4), "O'BRIEN");
+  EXPECT_EQ(report.groupKeys.Key(3, 5), "6");
+  EXPECT_EQ(report.groupKeys.Key(0, 13), "");  // refers to a summary
 }
 
 TEST_F(Calculated, DisabledGroupHasNoKeysAndStartsNoRuns) {
@@ -322,7 +322,7 @@ TEST_F(Calculated, DisabledGroupHasNoKeysAndStartsNoRuns) {
           {{"n", "", kSummaryCount, kSummaryScopeGroup, "inner"}}, {{"outer", "{$t.k1}"}, {"inner", "{$t.k2}"}}});
   report.groups->groups[0].enabled = false;
   ASSERT_EQ(Calculate(), CalculationOutcome::Finished);
-  EXPECT_EQ(report.groupKeys[1], (std::vector<wxString>{"", "a"}));
+  EXPECT_EQ(report.groupKeys.RowKeys(1), (std::vector<wxString>{"", "a"}));
   EXPECT_EQ(Column("{#n}"), (std::vector<std::string>{"3", "2", "3"}));
 }
 

@@ -75,7 +75,7 @@ bool PrepareOrders(const Server& server, Table* table, std::string* why) {
   }
   EXPECT_EQ(generationtest::Utf8(report.columnNames), generationtest::kOrdersColumnNames) << server.name;
   for (std::size_t r = 0; r < report.groupKeys.size() && r < generationtest::kOrdersGroupKeys.size(); ++r) {
-    EXPECT_EQ(generationtest::Utf8(report.groupKeys[r]), generationtest::kOrdersGroupKeys[r]) << server.name;
+    EXPECT_EQ(generationtest::Utf8(report.groupKeys.RowKeys(r)), generationtest::kOrdersGroupKeys[r]) << server.name;
   }
   *table = PreparedTable(report);
 

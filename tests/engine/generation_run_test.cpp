@@ -238,7 +238,7 @@ TEST_F(GenerationRunTest, OrdersReportPreparedCellByCell) {
                     generationtest::kOrdersCalculated[r].end());
     EXPECT_EQ(table[r], expected) << "row " << r;
     ASSERT_LT(r, report.groupKeys.size());
-    EXPECT_EQ(generationtest::Utf8(report.groupKeys[r]), generationtest::kOrdersGroupKeys[r]) << "row " << r;
+    EXPECT_EQ(generationtest::Utf8(report.groupKeys.RowKeys(r)), generationtest::kOrdersGroupKeys[r]) << "row " << r;
   }
 
   const GenerationProgress progress = control->GetProgress();

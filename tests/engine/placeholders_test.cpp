@@ -176,7 +176,7 @@ TEST_F(PreparedReport, GroupKeysStopOnCancel) {
   report.groups->AddGroup(group);
   report.ComputeGroupKeys();
   ASSERT_EQ(report.groupKeys.size(), 600u);
-  EXPECT_EQ(report.groupKeys[599][0], "n599");
+  EXPECT_EQ(report.groupKeys.Key(599, 0), "n599");
 
   QuorvelGenerationControl control;
   CurrentGenerationScope scope(&control);
@@ -185,7 +185,7 @@ TEST_F(PreparedReport, GroupKeysStopOnCancel) {
   // by using a second group whose first rows run before the check.
   control.RequestCancel(CancelReason::Cancelled);
   report.ComputeGroupKeys();
-  EXPECT_TRUE(report.groupKeys[0][0].empty());
+  EXPECT_TRUE(report.groupKeys.Key(0, 0).empty());
 }
 
 }  // namespace

@@ -68,11 +68,18 @@ TEST_P(BothWays, SameResultAsTextSubstitution) {
       EXPECT_EQ(dataOk, textOk) << GetParam().formula;
       // The same row read from cells, bound in another order than the
       // placeholders.
+      // A cell keeps valid Unicode only (a lone surrogate becomes U+FFFD),
+      // so the cells are compared with the text path on the cells' texts.
       PreparedCell cells[3];
       for (size_t i = 0; i < 3; ++i) cells[kColumnOf[i]].push_back(row[i].value);
-      bool cellsOk = !textOk;
-      EXPECT_EQ(prepared.EvaluateRow(cells, 3, &cellsOk), text) << GetParam().formula << " from cells";
-      EXPECT_EQ(cellsOk, textOk) << GetParam().formula << " from cells";
+      auto cellRow = row;
+      for (size_t i = 0; i < 3; ++i) cellRow[i].value = cells[kColumnOf[i]].Text();
+      bool cellTextOk = false;
+      const wxString cellText =
+          EvaluateLuaFormula(SubstituteLuaPlaceholders(formula, cellRow), &cellTextOk, "variable");
+      bool cellsOk = !cellTextOk;
+      EXPECT_EQ(prepared.EvaluateRow(cells, 3, &cellsOk), cellText) << GetParam().formula << " from cells";
+      EXPECT_EQ(cellsOk, cellTextOk) << GetParam().formula << " from cells";
     }
   }
 }

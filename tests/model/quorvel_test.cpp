@@ -43,7 +43,8 @@ void GiveReportData(Quorvel& report) {
   report.columnTypes = {"int", "string"};
   report.columnKinds = {PreparedColumnKind::DataColumn, PreparedColumnKind::Variable};
   report.columnExpressions = {"", "return 1"};
-  report.groupKeys = {{"k"}, {"k"}};
+  report.groupKeys.AppendRow({"k"});
+  report.groupKeys.AppendRow({"k"});
   report.preparedCharts[ChartDataKey{nullptr, -1}] = std::make_shared<reportchart::PreparedData>();
   report.chartBytes = 64;
   report.statistics.chartBytes = 64;

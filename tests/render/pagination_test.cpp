@@ -70,7 +70,7 @@ std::unique_ptr<Quorvel> MakeReport(const std::vector<SectionSpec>& sections, co
     report->rows[i][0].push_back(wxString::FromUTF8(std::to_string(i + 1)));
     std::vector<wxString> rowKeys;
     for (const std::string& k : keys[static_cast<size_t>(i)]) rowKeys.push_back(wxString::FromUTF8(k));
-    report->groupKeys.push_back(rowKeys);
+    report->groupKeys.AppendRow(rowKeys);
     report->rowCount = i + 1;
   }
   report->dataValid = 1;

@@ -33,23 +33,21 @@ void ForEachChart(const std::vector<QuorvelSection*>& sections, F&& f) {
   }
 }
 
-const wxString& CellText(const PreparedRow* rows, std::int32_t row, std::int32_t column) {
-  static const wxString kEmpty;
-  if (column < 0 || !rows[row]) return kEmpty;
+wxString CellText(const PreparedRow* rows, std::int32_t row, std::int32_t column) {
+  if (column < 0 || !rows[row]) return wxString();
   return PreparedCellText(rows[row][column]);
 }
 
 // Rows a and b carry the keys of levels 0..level and these agree.
-bool SameGroupRun(const std::vector<std::vector<wxString>>& groupKeys, std::int32_t a, std::int32_t b,
-                  std::int32_t level) {
+bool SameGroupRun(const PreparedGroupKeys& groupKeys, std::int32_t a, std::int32_t b, std::int32_t level) {
   const auto count = static_cast<std::int32_t>(groupKeys.size());
-  if (a < 0 || b < 0 || a >= count || b >= count) return false;
-  const auto& keysA = groupKeys[static_cast<size_t>(a)];
-  const auto& keysB = groupKeys[static_cast<size_t>(b)];
+  if (a < 0 || b < 0 || a >= count || b >= count || level < 0) return false;
   const auto needed = static_cast<size_t>(level) + 1;
-  if (keysA.size() < needed || keysB.size() < needed) return false;
+  if (groupKeys.GroupCount() < needed) return false;
   for (size_t i = 0; i < needed; ++i) {
-    if (keysA[i] != keysB[i]) return false;
+    const auto rowA = static_cast<size_t>(a);
+    const auto rowB = static_cast<size_t>(b);
+    if (!groupKeys.HasKey(rowA, i) || !groupKeys.HasKey(rowB, i) || !groupKeys.SameKey(rowA, rowB, i)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "engine/common/utf16_length.h"
 
@@ -146,16 +147,16 @@ namespace {
 // Plain decimal text ("-12.50", "7"), the usual cell of a summed column:
 // read without the copies the general path makes. Such text passes the
 // normalisation and the grammar unchanged, so the value is the same.
-bool ParsePlainDecimal(const wxString& text, double& value) {
+template <typename Char>
+bool ParsePlainDecimal(const Char* text, size_t length, double& value) {
   constexpr size_t kMaxLength = 40;  // far below any overflow
-  const size_t length = text.length();
   if (length == 0 || length > kMaxLength) return false;
   char buffer[kMaxLength];
   size_t i = 0;
   bool point = false;
   size_t digitsBefore = 0, digitsAfter = 0;
-  for (wxUniChar c : text) {
-    const wxUniChar::value_type v = c.GetValue();
+  for (size_t k = 0; k < length; ++k) {
+    const auto v = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[k]));
     if (v >= '0' && v <= '9') {
       (point ? digitsAfter : digitsBefore) += 1;
     } else if (v == '-' && i == 0) {
@@ -171,10 +172,28 @@ bool ParsePlainDecimal(const wxString& text, double& value) {
   return result.ec == std::errc() && result.ptr == buffer + i;
 }
 
+// The fixed form in buffer (kFixedStackBytes) or, for many decimals, in
+// heap; empty when it cannot be written.
+constexpr size_t kStackDecimals = 20;
+constexpr size_t kFixedStackBytes = kStackDecimals + 340;
+
+std::string_view FixedChars(double value, int decimals, char* buffer, std::string& heap) {
+  if (decimals < 0) decimals = 0;
+  size_t size = kFixedStackBytes;
+  if (static_cast<size_t>(decimals) > kStackDecimals) {
+    heap.assign(static_cast<size_t>(decimals) + 340, '\0');
+    buffer = heap.data();
+    size = heap.size();
+  }
+  const auto result = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return std::string_view();
+  return std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
 }  // namespace
 
 bool ParseNumber(const wxString& text, double& value) {
-  if (ParsePlainDecimal(text, value)) return true;
+  if (ParsePlainDecimal(text.wx_str(), text.length(), value)) return true;
   wxString normal = NormalizeNumberText(text);
   normal.Trim(true).Trim(false);
   if (normal.empty()) {
@@ -205,28 +224,29 @@ bool ParseNumber(const wxString& text, double& value) {
   return true;
 }
 
+bool ParseNumberUtf8(std::string_view text, double& value) {
+  if (ParsePlainDecimal(text.data(), text.size(), value)) return true;
+  return ParseNumber(wxString::FromUTF8(text.data(), text.size()), value);
+}
+
 wxString FormatFixed(double value, int decimals) {
-  if (decimals < 0) decimals = 0;
   // Running totals are written for every row: keep the usual case off the heap.
-  constexpr size_t kStackDecimals = 20;
-  char stackBuffer[kStackDecimals + 340];
+  char stackBuffer[kFixedStackBytes];
   std::string heapBuffer;
-  char* buffer = stackBuffer;
-  size_t size = sizeof stackBuffer;
-  if (static_cast<size_t>(decimals) > kStackDecimals) {
-    heapBuffer.assign(static_cast<size_t>(decimals) + 340, '\0');
-    buffer = heapBuffer.data();
-    size = heapBuffer.size();
-  }
-  const auto result = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return wxString();
-  const size_t length = static_cast<size_t>(result.ptr - buffer);
-  if (length <= kStackDecimals + 40) {
+  const std::string_view text = FixedChars(value, decimals, stackBuffer, heapBuffer);
+  if (text.size() <= kStackDecimals + 40) {
     wchar_t wide[kStackDecimals + 40];
-    for (size_t i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(buffer[i]);
-    return wxString(wide, length);
+    for (size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
+    return wxString(wide, text.size());
   }
-  return wxString::FromAscii(buffer, length);
+  return wxString::FromAscii(text.data(), text.size());
+}
+
+void FormatFixedUtf8(double value, int decimals, std::string& out) {
+  char stackBuffer[kFixedStackBytes];
+  std::string heapBuffer;
+  const std::string_view text = FixedChars(value, decimals, stackBuffer, heapBuffer);
+  out.assign(text.data(), text.size());
 }
 
 std::int64_t LeadingInteger(const wxString& text) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 // Trimmed, without spaces, no-break spaces and apostrophes, with the decimal
 // comma or point made a point and the other separator removed; a blank text
@@ -17,10 +19,14 @@ wxString NormalizeNumberText(const wxString& text);
 // and fraction, an optional exponent; nothing else (no hex, inf, nan).
 // A blank text reads as 0. value is written only on success.
 bool ParseNumber(const wxString& text, double& value);
+// The same for UTF-8 text.
+bool ParseNumberUtf8(std::string_view text, double& value);
 
 // The value in fixed notation with exactly `decimals` decimals and a point,
 // like "%.*f" in the "C" locale (decimals below 0 count as 0).
 wxString FormatFixed(double value, int decimals);
+// The same as ASCII bytes into out (its memory is reused).
+void FormatFixedUtf8(double value, int decimals, std::string& out);
 
 // The text's leading integer as strtoll reads it (leading white space, an
 // optional sign, decimal digits), saturated; 0 when there is none.

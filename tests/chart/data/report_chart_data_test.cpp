@@ -76,7 +76,7 @@ class ReportChartDataTest : public ::testing::Test {
       row[3].push_back(rows[i].region);
       row[4].push_back("0");
       report.rows[i] = row;
-      report.groupKeys.push_back(rows[i].keys);
+      report.groupKeys.AppendRow(rows[i].keys);
     }
   }
 

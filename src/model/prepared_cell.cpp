@@ -1,0 +1,162 @@
+#include "model/prepared_cell.h"
+
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "db/utf8_text.h"
+
+namespace {
+
+std::size_t EncodedSize(std::uint32_t c) {
+  if (c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  if (c < 0x10000) return 3;  // a lone surrogate becomes U+FFFD, also 3
+  if (c <= 0x10FFFF) return 4;
+  return 3;  // U+FFFD
+}
+
+// Decodes valid UTF-8 into out (room for size entries); returns the count.
+std::size_t Decode(const char* data, std::size_t size, wxChar* out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  std::size_t o = 0;
+  while (i < size) {
+    if (s[i] < 0x80) {
+      out[o++] = static_cast<wxChar>(s[i++]);
+      continue;
+    }
+    std::uint32_t cp = 0;
+    const std::size_t length = DbDecodeUtf8Sequence(s, size, i, &cp);
+    if (length == 0) {  // cannot happen for a cell's own bytes; read safely
+      out[o++] = static_cast<wxChar>(0xFFFD);
+      ++i;
+      continue;
+    }
+    out[o++] = static_cast<wxChar>(cp);
+    i += length;
+  }
+  return o;
+}
+
+}  // namespace
+
+std::size_t PreparedUtf8Size(const wxString& text) {
+  const wxStringCharType* p = text.wx_str();
+  const std::size_t n = text.length();
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < n; ++i) size += EncodedSize(static_cast<std::uint32_t>(p[i]));
+  return size;
+}
+
+PreparedCell::PreparedCell(const PreparedCell& other) : PreparedCell() {
+  if (other.Tag() & kLarge) {
+    const std::string_view bytes = other.Utf8();
+    SetUtf8(bytes.data(), bytes.size());
+  } else {
+    std::memcpy(raw, other.raw, sizeof raw);
+  }
+}
+
+PreparedCell& PreparedCell::operator=(const PreparedCell& other) {
+  if (this == &other) return *this;
+  if (other.Tag() & kLarge) {
+    const std::string_view bytes = other.Utf8();
+    SetUtf8(bytes.data(), bytes.size());
+  } else {
+    Release();
+    std::memcpy(raw, other.raw, sizeof raw);
+  }
+  return *this;
+}
+
+PreparedCell::PreparedCell(PreparedCell&& other) noexcept {
+  std::memcpy(raw, other.raw, sizeof raw);
+  std::memset(other.raw, 0, sizeof other.raw);
+}
+
+PreparedCell& PreparedCell::operator=(PreparedCell&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  std::memcpy(raw, other.raw, sizeof raw);
+  std::memset(other.raw, 0, sizeof other.raw);
+  return *this;
+}
+
+void PreparedCell::Release() noexcept {
+  if (Tag() & kLarge) std::free(LargeData());
+}
+
+char* PreparedCell::Prepare(std::size_t size) {
+  if (size <= kInlineBytes) {
+    Release();
+    std::memset(raw, 0, sizeof raw);
+    raw[15] = static_cast<unsigned char>(kHasText | size);
+    return reinterpret_cast<char*>(raw);
+  }
+  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("cell text too long");
+  char* block = static_cast<char*>(std::malloc(size));
+  if (!block) throw std::bad_alloc();
+  // Released only now, so a failed allocation leaves the cell as it was and
+  // a source inside the old block stays readable until it is copied.
+  Release();
+  const auto size32 = static_cast<std::uint32_t>(size);
+  std::memset(raw, 0, sizeof raw);
+  std::memcpy(raw, &block, sizeof block);
+  std::memcpy(raw + 8, &size32, sizeof size32);
+  raw[15] = kLarge | kHasText;
+  return block;
+}
+
+void PreparedCell::SetUtf8(const char* data, std::size_t size) {
+  if (size <= kInlineBytes) {
+    // The source may be this cell's own bytes.
+    char copy[kInlineBytes];
+    if (size) std::memcpy(copy, data, size);
+    char* out = Prepare(size);
+    if (size) std::memcpy(out, copy, size);
+    return;
+  }
+  if ((Tag() & kLarge) && data == LargeData() && size == LargeSize()) return;
+  const char* const oldBlock = (Tag() & kLarge) ? LargeData() : nullptr;
+  const bool fromOwnBlock = oldBlock && data >= oldBlock && data < oldBlock + LargeSize();
+  if (!fromOwnBlock) {
+    std::memcpy(Prepare(size), data, size);
+    return;
+  }
+  // A part of the cell's own block: copy it out before the block goes.
+  std::vector<char> copy(data, data + size);
+  std::memcpy(Prepare(size), copy.data(), size);
+}
+
+void PreparedCell::SetText(const wxString& text) {
+  const wxStringCharType* p = text.wx_str();
+  const std::size_t n = text.length();
+  const std::size_t size = PreparedUtf8Size(text);
+  if (size <= kInlineBytes) {
+    char bytes[kInlineBytes + 4];
+    char* end = bytes;
+    for (std::size_t i = 0; i < n; ++i) end = DbEncodeUtf8(end, static_cast<std::uint32_t>(p[i]));
+    SetUtf8(bytes, size);
+    return;
+  }
+  char* out = Prepare(size);
+  if (size == n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(p[i]);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) out = DbEncodeUtf8(out, static_cast<std::uint32_t>(p[i]));
+}
+
+wxString PreparedCell::Text() const {
+  const std::string_view bytes = Utf8();
+  if (bytes.empty()) return wxString();
+  if (bytes.size() <= 64) {
+    wxChar buffer[64];
+    return wxString(buffer, Decode(bytes.data(), bytes.size(), buffer));
+  }
+  std::vector<wxChar> buffer(bytes.size());
+  return wxString(buffer.data(), Decode(bytes.data(), bytes.size(), buffer.data()));
+}

@@ -1,0 +1,131 @@
+#include "model/prepared_cell.h"
+#include "model/prepared_data_types.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+wxString Wide(std::initializer_list<wxChar> chars) { return wxString(std::wstring(chars)); }
+
+struct TextCase {
+  const char* name;
+  wxString text;
+  std::string utf8;  // what the cell keeps
+};
+
+class CellTexts : public testing::TestWithParam<TextCase> {};
+
+TEST_P(CellTexts, KeepTheirUtf8AndReadBack) {
+  const TextCase& c = GetParam();
+  PreparedCell cell;
+  cell.push_back(c.text);
+  EXPECT_FALSE(cell.empty());
+  EXPECT_EQ(std::string(cell.Utf8()), c.utf8);
+  EXPECT_EQ(cell.Text(), wxString::FromUTF8(c.utf8.data(), c.utf8.size()));
+  EXPECT_EQ(PreparedUtf8Size(c.text), c.utf8.size());
+
+  PreparedCell fromBytes;
+  fromBytes.SetUtf8(c.utf8.data(), c.utf8.size());
+  EXPECT_EQ(fromBytes.Text(), cell.Text());
+}
+
+const std::string kFifteen = "abcdefghijklmno";
+const std::string kLong(1000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    PreparedCell, CellTexts,
+    testing::Values(TextCase{"empty", wxString(), ""}, TextCase{"short", "12.50", "12.50"},
+                    TextCase{"fifteen", kFifteen, kFifteen}, TextCase{"sixteen", kFifteen + "p", kFifteen + "p"},
+                    // 14 ASCII bytes and a two-byte letter: 16 bytes, on the heap.
+                    TextCase{"boundary", wxString::FromUTF8("abcdefghijklmn\xC5\x82"), "abcdefghijklmn\xC5\x82"},
+                    TextCase{"polish", wxString::FromUTF8("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85"),
+                             "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85"},
+                    TextCase{"astral", Wide({'a', 0x1F600, 'b'}), "a\xF0\x9F\x98\x80" "b"},
+                    TextCase{"lone surrogate", Wide({'x', 0xD800, 'y'}), "x\xEF\xBF\xBDy"},
+                    TextCase{"nul inside", wxString(L"a\0b", 3), std::string("a\0b", 3)},
+                    TextCase{"long", kLong, kLong}),
+    [](const testing::TestParamInfo<TextCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
+TEST(PreparedCell, OnlyTheFirstTextCountsAndNoTextReadsEmpty) {
+  PreparedCell cell;
+  EXPECT_TRUE(cell.empty());
+  EXPECT_EQ(cell.size(), 0u);
+  EXPECT_EQ(PreparedCellText(cell), "");
+  cell.emplace_back();  // the empty text is a text
+  EXPECT_FALSE(cell.empty());
+  cell.push_back("later");
+  EXPECT_EQ(cell.Text(), "");
+
+  PreparedCell first;
+  first.push_back(kLong);
+  first.push_back("second");
+  EXPECT_EQ(first.Text(), kLong);
+  first.SetText("replaced");
+  EXPECT_EQ(first.Text(), "replaced");
+  first.clear();
+  EXPECT_TRUE(first.empty());
+}
+
+TEST(PreparedCell, CopiesAreDeepAndMovesEmptyTheSource) {
+  for (const std::string& text : {std::string("short"), kLong}) {
+    PreparedCell original;
+    original.SetUtf8(text.data(), text.size());
+    PreparedCell copy(original);
+    original.SetText("changed");
+    EXPECT_EQ(std::string(copy.Utf8()), text);
+
+    PreparedCell assigned;
+    assigned.push_back(kLong);
+    assigned = copy;
+    EXPECT_EQ(std::string(assigned.Utf8()), text);
+    assigned = assigned;  // NOLINT: self-assignment keeps the text
+    EXPECT_EQ(std::string(assigned.Utf8()), text);
+
+    PreparedCell moved(std::move(copy));
+    EXPECT_EQ(std::string(moved.Utf8()), text);
+    EXPECT_TRUE(copy.empty());  // NOLINT: a moved-from cell holds no text
+    PreparedCell target;
+    target.push_back(kLong);
+    target = std::move(moved);
+    EXPECT_EQ(std::string(target.Utf8()), text);
+  }
+}
+
+TEST(PreparedCell, TakesAPartOfItsOwnBytes) {
+  PreparedCell large;
+  large.SetUtf8(kLong.data(), kLong.size());
+  const std::string_view own = large.Utf8();
+  large.SetUtf8(own.data() + 10, 500);
+  EXPECT_EQ(std::string(large.Utf8()), std::string(500, 'x'));
+  const std::string_view again = large.Utf8();
+  large.SetUtf8(again.data() + 1, 3);  // from the heap into the cell
+  EXPECT_EQ(std::string(large.Utf8()), "xxx");
+
+  PreparedCell small;
+  small.SetUtf8("abcdef", 6);
+  const std::string_view inside = small.Utf8();
+  small.SetUtf8(inside.data() + 2, 3);
+  EXPECT_EQ(std::string(small.Utf8()), "cde");
+}
+
+TEST(PreparedCell, RowsFreeTheirCells) {
+  // Run under the address checker this shows a leak or a double free.
+  PreparedRow row = NewPreparedRow(4);
+  row[0].push_back(kLong);
+  row[1].push_back("x");
+  row[3] = row[0];
+  EXPECT_EQ(row[3].Text(), kLong);
+  EXPECT_TRUE(row[2].empty());
+  DeletePreparedRow(row);
+}
+
+}  // namespace
