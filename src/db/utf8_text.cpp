@@ -43,3 +43,31 @@ wxString DbFromUtf8Strict(const char* data, size_t length) { return Decode(data,
 wxString DbFromUtf8(const char* data, size_t length) { return Decode(data, length, false); }
 
 wxString DbFromUtf8(const char* text) { return text ? Decode(text, std::strlen(text), false) : wxString(); }
+
+bool DbMeasureUtf8(const char* data, size_t n, std::uint64_t* units) {
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  std::uint64_t count = 0;
+  while (i < n) {
+    // ASCII runs, eight bytes at a time where possible.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+      count += 8;
+    }
+    while (i < n && s[i] < 0x80) {
+      ++i;
+      ++count;
+    }
+    if (i >= n) break;
+    std::uint32_t cp = 0;
+    const size_t len = DbDecodeUtf8Sequence(s, n, i, &cp);
+    if (len == 0) return false;
+    count += cp > 0xFFFF ? 2 : 1;
+    i += len;
+  }
+  if (units) *units += count;
+  return true;
+}

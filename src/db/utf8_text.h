@@ -82,3 +82,7 @@ inline size_t DbDecodeUtf8Sequence(const unsigned char* s, size_t n, size_t i, s
   *cp = value;
   return len;
 }
+
+// True when the bytes are valid UTF-8; their UTF-16 code units are then
+// added to *units (when given).
+bool DbMeasureUtf8(const char* data, size_t n, std::uint64_t* units);

@@ -81,6 +81,22 @@ class RowFormula {
     }
   }
 
+  // The same result in a cell's UTF-8.
+  void EvaluateUtf8(Quorvel& report, const PreparedRow row, std::string& out) {
+    if (formula && !constant) {
+      bool ok = true;
+      formula->EvaluateRowUtf8(row, cellCount, &out, &ok);
+      if (!ok && memoizeFailure && values.empty()) {
+        constant = constantReady = true;
+        constantResult = wxString::FromUTF8(out.data(), out.size());
+      }
+      return;
+    }
+    PreparedCell cell;
+    cell.SetText(Evaluate(report, row));
+    out.assign(cell.Utf8());
+  }
+
   wxString Evaluate(Quorvel& report, const PreparedRow row) {
     if (constant) {
       if (!constantReady) {
@@ -171,7 +187,6 @@ class Calculation {
 
   bool GroupQualifies(std::size_t group) const;
   bool GroupKeyChangedAt(std::size_t row, std::size_t group) const;
-  bool Store(PreparedRow row, std::size_t column, const wxString& text);
   bool StoreUtf8(PreparedRow row, std::size_t column, std::string_view text);
   void Progress(std::int32_t stage, std::int32_t percent, std::uint64_t rows) {
     control.UpdateProgress(stage, percent, rows, table.usedBytes);
@@ -249,12 +264,6 @@ bool Calculation::BuildLayout(wxString* error) {
   return true;
 }
 
-bool Calculation::Store(PreparedRow row, std::size_t column, const wxString& text) {
-  if (!budget.AddText(text)) return false;
-  row[column].SetText(text);
-  return true;
-}
-
 bool Calculation::StoreUtf8(PreparedRow row, std::size_t column, std::string_view text) {
   if (!budget.Add(2 * static_cast<std::uint64_t>(Utf16LengthOfUtf8(text.data(), text.size())))) return false;
   row[column].SetUtf8(text.data(), text.size());
@@ -329,7 +338,7 @@ bool Calculation::FirstPass(bool* cancelled) {
     encoded.SetText(expressions[c]);
     constantTexts[c] = std::string(encoded.Utf8());
   }
-  std::string number;
+  std::string text;
   const std::size_t batch = settings.batchRows ? settings.batchRows : 1;
   for (std::size_t r = 0; r < rowCount; ++r) {
     if (control.IsCancelled()) return *cancelled = true, false;
@@ -341,21 +350,22 @@ bool Calculation::FirstPass(bool* cancelled) {
       bool stored = true;
       switch (kinds[c]) {
         case PreparedColumnKind::Variable:
-          stored = Store(row, c, formulas[c]->Evaluate(report, row));
+          formulas[c]->EvaluateUtf8(report, row, text);
+          stored = StoreUtf8(row, c, text);
           break;
         case PreparedColumnKind::Summary: {
           Summary& summary = summaries[nextSummary++];
           if (summary.count) {
             summary.total += 1;
-            FormatFixedUtf8(summary.total, 0, number);
+            FormatFixedUtf8(summary.total, 0, text);
           } else if (summary.source >= 0) {
             double value = 0;
             if (ParseNumberUtf8(row[static_cast<std::size_t>(summary.source)].Utf8(), value)) summary.total += value;
-            FormatFixedUtf8(summary.total, 2, number);
+            FormatFixedUtf8(summary.total, 2, text);
           } else {
-            number = "puste";
+            text = "puste";
           }
-          stored = StoreUtf8(row, c, number);
+          stored = StoreUtf8(row, c, text);
           break;
         }
         default:
@@ -506,15 +516,16 @@ bool Calculation::SecondPass(bool* cancelled) {
     return true;
   }
   const std::size_t batch = settings.batchRows ? settings.batchRows : 1;
+  std::string value;
   for (std::size_t r = 0; r < rowCount; ++r) {
     if (control.IsCancelled()) return *cancelled = true, false;
     const PreparedRow row = table.rows[r];
     for (std::size_t j = dataColumns; j < columnCount; ++j) {
       if (j % 64 == 0 && control.IsCancelled()) return *cancelled = true, false;
       if (!formulas[j]) continue;
-      const wxString value = formulas[j]->Evaluate(report, row);
+      formulas[j]->EvaluateUtf8(report, row, value);
       if (control.IsCancelled()) return *cancelled = true, false;
-      if (!Store(row, j, value)) return false;
+      if (!StoreUtf8(row, j, value)) return false;
     }
     const std::size_t done = r + 1;
     if (done % batch == 0 || done == rowCount) Progress(GenerationStage::EvaluatingFormulas, Percent(80, 14, done), done);

@@ -15,7 +15,9 @@ extern "C" {
 #include "engine/common/date_format.h"
 #include "engine/common/number_format.h"
 #include "engine/common/generation_control.h"
+#include "db/utf8_text.h"
 #include "engine/placeholders.h"
+#include "model/prepared_cell.h"
 #include "model/quorvel.h"
 
 namespace {
@@ -251,6 +253,31 @@ wxString FormulaResultText(lua_State* L) {
     }
     default:
       return wxString();
+  }
+}
+
+void FormulaResultUtf8(lua_State* L, std::string* out) {
+  out->clear();
+  if (lua_gettop(L) < 1) return;
+  switch (lua_type(L, -1)) {
+    case LUA_TBOOLEAN:
+      out->assign(lua_toboolean(L, -1) ? "1" : "0");
+      return;
+    case LUA_TSTRING:
+    case LUA_TNUMBER: {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, -1, &length);
+      if (DbMeasureUtf8(text, length, nullptr)) {
+        out->assign(text, length);
+        return;
+      }
+      PreparedCell cell;
+      cell.SetText(FromUtf8(text, length));
+      out->assign(cell.Utf8());
+      return;
+    }
+    default:
+      return;
   }
 }
 

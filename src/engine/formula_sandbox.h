@@ -4,6 +4,7 @@
 // the thread's current generation.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -34,6 +35,9 @@ inline constexpr std::uint32_t kWholeFormulaEnvironment = ~std::uint32_t(0);
 void PushFormulaEnvironment(lua_State* L, std::uint32_t needs = kWholeFormulaEnvironment);
 // The text of the value on top of the stack as a formula result.
 wxString FormulaResultText(lua_State* L);
+// The same as a prepared cell keeps it: valid UTF-8, taken as it is when
+// the value's bytes are valid.
+void FormulaResultUtf8(lua_State* L, std::string* out);
 // Text of UTF-8 bytes as the toolkit decodes them; ASCII skips its converter.
 wxString FormulaTextFromUtf8(const char* data, size_t length);
 

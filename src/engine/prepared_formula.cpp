@@ -522,7 +522,8 @@ void PreparedFormula::ResetSharedEnvironment(lua_State* L) {
   assignedNames.clear();
 }
 
-bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual, wxString* result) {
+bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual, wxString* wide,
+                                  std::string* utf8) {
   lua_State* L = GetFormulaState(nullptr);
   if (!L) return false;
   lua_settop(L, 0);
@@ -603,7 +604,10 @@ bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual
     lua_settop(L, 0);
     return false;
   }
-  *result = FormulaResultText(L);
+  if (wide)
+    *wide = FormulaResultText(L);
+  else
+    FormulaResultUtf8(L, utf8);
   lua_settop(L, 0);
   return true;
 }
@@ -624,25 +628,38 @@ wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, 
     textual[k] = argument.textual;
   }
   wxString result;
-  if (!RunCompiled(texts, textual, &result)) return TextPath(values, ok);
+  if (!RunCompiled(texts, textual, &result, nullptr)) return TextPath(values, ok);
   if (ok) *ok = true;
   return result;
 }
 
+bool PreparedFormula::RunRow(const PreparedCell* row, size_t cellCount, wxString* wide, std::string* utf8) {
+  if (functionRef < 0 || bindings.size() != placeholders.size()) return false;
+  ArgumentText texts[kMaxArguments];
+  bool textual[kMaxArguments];
+  for (size_t k = 0; k < arguments.size(); ++k) {
+    const Binding& binding = bindings[arguments[k].placeholder];
+    texts[k] = {nullptr, CellBytes(row, cellCount, binding.column)};
+    textual[k] = binding.textual;
+  }
+  return RunCompiled(texts, textual, wide, utf8);
+}
+
 wxString PreparedFormula::EvaluateRow(const PreparedCell* row, size_t cellCount, bool* ok) {
-  if (functionRef >= 0 && bindings.size() == placeholders.size()) {
-    ArgumentText texts[kMaxArguments];
-    bool textual[kMaxArguments];
-    for (size_t k = 0; k < arguments.size(); ++k) {
-      const Binding& binding = bindings[arguments[k].placeholder];
-      texts[k] = {nullptr, CellBytes(row, cellCount, binding.column)};
-      textual[k] = binding.textual;
-    }
-    wxString result;
-    if (RunCompiled(texts, textual, &result)) {
-      if (ok) *ok = true;
-      return result;
-    }
+  wxString result;
+  if (RunRow(row, cellCount, &result, nullptr)) {
+    if (ok) *ok = true;
+    return result;
   }
   return TextPath(BoundValues(row, cellCount), ok);
+}
+
+void PreparedFormula::EvaluateRowUtf8(const PreparedCell* row, size_t cellCount, std::string* result, bool* ok) {
+  if (RunRow(row, cellCount, nullptr, result)) {
+    if (ok) *ok = true;
+    return;
+  }
+  PreparedCell cell;
+  cell.SetText(TextPath(BoundValues(row, cellCount), ok));
+  result->assign(cell.Utf8());
 }

@@ -41,6 +41,9 @@ class PreparedFormula {
   // The same result as Evaluate with the bound cells' texts and types; a
   // column at or past cellCount reads as the empty text.
   wxString EvaluateRow(const PreparedCell* row, size_t cellCount, bool* ok);
+  // The same result as the UTF-8 a prepared cell keeps (PreparedCell), so
+  // it can be stored without a string in between.
+  void EvaluateRowUtf8(const PreparedCell* row, size_t cellCount, std::string* result, bool* ok);
 
  private:
   struct Binding {
@@ -68,7 +71,9 @@ class PreparedFormula {
   };
   // Runs the compiled function on texts[k] (textual[k]) for argument k.
   // False when the text path must decide this run.
-  bool RunCompiled(const ArgumentText* texts, const bool* textual, wxString* result);
+  // The result goes to wide, else to utf8 in a cell's form.
+  bool RunCompiled(const ArgumentText* texts, const bool* textual, wxString* wide, std::string* utf8);
+  bool RunRow(const PreparedCell* row, size_t cellCount, wxString* wide, std::string* utf8);
   void ResetSharedEnvironment(lua_State* L);
   void Release();
 

@@ -25,35 +25,6 @@ bool Cancelled(wxString* error) {
   return false;
 }
 
-// Checks that the bytes are valid UTF-8 and counts their UTF-16 code units.
-bool MeasureUtf8(const char* data, std::size_t n, std::uint64_t* units) {
-  const auto* s = reinterpret_cast<const unsigned char*>(data);
-  std::size_t i = 0;
-  std::uint64_t count = 0;
-  while (i < n) {
-    // ASCII runs, eight bytes at a time where possible.
-    while (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, s + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-      count += 8;
-    }
-    while (i < n && s[i] < 0x80) {
-      ++i;
-      ++count;
-    }
-    if (i >= n) break;
-    std::uint32_t cp = 0;
-    const std::size_t len = DbDecodeUtf8Sequence(s, n, i, &cp);
-    if (len == 0) return false;
-    count += cp > 0xFFFF ? 2 : 1;
-    i += len;
-  }
-  *units = count;
-  return true;
-}
-
 // The bytes with every invalid byte replaced by U+FFFD, as the database
 // layer shows text it cannot read.
 void RepairUtf8(const char* data, std::size_t n, std::string* out) {
@@ -141,11 +112,12 @@ bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxSt
     const char* bytes = cell.data;
     std::size_t size = cell.length;
     std::uint64_t units = 0;
-    if (!MeasureUtf8(bytes, size, &units)) {
+    if (!DbMeasureUtf8(bytes, size, &units)) {
       RepairUtf8(bytes, size, &repairBuffer);
       bytes = repairBuffer.data();
       size = repairBuffer.size();
-      MeasureUtf8(bytes, size, &units);
+      units = 0;
+      DbMeasureUtf8(bytes, size, &units);
     }
     if (!budget.Add(2 * units)) {
       DeletePreparedRow(row);

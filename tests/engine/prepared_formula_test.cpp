@@ -80,6 +80,14 @@ TEST_P(BothWays, SameResultAsTextSubstitution) {
       bool cellsOk = !cellTextOk;
       EXPECT_EQ(prepared.EvaluateRow(cells, 3, &cellsOk), cellText) << GetParam().formula << " from cells";
       EXPECT_EQ(cellsOk, cellTextOk) << GetParam().formula << " from cells";
+      // The UTF-8 form is what a cell keeps of that text.
+      std::string utf8;
+      bool utf8Ok = !cellTextOk;
+      prepared.EvaluateRowUtf8(cells, 3, &utf8, &utf8Ok);
+      PreparedCell expected;
+      expected.SetText(cellText);
+      EXPECT_EQ(utf8, std::string(expected.Utf8())) << GetParam().formula << " as UTF-8";
+      EXPECT_EQ(utf8Ok, cellTextOk) << GetParam().formula << " as UTF-8";
     }
   }
 }
@@ -88,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     PreparedFormula, BothWays,
     testing::Values(FormulaCase{"return {$t.qty} * 2", true}, FormulaCase{"return {$t.qty} + {@total}", true},
                     FormulaCase{"return 5-{$t.qty}", true}, FormulaCase{"return {$t.qty}^2", true},
-                    FormulaCase{"return {$t.name} .. '!'", true}, FormulaCase{"return '{$t.name}'", true},
+                    FormulaCase{"return {$t.name} .. '!'", true},
+                    // A stray byte and an encoded surrogate: no valid UTF-8.
+                    FormulaCase{"return {$t.name} .. '\\255\\237\\160\\128'", true}, FormulaCase{"return '{$t.name}'", true},
                     FormulaCase{"return \"{$t.name}\" == {$t.name}", true},
                     FormulaCase{"return tostring({@total})", true},
                     FormulaCase{"return type({$t.qty})", true},

@@ -159,7 +159,11 @@ bool SqliteConnection::Connect(const DbConnectionInfo& info, wxString* error) {
   }
   sqlite3* opened = nullptr;
   const std::string utf8 = DbToUtf8(path);
-  const int rc = sqlite3_open_v2(utf8.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Statements on the handle are serialised by executeMutex_ and other
+  // threads only interrupt it, so SQLite's own per-call locking is not
+  // needed (it cost a lock per column read).
+  const int rc = sqlite3_open_v2(utf8.c_str(), &opened,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     wxString reason = EngineMessage(opened);
     if (reason.empty()) reason = "unknown error";
