@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/common/debug_log.h"
 #include "engine/common/generation_control.h"
@@ -135,15 +136,20 @@ int main(int argc, char** argv) {
   RunSqliteCli(file);  // warm the page cache
   double best = 1e9;
   double bestCli = 1e9;
+  // This machine's speed drifts between runs; a pair measured back to back
+  // gives the fairer ratio.
+  std::vector<double> ratios;
   for (int i = 0; i < runs; ++i) {
-    bestCli = std::min(bestCli, RunSqliteCli(file));
+    const double cli = RunSqliteCli(file);
+    bestCli = std::min(bestCli, cli);
     // The log only for the run's own lines: the switch costs nothing per row.
     SetDebugLogEnabled(true);
     const double seconds = RunGeneration(file, rows);
     SetDebugLogEnabled(false);
     const Phases phases = ReadPhases(logFile);
-    std::printf("run %d: %.3f s (query into sink %ld ms, calculation %ld ms)\n", i + 1, seconds, phases.sqlMs,
-                phases.totalMs - phases.afterSqlMs);
+    std::printf("run %d: %.3f s (query into sink %ld ms, calculation %ld ms), sqlite3 -csv %.3f s, ratio %.2f\n",
+                i + 1, seconds, phases.sqlMs, phases.totalMs - phases.afterSqlMs, cli, seconds / cli);
+    ratios.push_back(seconds / cli);
     best = std::min(best, seconds);
   }
   std::remove(file.c_str());
@@ -152,6 +158,8 @@ int main(int argc, char** argv) {
   std::printf("rows %ld, 10 columns, best of %d runs\n", rows, runs);
   std::printf("generation      %8.3f s\n", best);
   std::printf("sqlite3 -csv    %8.3f s\n", bestCli);
-  std::printf("ratio           %8.2f (goal 2.5)\n", best / bestCli);
+  std::printf("ratio of bests  %8.2f (goal 2.5)\n", best / bestCli);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("pair ratios     %8.2f to %.2f, median %.2f\n", ratios.front(), ratios.back(), ratios[ratios.size() / 2]);
   return 0;
 }

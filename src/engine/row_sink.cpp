@@ -98,37 +98,46 @@ bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxSt
   ByteBudget budget(maxBytes, target->usedBytes);
   if (!budget.Add(ByteBudget::RowCost(target->columnCount))) return Fail(error, "Report data memory limit exceeded.");
 
-  PreparedRow row = NewPreparedRow(static_cast<std::size_t>(target->columnCount));
+  // The texts are checked and charged first; then the row is made as one
+  // block that also holds its long texts.
+  if (cellValid.size() < count) cellValid.resize(count);
+  std::size_t textBytes = 0;
   for (std::uint32_t c = 0; c < count; ++c) {
     const StreamCell& cell = cells[c];
-    if (cell.isNull || cell.length == 0) {
-      row[c].emplace_back();
-      continue;
-    }
-    if (!cell.data) {
-      DeletePreparedRow(row);
-      return Fail(error, "Streamed report cell data is null.");
-    }
-    const char* bytes = cell.data;
-    std::size_t size = cell.length;
+    if (cell.isNull || cell.length == 0) continue;
+    if (!cell.data) return Fail(error, "Streamed report cell data is null.");
     std::uint64_t units = 0;
-    if (!DbMeasureUtf8(bytes, size, &units)) {
-      RepairUtf8(bytes, size, &repairBuffer);
-      bytes = repairBuffer.data();
-      size = repairBuffer.size();
+    cellValid[c] = DbMeasureUtf8(cell.data, cell.length, &units);
+    if (!cellValid[c]) {
+      RepairUtf8(cell.data, cell.length, &repairBuffer);
       units = 0;
-      DbMeasureUtf8(bytes, size, &units);
+      DbMeasureUtf8(repairBuffer.data(), repairBuffer.size(), &units);
     }
-    if (!budget.Add(2 * units)) {
-      DeletePreparedRow(row);
-      return Fail(error, "Report data memory limit exceeded.");
+    if (!budget.Add(2 * units)) return Fail(error, "Report data memory limit exceeded.");
+    if (cellValid[c] && cell.length > PreparedCell::kInlineBytes) textBytes += cell.length;
+  }
+
+  char* texts = nullptr;
+  PreparedRow row = NewPreparedRow(static_cast<std::size_t>(target->columnCount), textBytes, &texts);
+  try {
+    for (std::uint32_t c = 0; c < count; ++c) {
+      const StreamCell& cell = cells[c];
+      if (cell.isNull || cell.length == 0) {
+        row[c].emplace_back();
+      } else if (!cellValid[c]) {
+        RepairUtf8(cell.data, cell.length, &repairBuffer);
+        row[c].SetUtf8(repairBuffer.data(), repairBuffer.size());
+      } else if (cell.length > PreparedCell::kInlineBytes) {
+        std::memcpy(texts, cell.data, cell.length);
+        row[c].BorrowUtf8(texts, cell.length);
+        texts += cell.length;
+      } else {
+        row[c].SetUtf8(cell.data, cell.length);
+      }
     }
-    try {
-      row[c].SetUtf8(bytes, size);
-    } catch (...) {
-      DeletePreparedRow(row);
-      throw;
-    }
+  } catch (...) {
+    DeletePreparedRow(row);
+    throw;
   }
   try {
     target->rows.push_back(row);

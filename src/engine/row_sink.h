@@ -69,6 +69,7 @@ class ReportStreamingSink : public IDbStreamSink {
   ProgressCallback progress;
   bool resultSetOpen = false;
   std::string repairBuffer;  // reused for cells with invalid UTF-8
+  std::vector<bool> cellValid;  // per cell of the current row
 };
 
 bool FeedQueryResultToSink(const QueryResult& result, ReportStreamingSink* sink, wxString* error);

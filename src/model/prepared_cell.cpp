@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "db/utf8_text.h"
@@ -72,21 +73,39 @@ PreparedCell& PreparedCell::operator=(const PreparedCell& other) {
   return *this;
 }
 
-PreparedCell::PreparedCell(PreparedCell&& other) noexcept {
-  std::memcpy(raw, other.raw, sizeof raw);
-  std::memset(other.raw, 0, sizeof other.raw);
-}
+PreparedCell::PreparedCell(PreparedCell&& other) : PreparedCell() { *this = std::move(other); }
 
-PreparedCell& PreparedCell::operator=(PreparedCell&& other) noexcept {
+PreparedCell& PreparedCell::operator=(PreparedCell&& other) {
   if (this == &other) return *this;
-  Release();
-  std::memcpy(raw, other.raw, sizeof raw);
+  if (other.IsBorrowed()) {
+    *this = other;
+  } else {
+    Release();
+    std::memcpy(raw, other.raw, sizeof raw);
+  }
   std::memset(other.raw, 0, sizeof other.raw);
   return *this;
 }
 
 void PreparedCell::Release() noexcept {
-  if (Tag() & kLarge) std::free(LargeData());
+  if ((Tag() & kLarge) && !(Tag() & kBorrowed)) std::free(LargeData());
+}
+
+void PreparedCell::SetLarge(const char* block, std::size_t size, unsigned char flags) {
+  const auto size32 = static_cast<std::uint32_t>(size);
+  std::memset(raw, 0, sizeof raw);
+  std::memcpy(raw, &block, sizeof block);
+  std::memcpy(raw + 8, &size32, sizeof size32);
+  raw[15] = static_cast<unsigned char>(kLarge | kHasText | flags);
+}
+
+void PreparedCell::BorrowUtf8(const char* data, std::size_t size) {
+  if (size <= kInlineBytes || size > std::numeric_limits<std::uint32_t>::max()) {
+    SetUtf8(data, size);
+    return;
+  }
+  Release();
+  SetLarge(data, size, kBorrowed);
 }
 
 char* PreparedCell::Prepare(std::size_t size) {
@@ -102,11 +121,7 @@ char* PreparedCell::Prepare(std::size_t size) {
   // Released only now, so a failed allocation leaves the cell as it was and
   // a source inside the old block stays readable until it is copied.
   Release();
-  const auto size32 = static_cast<std::uint32_t>(size);
-  std::memset(raw, 0, sizeof raw);
-  std::memcpy(raw, &block, sizeof block);
-  std::memcpy(raw + 8, &size32, sizeof size32);
-  raw[15] = kLarge | kHasText;
+  SetLarge(block, size, 0);
   return block;
 }
 

@@ -24,8 +24,10 @@ class PreparedCell {
   ~PreparedCell() { Release(); }
   PreparedCell(const PreparedCell& other);
   PreparedCell& operator=(const PreparedCell& other);
-  PreparedCell(PreparedCell&& other) noexcept;
-  PreparedCell& operator=(PreparedCell&& other) noexcept;
+  // A cell whose bytes lie in its row's block is copied instead, so the
+  // new cell never depends on that row.
+  PreparedCell(PreparedCell&& other);
+  PreparedCell& operator=(PreparedCell&& other);
 
   bool empty() const { return !(Tag() & kHasText); }
   std::size_t size() const { return empty() ? 0 : 1; }
@@ -50,6 +52,9 @@ class PreparedCell {
   // a long text finds no memory, leaving the cell as it was.
   void SetText(const wxString& text);
   void SetUtf8(const char* data, std::size_t size);
+  // Refers to valid UTF-8 bytes that the cell's row block holds (see
+  // NewPreparedRow); they must outlive the cell. Short texts are copied.
+  void BorrowUtf8(const char* data, std::size_t size);
   void clear() {
     Release();
     std::memset(raw, 0, sizeof raw);
@@ -58,6 +63,7 @@ class PreparedCell {
  private:
   static constexpr unsigned char kLarge = 0x80;
   static constexpr unsigned char kHasText = 0x40;
+  static constexpr unsigned char kBorrowed = 0x20;  // large, bytes not owned
   static constexpr unsigned char kInlineSizeMask = 0x0F;
 
   unsigned char Tag() const { return raw[15]; }
@@ -74,6 +80,9 @@ class PreparedCell {
   void Release() noexcept;
   // Room for size bytes, in the cell or on the heap, marked as text.
   char* Prepare(std::size_t size);
+
+  bool IsBorrowed() const { return (Tag() & (kLarge | kBorrowed)) == (kLarge | kBorrowed); }
+  void SetLarge(const char* block, std::size_t size, unsigned char flags);
 
   // Inline: bytes 0..14 and the tag. Large: the block pointer, the size as
   // 32 bits at 8, and the tag.

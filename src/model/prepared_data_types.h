@@ -27,8 +27,11 @@ using PreparedRow = PreparedCell*;
 // Entries of a row array past rowCount hold no rows.
 // Rows and row arrays are allocated and freed only through these, so that
 // every owner frees them the same way.
-inline PreparedRow NewPreparedRow(std::size_t columnCount) { return new PreparedCell[columnCount]; }
-inline void DeletePreparedRow(PreparedRow row) { delete[] row; }
+// A row is one block: its cells, then textBytes bytes for long texts that
+// its cells borrow (PreparedCell::BorrowUtf8), given in *texts. Throws
+// std::bad_alloc when there is no memory.
+PreparedRow NewPreparedRow(std::size_t columnCount, std::size_t textBytes = 0, char** texts = nullptr);
+void DeletePreparedRow(PreparedRow row);  // null does nothing
 inline PreparedRow* NewPreparedRowArray(std::size_t capacity) { return new PreparedRow[capacity](); }
 
 // Frees the first rowCount rows and the array itself.

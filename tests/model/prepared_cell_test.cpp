@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,48 @@ TEST(PreparedCell, RowsFreeTheirCells) {
   EXPECT_EQ(row[3].Text(), kLong);
   EXPECT_TRUE(row[2].empty());
   DeletePreparedRow(row);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreparedCell, BorrowedTextsOfARowBlockAreCopiedOut) {
+  const std::string text = "a text longer than fifteen bytes";
+  char* texts = nullptr;
+  PreparedRow row = NewPreparedRow(3, text.size() + 3, &texts);
+  ASSERT_NE(texts, nullptr);
+  std::memcpy(texts, text.data(), text.size());
+  row[0].BorrowUtf8(texts, text.size());
+  row[1].BorrowUtf8(texts + text.size(), 0);  // short ones are copied in
+  PreparedCell copied(row[0]);
+  PreparedCell moved(std::move(row[0]));
+  PreparedCell assigned;
+  assigned = row[0];  // the moved-from cell holds no text
+  row[2].BorrowUtf8(texts, text.size());
+  PreparedCell movedAgain;
+  movedAgain = std::move(row[2]);
+  std::memset(texts, 'z', text.size());  // the block's bytes change, then go
+  DeletePreparedRow(row);
+  EXPECT_EQ(std::string(copied.Utf8()), text);
+  EXPECT_EQ(std::string(moved.Utf8()), text);
+  EXPECT_EQ(std::string(movedAgain.Utf8()), text);
+  EXPECT_TRUE(assigned.empty());
+}
+
+TEST(PreparedCell, ABorrowedCellCanBeReplaced) {
+  const std::string text(40, 'b');
+  char* texts = nullptr;
+  PreparedRow row = NewPreparedRow(1, text.size(), &texts);
+  std::memcpy(texts, text.data(), text.size());
+  row[0].BorrowUtf8(texts, text.size());
+  const std::string_view own = row[0].Utf8();
+  row[0].SetUtf8(own.data() + 1, 20);  // a part of its borrowed bytes
+  EXPECT_EQ(std::string(row[0].Utf8()), std::string(20, 'b'));
+  row[0].SetText("short");
+  EXPECT_EQ(row[0].Text(), "short");
+  DeletePreparedRow(row);
+  DeletePreparedRow(nullptr);
 }
 
 }  // namespace
