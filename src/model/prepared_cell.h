@@ -1,7 +1,8 @@
 #pragma once
 // One cell of the prepared table. A large report has millions of cells, so
 // a cell is 16 bytes: its text is kept as UTF-8, up to 15 bytes inside the
-// cell itself and longer texts in one heap block of their own. Readers that
+// cell itself and longer texts in a heap block of their own or in the block
+// of the cell's row. Readers that
 // need the toolkit's string decode it on demand; the exports and the
 // formulas take the bytes as they are.
 
