@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kSliceChars = 16384;
 
 const wxString& At(const std::vector<wxString>& list, std::size_t index) {
   static const wxString kEmpty;
@@ -122,32 +121,8 @@ bool NeedsCsvQuotes(const wxString& text, wchar_t delimiter) {
   return false;
 }
 
-// One CSV field at the end of the buffer, quoted only when it has to be.
-void AppendCsvField(ExportBuffer& out, const wxString& text, wchar_t delimiter) {
-  const wchar_t* s = text.wx_str();
-  const std::size_t length = text.length();
-  if (!NeedsCsvQuotes(text, delimiter)) {
-    AppendUtf8(out, text);
-    return;
-  }
-  out.Put('"');
-  std::size_t left = length;
-  while (left > 0) {
-    const std::size_t n = std::min(left, kSliceChars);
-    char* p = out.Reserve(n * 4);
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<std::uint32_t>(s[i]);
-      if (c == '"') *p++ = '"';
-      p = DbEncodeUtf8(p, c);
-    }
-    out.Commit(p);
-    s += n;
-    left -= n;
-  }
-  out.Put('"');
-}
-
-// The same for valid UTF-8 bytes with an ASCII delimiter.
+// One CSV field of valid UTF-8 at the end of the buffer, quoted only when it
+// has to be (the delimiter is ASCII).
 void AppendCsvFieldUtf8(ExportBuffer& out, std::string_view text, char delimiter) {
   bool quoted = false;
   for (const char c : text) {
@@ -175,7 +150,7 @@ void WriteCsv(ExportBuffer& out, const Quorvel& report) {
   const std::size_t columns = report.columnNames.size();
   for (std::size_t c = 0; c < columns; ++c) {
     if (c > 0) out.Put(';');
-    AppendCsvField(out, CsvColumnHeader(report, c), L';');
+    AppendCsvFieldUtf8(out, DbToUtf8(CsvColumnHeader(report, c)), ';');
   }
   out.Append("\r\n", 2);
   for (std::int32_t r = 0; r < report.rowCount && !out.Failed(); ++r) {

@@ -159,29 +159,3 @@ void ExportBuffer::AppendUnsigned(std::uint64_t value) {
   char* p = Reserve(24);
   Commit(std::to_chars(p, p + 24, value).ptr);
 }
-
-namespace {
-
-// Texts are encoded in slices so that one huge cell needs no huge reserve.
-constexpr std::size_t kSliceChars = 16384;
-
-}  // namespace
-
-void AppendUtf8(ExportBuffer& out, const wxString& text) {
-  const wchar_t* s = text.wx_str();
-  std::size_t left = text.length();
-  while (left > 0) {
-    const std::size_t n = std::min(left, kSliceChars);
-    char* p = out.Reserve(n * 4);
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<std::uint32_t>(s[i]);
-      if (c < 0x80)
-        *p++ = static_cast<char>(c);
-      else
-        p = DbEncodeUtf8(p, c);
-    }
-    out.Commit(p);
-    s += n;
-    left -= n;
-  }
-}

@@ -87,7 +87,3 @@ class ExportBuffer {
   bool openFailed = false;
   bool writeFailed = false;
 };
-
-// UTF-8 of a text. Code points that UTF-8 cannot carry (lone surrogates,
-// values past U+10FFFF) become U+FFFD, so the output is always valid.
-void AppendUtf8(ExportBuffer& out, const wxString& text);

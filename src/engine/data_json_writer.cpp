@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr std::size_t kSliceChars = 16384;
+// Written in slices so that one huge text needs no huge reserve.
+constexpr std::size_t kSliceBytes = 16384;
 constexpr char kHex[] = "0123456789ABCDEF";
 
 // 0 for a character written as it is, else the letter of its short escape,
@@ -33,46 +34,12 @@ constexpr EscapeTable kEscapes;
 
 }  // namespace
 
-void AppendJsonString(ExportBuffer& out, const wxString& text) {
-  const wchar_t* s = text.wx_str();
-  std::size_t left = text.length();
-  out.Put('"');
-  while (left > 0) {
-    const std::size_t n = std::min(left, kSliceChars);
-    // Six bytes is the longest form of one character (\u00XX).
-    char* p = out.Reserve(n * 6);
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<std::uint32_t>(s[i]);
-      if (c >= 0x80) {
-        p = DbEncodeUtf8(p, c);
-        continue;
-      }
-      const unsigned char escape = kEscapes.code[c];
-      if (!escape) {
-        *p++ = static_cast<char>(c);
-      } else if (escape != 'u') {
-        *p++ = '\\';
-        *p++ = static_cast<char>(escape);
-      } else {
-        std::memcpy(p, "\\u00", 4);
-        p[4] = kHex[c >> 4];
-        p[5] = kHex[c & 0xF];
-        p += 6;
-      }
-    }
-    out.Commit(p);
-    s += n;
-    left -= n;
-  }
-  out.Put('"');
-}
-
 void AppendJsonStringUtf8(ExportBuffer& out, std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t left = text.size();
   out.Put('"');
   while (left > 0) {
-    const std::size_t n = std::min(left, kSliceChars);
+    const std::size_t n = std::min(left, kSliceBytes);
     char* p = out.Reserve(n * 6);
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = s[i];
@@ -96,6 +63,8 @@ void AppendJsonStringUtf8(ExportBuffer& out, std::string_view text) {
   }
   out.Put('"');
 }
+
+void AppendJsonString(ExportBuffer& out, const wxString& text) { AppendJsonStringUtf8(out, DbToUtf8(text)); }
 
 void DataJsonWriter::NewLine(std::size_t depth) {
   char* p = out.Reserve(1 + 2 * depth);
