@@ -12,6 +12,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "db/utf8_text.h"
 #include "engine/common/decimal_text.h"
 #include "engine/common/generation_control.h"
 #include "engine/common/number_format.h"
@@ -92,9 +93,7 @@ class RowFormula {
       }
       return;
     }
-    PreparedCell cell;
-    cell.SetText(Evaluate(report, row));
-    out.assign(cell.Utf8());
+    out = DbToUtf8(Evaluate(report, row));
   }
 
   wxString Evaluate(Quorvel& report, const PreparedRow row) {
@@ -334,9 +333,7 @@ bool Calculation::FirstPass(bool* cancelled) {
   std::vector<std::string> constantTexts(columnCount);
   for (std::size_t c = dataColumns; c < columnCount; ++c) {
     if (kinds[c] == PreparedColumnKind::Variable || kinds[c] == PreparedColumnKind::Summary) continue;
-    PreparedCell encoded;
-    encoded.SetText(expressions[c]);
-    constantTexts[c] = std::string(encoded.Utf8());
+    constantTexts[c] = DbToUtf8(expressions[c]);
   }
   std::string text;
   const std::size_t batch = settings.batchRows ? settings.batchRows : 1;

@@ -17,7 +17,6 @@ extern "C" {
 #include "engine/common/generation_control.h"
 #include "db/utf8_text.h"
 #include "engine/placeholders.h"
-#include "model/prepared_cell.h"
 #include "model/quorvel.h"
 
 namespace {
@@ -271,9 +270,7 @@ void FormulaResultUtf8(lua_State* L, std::string* out) {
         out->assign(text, length);
         return;
       }
-      PreparedCell cell;
-      cell.SetText(FromUtf8(text, length));
-      out->assign(cell.Utf8());
+      *out = DbToUtf8(FromUtf8(text, length));
       return;
     }
     default:

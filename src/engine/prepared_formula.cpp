@@ -11,6 +11,7 @@ extern "C" {
 #include <luajit.h>
 }
 
+#include "db/utf8_text.h"
 #include "engine/formula_sandbox.h"
 
 namespace {
@@ -659,7 +660,5 @@ void PreparedFormula::EvaluateRowUtf8(const PreparedCell* row, size_t cellCount,
     if (ok) *ok = true;
     return;
   }
-  PreparedCell cell;
-  cell.SetText(TextPath(BoundValues(row, cellCount), ok));
-  result->assign(cell.Utf8());
+  *result = DbToUtf8(TextPath(BoundValues(row, cellCount), ok));
 }

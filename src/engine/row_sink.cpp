@@ -1,8 +1,8 @@
 #include "engine/row_sink.h"
 
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "db/utf8_text.h"

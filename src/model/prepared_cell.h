@@ -93,6 +93,6 @@ static_assert(sizeof(PreparedCell) == 16);
 
 inline wxString PreparedCellText(const PreparedCell& cell) { return cell.Text(); }
 
-// UTF-8 of a wxString in the cell's form: lone surrogates and values past
-// U+10FFFF become U+FFFD.
+// The size of a wxString's UTF-8 in the cell's form (that of DbToUtf8):
+// lone surrogates and values past U+10FFFF become U+FFFD.
 std::size_t PreparedUtf8Size(const wxString& text);
