@@ -19,29 +19,6 @@ std::size_t EncodedSize(std::uint32_t c) {
   return 3;  // U+FFFD
 }
 
-// Decodes valid UTF-8 into out (room for size entries); returns the count.
-std::size_t Decode(const char* data, std::size_t size, wxChar* out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(data);
-  std::size_t i = 0;
-  std::size_t o = 0;
-  while (i < size) {
-    if (s[i] < 0x80) {
-      out[o++] = static_cast<wxChar>(s[i++]);
-      continue;
-    }
-    std::uint32_t cp = 0;
-    const std::size_t length = DbDecodeUtf8Sequence(s, size, i, &cp);
-    if (length == 0) {  // cannot happen for a cell's own bytes; read safely
-      out[o++] = static_cast<wxChar>(0xFFFD);
-      ++i;
-      continue;
-    }
-    out[o++] = static_cast<wxChar>(cp);
-    i += length;
-  }
-  return o;
-}
-
 }  // namespace
 
 std::size_t PreparedUtf8Size(const wxString& text) {
@@ -167,11 +144,5 @@ void PreparedCell::SetText(const wxString& text) {
 
 wxString PreparedCell::Text() const {
   const std::string_view bytes = Utf8();
-  if (bytes.empty()) return wxString();
-  if (bytes.size() <= 64) {
-    wxChar buffer[64];
-    return wxString(buffer, Decode(bytes.data(), bytes.size(), buffer));
-  }
-  std::vector<wxChar> buffer(bytes.size());
-  return wxString(buffer.data(), Decode(bytes.data(), bytes.size(), buffer.data()));
+  return DbFromUtf8(bytes.data(), bytes.size());
 }
