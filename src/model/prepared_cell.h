@@ -34,7 +34,6 @@ class PreparedCell {
   std::size_t size() const { return empty() ? 0 : 1; }
   // The text, decoded; the empty text for a cell without one.
   wxString Text() const;
-  wxString front() const { return Text(); }
   std::string_view Utf8() const {
     const unsigned char tag = Tag();
     if (tag & kLarge) return std::string_view(LargeData(), LargeSize());

@@ -341,7 +341,7 @@ TEST(Quorvel, TakeContentFromMovesOwnershipAndSharesTheLock) {
   EXPECT_EQ(source->rowCount, 0);
   delete source;
   EXPECT_EQ(deleted.size(), 1u);
-  EXPECT_EQ(target.rows[1][1].front(), "b");
+  EXPECT_EQ(target.rows[1][1].Text(), "b");
 }
 
 // Paper sizes without the toolkit running come from the fallback table.
