@@ -1,8 +1,10 @@
 #include "engine/data_export.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/common/server_types.h"
 #include "engine/data_export_output.h"
@@ -112,11 +114,12 @@ void WriteRows(DataJsonWriter& json, const Quorvel& report, const ExportBuffer& 
 }
 
 // A field with the delimiter, a double quote or a line break is quoted.
-bool NeedsCsvQuotes(const wxString& text, wchar_t delimiter) {
-  const wchar_t* s = text.wx_str();
-  for (std::size_t i = 0, length = text.length(); i < length; ++i) {
-    const wchar_t c = s[i];
-    if (c == delimiter || c == L'"' || c == L'\r' || c == L'\n') return true;
+// Over UTF-32 or, with an ASCII delimiter, over UTF-8 bytes.
+template <typename Char>
+bool NeedsCsvQuotes(const Char* s, std::size_t length, std::uint32_t delimiter) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(s[i]));
+    if (c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
   }
   return false;
 }
@@ -124,14 +127,7 @@ bool NeedsCsvQuotes(const wxString& text, wchar_t delimiter) {
 // One CSV field of valid UTF-8 at the end of the buffer, quoted only when it
 // has to be (the delimiter is ASCII).
 void AppendCsvFieldUtf8(ExportBuffer& out, std::string_view text, char delimiter) {
-  bool quoted = false;
-  for (const char c : text) {
-    if (c == delimiter || c == '"' || c == '\r' || c == '\n') {
-      quoted = true;
-      break;
-    }
-  }
-  if (!quoted) {
+  if (!NeedsCsvQuotes(text.data(), text.size(), static_cast<unsigned char>(delimiter))) {
     out.Append(text.data(), text.size());
     return;
   }
@@ -178,7 +174,7 @@ bool WriteDocument(DataJsonWriter& json, Quorvel& report, const ReportGeneration
 }  // namespace
 
 wxString CsvQuote(const wxString& field, wxUniChar delimiter) {
-  if (!NeedsCsvQuotes(field, static_cast<wchar_t>(delimiter.GetValue()))) return field;
+  if (!NeedsCsvQuotes(field.wx_str(), field.length(), delimiter.GetValue())) return field;
   wxString quoted;
   quoted.reserve(field.length() + 2);
   quoted += '"';

@@ -40,6 +40,7 @@ void AppendJsonStringUtf8(ExportBuffer& out, std::string_view text) {
   out.Put('"');
   while (left > 0) {
     const std::size_t n = std::min(left, kSliceBytes);
+    // Six bytes is the longest form of one byte (\u00XX).
     char* p = out.Reserve(n * 6);
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = s[i];
