@@ -16,7 +16,6 @@ extern "C" {
 #include "engine/common/decimal_text.h"
 #include "engine/common/generation_control.h"
 #include "engine/common/number_format.h"
-#include "engine/common/utf16_length.h"
 #include "engine/formula_sandbox.h"
 #include "engine/placeholders.h"
 #include "engine/prepared_formula.h"
@@ -264,7 +263,7 @@ bool Calculation::BuildLayout(wxString* error) {
 }
 
 bool Calculation::StoreUtf8(PreparedRow row, std::size_t column, std::string_view text) {
-  if (!budget.Add(2 * static_cast<std::uint64_t>(Utf16LengthOfUtf8(text.data(), text.size())))) return false;
+  if (!budget.AddText(text)) return false;
   row[column].SetUtf8(text.data(), text.size());
   return true;
 }

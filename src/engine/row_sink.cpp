@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "db/utf8_text.h"
-#include "engine/common/utf16_length.h"
 #include "engine/data_cache_key.h"
 
 namespace {
@@ -60,8 +59,10 @@ std::uint64_t ByteBudget::RowCost(std::int32_t columnCount) {
   return 4 + 20 * static_cast<std::uint64_t>(columnCount < 0 ? 0 : columnCount);
 }
 
-std::uint64_t ByteBudget::TextCost(const wxString& text) {
-  return 2 * static_cast<std::uint64_t>(Utf16Length(text));
+std::uint64_t ByteBudget::TextCost(std::string_view text) {
+  std::uint64_t units = 0;
+  DbMeasureUtf8(text.data(), text.size(), &units);
+  return 2 * units;
 }
 
 ReportStreamingSink::ReportStreamingSink(WorkingTable* target, std::uint32_t extraColumns, std::uint32_t maxRows,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -35,9 +36,10 @@ class ByteBudget {
  public:
   ByteBudget(const std::uint64_t& limit, std::uint64_t& used) : limit(limit), used(used) {}
   bool Add(std::uint64_t bytes);
-  bool AddText(const wxString& text) { return Add(TextCost(text)); }
+  // text: valid UTF-8, such as a cell's bytes.
+  bool AddText(std::string_view text) { return Add(TextCost(text)); }
   static std::uint64_t RowCost(std::int32_t columnCount);
-  static std::uint64_t TextCost(const wxString& text);
+  static std::uint64_t TextCost(std::string_view text);
 
  private:
   const std::uint64_t& limit;

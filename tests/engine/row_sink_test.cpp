@@ -323,10 +323,10 @@ TEST(ByteBudget, RefusedChargeAddsNothing) {
 }
 
 TEST(ByteBudget, TextCostCountsUtf16Units) {
-  EXPECT_EQ(ByteBudget::TextCost(wxString()), 0u);
+  EXPECT_EQ(ByteBudget::TextCost(""), 0u);
   EXPECT_EQ(ByteBudget::TextCost("abc"), 6u);
-  EXPECT_EQ(ByteBudget::TextCost(wxString::FromUTF8("\xC5\x82\xE2\x82\xAC")), 4u);
-  EXPECT_EQ(ByteBudget::TextCost(wxString::FromUTF8("a\xF0\x9F\x98\x80")), 6u);
+  EXPECT_EQ(ByteBudget::TextCost("\xC5\x82\xE2\x82\xAC"), 4u);
+  EXPECT_EQ(ByteBudget::TextCost("a\xF0\x9F\x98\x80"), 6u);
   EXPECT_EQ(ByteBudget::RowCost(0), 4u);
   EXPECT_EQ(ByteBudget::RowCost(3), 64u);
 }

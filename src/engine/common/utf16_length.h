@@ -16,15 +16,3 @@ inline std::size_t Utf16Length(const wxString& text) {
     if (static_cast<std::uint32_t>(p[i]) > 0xFFFF) ++units;
   return units;
 }
-
-// The same count for valid UTF-8 bytes: every sequence is one unit, a
-// four-byte one two.
-inline std::size_t Utf16LengthOfUtf8(const char* data, std::size_t size) {
-  const auto* s = reinterpret_cast<const unsigned char*>(data);
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if ((s[i] & 0xC0) != 0x80) ++units;
-    if (s[i] >= 0xF0) ++units;
-  }
-  return units;
-}
