@@ -32,7 +32,7 @@ constexpr uint64_t kArenaLimit = 0xFFFFFFFFull;
 constexpr const char* kOptionConnectTimeout = "connect_timeout";
 // After an attention (cancel or time-out) the server gets this long to
 // acknowledge before the connection is dropped.
-constexpr auto kAttentionGrace = std::chrono::seconds(2);
+constexpr auto kAttentionGrace = std::chrono::seconds(1);
 using Clock = std::chrono::steady_clock;
 
 wxString Trimmed(const wxString& text) {

@@ -223,7 +223,7 @@ TEST_F(SqlServerSilentServerTest, QueryThroughAServerThatFallsSilentEndsAtItsTim
   EXPECT_EQ(sink->rows.load(), 0u);
   // The interrupt check runs once a second and a server that leaves the
   // attention unanswered for a second loses the connection.
-  EXPECT_LT(Seconds(query.Elapsed()), 2.0 + 2.5);
+  EXPECT_LT(Seconds(query.Elapsed()), 2.0 + 2.0);
   EXPECT_GE(relay.Silenced(), 1);
 }
 
