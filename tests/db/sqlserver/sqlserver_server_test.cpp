@@ -313,14 +313,15 @@ TEST_F(SqlServerDriverTest, DisconnectWaitsForRunningExecute) {
   std::atomic<bool> executeDone{false};
   const std::string marker = Marker("disconnect");
   std::thread worker([&] {
-    ok = Run(*connection, "WAITFOR DELAY '00:00:01'; SELECT 3 AS " + marker, &result, &error);
+    ok = Run(*connection, "WAITFOR DELAY '00:00:03'; SELECT 3 AS " + marker, &result, &error);
     executeDone = true;
   });
   EXPECT_TRUE(WaitForBatch(marker));  // Disconnect only once the batch is at the server
   const auto disconnectStart = std::chrono::steady_clock::now();
   connection->Disconnect();
-  // It waited for the rest of the one-second batch, which then ended well.
-  EXPECT_GT(std::chrono::steady_clock::now() - disconnectStart, std::chrono::milliseconds(500));
+  // It waited for the rest of the three-second batch, which then ended well
+  // (a bound that leaves room for a slow poll of the log).
+  EXPECT_GT(std::chrono::steady_clock::now() - disconnectStart, std::chrono::milliseconds(1000));
   worker.join();
   EXPECT_TRUE(executeDone.load());
   EXPECT_TRUE(ok) << error;
