@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "db/connect_deadline.h"
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
 #include "db/text_fold.h"
@@ -218,6 +219,11 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
     return false;
   }
   password = info.password;
+  // The login may take no longer than the report (the watchdog's cancel at
+  // the bound ends it as well).
+  if (settings.timeoutSeconds > 0)
+    SetConnectionOption(wxString::Format("%u", static_cast<unsigned>(settings.timeoutSeconds)), info.options,
+                        kOptionConnectTimeout);
   IDatabaseDriver* driver = FindDriver(info.driver);
   if (!driver) {
     *ended = FinishFailed(wxString::FromUTF8("Database driver is not available in this build."));
