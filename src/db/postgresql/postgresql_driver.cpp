@@ -16,9 +16,9 @@
 #include "db/detached_worker.h"
 #include "db/driver_factories.h"
 #include "db/error_text.h"
+#include "base/utf8_text.h"
 #include "db/socket_wait.h"
 #include "db/statement_limits.h"
-#include "db/utf8_text.h"
 
 namespace {
 
