@@ -219,10 +219,11 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
     return false;
   }
   password = info.password;
-  // The login may take no longer than the report (the watchdog's cancel at
-  // the bound ends it as well).
+  // The watchdog's cancel ends a login at the report's bound; the driver's
+  // own bound stands a second past it, in case that cancel came just before
+  // Connect began.
   if (settings.timeoutSeconds > 0)
-    SetConnectionOption(wxString::Format("%u", static_cast<unsigned>(settings.timeoutSeconds)), info.options,
+    SetConnectionOption(wxString::Format("%u", static_cast<unsigned>(settings.timeoutSeconds) + 1u), info.options,
                         kOptionConnectTimeout);
   IDatabaseDriver* driver = FindDriver(info.driver);
   if (!driver) {
