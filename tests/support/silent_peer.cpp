@@ -36,13 +36,15 @@ struct Pair {
   int server = -1;
   std::string toClient;
   std::string toServer;
-  uint64_t fromServer = 0;
   bool silent = false;  // nothing is read from either side any more
 };
 
 }  // namespace
 
-SilentPeer::SilentPeer() : mode_(Mode::AcceptSilent) { Start(); }
+SilentPeer::SilentPeer() : mode_(Mode::AcceptSilent) {
+  silent_.store(true);
+  Start();
+}
 
 SilentPeer::SilentPeer(const std::string& targetHost, int targetPort, uint64_t serverBytes)
     : mode_(Mode::ForwardThenSilent), targetHost_(targetHost), targetPort_(targetPort), limit_(serverBytes) {
@@ -105,11 +107,14 @@ void SilentPeer::Run() {
     CloseFd(pair.client);
     CloseFd(pair.server);
   };
-  auto goSilent = [this](Pair& pair) {
-    if (pair.silent) return;
-    pair.silent = true;
-    pair.toServer.clear();
-    silenced_.fetch_add(1);
+  // Every connection stops: what is still queued for a client is delivered,
+  // nothing more is read.
+  auto goSilent = [this, &pairs] {
+    silent_.store(true);
+    for (Pair& pair : pairs) {
+      pair.silent = true;
+      pair.toServer.clear();
+    }
   };
 
   while (!stop_.load()) {
@@ -153,9 +158,8 @@ void SilentPeer::Run() {
           accepted_.fetch_add(1);
           Pair pair;
           pair.client = client;
-          if (mode_ == Mode::AcceptSilent) {
+          if (mode_ == Mode::AcceptSilent || silent_.load()) {
             pair.silent = true;
-            silenced_.fetch_add(1);
           } else {
             sockaddr_in target{};
             target.sin_family = AF_INET;
@@ -169,10 +173,10 @@ void SilentPeer::Run() {
               closePair(pair);
             } else {
               fcntl(pair.server, F_SETFL, fcntl(pair.server, F_GETFL) | O_NONBLOCK);
-              if (limit_ == 0) goSilent(pair);
             }
           }
           if (pair.client >= 0) pairs.push_back(std::move(pair));
+          if (mode_ == Mode::ForwardThenSilent && limit_ == 0) goSilent();
         }
       }
     }
@@ -195,7 +199,7 @@ void SilentPeer::Run() {
       if (pair.silent) continue;
       if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {
         size_t room = sizeof(buffer);
-        if (!isClient) room = static_cast<size_t>(std::min<uint64_t>(room, limit_ - pair.fromServer));
+        if (!isClient) room = static_cast<size_t>(std::min<uint64_t>(room, limit_ - serverBytes_.load()));
         const ssize_t got = recv(fd, buffer, room, MSG_DONTWAIT);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
           closePair(pair);
@@ -206,9 +210,8 @@ void SilentPeer::Run() {
             pair.toServer.append(buffer, static_cast<size_t>(got));
           } else {
             pair.toClient.append(buffer, static_cast<size_t>(got));
-            pair.fromServer += static_cast<uint64_t>(got);
-            serverBytes_.fetch_add(static_cast<uint64_t>(got));
-            if (pair.fromServer >= limit_) goSilent(pair);
+            if (serverBytes_.fetch_add(static_cast<uint64_t>(got)) + static_cast<uint64_t>(got) >= limit_)
+              goSilent();
           }
         }
       }

@@ -15,9 +15,10 @@ namespace testsupport {
 // AcceptSilent: accepts connections and never sends or reads a byte, keeping
 // them open.
 // ForwardThenSilent: relays each connection to a loopback target until
-// `serverBytes` bytes have come from the target on that connection (those are
-// passed on, nothing after them), then stops relaying both ways and keeps both
-// sockets open. Each accepted connection counts its own bytes.
+// `serverBytes` bytes have come from the target over all connections (those
+// are passed on, nothing after them); then it stops relaying both ways, keeps
+// the sockets open, and later connections are accepted and left silent, as
+// if the whole server had stopped answering.
 class SilentPeer {
  public:
   enum class Mode { AcceptSilent, ForwardThenSilent };
@@ -41,8 +42,8 @@ class SilentPeer {
   int Accepted() const { return accepted_.load(); }
   // Bytes relayed from the target to clients so far, over all connections.
   uint64_t ServerBytes() const { return serverBytes_.load(); }
-  // Connections that have gone silent after their server bytes.
-  int Silenced() const { return silenced_.load(); }
+  // True once the server bytes have all come (always for AcceptSilent).
+  bool Silent() const { return silent_.load(); }
 
   // At most this many connections are served at once; more are refused.
   static constexpr int kMaxConnections = 64;
@@ -61,7 +62,7 @@ class SilentPeer {
   std::string error_;
   std::atomic<int> accepted_{0};
   std::atomic<uint64_t> serverBytes_{0};
-  std::atomic<int> silenced_{0};
+  std::atomic<bool> silent_{false};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

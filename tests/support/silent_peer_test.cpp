@@ -149,12 +149,12 @@ TEST(SilentPeerTest, ForwardsBothWaysUntilTheServerBytesThenGoesSilent) {
     ASSERT_EQ(send(fd, "abc", 3, MSG_NOSIGNAL), 3);
     EXPECT_TRUE(WaitFor([&] { return server.Received() == "abc"; })) << server.Received();
     EXPECT_EQ(open.ServerBytes(), 11u);
-    EXPECT_EQ(open.Silenced(), 0);
+    EXPECT_FALSE(open.Silent());
     close(fd);
   }
 }
 
-TEST(SilentPeerTest, StopsAfterTheServerBytesWithSocketsOpen) {
+TEST(SilentPeerTest, StopsEveryConnectionAfterTheServerBytesWithSocketsOpen) {
   GreetingServer server("hello world");
   SilentPeer peer("localhost", server.Port(), 5);
   ASSERT_TRUE(peer.Ok()) << peer.Error();
@@ -167,12 +167,20 @@ TEST(SilentPeerTest, StopsAfterTheServerBytesWithSocketsOpen) {
     return got.size() >= 5 || closed;
   }));
   EXPECT_EQ(got, "hello");
-  ASSERT_TRUE(WaitFor([&] { return peer.Silenced() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return peer.Silent(); }));
   ASSERT_EQ(send(fd, "late", 4, MSG_NOSIGNAL), 4);
   EXPECT_EQ(ReadFor(fd, 300ms, &closed), "");
   EXPECT_FALSE(closed);
   EXPECT_EQ(server.Received(), "");
   EXPECT_EQ(peer.ServerBytes(), 5u);
+
+  // A later connection finds the whole server silent.
+  const int later = ConnectTo(peer.Port());
+  ASSERT_GE(later, 0);
+  ASSERT_TRUE(WaitFor([&] { return peer.Accepted() == 2; }));
+  EXPECT_EQ(ReadFor(later, 300ms, &closed), "");
+  EXPECT_FALSE(closed);
+  close(later);
   close(fd);
 }
 
