@@ -276,9 +276,10 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
 
   TdsMessageLog& Log() { return messages_; }
 
-  // The library's interrupt check, made every second that the server sends
-  // nothing, and the row loops: true once the running call must stop (Cancel,
-  // the caller's flag, or the deadline). Only the thread inside the call asks.
+  // Asked by the wait for a batch's first answer, the row loops and the
+  // library's interrupt check (made every second that the server sends
+  // nothing): true once the running call must stop (Cancel, the caller's flag,
+  // or the deadline). Only the thread inside the call asks.
   bool ShouldStop() {
     if (stopReason_ != StopReason::None) return true;
     if (cancelRequested_.load() || (cancelFlag_ && cancelFlag_->load() != 0)) {
@@ -292,7 +293,8 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   // db-lib's time-out (20003) on this handle, which follows a true ShouldStop
   // (or a time-out the library was configured with): first an attention, which
   // the server answers by ending the batch; a server that has not answered it
-  // within the grace loses the connection.
+  // within the grace has its socket shut by the watch, or else loses the
+  // connection at the library's next check.
   int OnLibraryTimeout(DBPROCESS* dbproc) {
     if (stopReason_ == StopReason::None) stopReason_ = StopReason::LibraryTimedOut;
     const Clock::time_point now = Clock::now();
