@@ -10,7 +10,7 @@
 
 #include <wx/string.h>
 
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 #include "platform/replacing_file.h"
 
 // The export's target, replaced whole by Commit (a link is followed to the

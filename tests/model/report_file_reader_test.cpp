@@ -15,7 +15,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "engine/common/debug_log.h"
+#include "base/debug_log.h"
 #include "model/chart_block.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -23,7 +23,7 @@
 #include "model/report_reader.h"
 #include "model/report_tables.h"
 #include "model/report_writer.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 #include "report_file_test_support.h"
 
 namespace {

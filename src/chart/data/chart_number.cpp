@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/common/number_format.h"
+#include "base/number_format.h"
 #include "platform/thousands_separator.h"
 
 namespace reportchart {
