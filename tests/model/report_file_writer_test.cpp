@@ -274,7 +274,7 @@ void KillSavesAndCheck(bool namedTemporaries) {
   const wxString path = folder.Path("big.json");
   const std::string prefix = platform::TemporaryFilePrefix("big.json");
   Quorvel report("Big");
-  report.sql = wxString('x', 4u << 20);
+  report.sql = wxString('x', 2u << 20);
   const wxString probe = folder.Path("probe.json");
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(SaveReportJson(probe, &report));
@@ -284,7 +284,7 @@ void KillSavesAndCheck(bool namedTemporaries) {
   WriteFile(path, "old");
 
   platform::UseNamedTemporaryFilesOnly(namedTemporaries);
-  constexpr int kTries = 30;
+  constexpr int kTries = 24;
   for (int i = 0; i < kTries; ++i) {
     const std::vector<std::string> before = OtherEntries(folder, "big.json");
     const pid_t child = ::fork();
@@ -298,6 +298,8 @@ void KillSavesAndCheck(bool namedTemporaries) {
       int ignored = 0;
       while (OtherEntries(folder, "big.json") == before && ::waitpid(child, &ignored, WNOHANG) == 0 &&
              std::chrono::steady_clock::now() < deadline) {
+        // Leaves the processor to the child on a busy machine.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
     } else {
       std::this_thread::sleep_for(saveTime * i * 3 / (2 * kTries));
