@@ -391,7 +391,8 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
 
       // A column without a declared type takes the storage class of its
       // first value that is not NULL, and the sink needs the types before
-      // the first row: step ahead, holding the rows of NULLs, within limits.
+      // the first row: step ahead, holding up to SqliteHeldRows::kMaxRows
+      // rows while such a column has shown only NULLs.
       held.Clear();
       const bool steppedAhead = !waiting.empty();
       if (steppedAhead) {
