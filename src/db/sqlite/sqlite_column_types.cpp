@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace {
 
