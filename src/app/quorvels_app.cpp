@@ -3,7 +3,7 @@
 #include "app/quorvels_frame.h"
 #include "db/driver_registry.h"
 #include "platform/settings_store_location.h"
-#include "render/images/image_handlers.h"
+#include "images/image_handlers.h"
 
 QuorvelsFrame* StartMainWindow(wxApp& app) {
   RegisterReportImageHandlers();

@@ -1,7 +1,7 @@
 #include "model/drag_shape.h"
 
+#include "images/report_image.h"
 #include "model/report_image_memory.h"
-#include "render/images/report_image.h"
 
 bool DragShape::LoadImageFile(const wxString& path, wxString* error, const Quorvel* report) {
   ImageBudget budget;

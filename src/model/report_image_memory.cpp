@@ -3,7 +3,7 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
-#include "render/images/image_budget.h"
+#include "images/image_budget.h"
 
 std::uint64_t ReportImageBytes(const Quorvel& report, const DragShape* except) {
   std::uint64_t total = 0;

@@ -11,7 +11,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "render/images/image_handlers.h"
+#include "images/image_handlers.h"
 #include "support/test_locale.h"
 
 namespace {
