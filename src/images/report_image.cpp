@@ -22,7 +22,6 @@ constexpr std::uint64_t kCacheMaxTotal = 64ULL * 1024 * 1024;
 constexpr std::uint64_t kCacheMaxEntryCost = 16ULL * 1024 * 1024;
 constexpr std::size_t kMaxImageFileBytes = 256u * 1024 * 1024;
 
-const char* const kUnreadableImage = kUnreadableImageMessage;
 
 struct CacheEntry {
   wxString key;
@@ -93,7 +92,7 @@ wxString ImageFileWildcard() {
 
 bool EncodeImageAsPngData(const wxImage& image, wxBitmap* bitmap, wxString* base64, wxString* format,
                           wxString* error) {
-  if (!image.IsOk()) return SetError(error, kUnreadableImage);
+  if (!image.IsOk()) return SetError(error, kUnreadableImageMessage);
   wxMemoryOutputStream out;
   {
     wxLogNull quiet;
@@ -134,9 +133,9 @@ bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, w
     case ImageBytesVerdict::kTooLarge:
       return false;
     case ImageBytesVerdict::kUnreadable:
-      return SetError(error, kUnreadableImage);
+      return SetError(error, kUnreadableImageMessage);
   }
-  if (type != wxBITMAP_TYPE_ANY && type != TypeOfFormat(info.format)) return SetError(error, kUnreadableImage);
+  if (type != wxBITMAP_TYPE_ANY && type != TypeOfFormat(info.format)) return SetError(error, kUnreadableImageMessage);
   if (budget != nullptr && !budget->Admits(info.width, info.height, error)) return false;
   wxMemoryInputStream in(static_cast<const char*>(data) + info.decodeOffset, info.decodeSize);
   bool loaded = false;
@@ -149,7 +148,7 @@ bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, w
       static_cast<std::int64_t>(image.GetWidth()) * image.GetHeight() > info.width * info.height ||
       CheckImageSize(image.GetWidth(), image.GetHeight()) != ImageBytesVerdict::kAccepted) {
     image = wxImage();
-    return SetError(error, kUnreadableImage);
+    return SetError(error, kUnreadableImageMessage);
   }
   if (budget != nullptr) budget->Charge(DecodedImageBytes(image.GetWidth(), image.GetHeight()));
   return true;
@@ -162,7 +161,7 @@ bool LoadBitmapFromImageData(const wxString& text, const wxString& format, wxBit
     return true;
   }
   const std::string bytes = DecodeBase64Text(text);
-  if (bytes.empty()) return SetError(error, kUnreadableImage);
+  if (bytes.empty()) return SetError(error, kUnreadableImageMessage);
   wxImage image;
   if (!LoadImageFromBytes(bytes.data(), bytes.size(), TypeFromFormatWord(format), image, error, budget)) return false;
   if (bitmap != nullptr) *bitmap = wxBitmap(image);
@@ -172,7 +171,7 @@ bool LoadBitmapFromImageData(const wxString& text, const wxString& format, wxBit
 bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error, ImageBudget* budget) {
   image = wxImage();
   std::string bytes;
-  if (!ReadFileBytes(path, bytes) || bytes.empty()) return SetError(error, kUnreadableImage);
+  if (!ReadFileBytes(path, bytes) || bytes.empty()) return SetError(error, kUnreadableImageMessage);
   return LoadImageFromBytes(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, image, error, budget);
 }
 
