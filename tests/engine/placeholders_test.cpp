@@ -12,7 +12,7 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 

@@ -1,4 +1,4 @@
-#include "engine/common/parameter_filters.h"
+#include "run_support/parameter_filters.h"
 
 #include "model/report_tables.h"
 

@@ -1,4 +1,4 @@
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -1,4 +1,4 @@
-#include "engine/common/server_types.h"
+#include "run_support/server_types.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/common/server_types.h"
+#include "run_support/server_types.h"
 
 #include "db/connection_info.h"
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 
 
 namespace {

@@ -1,8 +1,7 @@
-#include "engine/common/parameter_filters.h"
+#include "run_support/parameter_filters.h"
 
-#include "engine/common/number_format.h"
-#include "engine/common/server_types.h"
-#include "model/report_tables.h"
+#include "base/number_format.h"
+#include "run_support/server_types.h"
 
 #include <cmath>
 
@@ -298,12 +297,12 @@ wxString SqlLiteral(const wxString& value, const wxString& serverType) {
   return "'" + quoted + "'";
 }
 
-bool ApplyParameterFilters(const wxString& sql, const wxString& serverType, const QuorvelParameters* parameters,
+bool ApplyParameterFilters(const wxString& sql, const wxString& serverType, const ParameterFilterTable& table,
                            wxString* output, wxString* error) {
   if (error != nullptr) error->clear();
   if (output == nullptr) return Fail(error, "SQL output target is null.");
   *output = sql;
-  if (parameters == nullptr) return true;
+  const ParameterFilterTable* parameters = &table;
 
   const Dialect d = DialectOf(serverType);
   wxString conditions;

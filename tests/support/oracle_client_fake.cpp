@@ -1,4 +1,4 @@
-#include "platform/oracle_client_fake.h"
+#include "support/oracle_client_fake.h"
 
 #include <chrono>
 

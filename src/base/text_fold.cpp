@@ -1,4 +1,4 @@
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 
 wchar_t DbFoldChar(wchar_t c) {
   const auto u = static_cast<unsigned long>(c);

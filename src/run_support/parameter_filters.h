@@ -3,14 +3,21 @@
 // top-level WHERE clause. Values become literals in a form the target server
 // reads safely, and filter columns must be dotted identifiers.
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
-class QuorvelParameters;
+// The columns of a report's parameter table that filters read, entry i of
+// each belonging together. The report's own overload lives with its tables.
+struct ParameterFilterTable {
+  const wxArrayString& names;
+  const wxArrayString& filters;
+  const wxArrayString& currentValues;
+};
 
 // Adds one condition per parameter that has a filter column and a current
 // value. The output always starts as a copy of the SQL; on failure it keeps
 // that copy and *error says why.
-bool ApplyParameterFilters(const wxString& sql, const wxString& serverType, const QuorvelParameters* parameters,
+bool ApplyParameterFilters(const wxString& sql, const wxString& serverType, const ParameterFilterTable& parameters,
                            wxString* output, wxString* error = nullptr);
 
 // Position of the keyword's first occurrence outside quotes, comments and

@@ -1,4 +1,4 @@
-#include "engine/common/number_format.h"
+#include "base/number_format.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/common/utf16_length.h"
+#include "base/utf16_length.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 
 #include <wx/base64.h>
 #include <wx/brush.h>

@@ -1,4 +1,4 @@
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <cstring>
 

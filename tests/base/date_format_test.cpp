@@ -1,4 +1,4 @@
-#include "engine/common/date_format.h"
+#include "base/date_format.h"
 
 #include <gtest/gtest.h>
 #include <wx/debug.h>
