@@ -144,9 +144,14 @@ std::vector<std::wstring> SplitAtSpaces(const std::wstring& text) {
   return pieces;
 }
 
+// Every run of spaces becomes one space (in one pass: a text may be long).
 void CollapseDoubleSpaces(std::wstring& text) {
-  for (size_t at = text.find(L"  "); at != std::wstring::npos; at = text.find(L"  ", at))
-    text.erase(at, 1);
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L' ' && out > 0 && text[out - 1] == L' ') continue;
+    text[out++] = text[i];
+  }
+  text.resize(out);
 }
 
 std::wstring TrimAscii(const std::wstring& text) {
@@ -217,12 +222,24 @@ bool ParseLooseDate(const wxString& input, wxDateTime& out) {
   if (month < 0 || text.size() <= 3) return false;
   const std::wstring rest = text.substr(3);
   if (rest.size() <= 3 || !IsAsciiDigit(rest[0])) return false;
+  // day: the leading digits of the rest before i, capped as
+  // LeadingDigitsValue caps them, carried along so that a long text is
+  // read once.
+  int day = 0;
+  bool dayDigits = true;
   for (size_t i = 0; i + 3 < rest.size(); ++i) {
+    if (i > 0 && dayDigits) {
+      if (IsAsciiDigit(rest[i - 1])) {
+        if (day < 1000000) day = day * 10 + (rest[i - 1] - L'0');
+      } else {
+        dayDigits = false;
+      }
+    }
     if (!(IsAsciiDigit(rest[i]) && IsAsciiDigit(rest[i + 1]) && IsAsciiDigit(rest[i + 2]) &&
           IsAsciiDigit(rest[i + 3])))
       continue;
-    const int year = LeadingDigitsValue(rest.substr(i, 4));
-    const int day = LeadingDigitsValue(rest.substr(0, i));
+    const int year = ((rest[i] - L'0') * 10 + (rest[i + 1] - L'0')) * 100 + (rest[i + 2] - L'0') * 10 +
+                     (rest[i + 3] - L'0');
     if (day >= 1 && day <= 31 && year >= 1000 && MakeDate(day, month + 1, year, 0, 0, 0, out))
       return true;
   }
