@@ -186,9 +186,36 @@ bool ReadMonthDayYearPieces(std::wstring text, wxDateTime& out) {
   return MakeDate(day, month + 1, year, 0, 0, 0, out);
 }
 
+// The toolkit hands a pattern to strftime with room for 4096 characters and
+// fails on a NUL or on a longer result. A long pattern is written in pieces
+// of a few directives, and a NUL is copied as it is, like any character
+// that is no directive.
 wxString FormatWithToolkit(const wxDateTime& date, const wxString& pattern) {
   if (pattern.empty()) return wxString();
-  return date.Format(platform::TranslateStrftimePattern(pattern), wxDateTime::Local);
+  constexpr size_t kPieceLength = 32;
+  const wxString translated = platform::TranslateStrftimePattern(pattern);
+  if (translated.length() <= kPieceLength && translated.find(wxUniChar(0)) == wxString::npos)
+    return date.Format(translated, wxDateTime::Local);
+  wxString out;
+  wxString piece;
+  const auto flush = [&] {
+    if (!piece.empty()) out += date.Format(piece, wxDateTime::Local);
+    piece.clear();
+  };
+  for (size_t i = 0; i < translated.length(); ++i) {
+    const wxUniChar c = translated[i];
+    if (c == 0) {
+      flush();
+      out += c;
+      continue;
+    }
+    piece += c;
+    // A translated "%" is always followed by the one character it takes.
+    if (c == '%' && i + 1 < translated.length()) piece += translated[++i];
+    if (piece.length() >= kPieceLength) flush();
+  }
+  flush();
+  return out;
 }
 
 }  // namespace

@@ -66,10 +66,7 @@ const char* const kWhitelist[] = {"assert",   "error", "ipairs",   "next",     "
                                   "FormatDate", "DateFormat", "NumberToText"};
 const char* const kLibraries[] = {"math", "string", "table", "os"};
 
-std::string ToUtf8(const wxString& text) {
-  const wxScopedCharBuffer buffer = text.utf8_str();
-  return std::string(buffer.data(), buffer.length());
-}
+std::string ToUtf8(const wxString& text) { return FormulaUtf8(text); }
 
 // Text of a string or number argument by Lua's rules; null otherwise.
 const char* ArgumentText(lua_State* L, int index, size_t* length) {
@@ -98,10 +95,25 @@ wxString FormulaTextFromUtf8(const char* data, size_t length) {
   }
   for (size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c >= 0x80 || c == 0) return wxString::FromUTF8(data, length);
+    if (c >= 0x80 || c == 0) {
+      // The converter also takes four-byte forms past U+10FFFF, which no
+      // text may hold (writing one out again stops on a toolkit
+      // assertion): they become U+FFFD.
+      wxString text = wxString::FromUTF8(data, length);
+      for (wxString::iterator it = text.begin(); it != text.end(); ++it)
+        if (static_cast<std::uint32_t>((*it).GetValue()) > 0x10FFFF) *it = wxUniChar(0xFFFD);
+      return text;
+    }
     out[i] = static_cast<wchar_t>(c);
   }
   return wxString(out, length);
+}
+
+std::string FormulaUtf8(const wxString& text) {
+  for (wxUniChar c : text)
+    if (static_cast<std::uint32_t>(c.GetValue()) > 0x10FFFF) return std::string();
+  const wxScopedCharBuffer buffer = text.utf8_str();
+  return std::string(buffer.data(), buffer.length());
 }
 
 int LuaFormatDate(lua_State* L) {

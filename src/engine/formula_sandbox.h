@@ -48,7 +48,13 @@ wxString FormulaResultText(lua_State* L);
 // the value's bytes are valid.
 void FormulaResultUtf8(lua_State* L, std::string* out);
 // Text of UTF-8 bytes as the toolkit decodes them; ASCII skips its converter.
+// A code point past U+10FFFF, which the converter lets through, becomes
+// U+FFFD.
 wxString FormulaTextFromUtf8(const char* data, size_t length);
+// The text as the toolkit's converter writes it as UTF-8 (a lone surrogate
+// takes three bytes); empty when the text holds a code point past U+10FFFF,
+// which the converter cannot write (it stops on an assertion for one).
+std::string FormulaUtf8(const wxString& text);
 
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);

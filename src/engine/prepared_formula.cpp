@@ -20,10 +20,7 @@ namespace {
 // Lua functions take at most 200 locals, parameters included.
 constexpr size_t kMaxArguments = 150;
 
-std::string ToUtf8(const wxString& text) {
-  const wxScopedCharBuffer buffer = text.utf8_str();
-  return std::string(buffer.data(), buffer.length());
-}
+std::string ToUtf8(const wxString& text) { return FormulaUtf8(text); }
 
 // Tokens of a Lua text (a function body, not the start of a chunk) outside
 // strings and comments, by LuaJIT's lexer rules: names, "<number>" and

@@ -1,6 +1,7 @@
 #include "engine/formula_sandbox.h"
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 
 #include <memory>
 #include <thread>
@@ -250,6 +251,43 @@ TEST(Sandbox, RunawayPatternEndsBeforeTheTimeOut) {
   EXPECT_TRUE(error.EndsWith("Lua instruction limit exceeded.")) << error;
   EXPECT_FALSE(control->IsCancelled());
   EXPECT_EQ(Eval("return ('abc'):find('b')"), "2");
+}
+
+// A toolkit assertion would open a dialog in the program: fail the test instead.
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " " << msg.utf8_string() << " at "
+                << file.utf8_string() << ":" << line;
+}
+
+class NoAssertion : public testing::Test {
+ protected:
+  void SetUp() override { previous = wxSetAssertHandler(FailOnAssert); }
+  void TearDown() override { wxSetAssertHandler(previous); }
+  wxAssertHandler_t previous = nullptr;
+};
+
+TEST_F(NoAssertion, FormatDateWithANul) {
+  const wxString nul(wxUniChar(0));
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', '\\0')"), nul);
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', '%d\\0%m')"), "05" + nul + "03");
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', ('%Y'):rep(3000)):len()"), "12000");
+}
+
+// UTF-8 bytes of a code point past U+10FFFF read as U+FFFD; a formula text
+// holding one cannot be written as UTF-8 and loads as an empty chunk, its
+// chunk name as "Quorvel".
+TEST_F(NoAssertion, CodePointsPastUnicode) {
+  const wxString replacement(wxUniChar(0xFFFD));
+  EXPECT_EQ(Eval("return 'a\\244\\144\\128\\128b'"), "a" + replacement + "b");
+  EXPECT_EQ(Eval("return FormatDate('\\244\\144\\128\\128')"), replacement);
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', '%Y\\244\\144\\128\\128')"), "2024" + replacement);
+  EXPECT_EQ(Eval("return NumberToText('\\244\\144\\128\\128')"), AmountInWords(0));
+  bool ok = false;
+  EXPECT_EQ(Eval("return 'x" + wxString(wxUniChar(0x110000)) + "'", &ok), "");
+  EXPECT_TRUE(ok);
+  const wxString error = EvaluateLuaFormula("return nil + 1", &ok, wxString(wxUniChar(0x110000)));
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(error.StartsWith("[string \"Quorvel\"]:1:")) << error;
 }
 
 }  // namespace
