@@ -30,7 +30,8 @@ void ChargeFormulaWork(lua_State* L, std::uint64_t units);
 // The run on this thread has been stopped by the limit or a cancel.
 bool FormulaBudgetSpent();
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
-// Lua globals "FormatDate"/"DateFormat" and "NumberToText"; never raise.
+// Lua globals "FormatDate"/"DateFormat" and "NumberToText"; they raise only
+// the limit's error, when reading their texts spends the run's budget.
 int LuaFormatDate(lua_State* L);
 int LuaNumberToText(lua_State* L);
 
