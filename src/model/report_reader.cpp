@@ -1,6 +1,8 @@
 #include "model/report_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <rapidjson/error/en.h>
@@ -8,12 +10,13 @@
 #include <wx/app.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 
 #include "db/connection_info.h"
-#include "engine/common/debug_log.h"
-#include "engine/common/server_types.h"
+#include "base/debug_log.h"
+#include "run_support/server_types.h"
 #include "model/chart_block.h"
 #include "model/connection_string_check.h"
 #include "model/drag_shape.h"
@@ -22,7 +25,7 @@
 #include "model/report_tables.h"
 #include "model/rule_text.h"
 #include "model/text_case.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 
 namespace {
 
@@ -74,6 +77,10 @@ std::int32_t ReadOrientation(const JsonValue* page) {
     return 0;
   }
   return GetJsonInt(page, "orientation", kOrientationPortrait);
+}
+
+std::int32_t ClampedTop(std::int64_t top) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(top, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 void ShowLoadMessage(const wxString& text) {
@@ -130,6 +137,8 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
 
   std::string bytes;
   {
+    // The caller tells the user; the toolkit's own box would be a second one.
+    wxLogNull quiet;
     wxFFile file(filePath, "rb");
     if (!file.IsOpened()) return 2;
     const wxFileOffset length = file.Length();
@@ -315,8 +324,10 @@ Quorvel* Quorvel::ParseReportJson(const JsonValue& value, const wxString& fallba
     }
   }
   if (const JsonValue* array = FindArray2(&value, "sections", "s")) {
-    std::int32_t sectionTop = 0;
-    for (const JsonValue& item : array->GetArray()) sectionTop += r.ParseSectionJson(item, sectionTop);
+    // Summed in 64 bits: heights from a file can add up past int32, and the
+    // top is kept in 0..INT32_MAX as the layout keeps its positions.
+    std::int64_t sectionTop = 0;
+    for (const JsonValue& item : array->GetArray()) sectionTop += r.ParseSectionJson(item, ClampedTop(sectionTop));
   }
   if (const JsonValue* array = FindArray2(&value, "subReports", "sr")) {
     for (const JsonValue& item : array->GetArray()) {
