@@ -1,6 +1,8 @@
 #include "model/report_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <rapidjson/error/en.h>
@@ -8,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 
@@ -76,6 +79,10 @@ std::int32_t ReadOrientation(const JsonValue* page) {
   return GetJsonInt(page, "orientation", kOrientationPortrait);
 }
 
+std::int32_t ClampedTop(std::int64_t top) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(top, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
 void ShowLoadMessage(const wxString& text) {
   // Tests and batch runs have no main loop: a modal box would never close.
   if (wxTheApp && wxTheApp->IsMainLoopRunning()) {
@@ -130,6 +137,8 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
 
   std::string bytes;
   {
+    // The caller tells the user; the toolkit's own box would be a second one.
+    wxLogNull quiet;
     wxFFile file(filePath, "rb");
     if (!file.IsOpened()) return 2;
     const wxFileOffset length = file.Length();
@@ -315,8 +324,10 @@ Quorvel* Quorvel::ParseReportJson(const JsonValue& value, const wxString& fallba
     }
   }
   if (const JsonValue* array = FindArray2(&value, "sections", "s")) {
-    std::int32_t sectionTop = 0;
-    for (const JsonValue& item : array->GetArray()) sectionTop += r.ParseSectionJson(item, sectionTop);
+    // Summed in 64 bits: heights from a file can add up past int32, and the
+    // top is kept in 0..INT32_MAX as the layout keeps its positions.
+    std::int64_t sectionTop = 0;
+    for (const JsonValue& item : array->GetArray()) sectionTop += r.ParseSectionJson(item, ClampedTop(sectionTop));
   }
   if (const JsonValue* array = FindArray2(&value, "subReports", "sr")) {
     for (const JsonValue& item : array->GetArray()) {
