@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include <wx/brush.h>
@@ -21,6 +23,7 @@
 #include "model/quorvel_section.h"
 #include "render/chart_element.h"
 #include "render/element_drawing.h"
+#include "render/text_label.h"
 
 namespace {
 
@@ -57,14 +60,25 @@ void ApplyStyle(const StyleRule& style, ElementLook& look) {
   if (style.align >= 0) look.alignment = style.align;
 }
 
+// The bold or italic form of a font, made once per font and thread, so that
+// rows that match a format share one font.
+wxFont FormattedFont(const wxFont& base, std::int32_t bold, std::int32_t italic) {
+  thread_local std::map<std::tuple<int, std::int32_t, std::int32_t>, wxFont> fonts;
+  const auto key = std::make_tuple(FontIdentity(base), bold, italic);
+  const auto found = fonts.find(key);
+  if (found != fonts.end()) return found->second;
+  if (fonts.size() >= 256) fonts.clear();
+  wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
+  if (bold >= 0) font.SetWeight(bold == 1 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+  if (italic >= 0) font.SetStyle(italic == 1 ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+  return fonts.emplace(key, font).first->second;
+}
+
 void ApplyConditionalFormat(const ConditionalFormat& format, ElementLook& look) {
   if (format.textColour.IsOk()) look.textColor = format.textColour;
   if (format.backColour.IsOk()) look.backgroundColor = format.backColour;
   if (format.bold < 0 && format.italic < 0) return;
-  wxFont font = look.font.IsOk() ? look.font : *wxNORMAL_FONT;
-  if (format.bold >= 0) font.SetWeight(format.bold == 1 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-  if (format.italic >= 0) font.SetStyle(format.italic == 1 ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
-  look.font = font;
+  look.font = FormattedFont(look.font, format.bold, format.italic);
 }
 
 bool IsFieldKind(std::int32_t kind) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
+#include <wx/hashmap.h>
 #include <wx/pen.h>
 
 #include "engine/common/date_format.h"
@@ -32,10 +34,38 @@ wxPenCap PenCap(std::int32_t code) {
   }
 }
 
+// The graphics context makes a new font object for every font or text
+// colour it is given; most elements repeat the previous element's.
+void UseFont(wxDC& dc, const wxFont& font) {
+  if (font.IsOk() && !SameFont(dc.GetFont(), font)) dc.SetFont(font);
+}
+
+void UseTextColour(wxDC& dc, const wxColour& colour) {
+  const wxColour& usable = Usable(colour);
+  if (dc.GetTextForeground() != usable) dc.SetTextForeground(usable);
+}
+
+void UseBrush(wxDC& dc, const wxBrush& brush) {
+  if (!(dc.GetBrush() == brush)) dc.SetBrush(brush);
+}
+
+// Reading a date text costs tens of microseconds and the same dates recur
+// row after row, so each thread remembers the texts it formatted.
+wxString FormattedDate(const wxString& text, const wxString& pattern) {
+  thread_local std::unordered_map<wxString, wxString, wxStringHash, wxStringEqual> memo;
+  wxString key = pattern;
+  key += wxUniChar(0);
+  key += text;
+  const auto found = memo.find(key);
+  if (found != memo.end()) return found->second;
+  if (memo.size() >= 4096) memo.clear();
+  return memo.emplace(std::move(key), FormatDateByPattern(text, pattern)).first->second;
+}
+
 // Dates for the field kinds that have them, then number patterns measured
 // in the font now selected, which is the look's.
 void FormatValue(const DragShape& shape, wxString& text, wxDC& dc, bool dates) {
-  if (dates && shape.valueType == 3 && !shape.dateFormat.empty()) text = FormatDateByPattern(text, shape.dateFormat);
+  if (dates && shape.valueType == 3 && !shape.dateFormat.empty()) text = FormattedDate(text, shape.dateFormat);
   if ((shape.valueType != 1 && shape.valueType != 2) || shape.decimalPoint.empty()) return;
   const NumberDisplayFormat format{shape.decimalPoint, shape.decimalSeparator, shape.thousandsSeparator,
                                    shape.width};
@@ -65,7 +95,7 @@ void DrawTextBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, wx
   dc.SetClippingRegion(ex + 1, ey + 2, w, h);
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.DrawRectangle(ex, ey, w, h);
-  dc.SetTextForeground(Usable(look.textColor));
+  UseTextColour(dc, look.textColor);
   if (shape.kind == ShapeKind::DataField) FormatValue(shape, shown, dc, true);
   DrawTextLabel(dc, shown, wxRect(ex + 1, ey + 1, w, h), look.alignment);
   dc.DestroyClippingRegion();
@@ -78,7 +108,7 @@ void DrawFieldBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, w
   dc.SetClippingRegion(ex, ey, shape.width, shape.height);
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.DrawRectangle(ex, ey, shape.width, shape.height);
-  dc.SetTextForeground(Usable(look.textColor));
+  UseTextColour(dc, look.textColor);
   wxString shown = text;
   FormatValue(shape, shown, dc, shape.kind != ShapeKind::SumField);
   DrawTextLabel(dc, shown, wxRect(ex + 1, ey + 1, shape.width, shape.height), look.alignment);
@@ -160,8 +190,8 @@ void DrawShapeWithLook(const DragShape& shape, const ElementLook& look, wxDC& dc
                        const wxString& text, std::int32_t xOffset, std::int32_t yOffset) {
   const wxCoord ex = Coord(std::int64_t(xOffset) + shape.x);
   const wxCoord ey = Coord(std::int64_t(yOffset) + shape.y);
-  dc.SetBrush(BackgroundBrush(look.backgroundColor));
-  if (look.font.IsOk()) dc.SetFont(look.font);
+  UseBrush(dc, BackgroundBrush(look.backgroundColor));
+  UseFont(dc, look.font);
   switch (shape.kind) {
     case ShapeKind::Label:
     case ShapeKind::DataField:

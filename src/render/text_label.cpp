@@ -39,16 +39,14 @@ using ExtentMap = std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqu
 
 struct FontTable {
   SurfaceKey surface;
-  wxString font;  // the font's native description
+  int font = 0;  // FontIdentity
   ExtentMap extents;
 };
 
 struct ExtentCache {
   std::vector<std::unique_ptr<FontTable>> tables;
   std::size_t entries = 0;
-  // The table of the last font asked for; fonts repeat element after element.
-  FontTable* last = nullptr;
-  wxFont lastFont;  // held, so that a font equal to it is the same font
+  FontTable* last = nullptr;  // fonts repeat element after element
 };
 
 ExtentCache& ThreadCache() {
@@ -56,18 +54,27 @@ ExtentCache& ThreadCache() {
   return cache;
 }
 
+// Fonts by their shared data, each held so that its data cannot be freed and
+// its address given to another font while it is known here; descriptions
+// name the fonts that draw alike.
+struct FontRegistry {
+  std::unordered_map<const wxObjectRefData*, std::pair<wxFont, int>> byData;
+  std::unordered_map<wxString, int, wxStringHash, wxStringEqual> byDescription;
+};
+
+FontRegistry& Fonts() {
+  thread_local FontRegistry registry;
+  return registry;
+}
+
 FontTable& TableFor(wxDC& dc) {
   ExtentCache& cache = ThreadCache();
   const SurfaceKey surface = SurfaceOf(dc);
-  const wxFont& font = dc.GetFont();
-  if (cache.last && cache.last->surface == surface && cache.lastFont.IsOk() == font.IsOk() &&
-      (!font.IsOk() || cache.lastFont == font)) {
-    return *cache.last;
-  }
-  const wxString description = font.IsOk() ? font.GetNativeFontInfoDesc() : wxString();
+  const int font = FontIdentity(dc.GetFont());
+  if (cache.last && cache.last->font == font && cache.last->surface == surface) return *cache.last;
   FontTable* table = nullptr;
   for (const auto& t : cache.tables) {
-    if (t->surface == surface && t->font == description) {
+    if (t->font == font && t->surface == surface) {
       table = t.get();
       break;
     }
@@ -76,14 +83,31 @@ FontTable& TableFor(wxDC& dc) {
     cache.tables.push_back(std::make_unique<FontTable>());
     table = cache.tables.back().get();
     table->surface = surface;
-    table->font = description;
+    table->font = font;
   }
   cache.last = table;
-  cache.lastFont = font;
   return *table;
 }
 
 }  // namespace
+
+int FontIdentity(const wxFont& font) {
+  if (!font.IsOk()) return 0;
+  FontRegistry& fonts = Fonts();
+  const wxObjectRefData* data = font.GetRefData();
+  const auto known = fonts.byData.find(data);
+  if (known != fonts.byData.end()) return known->second.second;
+  wxString description = font.GetNativeFontInfoDesc();
+  if (font.GetUnderlined()) description += "|underlined";
+  if (font.GetStrikethrough()) description += "|struck";
+  const int id = fonts.byDescription.emplace(description, static_cast<int>(fonts.byDescription.size()) + 1)
+                     .first->second;
+  if (fonts.byData.size() >= 4096) fonts.byData.clear();
+  fonts.byData.emplace(data, std::make_pair(font, id));
+  return id;
+}
+
+bool SameFont(const wxFont& a, const wxFont& b) { return a.IsSameAs(b) || FontIdentity(a) == FontIdentity(b); }
 
 wxSize CachedTextExtent(wxDC& dc, const wxString& text) {
   if (text.empty()) return wxSize(0, 0);
@@ -181,5 +205,4 @@ void ClearTextExtentCache() {
   cache.tables.clear();
   cache.entries = 0;
   cache.last = nullptr;
-  cache.lastFont = wxFont();
 }

@@ -4,8 +4,16 @@
 // numbers), and each measurement costs a layout of the toolkit's text engine.
 
 #include <wx/dc.h>
+#include <wx/font.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+
+// A number per font that draws alike (its native description and
+// decorations; 0 for no font), kept per thread. Comparing fonts field by
+// field asks the text engine for the font's family, which is slow, and the
+// toolkit's own comparison rounds the size to whole points.
+int FontIdentity(const wxFont& font);
+bool SameFont(const wxFont& a, const wxFont& b);
 
 // Extent of a single text in the context's current font, in logical units,
 // as wxDC::GetTextExtent gives it.

@@ -117,6 +117,24 @@ INSTANTIATE_TEST_SUITE_P(
                       AlignmentCase{256 | 2048, "First\nsecond line\n\nfourth ż"},
                       AlignmentCase{512 | 1024, "\nsecond line\n"}));
 
+TEST(FontIdentity, FontsThatDrawAlikeShareOneNumber) {
+  const wxFont nine(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+  const wxFont nineAgain(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+  wxFont nineAndHalf = nine;
+  nineAndHalf.SetFractionalPointSize(9.5);
+  wxFont bold = nine;
+  bold.SetWeight(wxFONTWEIGHT_BOLD);
+  wxFont underlined = nine;
+  underlined.SetUnderlined(true);
+  EXPECT_TRUE(SameFont(nine, nineAgain));
+  EXPECT_EQ(FontIdentity(nine), FontIdentity(nineAgain));
+  EXPECT_FALSE(SameFont(nine, nineAndHalf));
+  EXPECT_FALSE(SameFont(nine, bold));
+  EXPECT_FALSE(SameFont(nine, underlined));
+  EXPECT_FALSE(SameFont(nine, wxFont()));
+  EXPECT_EQ(FontIdentity(wxFont()), 0);
+}
+
 struct WrapCase {
   const char* text;
   std::int32_t maxLines;
