@@ -92,7 +92,8 @@ TEST(PdfDocument, OnePageLayoutAndOffsets) {
     const std::string entry = pdf.substr(xref + 29 + 20 * (object - 1), 20);
     ASSERT_EQ(entry.substr(10), " 00000 n \n");
     const size_t offset = std::stoul(entry.substr(0, 10));
-    EXPECT_EQ(pdf.compare(offset, 8, std::to_string(object) + " 0 obj"), 0) << object;
+    const std::string head = std::to_string(object) + " 0 obj\n";
+    EXPECT_EQ(pdf.compare(offset, head.size(), head), 0) << object;
   }
 }
 
