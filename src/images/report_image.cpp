@@ -365,8 +365,13 @@ bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& 
   }
   FlattenImageOnBackground(image, background);
 
-  const int dw = std::clamp(std::abs(dc.LogicalToDeviceXRel(w)), 1, 4096);
-  const int dh = std::clamp(std::abs(dc.LogicalToDeviceYRel(h)), 1, 4096);
+  // The device size, bounded to 4096 pixels a side with both sides scaled
+  // alike: a bound on one side alone would squash the picture.
+  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(w)));
+  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(h)));
+  const double bound = std::min({1.0, 4096.0 / deviceW, 4096.0 / deviceH});
+  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, 4096);
+  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, 4096);
   if (dw == w && dh == h) {
     if (image.GetWidth() != w || image.GetHeight() != h) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
     dc.DrawBitmap(wxBitmap(image), x, y, true);
@@ -379,10 +384,14 @@ bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& 
     dc.GetUserScale(&sx, &sy);
     const wxPoint deviceOrigin = dc.GetDeviceOrigin();
     const wxPoint logicalOrigin = dc.GetLogicalOrigin();
-    dc.SetUserScale(1, 1);
+    // Pixel for pixel; a bounded bitmap is stretched by the context over the
+    // whole device area instead, so it still fills its box.
+    const double stretchX = static_cast<double>(deviceW) / dw;
+    const double stretchY = static_cast<double>(deviceH) / dh;
+    dc.SetUserScale(stretchX, stretchY);
     dc.SetDeviceOrigin(0, 0);
     dc.SetLogicalOrigin(0, 0);
-    dc.DrawBitmap(wxBitmap(image), devX, devY, true);
+    dc.DrawBitmap(wxBitmap(image), static_cast<int>(devX / stretchX), static_cast<int>(devY / stretchY), true);
     dc.SetUserScale(sx, sy);
     dc.SetDeviceOrigin(deviceOrigin.x, deviceOrigin.y);
     dc.SetLogicalOrigin(logicalOrigin.x, logicalOrigin.y);
