@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/common/debug_log.h"
-#include "engine/common/generation_control.h"
+#include "base/debug_log.h"
+#include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
 

@@ -15,7 +15,7 @@
 #include "app/app_services.h"
 #include "app/command_ids.h"
 #include "app/tree_icons.h"
-#include "engine/common/debug_log.h"
+#include "base/debug_log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/driver_registry.h"
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "db/driver_registry.h"
 
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 
 std::vector<std::unique_ptr<IDatabaseDriver>>& DriverRegistry() {
   static std::vector<std::unique_ptr<IDatabaseDriver>> registry;

@@ -1,6 +1,6 @@
 #include "db/result_set.h"
 
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace {
 const ResultCellRef kNullCell{0, -1};

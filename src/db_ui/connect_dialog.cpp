@@ -15,7 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 #include "db_ui/header_picture.h"
 
 using namespace connectui;

@@ -1,7 +1,7 @@
 #include "db_ui/connect_fields.h"
 
 #include "db/driver_registry.h"
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 
 namespace connectui {
 

@@ -11,8 +11,8 @@
 #include <wx/thread.h>
 
 #include "db/driver_registry.h"
-#include "db/text_fold.h"
-#include "db/utf8_text.h"
+#include "base/text_fold.h"
+#include "base/utf8_text.h"
 #include "db_ui/connect_dialog.h"
 
 wxDEFINE_EVENT(ConnectFinishedEvent, wxThreadEvent);

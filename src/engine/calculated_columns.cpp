@@ -12,10 +12,10 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "db/utf8_text.h"
-#include "engine/common/decimal_text.h"
-#include "engine/common/generation_control.h"
-#include "engine/common/number_format.h"
+#include "base/utf8_text.h"
+#include "base/decimal_text.h"
+#include "run_support/generation_control.h"
+#include "base/number_format.h"
 #include "engine/formula_sandbox.h"
 #include "engine/placeholders.h"
 #include "engine/prepared_formula.h"

@@ -1,8 +1,8 @@
 #include "engine/data_cache_key.h"
 
 
-#include "engine/common/decimal_text.h"
-#include "engine/common/server_types.h"
+#include "base/decimal_text.h"
+#include "run_support/server_types.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
 

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "engine/common/utf16_length.h"
+#include "base/utf16_length.h"
 
 // Appends "<length>:<part>".
 void AppendKeyPart(wxString& key, const wxString& part);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/common/server_types.h"
+#include "run_support/server_types.h"
 #include "engine/data_export_output.h"
 #include "engine/data_json_writer.h"
 #include "model/quorvel.h"

@@ -10,7 +10,7 @@
 
 #include <wx/string.h>
 
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 // A temporary file beside the target, renamed over it by Commit. Until then
 // an existing target stays as it was; a file that is never committed is

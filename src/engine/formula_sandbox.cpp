@@ -12,10 +12,10 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "engine/common/date_format.h"
-#include "engine/common/number_format.h"
-#include "engine/common/generation_control.h"
-#include "db/utf8_text.h"
+#include "base/date_format.h"
+#include "base/number_format.h"
+#include "run_support/generation_control.h"
+#include "base/utf8_text.h"
 #include "engine/placeholders.h"
 #include "model/quorvel.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/common/number_format.h"
+#include "base/number_format.h"
 #include "engine/formula_sandbox.h"
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 

@@ -11,7 +11,7 @@ extern "C" {
 #include <luajit.h>
 }
 
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 #include "engine/formula_sandbox.h"
 
 namespace {

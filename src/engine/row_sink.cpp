@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 #include "engine/data_cache_key.h"
 
 namespace {

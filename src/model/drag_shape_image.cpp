@@ -1,6 +1,6 @@
 #include "model/drag_shape.h"
 
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 
 bool DragShape::LoadImageFile(const wxString& path, wxString* error) {
   wxImage image;

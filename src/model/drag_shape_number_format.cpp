@@ -2,7 +2,7 @@
 // handed to the engine's number formatting, measured with its own font.
 #include <wx/dc.h>
 
-#include "engine/common/number_format.h"
+#include "base/number_format.h"
 #include "model/drag_shape.h"
 
 namespace {

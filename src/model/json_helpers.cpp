@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/common/number_format.h"
+#include "base/number_format.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace {
 

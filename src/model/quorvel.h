@@ -30,7 +30,7 @@ struct ReportProblem;
 class wxPageSetupDialogData;
 class wxPrintData;
 
-// Defined with its codes by the engine (engine/common/generation_control.h).
+// Defined with its codes by the engine (run_support/generation_control.h).
 namespace GenerationResult {
 enum Value : std::int32_t;
 }

@@ -1,8 +1,8 @@
 #include "model/quorvel.h"
 
 #include "db/connection_info.h"
-#include "db/text_fold.h"
-#include "engine/common/server_types.h"
+#include "base/text_fold.h"
+#include "run_support/server_types.h"
 
 wxString Quorvel::GetConnectionStringForServerType(const wxString& serverType) const {
   if (serverType.empty()) return connectionString;

@@ -12,8 +12,8 @@
 #include <wx/stopwatch.h>
 
 #include "db/connection_info.h"
-#include "engine/common/debug_log.h"
-#include "engine/common/server_types.h"
+#include "base/debug_log.h"
+#include "run_support/server_types.h"
 #include "model/chart_block.h"
 #include "model/connection_string_check.h"
 #include "model/drag_shape.h"
@@ -22,7 +22,7 @@
 #include "model/report_tables.h"
 #include "model/rule_text.h"
 #include "model/text_case.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "model/report_tables.h"
 
 #include "model/text_case.h"
+#include "run_support/parameter_filters.h"
 
 namespace {
 
@@ -182,4 +183,19 @@ bool QuorvelGroups::RemoveGroup(int index) {
   if (index < 0 || static_cast<size_t>(index) >= groups.size()) return false;
   groups.erase(groups.begin() + index);
   return true;
+}
+
+bool ApplyParameterFilters(const wxString& sql, const wxString& serverType, const QuorvelParameters* parameters,
+                           wxString* output, wxString* error) {
+  if (parameters == nullptr) {
+    if (error != nullptr) error->clear();
+    if (output == nullptr) {
+      if (error != nullptr) *error = "SQL output target is null.";
+      return false;
+    }
+    *output = sql;
+    return true;
+  }
+  const ParameterFilterTable table{parameters->names, parameters->filters, parameters->currentValues};
+  return ApplyParameterFilters(sql, serverType, table, output, error);
 }

@@ -113,3 +113,8 @@ class QuorvelGroups : public wxObject {
 
   std::vector<ReportGroup> groups;  // index 0 is the outermost group
 };
+
+// The query with one condition per filtered parameter of the report
+// (run_support/parameter_filters.h); no parameters leave it as it is.
+bool ApplyParameterFilters(const wxString& sql, const wxString& serverType, const QuorvelParameters* parameters,
+                           wxString* output, wxString* error = nullptr);

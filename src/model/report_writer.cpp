@@ -11,7 +11,7 @@
 #include <rapidjson/writer.h>
 #include <wx/filename.h>
 
-#include "engine/common/server_types.h"
+#include "run_support/server_types.h"
 #include "model/chart_block.h"
 #include "model/connection_string_check.h"
 #include "model/drag_shape.h"

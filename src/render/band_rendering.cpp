@@ -17,7 +17,7 @@
 #include <wx/hashmap.h>
 #include <wx/pen.h>
 
-#include "engine/common/debug_log.h"
+#include "base/debug_log.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"

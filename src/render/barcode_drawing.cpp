@@ -1,11 +1,12 @@
 // Barcodes painted over the element's rectangle from the encoders' modules.
+// The type codes come from the encoders' header; the model names the same
+// codes in its own header, and the two cannot share a file.
 
 #include <algorithm>
 #include <cstdint>
 
 #include <wx/pen.h>
 
-#include "model/drag_shape.h"
 #include "render/barcode/barcode_1d.h"
 #include "render/barcode/barcode_2d.h"
 #include "render/element_drawing.h"
@@ -22,7 +23,7 @@ wxCoord Spread(wxCoord left, std::int64_t index, std::int64_t extent, std::int64
 
 bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
                  const wxColour& colour) {
-  if (type == BarcodeType::DataMatrix || type == BarcodeType::QrCode)
+  if (type == kBarcodeDataMatrix || type == kBarcodeQrCode)
     return DrawBarcode2D(dc, rect, type, text, colour);
   return DrawBarcode1D(dc, rect, type, text, font, colour);
 }
@@ -57,12 +58,12 @@ bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxStri
 bool DrawBarcode2D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxColour& colour) {
   BarcodeMatrix matrix;
   bool encoded = false;
-  if (type == BarcodeType::DataMatrix) encoded = EncodeDataMatrix(text, matrix);
-  if (type == BarcodeType::QrCode) encoded = EncodeQrCode(text, matrix);
+  if (type == kBarcodeDataMatrix) encoded = EncodeDataMatrix(text, &matrix);
+  if (type == kBarcodeQrCode) encoded = EncodeQrCode(text, &matrix);
   if (!encoded || matrix.width <= 0 || matrix.height <= 0 ||
       matrix.cells.size() != static_cast<size_t>(matrix.width) * static_cast<size_t>(matrix.height))
     return false;
-  const std::int64_t quiet = type == BarcodeType::DataMatrix ? 2 : 4;
+  const std::int64_t quiet = type == kBarcodeDataMatrix ? 2 : 4;
   const std::int64_t gridW = matrix.width + 2 * quiet;
   const std::int64_t gridH = matrix.height + 2 * quiet;
   dc.SetPen(*wxTRANSPARENT_PEN);

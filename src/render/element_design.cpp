@@ -11,7 +11,7 @@
 #include "model/quorvel_section.h"
 #include "render/chart_element.h"
 #include "render/element_drawing.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 #include "render/text_label.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <wx/hashmap.h>
 #include <wx/pen.h>
 
-#include "engine/common/date_format.h"
-#include "engine/common/number_format.h"
+#include "base/date_format.h"
+#include "base/number_format.h"
 #include "model/drag_shape.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 #include "render/text_label.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"

@@ -7,7 +7,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
-#include "engine/common/debug_log.h"
+#include "base/debug_log.h"
 #include "model/quorvel.h"
 
 std::int32_t Quorvel::PreparePrinting(std::int32_t printableHeight, std::int32_t* outPageCount,

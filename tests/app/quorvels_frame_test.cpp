@@ -16,7 +16,7 @@
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
-#include "engine/common/debug_log.h"
+#include "base/debug_log.h"
 #include "platform/settings_store_location.h"
 #include "support/test_locale.h"
 

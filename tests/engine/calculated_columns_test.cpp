@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 #include "engine/row_sink.h"
 #include "model/prepared_columns.h"
 #include "model/quorvel.h"

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "engine/common/number_format.h"
-#include "engine/common/generation_control.h"
+#include "base/number_format.h"
+#include "run_support/generation_control.h"
 #include "model/quorvel.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 #include "generation_run_test_support.h"
 #include "model/quorvel.h"
 #include "support/db_test_server.h"

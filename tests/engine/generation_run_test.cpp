@@ -15,8 +15,8 @@
 
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
-#include "engine/common/debug_log.h"
-#include "engine/common/generation_control.h"
+#include "base/debug_log.h"
+#include "run_support/generation_control.h"
 #include "engine/generation_run_support.h"
 #include "generation_run_test_support.h"
 #include "model/drag_shape.h"

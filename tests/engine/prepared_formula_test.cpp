@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/formula_sandbox.h"
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

@@ -9,14 +9,14 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
-#include "engine/common/debug_log.h"
+#include "base/debug_log.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_reader.h"
 #include "model/report_tables.h"
 #include "model/report_writer.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 #include "report_file_test_support.h"
 
 namespace {

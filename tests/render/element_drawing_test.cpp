@@ -17,7 +17,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_writer.h"
 #include "render/element_drawing.h"
-#include "render/images/report_image.h"
+#include "images/report_image.h"
 #include "render/text_label.h"
 #include "support/drawing_canvas.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"

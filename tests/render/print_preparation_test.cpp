@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/debug_log.h"
-#include "engine/common/generation_control.h"
+#include "base/debug_log.h"
+#include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"

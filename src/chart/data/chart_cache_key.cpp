@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/common/date_format.h"
-#include "engine/common/decimal_text.h"
+#include "base/date_format.h"
+#include "base/decimal_text.h"
 
 namespace reportchart {
 

@@ -7,7 +7,7 @@
 
 #include <wx/numformatter.h>
 
-#include "engine/common/number_format.h"
+#include "base/number_format.h"
 
 namespace reportchart {
 

@@ -7,8 +7,8 @@
 
 #include "chart/data/chart_cache_key.h"
 #include "chart/data/chart_data_builder.h"
-#include "engine/common/decimal_text.h"
-#include "engine/common/generation_control.h"
+#include "base/decimal_text.h"
+#include "run_support/generation_control.h"
 #include "model/drag_shape.h"
 #include "model/prepared_columns.h"
 #include "model/quorvel.h"

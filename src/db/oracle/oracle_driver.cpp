@@ -11,7 +11,7 @@
 
 #include "db/driver_factories.h"
 #include "db/error_text.h"
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "db/driver_factories.h"
 #include "db/error_text.h"
 #include "db/statement_watchdog.h"
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "db/driver_registry.h"
 #include "db/error_text.h"
 #include "db/result_set.h"
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 
 namespace {
 

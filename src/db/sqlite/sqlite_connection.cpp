@@ -13,7 +13,7 @@
 
 #include "db/error_text.h"
 #include "db/legacy_result_collector.h"
-#include "db/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace {
 

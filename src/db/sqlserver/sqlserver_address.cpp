@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "db/text_fold.h"
+#include "base/text_fold.h"
 #include "platform/sql_server_client_config.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "db/driver_factories.h"
 #include "db/error_text.h"
 #include "db/sqlserver/sqlserver_address.h"
-#include "db/text_fold.h"
-#include "db/utf8_text.h"
+#include "base/text_fold.h"
+#include "base/utf8_text.h"
 
 namespace {
 

@@ -13,5 +13,7 @@ struct BarcodeMatrix {
   std::vector<std::uint8_t> cells;  // row-major, top row first; 1 dark, 0 light
 };
 
-bool EncodeDataMatrix(const wxString& text, BarcodeMatrix& matrix);
-bool EncodeQrCode(const wxString& text, BarcodeMatrix& matrix);
+// On true *matrix is replaced by the symbol; on false (or a null output) it
+// is left as it was.
+bool EncodeDataMatrix(const wxString& text, BarcodeMatrix* matrix);
+bool EncodeQrCode(const wxString& text, BarcodeMatrix* matrix);

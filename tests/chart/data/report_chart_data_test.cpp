@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/data/chart_data_builder.h"
-#include "engine/common/generation_control.h"
+#include "run_support/generation_control.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"

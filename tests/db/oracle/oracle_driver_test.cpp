@@ -12,7 +12,7 @@
 #include "db/connection_info.h"
 #include "db/driver_factories.h"
 #include "db/oracle/oracle_driver.h"
-#include "platform/oracle_client_fake.h"
+#include "support/oracle_client_fake.h"
 
 namespace {
 

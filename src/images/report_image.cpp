@@ -1,0 +1,446 @@
+#include "images/report_image.h"
+
+#include <wx/base64.h>
+#include <wx/brush.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/pen.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t kCacheMaxEntries = 16;
+constexpr std::uint64_t kCacheMaxTotal = 64ULL * 1024 * 1024;
+constexpr std::uint64_t kCacheMaxEntryCost = 16ULL * 1024 * 1024;
+constexpr std::size_t kMaxImageFileBytes = 256u * 1024 * 1024;
+
+const char kUnreadableImage[] = "Nie udalo sie odczytac obrazu.";
+
+struct CacheEntry {
+  wxString key;
+  wxImage image;
+  std::uint64_t cost = 0;
+};
+
+struct ImageCache {
+  std::deque<CacheEntry> entries;  // oldest first
+  std::uint64_t total = 0;
+};
+
+// One per drawing thread; thread_local storage is freed when the thread ends.
+ImageCache& ThreadCache() {
+  thread_local ImageCache cache;
+  return cache;
+}
+
+std::uint32_t Be32(const unsigned char* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+std::uint32_t Be16(const unsigned char* p) { return (std::uint32_t(p[0]) << 8) | p[1]; }
+std::uint32_t Le16(const unsigned char* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
+std::int32_t Le32(const unsigned char* p) {
+  return static_cast<std::int32_t>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                                   (std::uint32_t(p[3]) << 24));
+}
+
+bool SetError(wxString* error, const wxString& message) {
+  if (error != nullptr) *error = message;
+  return false;
+}
+
+bool DimensionsAllowed(std::int64_t width, std::int64_t height, wxString* error) {
+  if (width < 0) width = -width;
+  if (height < 0) height = -height;
+  if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) return true;
+  return SetError(error, wxString::Format("Obraz jest zbyt duzy (%lld x %lld pikseli).", static_cast<long long>(width),
+                                          static_cast<long long>(height)));
+}
+
+// The JPEG frame header (SOFn) carries the size; walk the markers up to it.
+bool CheckJpeg(const unsigned char* p, std::size_t size, wxString* error) {
+  std::size_t i = 2;
+  while (i + 4 <= size) {
+    if (p[i] != 0xFF) return true;  // not a marker: leave it to the decoder
+    const unsigned char marker = p[i + 1];
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      i += 2;
+      continue;
+    }
+    const std::size_t length = Be16(p + i + 2);
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (i + 9 > size) return true;
+      return DimensionsAllowed(Be16(p + i + 7), Be16(p + i + 5), error);
+    }
+    if (length < 2) return true;
+    i += 2 + length;
+  }
+  return true;
+}
+
+wxBitmapType TypeFromFormatWord(const wxString& format) {
+  const wxString f = format.Lower();
+  if (f == "png") return wxBITMAP_TYPE_PNG;
+  if (f == "jpg" || f == "jpeg") return wxBITMAP_TYPE_JPEG;
+  if (f == "gif") return wxBITMAP_TYPE_GIF;
+  if (f == "bmp") return wxBITMAP_TYPE_BMP;
+  return wxBITMAP_TYPE_ANY;
+}
+
+bool ReadFileBytes(const wxString& path, std::string& bytes) {
+  std::ifstream in(path.fn_str(), std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  if (length < 0 || static_cast<std::uint64_t>(length) > kMaxImageFileBytes) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<std::size_t>(length));
+  return static_cast<bool>(in.read(bytes.data(), length)) || length == 0;
+}
+
+bool IsTransparentBlack(const wxColour& c) {
+  return c.IsOk() && c.Red() == 0 && c.Green() == 0 && c.Blue() == 0 && c.Alpha() == 0;
+}
+
+bool UsableColour(const wxColour& c) { return c.IsOk() && !IsTransparentBlack(c); }
+
+}  // namespace
+
+wxString ImageFileWildcard() {
+  return "Supported image files|*.png;*.jpg;*.jpeg;*.gif;*.bmp|PNG files (*.png)|*.png|JPEG files "
+         "(*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF files (*.gif)|*.gif|BMP files (*.bmp)|*.bmp|All files (*.*)|*.*";
+}
+
+bool EncodeImageAsPngData(const wxImage& image, wxBitmap* bitmap, wxString* base64, wxString* format,
+                          wxString* error) {
+  if (!image.IsOk()) return SetError(error, kUnreadableImage);
+  wxMemoryOutputStream out;
+  {
+    wxLogNull quiet;
+    if (!image.SaveFile(out, wxBITMAP_TYPE_PNG)) {
+      return SetError(error, "Nie udalo sie zapisac obrazu do formatu PNG.");
+    }
+  }
+  if (bitmap != nullptr) *bitmap = wxBitmap(image);
+  if (base64 != nullptr) {
+    const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
+    *base64 = wxBase64Encode(buffer->GetBufferStart(), buffer->GetIntPosition());
+  }
+  if (format != nullptr) *format = "png";
+  return true;
+}
+
+std::string DecodeBase64Text(const wxString& text) {
+  std::string ascii;
+  ascii.reserve(text.length());
+  for (wxUniChar ch : text) {
+    const wxUniChar::value_type c = ch.GetValue();
+    ascii.push_back(c < 0x80 ? static_cast<char>(c) : '_');
+  }
+  size_t posErr = 0;
+  const wxMemoryBuffer decoded =
+      wxBase64Decode(ascii.data(), ascii.size(), wxBase64DecodeMode_SkipWS, &posErr);
+  if (decoded.GetDataLen() == 0) return std::string();
+  return std::string(static_cast<const char*>(decoded.GetData()), decoded.GetDataLen());
+}
+
+bool CheckImageDimensions(const void* data, std::size_t size, wxString* error) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
+    return DimensionsAllowed(Be32(p + 16), Be32(p + 20), error);
+  }
+  if (size >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0)) {
+    return DimensionsAllowed(Le16(p + 6), Le16(p + 8), error);
+  }
+  if (size >= 26 && p[0] == 'B' && p[1] == 'M') {
+    const std::int32_t headerSize = Le32(p + 14);
+    if (headerSize == 12) return DimensionsAllowed(Le16(p + 18), Le16(p + 20), error);
+    return DimensionsAllowed(Le32(p + 18), Le32(p + 22), error);
+  }
+  if (size >= 4 && p[0] == 0xFF && p[1] == 0xD8) return CheckJpeg(p, size, error);
+  return true;
+}
+
+bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, wxImage& image, wxString* error) {
+  image = wxImage();
+  if (data == nullptr || size == 0) return SetError(error, kUnreadableImage);
+  if (!CheckImageDimensions(data, size, error)) return false;
+  wxMemoryInputStream in(data, size);
+  bool loaded = false;
+  {
+    wxLogNull quiet;  // a decoder complaint must not open a message box
+    loaded = image.LoadFile(in, type);
+  }
+  if (!loaded || !image.IsOk()) {
+    image = wxImage();
+    return SetError(error, kUnreadableImage);
+  }
+  // Formats whose header was not checked still must not yield a huge image.
+  if (!DimensionsAllowed(image.GetWidth(), image.GetHeight(), error)) {
+    image = wxImage();
+    return false;
+  }
+  return true;
+}
+
+bool LoadBitmapFromImageData(const wxString& text, const wxString& format, wxBitmap* bitmap, wxString* error) {
+  if (text.empty()) {
+    if (bitmap != nullptr) *bitmap = wxBitmap();
+    return true;
+  }
+  const std::string bytes = DecodeBase64Text(text);
+  if (bytes.empty()) return SetError(error, kUnreadableImage);
+  wxImage image;
+  if (!LoadImageFromBytes(bytes.data(), bytes.size(), TypeFromFormatWord(format), image, error)) return false;
+  if (bitmap != nullptr) *bitmap = wxBitmap(image);
+  return true;
+}
+
+bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error) {
+  image = wxImage();
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes) || bytes.empty()) return SetError(error, kUnreadableImage);
+  return LoadImageFromBytes(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, image, error);
+}
+
+bool DecodeImageFromBase64(const wxString& text, wxImage& image) {
+  const std::string bytes = DecodeBase64Text(text);
+  if (bytes.empty()) {
+    image = wxImage();
+    return false;
+  }
+  return LoadImageFromBytes(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, image);
+}
+
+bool LoadImageFromValue(const wxString& value, wxImage& image) {
+  image = wxImage();
+  wxString v = value;
+  v.Trim(true).Trim(false);
+  if (v.empty()) return false;
+  const bool dataUrl = v.Left(11).Lower() == "data:image/";
+  if (!dataUrl && v.length() <= 2048 && wxFileName::FileExists(v)) return LoadImageFromFile(v, image, nullptr);
+
+  ImageCache& cache = ThreadCache();
+  for (auto it = cache.entries.rbegin(); it != cache.entries.rend(); ++it) {
+    if (it->key == v) {
+      image = it->image;
+      return image.IsOk();
+    }
+  }
+  wxString payload = v;
+  if (dataUrl) {
+    const int comma = v.Find(',');
+    if (comma == wxNOT_FOUND) return false;
+    payload = v.Mid(static_cast<size_t>(comma) + 1);
+  }
+  if (!DecodeImageFromBase64(payload, image)) return false;
+
+  const std::uint64_t cost = 2ULL * v.length() + 4ULL * static_cast<std::uint64_t>(image.GetWidth()) *
+                                                     static_cast<std::uint64_t>(image.GetHeight());
+  if (cost <= kCacheMaxEntryCost) {
+    while (!cache.entries.empty() &&
+           (cache.entries.size() >= kCacheMaxEntries || cache.total + cost > kCacheMaxTotal)) {
+      cache.total -= cache.entries.front().cost;
+      cache.entries.pop_front();
+    }
+    cache.entries.push_back(CacheEntry{v, image, cost});
+    cache.total += cost;
+  }
+  return true;
+}
+
+std::size_t ImageCacheEntryCount() { return ThreadCache().entries.size(); }
+std::uint64_t ImageCacheTotalCost() { return ThreadCache().total; }
+bool ImageCacheContains(const wxString& value) {
+  wxString v = value;
+  v.Trim(true).Trim(false);
+  for (const CacheEntry& e : ThreadCache().entries) {
+    if (e.key == v) return true;
+  }
+  return false;
+}
+
+void FlattenImageOnBackground(wxImage& image, const wxColour& background) {
+  if (!image.IsOk() || !(image.HasAlpha() || image.HasMask())) return;
+  wxColour bg = background;
+  if (!bg.IsOk() || IsTransparentBlack(bg)) bg = *wxWHITE;
+  const int w = image.GetWidth();
+  const int h = image.GetHeight();
+  wxImage flat(w, h, false);
+  const unsigned char* src = image.GetData();
+  const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+  const bool mask = image.HasMask();
+  const unsigned char mr = image.GetMaskRed(), mg = image.GetMaskGreen(), mb = image.GetMaskBlue();
+  unsigned char* dst = flat.GetData();
+  const unsigned bgc[3] = {bg.Red(), bg.Green(), bg.Blue()};
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const unsigned char* s = src + 3 * i;
+    unsigned a = alpha != nullptr ? alpha[i] : 255u;
+    if (mask && s[0] == mr && s[1] == mg && s[2] == mb) a = 0;
+    for (int c = 0; c < 3; ++c) dst[3 * i + c] = static_cast<unsigned char>((s[c] * a + bgc[c] * (255 - a) + 127) / 255);
+  }
+  image = flat;
+}
+
+bool ImageNaturalSizeUnits(const wxImage& image, std::int32_t* width, std::int32_t* height) {
+  if (width != nullptr) *width = 0;
+  if (height != nullptr) *height = 0;
+  if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0) return false;
+  if (!image.HasOption(wxIMAGE_OPTION_RESOLUTIONUNIT)) return false;
+  const int unit = image.GetOptionInt(wxIMAGE_OPTION_RESOLUTIONUNIT);
+  if (unit != wxIMAGE_RESOLUTION_INCHES && unit != wxIMAGE_RESOLUTION_CM) return false;
+  auto readResolution = [&](const wxString& name) {
+    double v = 0;
+    if (!image.GetOption(name).ToCDouble(&v)) v = image.GetOptionInt(name);
+    return v;
+  };
+  double rx = readResolution(wxIMAGE_OPTION_RESOLUTIONX);
+  double ry = readResolution(wxIMAGE_OPTION_RESOLUTIONY);
+  if (!(rx > 0) || !(ry > 0)) return false;
+  if (unit == wxIMAGE_RESOLUTION_INCHES) {
+    rx /= 2.54;
+    ry /= 2.54;
+  }
+  const double w = image.GetWidth() / rx * 40.0;
+  const double h = image.GetHeight() / ry * 40.0;
+  if (!(w >= 1) || !(h >= 1) || w > 2147483647.0 || h > 2147483647.0) return false;
+  if (width != nullptr) *width = static_cast<std::int32_t>(w + 0.5);
+  if (height != nullptr) *height = static_cast<std::int32_t>(h + 0.5);
+  return true;
+}
+
+std::int32_t ImageHeightForWidth(const wxImage& image, const wxRect& box, bool grow, std::int32_t maxMultiple,
+                                 std::int32_t maxHeight) {
+  if (!grow || box.width <= 0 || box.height <= 0 || !image.IsOk() || image.GetWidth() <= 0 ||
+      image.GetHeight() <= 0) {
+    return box.height;
+  }
+  const std::int64_t iw = image.GetWidth();
+  std::int64_t h = (static_cast<std::int64_t>(image.GetHeight()) * box.width + iw - 1) / iw;
+  if (maxHeight > 0) h = std::min<std::int64_t>(h, maxHeight);
+  h = std::max<std::int64_t>(h, box.height);
+  if (maxMultiple > 0) h = std::min<std::int64_t>(h, static_cast<std::int64_t>(maxMultiple) * box.height);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(h, 1, 2147483647));
+}
+
+wxRect FitSizeIntoRect(const wxSize& size, const wxRect& box) {
+  if (size.x <= 0 || size.y <= 0 || box.width <= 0 || box.height <= 0) return box;
+  const double scale = std::min(static_cast<double>(box.width) / size.x, static_cast<double>(box.height) / size.y);
+  const int w = std::max(1, static_cast<int>(size.x * scale));
+  const int h = std::max(1, static_cast<int>(size.y * scale));
+  return wxRect(box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h);
+}
+
+bool DrawImageInRect(wxDC& dc, const wxRect& box, const wxBitmap& bitmap, const wxColour& background,
+                     const wxColour& border, std::int32_t borderWidth) {
+  if (box.width <= 0 || box.height <= 0) return false;
+  if (UsableColour(background)) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(background));
+    dc.DrawRectangle(box);
+  }
+  const bool valid = bitmap.IsOk();
+  if (valid) {
+    const wxRect fitted = FitSizeIntoRect(bitmap.GetSize(), box);
+    wxImage image = bitmap.ConvertToImage();
+    image.Rescale(fitted.width, fitted.height, wxIMAGE_QUALITY_HIGH);
+    dc.DrawBitmap(wxBitmap(image), fitted.x, fitted.y, true);
+  }
+  dc.SetPen(borderWidth >= 1 ? wxPen(border, borderWidth, wxPENSTYLE_SOLID) : *wxTRANSPARENT_PEN);
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(box);
+  return valid;
+}
+
+bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& background, const wxColour& border,
+                     std::int32_t borderWidth, bool grow, std::int32_t maxMultiple, std::int32_t* heightOut, wxDC& dc,
+                     const wxString& value) {
+  if (heightOut != nullptr) *heightOut = box.height;
+  if (box.width <= 0 || box.height <= 0) return false;
+  wxImage image;
+  if (!LoadImageFromValue(value, image) || image.GetWidth() <= 0 || image.GetHeight() <= 0) return false;
+
+  std::int32_t naturalWidth = 0;
+  std::int32_t naturalHeight = 0;
+  const bool natural = ImageNaturalSizeUnits(image, &naturalWidth, &naturalHeight);
+  const std::int32_t drawnHeight = ImageHeightForWidth(image, box, grow, maxMultiple, natural ? naturalHeight : 0);
+  const wxRect drawn(box.x, box.y, box.width, drawnHeight);
+  if (heightOut != nullptr) *heightOut = drawnHeight;
+
+  dc.SetClippingRegion(drawn);
+  if (UsableColour(background)) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(background));
+    dc.DrawRectangle(drawn);
+  }
+  double scale = std::min(static_cast<double>(box.width) / image.GetWidth(),
+                          static_cast<double>(drawnHeight) / image.GetHeight());
+  if (natural) scale = std::min(scale, static_cast<double>(naturalWidth) / image.GetWidth());
+  const int w = std::max(1, static_cast<int>(image.GetWidth() * scale));
+  const int h = std::max(1, static_cast<int>(image.GetHeight() * scale));
+  int x = box.x;
+  if (alignment & 512) {
+    x = box.x + box.width - w;
+  } else if (alignment & 256) {
+    x = box.x + (box.width - w) / 2;
+  }
+  int y = box.y;
+  if (alignment & 1024) {
+    y = box.y + drawnHeight - h;
+  } else if (alignment & 2048) {
+    y = box.y + (drawnHeight - h) / 2;
+  }
+  FlattenImageOnBackground(image, background);
+
+  // The device size, bounded to 4096 pixels a side with both sides scaled
+  // alike: a bound on one side alone would squash the picture.
+  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(w)));
+  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(h)));
+  const double bound = std::min({1.0, 4096.0 / deviceW, 4096.0 / deviceH});
+  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, 4096);
+  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, 4096);
+  if (dw == w && dh == h) {
+    if (image.GetWidth() != w || image.GetHeight() != h) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    dc.DrawBitmap(wxBitmap(image), x, y, true);
+  } else {
+    image.Rescale(dw, dh, wxIMAGE_QUALITY_HIGH);
+    const int devX = dc.LogicalToDeviceX(x);
+    const int devY = dc.LogicalToDeviceY(y);
+    double sx = 1;
+    double sy = 1;
+    dc.GetUserScale(&sx, &sy);
+    const wxPoint deviceOrigin = dc.GetDeviceOrigin();
+    const wxPoint logicalOrigin = dc.GetLogicalOrigin();
+    // Pixel for pixel; a bounded bitmap is stretched by the context over the
+    // whole device area instead, so it still fills its box.
+    const double stretchX = static_cast<double>(deviceW) / dw;
+    const double stretchY = static_cast<double>(deviceH) / dh;
+    dc.SetUserScale(stretchX, stretchY);
+    dc.SetDeviceOrigin(0, 0);
+    dc.SetLogicalOrigin(0, 0);
+    dc.DrawBitmap(wxBitmap(image), static_cast<int>(devX / stretchX), static_cast<int>(devY / stretchY), true);
+    dc.SetUserScale(sx, sy);
+    dc.SetDeviceOrigin(deviceOrigin.x, deviceOrigin.y);
+    dc.SetLogicalOrigin(logicalOrigin.x, logicalOrigin.y);
+  }
+  if (borderWidth >= 1 && UsableColour(border)) {
+    dc.SetPen(wxPen(border, borderWidth, wxPENSTYLE_SOLID));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(drawn);
+  }
+  dc.DestroyClippingRegion();
+  return true;
+}
