@@ -15,6 +15,7 @@
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
 #include "base/text_fold.h"
+#include "base/utf8_text.h"
 #include "engine/calculated_columns.h"
 #include "base/debug_log.h"
 #include "run_support/generation_control.h"
@@ -35,6 +36,10 @@ const char kTimedOutText[] = "Report generation timed out.";
 std::int64_t ElapsedMs(Clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
+
+// Messages of libraries come in any encoding: invalid bytes become U+FFFD
+// instead of losing the whole text.
+wxString ExceptionText(const std::exception& e) { return DbFromUtf8(e.what()); }
 
 wxString CancelText(const QuorvelGenerationControl& control) {
   return wxString::FromUTF8(control.IsTimedOut() ? kTimedOutText : kCancelledText);
@@ -351,7 +356,7 @@ GenerationResult::Value FillRun::Run() {
   } catch (const std::bad_alloc&) {
     return FinishFailed(wxString::FromUTF8("Not enough memory while reading report data."));
   } catch (const std::exception& e) {
-    const wxString what = wxString::FromUTF8(e.what());
+    const wxString what = ExceptionText(e);
     if (!what.empty()) return FailScrubbed(wxString::FromUTF8("Unexpected database error: ") + what);
     return FinishFailed(wxString::FromUTF8("Unexpected database error while preparing report data."));
   } catch (...) {
@@ -382,7 +387,7 @@ GenerationResult::Value FillRun::Run() {
   } catch (const std::bad_alloc&) {
     return FinishFailed(wxString::FromUTF8("Not enough memory while calculating report data."));
   } catch (const std::exception& e) {
-    const wxString what = wxString::FromUTF8(e.what());
+    const wxString what = ExceptionText(e);
     if (!what.empty()) return FinishFailed(wxString::FromUTF8("Unexpected report calculation error: ") + what);
     return FinishFailed(wxString::FromUTF8("Unexpected error while calculating report data."));
   } catch (...) {
