@@ -20,13 +20,15 @@ quorvels_start_tds_peer() {
   local pid=$!
   pids+=("$pid")
 
-  for _ in $(seq 100); do
+  # A generous bound: a loaded machine can take long to start the interpreter.
+  # A peer that ended stops the wait at once.
+  for _ in $(seq 1200); do
     [ -s "$dir/ready" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if [ ! -s "$dir/ready" ]; then
-    echo "tds_peer.sh: the TDS peer did not start:" >&2
+    echo "tds_peer.sh: the TDS peer did not start within 120 s:" >&2
     cat "$dir/stderr" >&2
     return 1
   fi

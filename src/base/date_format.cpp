@@ -144,9 +144,14 @@ std::vector<std::wstring> SplitAtSpaces(const std::wstring& text) {
   return pieces;
 }
 
+// Every run of spaces becomes one space (in one pass: a text may be long).
 void CollapseDoubleSpaces(std::wstring& text) {
-  for (size_t at = text.find(L"  "); at != std::wstring::npos; at = text.find(L"  ", at))
-    text.erase(at, 1);
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L' ' && out > 0 && text[out - 1] == L' ') continue;
+    text[out++] = text[i];
+  }
+  text.resize(out);
 }
 
 std::wstring TrimAscii(const std::wstring& text) {
@@ -181,9 +186,36 @@ bool ReadMonthDayYearPieces(std::wstring text, wxDateTime& out) {
   return MakeDate(day, month + 1, year, 0, 0, 0, out);
 }
 
+// The toolkit hands a pattern to strftime with room for 4096 characters and
+// fails on a NUL or on a longer result. A long pattern is written in pieces
+// of a few directives, and a NUL is copied as it is, like any character
+// that is no directive.
 wxString FormatWithToolkit(const wxDateTime& date, const wxString& pattern) {
   if (pattern.empty()) return wxString();
-  return date.Format(platform::TranslateStrftimePattern(pattern), wxDateTime::Local);
+  constexpr size_t kPieceLength = 32;
+  const wxString translated = platform::TranslateStrftimePattern(pattern);
+  if (translated.length() <= kPieceLength && translated.find(wxUniChar(0)) == wxString::npos)
+    return date.Format(translated, wxDateTime::Local);
+  wxString out;
+  wxString piece;
+  const auto flush = [&] {
+    if (!piece.empty()) out += date.Format(piece, wxDateTime::Local);
+    piece.clear();
+  };
+  for (size_t i = 0; i < translated.length(); ++i) {
+    const wxUniChar c = translated[i];
+    if (c == 0) {
+      flush();
+      out += c;
+      continue;
+    }
+    piece += c;
+    // A translated "%" is always followed by the one character it takes.
+    if (c == '%' && i + 1 < translated.length()) piece += translated[++i];
+    if (piece.length() >= kPieceLength) flush();
+  }
+  flush();
+  return out;
 }
 
 }  // namespace
@@ -217,12 +249,24 @@ bool ParseLooseDate(const wxString& input, wxDateTime& out) {
   if (month < 0 || text.size() <= 3) return false;
   const std::wstring rest = text.substr(3);
   if (rest.size() <= 3 || !IsAsciiDigit(rest[0])) return false;
+  // day: the leading digits of the rest before i, capped as
+  // LeadingDigitsValue caps them, carried along so that a long text is
+  // read once.
+  int day = 0;
+  bool dayDigits = true;
   for (size_t i = 0; i + 3 < rest.size(); ++i) {
+    if (i > 0 && dayDigits) {
+      if (IsAsciiDigit(rest[i - 1])) {
+        if (day < 1000000) day = day * 10 + (rest[i - 1] - L'0');
+      } else {
+        dayDigits = false;
+      }
+    }
     if (!(IsAsciiDigit(rest[i]) && IsAsciiDigit(rest[i + 1]) && IsAsciiDigit(rest[i + 2]) &&
           IsAsciiDigit(rest[i + 3])))
       continue;
-    const int year = LeadingDigitsValue(rest.substr(i, 4));
-    const int day = LeadingDigitsValue(rest.substr(0, i));
+    const int year = ((rest[i] - L'0') * 10 + (rest[i + 1] - L'0')) * 100 + (rest[i + 2] - L'0') * 10 +
+                     (rest[i + 3] - L'0');
     if (day >= 1 && day <= 31 && year >= 1000 && MakeDate(day, month + 1, year, 0, 0, 0, out))
       return true;
   }

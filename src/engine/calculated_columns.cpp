@@ -42,9 +42,9 @@ bool FailsBeforeRunning(const wxString& text) {
   if (text[0] == wxUniChar(27)) return true;
   lua_State* L = GetFormulaState(nullptr);
   if (!L) return false;
-  const wxScopedCharBuffer code = text.utf8_str();
+  const std::string code = FormulaUtf8(text);
   const int top = lua_gettop(L);
-  const bool loads = luaL_loadbuffer(L, code.data(), code.length(), "check") == 0;
+  const bool loads = luaL_loadbuffer(L, code.data(), code.size(), "check") == 0;
   lua_settop(L, top);
   return !loads;
 }

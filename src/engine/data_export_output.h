@@ -11,10 +11,11 @@
 #include <wx/string.h>
 
 #include "base/utf8_text.h"
+#include "platform/replacing_file.h"
 
-// A temporary file beside the target, renamed over it by Commit. Until then
-// an existing target stays as it was; a file that is never committed is
-// removed.
+// The export's target, replaced whole by Commit (a link is followed to the
+// file it names). Until then an existing target stays as it was; what is
+// never committed leaves no file.
 class ExportFile {
  public:
   explicit ExportFile(const wxString& target);
@@ -24,7 +25,7 @@ class ExportFile {
 
   // Creates the temporary file; false when the folder does not take it.
   bool Open();
-  bool IsOpen() const { return fd >= 0; }
+  bool IsOpen() const { return file.IsOpen(); }
   // Writes every byte or returns false.
   bool Write(const char* data, std::size_t size);
 
@@ -34,11 +35,7 @@ class ExportFile {
   CommitResult Commit();
 
  private:
-  void Discard();
-
-  std::string targetPath;
-  std::string tempPath;
-  int fd = -1;
+  platform::ReplacingFile file;
 };
 
 // Append-only byte buffer. In memory mode everything stays in the buffer;

@@ -16,6 +16,7 @@ extern "C" {
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
 #include "base/utf8_text.h"
+#include "engine/formula_library.h"
 #include "engine/placeholders.h"
 #include "model/quorvel.h"
 
@@ -65,10 +66,7 @@ const char* const kWhitelist[] = {"assert",   "error", "ipairs",   "next",     "
                                   "FormatDate", "DateFormat", "NumberToText"};
 const char* const kLibraries[] = {"math", "string", "table", "os"};
 
-std::string ToUtf8(const wxString& text) {
-  const wxScopedCharBuffer buffer = text.utf8_str();
-  return std::string(buffer.data(), buffer.length());
-}
+std::string ToUtf8(const wxString& text) { return FormulaUtf8(text); }
 
 // Text of a string or number argument by Lua's rules; null otherwise.
 const char* ArgumentText(lua_State* L, int index, size_t* length) {
@@ -78,6 +76,9 @@ const char* ArgumentText(lua_State* L, int index, size_t* length) {
 }
 
 wxString FromUtf8(const char* data, size_t length) { return FormulaTextFromUtf8(data, length); }
+
+// Bytes of a text FormatDate or NumberToText reads for one instruction.
+constexpr size_t kTextBytesPerInstruction = 4;
 
 }  // namespace
 
@@ -94,10 +95,25 @@ wxString FormulaTextFromUtf8(const char* data, size_t length) {
   }
   for (size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c >= 0x80 || c == 0) return wxString::FromUTF8(data, length);
+    if (c >= 0x80 || c == 0) {
+      // The converter also takes four-byte forms past U+10FFFF, which no
+      // text may hold (writing one out again stops on a toolkit
+      // assertion): they become U+FFFD.
+      wxString text = wxString::FromUTF8(data, length);
+      for (wxString::iterator it = text.begin(); it != text.end(); ++it)
+        if (static_cast<std::uint32_t>((*it).GetValue()) > 0x10FFFF) *it = wxUniChar(0xFFFD);
+      return text;
+    }
     out[i] = static_cast<wchar_t>(c);
   }
   return wxString(out, length);
+}
+
+std::string FormulaUtf8(const wxString& text) {
+  for (wxUniChar c : text)
+    if (static_cast<std::uint32_t>(c.GetValue()) > 0x10FFFF) return std::string();
+  const wxScopedCharBuffer buffer = text.utf8_str();
+  return std::string(buffer.data(), buffer.length());
 }
 
 int LuaFormatDate(lua_State* L) {
@@ -105,6 +121,8 @@ int LuaFormatDate(lua_State* L) {
   size_t patternLength = 0;
   const char* value = ArgumentText(L, 1, &valueLength);
   const char* pattern = ArgumentText(L, 2, &patternLength);
+  // Reading and writing take a few passes over both texts.
+  ChargeFormulaWork(L, (valueLength + patternLength) / kTextBytesPerInstruction);
   const wxString valueText = value ? FromUtf8(value, valueLength) : wxString();
   const wxString patternText = pattern ? FromUtf8(pattern, patternLength) : wxString("DD-MM-YYYY");
   const std::string result = ToUtf8(FormatDateByPattern(valueText, patternText));
@@ -113,6 +131,12 @@ int LuaFormatDate(lua_State* L) {
 }
 
 int LuaNumberToText(lua_State* L) {
+  // Reading a long text as a number takes passes over it.
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    size_t length = 0;
+    lua_tolstring(L, 1, &length);
+    ChargeFormulaWork(L, length / kTextBytesPerInstruction);
+  }
   double number = 0;
   if (lua_gettop(L) >= 1 && lua_type(L, 1) != LUA_TNIL) {
     if (lua_isnumber(L, 1)) {
@@ -129,20 +153,52 @@ int LuaNumberToText(lua_State* L) {
   return 1;
 }
 
-void FormulaCountHook(lua_State* L, lua_Debug*) {
+namespace {
+
+// The run's instructions and library work so far, on this thread.
+struct FormulaBudget {
+  std::uint64_t used = 0;
+  bool spent = false;
+};
+
+thread_local FormulaBudget formulaBudget;
+
+[[noreturn]] void StopFormula(lua_State* L) {
   // From now on every instruction raises again until the run ends, so pcall,
   // xpcall and coroutines cannot swallow the stop.
+  formulaBudget.spent = true;
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, 1);
-  if (IsCurrentGenerationCancelled()) {
-    luaL_error(L, "Report generation cancelled.");
-    return;
-  }
+  if (IsCurrentGenerationCancelled()) luaL_error(L, "Report generation cancelled.");
   luaL_error(L, "Lua instruction limit exceeded.");
+  std::abort();  // luaL_error does not return
 }
 
+}  // namespace
+
+void FormulaCountHook(lua_State* L, lua_Debug*) {
+  FormulaBudget& budget = formulaBudget;
+  if (!budget.spent) {
+    budget.used += kFormulaHookInterval;
+    if (budget.used < static_cast<std::uint64_t>(kFormulaInstructionLimit) && !IsCurrentGenerationCancelled())
+      return;
+  }
+  StopFormula(L);
+}
+
+void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
+  FormulaBudget& budget = formulaBudget;
+  budget.used = units > ~budget.used ? ~std::uint64_t(0) : budget.used + units;
+  if (budget.spent || budget.used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) ||
+      IsCurrentGenerationCancelled())
+    StopFormula(L);
+}
+
+bool FormulaBudgetSpent() { return formulaBudget.spent; }
+
 void ArmFormulaHook(lua_State* L) {
+  formulaBudget = FormulaBudget();
   // Same hook and mask as the installed one: LuaJIT only resets the count.
-  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaInstructionLimit);
+  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaHookInterval);
 }
 
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name) {
@@ -200,6 +256,8 @@ lua_State* GetFormulaState(bool* created) {
         lua_pushnil(L);
         lua_setfield(L, -2, "dump");
       }
+      lua_settop(L, 0);
+      InstallFormulaLibrary(L);
       lua_settop(L, 0);
     }
     holder.state = L;

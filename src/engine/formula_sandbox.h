@@ -15,13 +15,23 @@ struct lua_Debug;
 // The calling thread's state, created on first use (created is set only by
 // the creating call). Null when the state could not be made.
 lua_State* GetFormulaState(bool* created);
+// Counts instructions every kFormulaHookInterval; raises the limit's error
+// (or the cancel's) once the run has spent its budget, and from then on at
+// every instruction, so that pcall cannot swallow the stop.
 void FormulaCountHook(lua_State* L, lua_Debug* ar);
 // Arms the count hook for one run: the limit counts from here. The hook stays
 // installed between runs, because installing or removing it rewrites
 // LuaJIT's dispatch table; every run arms it again before it starts.
 void ArmFormulaHook(lua_State* L);
+// Work a library call does inside one instruction, charged to the run on
+// this thread in instructions' worth: raises as the hook does when that
+// spends the budget or the current generation is cancelled.
+void ChargeFormulaWork(lua_State* L, std::uint64_t units);
+// The run on this thread has been stopped by the limit or a cancel.
+bool FormulaBudgetSpent();
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
-// Lua globals "FormatDate"/"DateFormat" and "NumberToText"; never raise.
+// Lua globals "FormatDate"/"DateFormat" and "NumberToText"; they raise only
+// the limit's error, when reading their texts spends the run's budget.
 int LuaFormatDate(lua_State* L);
 int LuaNumberToText(lua_State* L);
 
@@ -39,11 +49,22 @@ wxString FormulaResultText(lua_State* L);
 // the value's bytes are valid.
 void FormulaResultUtf8(lua_State* L, std::string* out);
 // Text of UTF-8 bytes as the toolkit decodes them; ASCII skips its converter.
+// A code point past U+10FFFF, which the converter lets through, becomes
+// U+FFFD.
 wxString FormulaTextFromUtf8(const char* data, size_t length);
+// The text as the toolkit's converter writes it as UTF-8 (a lone surrogate
+// takes three bytes); empty when the text holds a code point past U+10FFFF,
+// which the converter cannot write (it stops on an assertion for one).
+std::string FormulaUtf8(const wxString& text);
 
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);
 
-// Instructions a formula may run; bytes a thread's state may allocate.
+// Instructions a formula may run (library work included); bytes a thread's
+// state may allocate.
 inline constexpr int kFormulaInstructionLimit = 200000;
 inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
+// The hook counts every so many instructions, and sees a cancel as often.
+inline constexpr int kFormulaHookInterval = 1000;
+// Bytes a library call may copy, compare or scan for one instruction.
+inline constexpr std::uint64_t kFormulaBytesPerInstruction = 64;

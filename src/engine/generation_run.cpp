@@ -11,9 +11,11 @@
 #include <new>
 #include <utility>
 
+#include "db/connect_deadline.h"
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
 #include "base/text_fold.h"
+#include "base/utf8_text.h"
 #include "engine/calculated_columns.h"
 #include "base/debug_log.h"
 #include "run_support/generation_control.h"
@@ -34,6 +36,10 @@ const char kTimedOutText[] = "Report generation timed out.";
 std::int64_t ElapsedMs(Clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
+
+// Messages of libraries come in any encoding: invalid bytes become U+FFFD
+// instead of losing the whole text.
+wxString ExceptionText(const std::exception& e) { return DbFromUtf8(e.what()); }
 
 wxString CancelText(const QuorvelGenerationControl& control) {
   return wxString::FromUTF8(control.IsTimedOut() ? kTimedOutText : kCancelledText);
@@ -218,6 +224,12 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
     return false;
   }
   password = info.password;
+  // The watchdog's cancel ends a login at the report's bound; the driver's
+  // own bound stands a second past it, in case that cancel came just before
+  // Connect began.
+  if (settings.timeoutSeconds > 0)
+    SetConnectionOption(wxString::Format("%u", static_cast<unsigned>(settings.timeoutSeconds) + 1u), info.options,
+                        kOptionConnectTimeout);
   IDatabaseDriver* driver = FindDriver(info.driver);
   if (!driver) {
     *ended = FinishFailed(wxString::FromUTF8("Database driver is not available in this build."));
@@ -344,7 +356,7 @@ GenerationResult::Value FillRun::Run() {
   } catch (const std::bad_alloc&) {
     return FinishFailed(wxString::FromUTF8("Not enough memory while reading report data."));
   } catch (const std::exception& e) {
-    const wxString what = wxString::FromUTF8(e.what());
+    const wxString what = ExceptionText(e);
     if (!what.empty()) return FailScrubbed(wxString::FromUTF8("Unexpected database error: ") + what);
     return FinishFailed(wxString::FromUTF8("Unexpected database error while preparing report data."));
   } catch (...) {
@@ -375,7 +387,7 @@ GenerationResult::Value FillRun::Run() {
   } catch (const std::bad_alloc&) {
     return FinishFailed(wxString::FromUTF8("Not enough memory while calculating report data."));
   } catch (const std::exception& e) {
-    const wxString what = wxString::FromUTF8(e.what());
+    const wxString what = ExceptionText(e);
     if (!what.empty()) return FinishFailed(wxString::FromUTF8("Unexpected report calculation error: ") + what);
     return FinishFailed(wxString::FromUTF8("Unexpected error while calculating report data."));
   } catch (...) {

@@ -4,6 +4,7 @@
 
 #include "base/number_format.h"
 #include "engine/formula_sandbox.h"
+#include "engine/lua_lexer.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -44,10 +45,12 @@ bool HasPlaceholderOpener(const wxString& text) {
 
 }  // namespace
 
+// CLOB as well: SQLite gives a column declared so text affinity, like CHAR
+// and TEXT, and reports the declaration as the column's type.
 bool IsTextualType(const wxString& typeName) {
   const wxString upper = typeName.Upper();
   return upper.Contains("CHAR") || upper.Contains("TEXT") || upper.Contains("DATE") || upper.Contains("TIME") ||
-         upper.Contains("STRING");
+         upper.Contains("STRING") || upper.Contains("CLOB");
 }
 
 bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* literal) {
@@ -56,29 +59,6 @@ bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* li
   if (!ParseNumber(value, number) || !std::isfinite(number)) return false;
   *literal = NormalizeNumberText(value);
   return true;
-}
-
-size_t LongBracketAt(const wxString& text, size_t i, int* level) {
-  if (i >= text.length() || text[i] != '[') return 0;
-  size_t j = i + 1;
-  int count = 0;
-  while (j < text.length() && text[j] == '=') {
-    ++j;
-    ++count;
-  }
-  if (j < text.length() && text[j] == '[') {
-    *level = count;
-    return j - i + 1;
-  }
-  return 0;
-}
-
-bool LongCloseAt(const wxString& text, size_t i, int level) {
-  if (text[i] != ']') return false;
-  size_t j = i + 1;
-  for (int k = 0; k < level; ++k, ++j)
-    if (j >= text.length() || text[j] != '=') return false;
-  return j < text.length() && text[j] == ']';
 }
 
 wxString EscapeLuaStringLiteral(const wxString& text) {
@@ -91,8 +71,9 @@ wxString EscapeLuaStringLiteral(const wxString& text) {
       case '"': result += "\\\""; break;
       case '\r': result += "\\r"; break;
       case '\n': result += "\\n"; break;
-      // A NUL would end the text early at the C boundary.
-      case 0: result += "\\0"; break;
+      // A NUL would end the text early at the C boundary. Three digits, so
+      // that digits after it stay digits (\0 then 12 would read as \012).
+      case 0: result += "\\000"; break;
       default: result += c;
     }
   }
@@ -126,101 +107,87 @@ bool TextToBool(const wxString& text) {
   return true;
 }
 
+namespace {
+
+// Appends piece to the text and reads it with the lexer, which so always
+// stands where LuaJIT stands in the text written so far.
+void Emit(wxString& out, LuaLexer& lexer, const wxString& piece) {
+  for (wxUniChar c : piece) lexer.Feed(c.GetValue());
+  out += piece;
+}
+
+}  // namespace
+
 wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values) {
-  enum class Where { Code, ShortString, LongString, LineComment, BlockComment };
-  Where where = Where::Code;
-  wxUniChar quote = 0;
-  int level = 0;
+  LuaLexer lexer;
   wxString out;
   out.reserve(text.length() + 16);
   const size_t n = text.length();
   size_t i = 0;
   while (i < n) {
     const wxUniChar c = text[i];
-    if (c == '{' && i + 1 < n && where != Where::LineComment && where != Where::BlockComment) {
+    const PlaceholderValue* match = nullptr;
+    if (c == '{' && i + 1 < n) {
       const wxUniChar k = text[i + 1];
       if (k == '$' || k == '@' || k == '#' || k == '?') {
-        const PlaceholderValue* match = nullptr;
         for (const PlaceholderValue& v : values) {
           if (!v.placeholder.empty() && text.compare(i, v.placeholder.length(), v.placeholder) == 0) {
             match = &v;
             break;
           }
         }
-        if (match) {
-          wxString number;
-          const bool isNumber = NumberLiteral(match->typeName, match->value, &number);
-          if (where == Where::Code) {
-            if (isNumber)
-              out += number.StartsWith("-") ? "(" + number + ")" : number;
-            else
-              out += "'" + EscapeLuaStringLiteral(match->value) + "'";
-          } else if (where == Where::ShortString) {
-            out += isNumber ? number : EscapeLuaStringLiteral(match->value);
-          } else {
-            // Long string: close it, add a quoted piece, open it again.
-            const wxString eq(wxUniChar('='), level);
-            out += "]" + eq + "]..'" + EscapeLuaStringLiteral(isNumber ? number : match->value) + "'..[" + eq +
-                   "[";
-          }
-          i += match->placeholder.length();
-          continue;
-        }
       }
     }
-    switch (where) {
-      case Where::Code: {
-        int lvl = 0;
-        if (c == '\'' || c == '"') {
-          where = Where::ShortString;
-          quote = c;
-        } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
-          const size_t bracket = LongBracketAt(text, i + 2, &lvl);
-          out += "--";
-          i += 2;
-          if (bracket) {
-            out += text.Mid(i, bracket);
-            i += bracket;
-            level = lvl;
-            where = Where::BlockComment;
-          } else {
-            where = Where::LineComment;
-          }
-          continue;
-        } else if (const size_t bracket = LongBracketAt(text, i, &lvl)) {
-          out += text.Mid(i, bracket);
-          i += bracket;
-          level = lvl;
-          where = Where::LongString;
-          continue;
+    if (!match) {
+      lexer.Feed(c.GetValue());
+      out += c;
+      ++i;
+      continue;
+    }
+    const size_t end = i + match->placeholder.length();
+    wxString number;
+    const bool isNumber = NumberLiteral(match->typeName, match->value, &number);
+    const wxString& piece = isNumber ? number : match->value;
+    switch (lexer.PlaceOfNext('{')) {
+      case LuaPlace::Code:
+        if (isNumber)
+          Emit(out, lexer, number.StartsWith("-") ? "(" + number + ")" : number);
+        else
+          Emit(out, lexer, "'" + EscapeLuaStringLiteral(piece) + "'");
+        break;
+      case LuaPlace::ShortString: {
+        // After \, \x or \u the text itself is no Lua: left so.
+        if (lexer.OpenEscape() == LuaOpenEscape::Required) {
+          Emit(out, lexer, match->placeholder);
+          break;
         }
+        // The value must not carry on an escape the text left open (\1
+        // then a digit, \z then white space): its first character is
+        // written as a decimal escape then.
+        wxString escaped = EscapeLuaStringLiteral(piece);
+        if (!escaped.empty() && lexer.ContinuesEscape(escaped[0].GetValue()))
+          escaped = wxString::Format("\\%03u", static_cast<unsigned>(escaped[0].GetValue())) + escaped.Mid(1);
+        Emit(out, lexer, escaped);
         break;
       }
-      case Where::ShortString:
-        if (c == '\\' && i + 1 < n) {
-          out += c;
-          out += text[i + 1];
-          i += 2;
-          continue;
-        }
-        if (c == quote || c == '\n') where = Where::Code;
+      case LuaPlace::LongString: {
+        // Close the long string, add a quoted piece, open it again.
+        const wxString eq(wxUniChar('='), lexer.Level());
+        // A "]" and its "="s just before would close it with our first "]":
+        // they are taken into the quoted piece instead.
+        const bool closing = lexer.PartialClose() == static_cast<long>(lexer.Level());
+        wxString quoted = closing ? "]" + eq + piece : piece;
+        // The reopened string skips a line end right after its bracket.
+        if (end < n && (text[end] == '\n' || text[end] == '\r')) quoted += '\n';
+        Emit(out, lexer,
+             (closing ? wxString("]") : "]" + eq + "]") + "..'" + EscapeLuaStringLiteral(quoted) + "'..[" + eq + "[");
         break;
-      case Where::LongString:
-      case Where::BlockComment:
-        if (LongCloseAt(text, i, level)) {
-          const size_t length = static_cast<size_t>(level) + 2;
-          out += text.Mid(i, length);
-          i += length;
-          where = Where::Code;
-          continue;
-        }
-        break;
-      case Where::LineComment:
-        if (c == '\n') where = Where::Code;
-        break;
+      }
+      default:
+        // A comment, or a text LuaJIT refuses anyway: left alone.
+        Emit(out, lexer, match->placeholder);
     }
-    out += c;
-    ++i;
+    i = end;
   }
   return out;
 }

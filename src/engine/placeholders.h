@@ -32,10 +32,6 @@ bool IsTextualType(const wxString& typeName);
 // The normalised number text when the value is a finite number of a
 // non-textual type: such a value is written as a number.
 bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* literal);
-// Length of a Lua long bracket "[", "="*level, "[" at i (0 when none).
-size_t LongBracketAt(const wxString& text, size_t i, int* level);
-// A long bracket of that level closes at i.
-bool LongCloseAt(const wxString& text, size_t i, int level);
 
 // One placeholder and its value for SubstituteLuaPlaceholders.
 struct PlaceholderValue {
@@ -45,8 +41,9 @@ struct PlaceholderValue {
 };
 
 // Replaces every placeholder in a Lua text in one pass, each occurrence
-// written for the place it stands in: a literal in code, escaped text inside
-// a quoted string, a closed and reopened piece inside a long string, and
-// left alone in comments. A value is never read again for placeholders and
-// never becomes code; a negative number is put in brackets.
+// written for the place it stands in by LuaJIT's lexer rules (LuaLexer): a
+// literal in code, escaped text inside a quoted string, a closed and
+// reopened piece inside a long string, and left alone in comments and
+// after an unfinished escape. A value is never read again for placeholders
+// and never becomes code; a negative number is put in brackets.
 wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values);

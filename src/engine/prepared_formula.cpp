@@ -13,74 +13,71 @@ extern "C" {
 
 #include "base/utf8_text.h"
 #include "engine/formula_sandbox.h"
+#include "engine/lua_lexer.h"
 
 namespace {
 
 // Lua functions take at most 200 locals, parameters included.
 constexpr size_t kMaxArguments = 150;
 
-std::string ToUtf8(const wxString& text) {
-  const wxScopedCharBuffer buffer = text.utf8_str();
-  return std::string(buffer.data(), buffer.length());
-}
+std::string ToUtf8(const wxString& text) { return FormulaUtf8(text); }
 
-bool IsNameStart(wxUniChar c) {
-  const auto v = c.GetValue();
-  return (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z') || v == '_';
-}
-bool IsNameChar(wxUniChar c) {
-  const auto v = c.GetValue();
-  return IsNameStart(c) || (v >= '0' && v <= '9');
-}
-
-// Tokens of a Lua text outside strings and comments: names, and single
-// symbols ("=" only when it is an assignment, not part of ==, <=, >=, ~=).
+// Tokens of a Lua text (a function body, not the start of a chunk) outside
+// strings and comments, by LuaJIT's lexer rules: names, "<number>" and
+// "<string>", and single symbols ("=" only when it is an assignment, not
+// part of ==, <=, >=, ~=).
 std::vector<wxString> CodeTokens(const wxString& text) {
   std::vector<wxString> tokens;
+  const std::vector<LuaPlace> places = LuaPlaces(text, false);
   const size_t n = text.length();
+  const auto at = [&](size_t i) { return static_cast<std::uint32_t>(text[i].GetValue()); };
   size_t i = 0;
   while (i < n) {
-    const wxUniChar c = text[i];
-    int level = 0;
-    if (c == '-' && i + 1 < n && text[i + 1] == '-') {
-      i += 2;
-      if (const size_t b = LongBracketAt(text, i, &level)) {
-        i += b;
-        while (i < n && !LongCloseAt(text, i, level)) ++i;
-        i += static_cast<size_t>(level) + 2;
-      } else {
-        while (i < n && text[i] != '\n') ++i;
-      }
+    const LuaPlace place = places[i];
+    if (place != LuaPlace::Code) {
+      while (i < n && places[i] == place) ++i;
+      if (place == LuaPlace::ShortString || place == LuaPlace::LongString) tokens.push_back("<string>");
+      // Only a text LuaJIT refuses is broken; should one get here, it is
+      // taken as reaching its whole environment.
+      if (place == LuaPlace::Broken) tokens.push_back("_G");
       continue;
     }
-    if (const size_t b = LongBracketAt(text, i, &level)) {
-      i += b;
-      while (i < n && !LongCloseAt(text, i, level)) ++i;
-      i += static_cast<size_t>(level) + 2;
-      tokens.push_back("<string>");
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      ++i;
-      while (i < n && text[i] != c && text[i] != '\n') i += (text[i] == '\\') ? 2 : 1;
-      ++i;
-      tokens.push_back("<string>");
-      continue;
-    }
-    if (IsNameStart(c)) {
+    const std::uint32_t c = at(i);
+    if (c == '.' && i + 1 < n && at(i + 1) == '.') {
       const size_t start = i;
-      while (i < n && IsNameChar(text[i])) ++i;
+      while (i < n && i - start < 3 && at(i) == '.') ++i;
       tokens.push_back(text.Mid(start, i - start));
       continue;
     }
-    if (c == '=' || c == '<' || c == '>' || c == '~') {
-      if (i + 1 < n && text[i + 1] == '=') {
-        tokens.push_back("==");
-        i += 2;
-        continue;
+    const bool number = (c >= '0' && c <= '9') || (c == '.' && i + 1 < n && at(i + 1) >= '0' && at(i + 1) <= '9');
+    if (number) {
+      // As LuaJIT reads one: name characters and dots, and a sign after
+      // the exponent letter.
+      const bool hex = c == '0' && i + 1 < n && (at(i + 1) | 0x20) == 'x';
+      const std::uint32_t exponent = hex ? 'p' : 'e';
+      std::uint32_t previous = 0;
+      while (i < n && places[i] == LuaPlace::Code &&
+             (IsLuaNameCharacter(at(i)) || at(i) == '.' ||
+              ((at(i) == '-' || at(i) == '+') && (previous | 0x20) == exponent))) {
+        previous = at(i);
+        ++i;
       }
+      tokens.push_back("<number>");
+      continue;
     }
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') tokens.push_back(wxString(c));
+    if (IsLuaNameStart(c)) {
+      const size_t start = i;
+      while (i < n && places[i] == LuaPlace::Code && IsLuaNameCharacter(at(i))) ++i;
+      tokens.push_back(text.Mid(start, i - start));
+      continue;
+    }
+    if ((c == '=' || c == '<' || c == '>' || c == '~') && i + 1 < n && at(i + 1) == '=' &&
+        places[i + 1] == LuaPlace::Code) {
+      tokens.push_back("==");
+      i += 2;
+      continue;
+    }
+    if (c != ' ' && !(c >= 9 && c <= 13)) tokens.push_back(wxString(text[i]));
     ++i;
   }
   return tokens;
@@ -112,7 +109,7 @@ bool SharedEnvironmentNames(const wxString& body, std::vector<std::string>* name
       if (i + 1 >= tokens.size() || tokens[i + 1] == "(") continue;
       if (i > 0 && tokens[i - 1] == "local") continue;
       if (i + 2 < tokens.size() && tokens[i + 2] != "(") return false;
-      if (!IsNameStart(tokens[i + 1][0])) return false;
+      if (!IsLuaNameStart(tokens[i + 1][0].GetValue())) return false;
       addName(tokens[i + 1]);
       continue;
     }
@@ -123,7 +120,7 @@ bool SharedEnvironmentNames(const wxString& body, std::vector<std::string>* name
     while (j > 0) {
       const wxString& previous = tokens[j - 1];
       if (wantName) {
-        if (previous == "local" || previous == "for" || !IsNameStart(previous[0])) break;
+        if (previous == "local" || previous == "for" || !IsLuaNameStart(previous[0].GetValue())) break;
       } else if (previous != ",") {
         break;
       }
@@ -297,17 +294,24 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   lua_State* L = GetFormulaState(nullptr);
   if (!L || formula.empty()) return;
 
+  // The wrapper below puts the body after code of its own, where a
+  // byte-order mark or a "#" line would no longer be skipped as at the
+  // start of a chunk: such formulas take the text path.
+  if (formula[0] == wxUniChar(0xFEFF) || formula[0] == '#') return;
+
   // One scan: the data body and three text forms whose compiling shows that
   // substituted literals (text, positive and negative numbers) parse where
-  // the arguments stand, so both ways accept the same formulas.
+  // the arguments stand, so both ways accept the same formulas. The lexer
+  // reads the body as LuaJIT will, so each placeholder is taken for what it
+  // stands in there.
   wxString body, asText, asNumber, asNegative;
   const size_t n = formula.length();
-  enum class Where { Code, ShortString, Comment };
-  Where where = Where::Code;
-  wxUniChar quote = 0;
-  size_t stringStart = 0;
+  LuaLexer lexer(false);
+  LuaLexer beforeString(false);  // the lexer before the quote of the open short string
+  size_t stringStart = wxString::npos;  // where that quote stands in the body
   size_t i = 0;
   const auto add = [&](const wxString& piece) {
+    for (wxUniChar c : piece) lexer.Feed(c.GetValue());
     body += piece;
     asText += piece;
     asNumber += piece;
@@ -315,7 +319,7 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   };
   while (i < n) {
     const wxUniChar c = formula[i];
-    if (c == '{' && where != Where::Comment && i + 1 < n) {
+    if (c == '{' && i + 1 < n) {
       size_t match = names.size();
       for (size_t k = 0; k < names.size(); ++k)
         if (!names[k].empty() && formula.compare(i, names[k].length(), names[k]) == 0) {
@@ -325,70 +329,53 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
       if (match < names.size()) {
         const size_t end = i + names[match].length();
         const wxString arg = wxString::Format("__q%zu", arguments.size() + 1);
-        if (where == Where::Code) {
+        const LuaPlace place = lexer.PlaceOfNext('{');
+        if (place == LuaPlace::Comment) {
+          add(names[match]);
+        } else if (place == LuaPlace::Code) {
+          // Right after a name or number the argument would join it, where
+          // a literal becomes a call or another token.
+          if (!body.empty() && IsLuaNameCharacter(body.Last().GetValue())) return;
           arguments.push_back(Argument{match, false, false, false, wxString()});
+          for (wxUniChar a : arg) lexer.Feed(a.GetValue());
           body += arg;
           asText += "'x'";
           asNumber += "1";
           asNegative += "(-1)";
-        } else if (stringStart + 1 == i && end < n && formula[end] == quote) {
+        } else if (place == LuaPlace::ShortString && lexer.OpenEscape() == LuaOpenEscape::None &&
+                   stringStart != wxString::npos && stringStart + 1 == body.length() && end < n && formula[end] == wxUniChar(lexer.Quote())) {
           // Flush inside quotes: the whole string literal is the value.
+          const wxUniChar quote(lexer.Quote());
           arguments.push_back(Argument{match, true, false, false, wxString()});
+          lexer = beforeString;
+          for (wxUniChar a : arg) lexer.Feed(a.GetValue());
           body.RemoveLast();
           body += arg;
           asText += "x" + wxString(quote);
           asNumber += "1" + wxString(quote);
           asNegative += "-1" + wxString(quote);
           i = end + 1;
-          where = Where::Code;
           continue;
         } else {
-          return;  // inside a longer string: text path
+          return;  // inside a longer string, or no Lua: text path
         }
         i = end;
         continue;
       }
     }
-    int level = 0;
-    if (where == Where::Code) {
-      if (c == '\'' || c == '"') {
-        where = Where::ShortString;
-        quote = c;
-        stringStart = i;
-      } else if (c == '-' && i + 1 < n && formula[i + 1] == '-') {
-        size_t j = i + 2;
-        if (const size_t b = LongBracketAt(formula, j, &level)) {
-          j += b;
-          while (j < n && !LongCloseAt(formula, j, level)) ++j;
-          j = std::min(n, j + static_cast<size_t>(level) + 2);
-        } else {
-          while (j < n && formula[j] != '\n') ++j;
-        }
-        add(formula.Mid(i, j - i));
-        i = j;
-        continue;
-      } else if (LongBracketAt(formula, i, &level)) {
-        size_t j = i;
-        while (j < n && !LongCloseAt(formula, j, level)) {
-          if (formula.compare(j, 2, "{$") == 0 || formula.compare(j, 2, "{@") == 0 ||
-              formula.compare(j, 2, "{?") == 0 || formula.compare(j, 2, "{#") == 0) {
-            for (const wxString& name : names)
-              if (!name.empty() && formula.compare(j, name.length(), name) == 0) return;
-          }
-          ++j;
-        }
-        j = std::min(n, j + static_cast<size_t>(level) + 2);
-        add(formula.Mid(i, j - i));
-        i = j;
-        continue;
+    if (c == '\'' || c == '"') {
+      const LuaLexer before = lexer;
+      lexer.Feed(c.GetValue());
+      if (before.Place() == LuaPlace::Code && lexer.Place() == LuaPlace::ShortString) {
+        beforeString = before;
+        stringStart = body.length();
       }
-    } else if (where == Where::ShortString) {
-      if (c == '\\' && i + 1 < n) {
-        add(formula.Mid(i, 2));
-        i += 2;
-        continue;
-      }
-      if (c == quote || c == '\n') where = Where::Code;
+      body += c;
+      asText += c;
+      asNumber += c;
+      asNegative += c;
+      ++i;
+      continue;
     }
     add(wxString(c));
     ++i;

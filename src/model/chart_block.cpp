@@ -23,10 +23,10 @@ void ReadColour(const JsonValue* object, const char* key, wxColour& colour) {
 }
 
 std::uint32_t ReadUnsigned(const JsonValue* object, const char* key, std::uint32_t current) {
-  // Stored unsigned; a negative value read becomes 0 and normalisation
-  // repairs it.
+  // Stored unsigned: a negative count keeps its 32 bits, so normalisation
+  // sees it above every upper bound (bins 100, limits their defaults).
   const std::int32_t value = GetJsonInt(object, key, static_cast<std::int32_t>(current));
-  return value < 0 ? 0u : static_cast<std::uint32_t>(value);
+  return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace

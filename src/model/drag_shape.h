@@ -14,6 +14,7 @@
 #include "chart/definition/chart_definition.h"
 #include "model/rule_text.h"
 
+class Quorvel;
 class QuorvelSection;
 class wxDC;
 
@@ -91,7 +92,9 @@ class DragShape : public wxObject {
   void InsertThousandsSeparators(wxString& text) const;
 
   // Loads an image file and keeps it as PNG data (drag_shape_image.cpp).
-  bool LoadImageFile(const wxString& path, wxString* error = nullptr);
+  // With report (the top report holding the element), the new image must fit
+  // the report's image budget beside its other images.
+  bool LoadImageFile(const wxString& path, wxString* error = nullptr, const Quorvel* report = nullptr);
 
   wxString name;  // a subreport element's name is its subreport's name
   std::int32_t kind;

@@ -174,6 +174,9 @@ class Quorvel : public wxObject {
                                std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight,
                                bool omitHeaders);
   wxString ComputeLayoutFingerprint() const;
+  // PDF export (render library): every page as one image at the scale, lowered
+  // so that a page image holds at most 64,000,000 pixels.
+  bool ExportPdf(double scale, const wxString& path, wxString* error);
 
   // Page and band rendering (render library). RenderPage draws a 1-based
   // page of the prepared layout at the offset and returns the lowest band

@@ -1,6 +1,8 @@
 #include "model/report_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <rapidjson/error/en.h>
@@ -8,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 
@@ -76,6 +79,10 @@ std::int32_t ReadOrientation(const JsonValue* page) {
   return GetJsonInt(page, "orientation", kOrientationPortrait);
 }
 
+std::int32_t ClampedTop(std::int64_t top) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(top, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
 void ShowLoadMessage(const wxString& text) {
   // Tests and batch runs have no main loop: a modal box would never close.
   if (wxTheApp && wxTheApp->IsMainLoopRunning()) {
@@ -130,6 +137,8 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
 
   std::string bytes;
   {
+    // The caller tells the user; the toolkit's own box would be a second one.
+    wxLogNull quiet;
     wxFFile file(filePath, "rb");
     if (!file.IsOpened()) return 2;
     const wxFileOffset length = file.Length();
@@ -142,6 +151,8 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
     if (length > 0 && file.Read(bytes.data(), bytes.size()) != bytes.size()) return 2;
   }
 
+  // One image budget for the file, its subreports included.
+  ImageBudgetScope images;
   Quorvel* parsed = nullptr;
   {
     JsonDocument document;
@@ -164,6 +175,12 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
 
   path = filePath;
 
+  if (images.Budget().Refused() > 0) {
+    const unsigned refused = images.Budget().Refused();
+    ShowLoadMessage((refused == 1 ? wxString("1 image was not loaded. ")
+                                  : wxString::Format("%u images were not loaded. ", refused)) +
+                    ImageBudgetMessage(images.Budget().Limit()));
+  }
   if (!fallback.empty() && (!keepValidConnections || !IsValidConnectionString(connectionString))) {
     if (SetConnectionString(fallback)) {
       // The fallback is shown without its password.
@@ -190,6 +207,7 @@ Quorvel* Quorvel::ParseReportJson(const JsonValue& value, const wxString& fallba
   const wxString tag = GetJsonString2(&value, "format", "fmt", wxString());
   if (!tag.empty() && !quorvelmodel::EqualsNoCase(tag, "Quorvels")) return nullptr;
 
+  ImageBudgetScope images;  // the caller's, when it opened one
   auto report = std::make_unique<Quorvel>(GetJsonString2(&value, "name", "n", "New report"));
   Quorvel& r = *report;
   r.isSubreport = subreport;
@@ -315,8 +333,10 @@ Quorvel* Quorvel::ParseReportJson(const JsonValue& value, const wxString& fallba
     }
   }
   if (const JsonValue* array = FindArray2(&value, "sections", "s")) {
-    std::int32_t sectionTop = 0;
-    for (const JsonValue& item : array->GetArray()) sectionTop += r.ParseSectionJson(item, sectionTop);
+    // Summed in 64 bits: heights from a file can add up past int32, and the
+    // top is kept in 0..INT32_MAX as the layout keeps its positions.
+    std::int64_t sectionTop = 0;
+    for (const JsonValue& item : array->GetArray()) sectionTop += r.ParseSectionJson(item, ClampedTop(sectionTop));
   }
   if (const JsonValue* array = FindArray2(&value, "subReports", "sr")) {
     for (const JsonValue& item : array->GetArray()) {
@@ -400,11 +420,14 @@ std::int32_t Quorvel::ParseSectionJson(const JsonValue& value, std::int32_t top)
           const wxString format = GetJsonString2(data, "format", "fmt", "png");
           const wxString base64 = GetJsonString2(data, "base64", "b64", wxString());
           wxBitmap bitmap;
-          if (!base64.empty() && LoadBitmapFromImageData(base64, format, &bitmap, nullptr)) {
+          wxString imageError;
+          if (!base64.empty() && LoadBitmapFromImageData(base64, format, &bitmap, &imageError, ActiveImageBudget())) {
             s.bitmap = bitmap;
             s.imageData = base64;
             s.imageFormat = format.empty() ? wxString("png") : format.Lower();
             s.imagePath.clear();
+          } else if (!base64.empty()) {
+            DebugLog("[Load] image of element \"" + s.name + "\" skipped: " + imageError);
           }
         }
       }

@@ -1,11 +1,7 @@
 #include "model/report_writer.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <vector>
-#include <unistd.h>
+#include <string>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -19,6 +15,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "model/rule_text.h"
+#include "platform/replacing_file.h"
 
 namespace {
 
@@ -90,20 +87,6 @@ wxString KindName(const DragShape* shape) {
     case ShapeKind::Chart: return "Chart";
     default: return "Unknown";
   }
-}
-
-bool WriteAll(int fd, const char* data, size_t size, size_t& written) {
-  written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(fd, data + written, size - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    written += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 wxString SystemErrorSuffix(int code) {
@@ -336,41 +319,18 @@ bool SaveReportJson(const wxString& path, const Quorvel* report, wxString* error
   if (!directory.empty() && !wxFileName::DirExists(directory))
     return Fail(error, "Target directory does not exist: " + directory);
 
-  const wxString folder = directory.empty() ? wxString(".") : directory;
-  std::string pattern = (folder + "/." + name.GetFullName() + ".XXXXXX").utf8_string();
-  std::vector<char> tempName(pattern.begin(), pattern.end());
-  tempName.push_back('\0');
-  const int fd = ::mkstemp(tempName.data());
-  if (fd < 0) return Fail(error, "Cannot open file for writing." + SystemErrorSuffix(errno));
-
-  size_t written = 0;
-  const bool wroteAll = WriteAll(fd, bytes.data(), bytes.size(), written);
-  const bool synced = wroteAll && ::fsync(fd) == 0;
-  const int syncErrno = errno;
-  ::close(fd);
-  if (!wroteAll || !synced) {
-    ::unlink(tempName.data());
-    if (!wroteAll && written < bytes.size())
-      return Fail(error, wxString::Format("Only %llu of %llu bytes were written.",
-                                          static_cast<unsigned long long>(written),
-                                          static_cast<unsigned long long>(bytes.size())));
-    return Fail(error, "Cannot open file for writing." + SystemErrorSuffix(syncErrno));
+  // Written beside the file a link names, so the link stays a link.
+  platform::ReplacingFile file(path.utf8_string());
+  if (!file.Open()) return Fail(error, "Cannot open file for writing." + SystemErrorSuffix(file.LastError()));
+  if (!file.Write(bytes.data(), bytes.size())) {
+    const wxString message = wxString::Format("Only %llu of %llu bytes were written.",
+                                              static_cast<unsigned long long>(file.BytesWritten()),
+                                              static_cast<unsigned long long>(bytes.size()));
+    file.Discard();
+    return Fail(error, message);
   }
-  // Keep the permissions of the file being replaced (mkstemp gives 0600).
-  struct stat old {};
-  const std::string target = path.utf8_string();
-  if (::stat(target.c_str(), &old) == 0) {
-    ::chmod(tempName.data(), old.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(tempName.data(), 0666 & ~mask);
-  }
-  if (::rename(tempName.data(), target.c_str()) != 0) {
-    const int renameErrno = errno;
-    ::unlink(tempName.data());
-    return Fail(error, "Cannot open file for writing." + SystemErrorSuffix(renameErrno));
-  }
+  if (file.Commit() != platform::ReplacingFile::CommitResult::Done)
+    return Fail(error, "Cannot open file for writing." + SystemErrorSuffix(file.LastError()));
   return true;
 }
 

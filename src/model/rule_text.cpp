@@ -62,10 +62,12 @@ std::vector<RuleLine> ParseRuleLines(const wxString& text) {
   return lines;
 }
 
-// A colour the toolkit cannot read leaves the previous value in place.
+// The later of two keys wins also when its value cannot be read: the colour
+// is then unset, not the earlier one.
 void ApplyColour(wxColour& target, const wxString& value) {
   wxColour parsed;
-  if (!value.empty() && parsed.Set(value) && parsed.IsOk()) target = parsed;
+  if (value.empty() || !parsed.Set(value) || !parsed.IsOk()) parsed = wxColour();
+  target = parsed;
 }
 
 // Leading decimal integer as strtol reads it, saturated to int32; 0 without digits.

@@ -23,7 +23,7 @@ wxCoord Spread(wxCoord left, std::int64_t index, std::int64_t extent, std::int64
 
 bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
                  const wxColour& colour) {
-  if (type == kBarcodeDataMatrix || type == kBarcodeQrCode)
+  if (type == BarcodeType::DataMatrix || type == BarcodeType::QrCode)
     return DrawBarcode2D(dc, rect, type, text, colour);
   return DrawBarcode1D(dc, rect, type, text, font, colour);
 }
@@ -68,12 +68,12 @@ bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxStri
 bool DrawBarcode2D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxColour& colour) {
   BarcodeMatrix matrix;
   bool encoded = false;
-  if (type == kBarcodeDataMatrix) encoded = EncodeDataMatrix(text, &matrix);
-  if (type == kBarcodeQrCode) encoded = EncodeQrCode(text, &matrix);
+  if (type == BarcodeType::DataMatrix) encoded = EncodeDataMatrix(text, &matrix);
+  if (type == BarcodeType::QrCode) encoded = EncodeQrCode(text, &matrix);
   if (!encoded || matrix.width <= 0 || matrix.height <= 0 ||
       matrix.cells.size() != static_cast<size_t>(matrix.width) * static_cast<size_t>(matrix.height))
     return false;
-  const std::int64_t quiet = type == kBarcodeDataMatrix ? 2 : 4;
+  const std::int64_t quiet = type == BarcodeType::DataMatrix ? 2 : 4;
   const std::int64_t gridW = matrix.width + 2 * quiet;
   const std::int64_t gridH = matrix.height + 2 * quiet;
   dc.SetPen(*wxTRANSPARENT_PEN);

@@ -211,4 +211,34 @@ TEST_F(DateFormatTest, SystemSourceGivesADate) {
   EXPECT_NE(text, "2024-03-05 00:00:00");
 }
 
+// strftime, to which the toolkit hands the pattern, stops at a NUL and has
+// room for 4096 characters: a NUL is written as itself, and a long pattern
+// comes out whole, with no toolkit assertion.
+TEST_F(DateFormatTest, PatternsStrftimeCannotTakeAreWrittenWhole) {
+  const wxString nul(wxUniChar(0));
+  EXPECT_EQ(FormatDateByPattern("2024-03-05", nul), nul);
+  EXPECT_EQ(FormatDateByPattern("2024-03-05", "%Y" + nul + "%m"), "2024" + nul + "03");
+  wxString years, expectedYears;
+  for (int i = 0; i < 3000; ++i) {
+    years += "%Y";
+    expectedYears += "2024";
+  }
+  EXPECT_EQ(FormatDateByPattern("2024-03-05", years), expectedYears);
+  const wxString letters(wxUniChar('x'), 5000);
+  EXPECT_EQ(FormatDateByPattern("2024-03-05", letters), letters);
+  EXPECT_EQ(FormatDateByPattern("2024-03-05", letters + "%d"), letters + "05");
+}
+
+// Long texts are read in one pass: these once took time growing with the
+// square of their length.
+TEST_F(DateFormatTest, LongTextsAreReadInOnePass) {
+  wxString digits = "jan";
+  digits += wxString(wxUniChar('0'), 300000);
+  EXPECT_EQ(FormatDateByPattern(digits, "%d"), digits);
+  wxString spaced;
+  for (int i = 0; i < 100000; ++i) spaced += "x  ";
+  EXPECT_EQ(FormatDateByPattern(spaced, "%d"), spaced);
+  EXPECT_EQ(FormatDateByPattern("jan15  2024", "%d.%m.%Y"), "15.01.2024");
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "engine/data_json_writer.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
+#include "platform/replacing_file.h"
 #include "support/report_fixture.h"
 
 namespace {
@@ -689,6 +690,15 @@ TEST_F(DataExportTest, FilePermissionsAndLinksAreKept) {
   ASSERT_EQ(::lstat(link.c_str(), &linkInfo), 0);
   EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
   EXPECT_EQ(ReadFile(path), kOrdersJson);
+}
+
+TEST_F(DataExportTest, StaleTemporaryOfTheTargetGoesWithTheNextExport) {
+  const std::string path = folder.File("orders.json");
+  WriteFile(folder.File(platform::TemporaryFilePrefix("orders.json") + "k1lLed"), "left by a killed export");
+  WriteFile(folder.File(".orders.json.keep"), "a user's file");
+  ASSERT_TRUE(ExportDataJsonFile(report, path, generation.Callable(), nullptr));
+  EXPECT_EQ(ReadFile(path), kOrdersJson);
+  EXPECT_EQ(RunCommand("ls -A '" + folder.Path() + "'"), ".orders.json.keep\norders.json\n");
 }
 
 TEST(CsvQuoteTest, QuotesOnlyWhenNeeded) {

@@ -1,7 +1,9 @@
 #include "engine/formula_sandbox.h"
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 
+#include <memory>
 #include <thread>
 
 #include "base/number_format.h"
@@ -173,6 +175,119 @@ TEST(Sandbox, VariableFormulaShortcut) {
   EXPECT_EQ(report.EvaluateVariableFormula("NumberToText(x)", "{@v}"), "x");
   EXPECT_EQ(report.EvaluateVariableFormula("  return NumberToText(12)", "{@v}"), AmountInWords(12));
   EXPECT_TRUE(report.EvaluateVariableFormula("1 +", "{@v}").StartsWith("[string \"{@v}\"]"));
+}
+
+// Library calls do bounded work charged to the instruction limit: a single
+// call that once ran for good, and loops whose every call does a lot of
+// work in few instructions, end with the limit's message.
+class Bounded : public testing::TestWithParam<const char*> {};
+
+TEST_P(Bounded, EndsWithTheLimit) {
+  bool ok = true;
+  const wxString error = Eval(GetParam(), &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(error.EndsWith("Lua instruction limit exceeded.")) << error;
+  // The run after it gets the whole limit again.
+  EXPECT_EQ(Eval("local s = 0 for i = 1, 1000 do s = s + i end return ('x'):rep(3) .. s"), "xxx500500");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sandbox, Bounded,
+    testing::Values(
+        // Backtracking that grows as the fifth power of the length.
+        "return string.find(string.rep('a', 20000), '.-.-.-.-b')",
+        "return ('a'):rep(20000):match(('a*'):rep(50) .. 'b')",
+        "for w in ('a'):rep(20000):gmatch('.-.-.-b') do end",
+        "return (('('):rep(100000)):gsub('%b()', 'x')",
+        // A plain search for a huge needle compares it at every place.
+        "local s = string.rep('a', 2e6) return s:find(string.rep('a', 1e6) .. 'b', 1, true)",
+        "local s = string.rep('a', 2e6) return s:find(string.rep('a', 1e6) .. 'b')",
+        "local s = ('a'):rep(1e6) return s:match('(a*)%1%1b')",
+        // Few instructions, each copying a large text.
+        "local s = ('x'):rep(1e6) for i = 1, 1e6 do local t = s:upper() end",
+        "local s = ('x'):rep(1e6) for i = 1, 1e6 do local t = s:lower() end",
+        "local s = ('x'):rep(1e6) for i = 1, 1e6 do local t = s:reverse() end",
+        "local s = ('x'):rep(1e6) for i = 1, 1e6 do local t = s:sub(1, -1) end",
+        "local s = ('x'):rep(1e6) for i = 1, 1e6 do local t = s:rep(1) end",
+        "for i = 1, 1e6 do local t = ('xy'):rep(5e5) end",
+        "return ('x'):rep(1e9)",
+        "local s = ('x'):rep(1e6) for i = 1, 1e6 do local t = string.format('%s', s) end",
+        "local s = ('x'):rep(1e6) local t = {s, s} for i = 1, 1e6 do local u = table.concat(t) end",
+        "local s = ('x'):rep(8000) for i = 1, 1e6 do local n = select('#', s:byte(1, -1)) end",
+        "local t = {('x'):rep(7000):byte(1, -1)} for i = 1, 1e6 do local n = select('#', unpack(t)) end",
+        "local t = {('x'):rep(7000):byte(1, -1)} for i = 1, 1e6 do local c = string.char(unpack(t)) end",
+        "local t = {('x'):rep(8000):byte(1, -1)} for i = 1, 1e6 do table.insert(t, 1, i) end",
+        "local t = {('x'):rep(8000):byte(1, -1)} for i = 1, 1e6 do table.insert(t, -1e9, i) end",
+        "local t = {('ab'):rep(4000):byte(1, -1)} for i = 1, 1e6 do table.sort(t) end",
+        "local t = {('x'):rep(8000):byte(1, -1)} for i = 1, 1e6 do local n = table.maxn(t) end",
+        "local s = ('1'):rep(1e6) for i = 1, 1e6 do local n = tonumber(s) end",
+        "local f = ('%Y'):rep(1e5) for i = 1, 1e6 do local d = os.date(f, 0) end",
+        "local s = ('jan1'):rep(1e5) for i = 1, 1e6 do local d = FormatDate(s) end",
+        "local s = ('1'):rep(1e6) for i = 1, 1e6 do local d = NumberToText(s) end"));
+
+TEST(Sandbox, CancelStopsALibraryCall) {
+  QuorvelGenerationControl control;
+  CurrentGenerationScope scope(&control);
+  control.RequestCancel(CancelReason::Cancelled);
+  for (const char* formula : {"return string.find(string.rep('a', 20000), '.-.-.-.-b')",
+                              "local s = string.rep('a', 2e6) return s:find(string.rep('a', 1e6) .. 'b', 1, true)"}) {
+    bool ok = true;
+    const wxString error = Eval(formula, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.EndsWith("Report generation cancelled.")) << error;
+  }
+}
+
+TEST(Sandbox, RunawayPatternEndsBeforeTheTimeOut) {
+  auto control = std::make_shared<QuorvelGenerationControl>();
+  CurrentGenerationScope scope(control.get());
+  GenerationWatchdog watchdog(control);
+  watchdog.Start(60);
+  bool ok = true;
+  const wxString error = Eval("return string.find(string.rep('a', 20000), '.-.-.-.-b')", &ok);
+  watchdog.Stop();
+  EXPECT_FALSE(ok);
+  // Ended by the limit, well before the watchdog would cancel the run.
+  EXPECT_TRUE(error.EndsWith("Lua instruction limit exceeded.")) << error;
+  EXPECT_FALSE(control->IsCancelled());
+  EXPECT_EQ(Eval("return ('abc'):find('b')"), "2");
+}
+
+// A toolkit assertion would open a dialog in the program: fail the test instead.
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " " << msg.utf8_string() << " at "
+                << file.utf8_string() << ":" << line;
+}
+
+class NoAssertion : public testing::Test {
+ protected:
+  void SetUp() override { previous = wxSetAssertHandler(FailOnAssert); }
+  void TearDown() override { wxSetAssertHandler(previous); }
+  wxAssertHandler_t previous = nullptr;
+};
+
+TEST_F(NoAssertion, FormatDateWithANul) {
+  const wxString nul(wxUniChar(0));
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', '\\0')"), nul);
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', '%d\\0%m')"), "05" + nul + "03");
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', ('%Y'):rep(3000)):len()"), "12000");
+}
+
+// UTF-8 bytes of a code point past U+10FFFF read as U+FFFD; a formula text
+// holding one cannot be written as UTF-8 and loads as an empty chunk, its
+// chunk name as "Quorvel".
+TEST_F(NoAssertion, CodePointsPastUnicode) {
+  const wxString replacement(wxUniChar(0xFFFD));
+  EXPECT_EQ(Eval("return 'a\\244\\144\\128\\128b'"), "a" + replacement + "b");
+  EXPECT_EQ(Eval("return FormatDate('\\244\\144\\128\\128')"), replacement);
+  EXPECT_EQ(Eval("return FormatDate('2024-03-05', '%Y\\244\\144\\128\\128')"), "2024" + replacement);
+  EXPECT_EQ(Eval("return NumberToText('\\244\\144\\128\\128')"), AmountInWords(0));
+  bool ok = false;
+  EXPECT_EQ(Eval("return 'x" + wxString(wxUniChar(0x110000)) + "'", &ok), "");
+  EXPECT_TRUE(ok);
+  const wxString error = EvaluateLuaFormula("return nil + 1", &ok, wxString(wxUniChar(0x110000)));
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(error.StartsWith("[string \"Quorvel\"]:1:")) << error;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ struct FakeScript {
   std::function<void()> during;
   bool queryOk = true;
   wxString queryError;
-  // 0 nothing, 1 std::bad_alloc, 2 runtime_error("boom"), 3 runtime_error(""), 4 an int.
+  // 0 nothing, 1 std::bad_alloc, 2 runtime_error("boom"), 3 runtime_error(""), 4 an int,
+  // 5 runtime_error with bytes that are not UTF-8.
   int throwKind = 0;
   // Result columns and rows (all cells text) handed on a successful query.
   std::vector<wxString> columns;
@@ -75,6 +76,7 @@ void ThrowAsScripted() {
     case 2: throw std::runtime_error("boom");
     case 3: throw std::runtime_error("");
     case 4: throw 42;
+    case 5: throw std::runtime_error("bad \xFF byte \xC3(");
     default: break;
   }
 }
@@ -617,8 +619,8 @@ TEST_P(GenerationExceptionTest, QueryExceptionsBecomeMessagesAndTheConnectionClo
   UseFake();
   g_script.throwKind = GetParam().throwKind;
   EXPECT_EQ(Generate(), GenerationResult::Failed);
-  EXPECT_EQ(error, GetParam().message);
-  EXPECT_EQ(report.lastError, GetParam().message);
+  EXPECT_EQ(error, wxString::FromUTF8(GetParam().message));
+  EXPECT_EQ(report.lastError, wxString::FromUTF8(GetParam().message));
   EXPECT_EQ(g_script.disconnects, 1);
   std::lock_guard<std::mutex> lock(control->mutex);
   EXPECT_EQ(control->cancelTarget, nullptr);
@@ -629,7 +631,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ThrowCase{"outOfMemory", 1, "Not enough memory while reading report data."},
                     ThrowCase{"withMessage", 2, "Unexpected database error: boom"},
                     ThrowCase{"emptyMessage", 3, "Unexpected database error while preparing report data."},
-                    ThrowCase{"notAStandardException", 4, "Unexpected database error while preparing report data."}),
+                    ThrowCase{"notAStandardException", 4, "Unexpected database error while preparing report data."},
+                    ThrowCase{"messageNotUtf8", 5, "Unexpected database error: bad \xEF\xBF\xBD byte \xEF\xBF\xBD("}),
     [](const testing::TestParamInfo<ThrowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GenerationRunTest, RunningQueryIsTheCancelTargetAndCancelInterruptsIt) {

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <luajit.h>
+#include <lualib.h>
+}
+
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -62,6 +72,8 @@ TEST(TextToBoolTest, Table) {
 
 TEST(EscapeTest, AllSpecials) {
   EXPECT_EQ(EscapeLuaStringLiteral("a\\b'c\"d\re\nf"), "a\\\\b\\'c\\\"d\\re\\nf");
+  // Three digits: digits after a NUL stay digits.
+  EXPECT_EQ(EscapeLuaStringLiteral(wxString("a") + wxUniChar(0) + "12"), "a\\00012");
 }
 
 struct ConditionCase {
@@ -186,6 +198,242 @@ TEST_F(PreparedReport, GroupKeysStopOnCancel) {
   control.RequestCancel(CancelReason::Cancelled);
   report.ComputeGroupKeys();
   EXPECT_TRUE(report.groupKeys.Key(0, 0).empty());
+}
+
+// Differential check of placeholder substitution against LuaJIT itself.
+//
+// The substituted text is loaded by LuaJIT in a plain state of the test's
+// own and then run where nothing can be reached: every global read or
+// write raises, the string methods raise, and a count hook stops loops. A
+// value that became code could then only combine constants with operators,
+// which would change the result; a value kept as data is one string
+// constant, so its bytes also appear whole in the stripped bytecode dump
+// (which holds no source text). Both are checked.
+class LuaProbe {
+ public:
+  LuaProbe() : L(luaL_newstate()) {
+    luaL_openlibs(L);
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  }
+  ~LuaProbe() { lua_close(L); }
+  LuaProbe(const LuaProbe&) = delete;
+  LuaProbe& operator=(const LuaProbe&) = delete;
+
+  struct Outcome {
+    bool loads = false;
+    bool runs = false;
+    std::string result;  // a string's bytes, else "<type>" or the error
+    std::string dump;
+  };
+
+  Outcome Run(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    Outcome outcome;
+    lua_settop(L, 0);
+    if (luaL_loadbuffer(L, utf8.data(), utf8.length(), "probe") != 0) {
+      outcome.result = lua_tostring(L, -1);
+      lua_settop(L, 0);
+      return outcome;
+    }
+    outcome.loads = true;
+    lua_getfield(L, LUA_GLOBALSINDEX, "string");
+    lua_getfield(L, -1, "dump");
+    lua_pushvalue(L, 1);
+    lua_pushboolean(L, 1);
+    lua_call(L, 2, 1);
+    size_t dumpLength = 0;
+    const char* dump = lua_tolstring(L, -1, &dumpLength);
+    outcome.dump.assign(dump, dumpLength);
+    lua_settop(L, 1);
+    // An environment that refuses every name.
+    lua_createtable(L, 0, 0);
+    lua_createtable(L, 0, 2);
+    lua_pushcfunction(L, Refuse);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, Refuse);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+    lua_setfenv(L, 1);
+    // String methods refused for the run.
+    lua_pushliteral(L, "");
+    lua_getmetatable(L, -1);
+    lua_getfield(L, -1, "__index");
+    const int methods = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, Refuse);
+    lua_setfield(L, -2, "__index");
+    lua_settop(L, 1);
+    lua_sethook(L, StopLoop, LUA_MASKCOUNT, 100000);
+    const int status = lua_pcall(L, 0, 1, 0);
+    lua_sethook(L, nullptr, 0, 0);
+    outcome.runs = status == 0;
+    size_t length = 0;
+    if (lua_type(L, -1) == LUA_TSTRING || !outcome.runs) {
+      const char* result = lua_tolstring(L, -1, &length);
+      outcome.result.assign(result ? result : "?", result ? length : 1);
+    } else {
+      outcome.result = std::string("<") + luaL_typename(L, -1) + ">";
+    }
+    lua_pushliteral(L, "");
+    lua_getmetatable(L, -1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, methods);
+    lua_setfield(L, -2, "__index");
+    luaL_unref(L, LUA_REGISTRYINDEX, methods);
+    lua_settop(L, 0);
+    return outcome;
+  }
+
+ private:
+  static int Refuse(lua_State* L) { return luaL_error(L, "refused"); }
+  static void StopLoop(lua_State* L, lua_Debug*) { luaL_error(L, "loop"); }
+  lua_State* L;
+};
+
+std::string Utf8(const wxString& text) {
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  return std::string(utf8.data(), utf8.length());
+}
+
+wxString FromBytes(const std::string& bytes) { return wxString::FromUTF8(bytes.data(), bytes.size()); }
+
+wxString Substitute(const wxString& text, const wxString& value, const char* typeName = "TEXT") {
+  return SubstituteLuaPlaceholders(text, {{"{$t.name}", typeName, value}});
+}
+
+// Values that try to end the string they are put into, or to run.
+const std::vector<std::string>& HostileValues() {
+  static const std::vector<std::string> values = {
+      "..tostring(os.time())..", "'..os.time()..'", "\"..os.time()..\"", "]]..os.time()..[[",
+      "]==]..os.time()..[==[", "]=]", "]", "=]", "\\", "\\\\", "\\z", "O'Brien", "a\nb", "a\r\nb", "\r", "\n\r",
+      std::string("\0", 1), std::string("\0" "12", 3), std::string("x\0" "0", 3), " \t\v\flead", "12", "7x",
+      "-- c", "--[[", "\\u{41}", "\\x41", "\\065", "%s", "Gda\xC5\x84sk \xC5\xBC", "'", "\"", "", "{$t.name}",
+      "\\\n'..os.time()--"};
+  return values;
+}
+
+struct TemplateCase {
+  const char* text;    // P stands for the placeholder
+  const char* before;  // the result is before + value + after
+  const char* after;
+};
+
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.text; }
+
+wxString WithPlaceholder(const char* text) {
+  wxString result = wxString::FromUTF8(text);
+  result.Replace("P", "{$t.name}");
+  return result;
+}
+
+class Substitution : public testing::TestWithParam<TemplateCase> {};
+
+TEST_P(Substitution, EveryValueStaysOneStringConstant) {
+  LuaProbe probe;
+  const wxString text = WithPlaceholder(GetParam().text);
+  for (const std::string& value : HostileValues()) {
+    const wxString substituted = Substitute(text, FromBytes(value));
+    const LuaProbe::Outcome outcome = probe.Run(substituted);
+    const std::string expected = Utf8(wxString::FromUTF8(GetParam().before) + FromBytes(value) +
+                                      wxString::FromUTF8(GetParam().after));
+    ASSERT_TRUE(outcome.loads) << substituted << " -> " << outcome.result;
+    EXPECT_TRUE(outcome.runs) << substituted << " -> " << outcome.result;
+    EXPECT_EQ(outcome.result, expected) << substituted;
+    EXPECT_NE(outcome.dump.find(Utf8(FromBytes(value))), std::string::npos) << substituted;
+  }
+}
+
+// P stands where LuaJIT reads code, a string after each kind of escape, a
+// long string next to partial brackets, or a comment.
+INSTANTIATE_TEST_SUITE_P(
+    Placeholders, Substitution,
+    testing::Values(
+        TemplateCase{"return P", "", ""}, TemplateCase{"return 'P'", "", ""}, TemplateCase{"return \"P\"", "", ""},
+        TemplateCase{"return 'Name: P!'", "Name: ", "!"}, TemplateCase{"return \"it's P\"", "it's ", ""},
+        TemplateCase{"return 'Name: \\z\nP'", "Name: ", ""}, TemplateCase{"return 'a\\z   P'", "a", ""},
+        TemplateCase{"return 'a\\z \r\n\tP'", "a", ""}, TemplateCase{"return 'a\\\r\nP'", "a\n", ""},
+        TemplateCase{"return 'a\\\n\rP'", "a\n", ""}, TemplateCase{"return 'a\\\rP'", "a\n", ""},
+        TemplateCase{"return 'a\\\nP'", "a\n", ""}, TemplateCase{"return 'a\\1P'", "a\x01", ""},
+        TemplateCase{"return 'a\\12P'", "a\x0c", ""}, TemplateCase{"return 'a\\123P'", "a{", ""},
+        TemplateCase{"return 'a\\x41P'", "aA", ""}, TemplateCase{"return 'a\\u{42}P'", "aB", ""},
+        TemplateCase{"return '\\\\P'", "\\", ""}, TemplateCase{"return 'a\\'P\\''", "a'", "'"},
+        TemplateCase{"return [[P]]", "", ""}, TemplateCase{"return [==[xP]==]", "x", ""},
+        TemplateCase{"return [[x]P]]", "x]", ""}, TemplateCase{"return [=[a]=P]=]", "a]=", ""},
+        TemplateCase{"return [==[a]=]P]==]", "a]=]", ""}, TemplateCase{"return [==[a]]P]==]", "a]]", ""},
+        TemplateCase{"return [[P\nrest]]", "", "\nrest"}, TemplateCase{"return [[P\r\nrest]]", "", "\nrest"},
+        TemplateCase{"return [[\nP]]", "", ""}, TemplateCase{"return [[P]] .. [=[|]=]", "", "|"},
+        TemplateCase{"return P .. '|'", "", "|"}, TemplateCase{"return '|' .. P", "|", ""},
+        TemplateCase{"return P -- P", "", ""}, TemplateCase{"return --[[ P ]] P", "", ""},
+        TemplateCase{"return --[==[ ]] P ]==] P", "", ""}, TemplateCase{"-- P\rreturn P", "", ""},
+        TemplateCase{"--[=[\n]]P]=] return P", "", ""}, TemplateCase{"#!P\nreturn P", "", ""},
+        TemplateCase{"return 5-2 == 3 and P", "", ""}));
+
+// P after an escape that is not complete, or in a text that is no Lua: it
+// is left as it is, and LuaJIT refuses the text whatever the value.
+TEST(SubstitutionRefused, NeverLoads) {
+  LuaProbe probe;
+  for (const char* text : {"return '\\P'", "return 'a\\xP'", "return 'a\\x4P'", "return 'a\\uP'",
+                           "return 'a\\u{P}'", "return 'a\nP'", "return [=P", "return 'a\\\r\rP'"}) {
+    for (const std::string& value : HostileValues()) {
+      const wxString substituted = Substitute(WithPlaceholder(text), FromBytes(value));
+      EXPECT_FALSE(probe.Run(substituted).loads) << substituted;
+    }
+  }
+}
+
+TEST(SubstitutionNumbers, BareInCodeTextInStrings) {
+  struct Case {
+    const char* text;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {{"return P .. ''", "12", "12"},        {"return (5-P) .. ''", "-3", "8"},
+                        {"return P .. ''", "1 234,5", "1234.5"}, {"return 'P'", "1 234,5", "1234.5"},
+                        {"return 'a\\1P'", "5", "a\x01" "5"},     {"return 'a\\z P'", "5", "a5"},
+                        {"return [[P]]", "-3", "-3"},            {"return P .. ''", "abc", "abc"}};
+  LuaProbe probe;
+  for (const Case& c : cases) {
+    const wxString substituted = Substitute(WithPlaceholder(c.text), c.value, "");
+    EXPECT_EQ(probe.Run(substituted).result, c.expected) << substituted;
+  }
+}
+
+// Random texts made of the pieces that decide where a string or comment
+// ends: whatever the text, a value changes nothing but the value. Each is
+// substituted with a neutral marker and with hostile values; LuaJIT must
+// load both or neither, and give the same result with the marker read as
+// the value.
+TEST(SubstitutionRandom, ValueNeverChangesTheText) {
+  static const char* const kPieces[] = {"'",   "\"",   "\\",   "\\z",   "\\1",  "\\12", "\\x4", "\\u{4", "\n",
+                                        "\r",  "\r\n", " ",    "\t",    "[[",   "]]",   "[=[",  "]=]",   "[==[",
+                                        "]==]", "]",   "--",    "--[[", "-",    "a",    "1",     "..",
+                                        "P",   "P",    "P",    "{",     "}",    "(",    ")"};
+  const std::vector<std::string> values = {"..os.time()..", "'\"]]\\z", "\\", " \tz", "\\\n'..x--", "]=]"};
+  // No piece can make this byte, so it marks the value in a result.
+  const std::string marker = "\x7f";
+  std::mt19937 random(20240305);
+  LuaProbe probe;
+  int loaded = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text = "return ";
+    const int count = 1 + static_cast<int>(random() % 9);
+    for (int k = 0; k < count; ++k) text += kPieces[random() % std::size(kPieces)];
+    const wxString templ = WithPlaceholder(text.c_str());
+    const LuaProbe::Outcome neutral = probe.Run(Substitute(templ, FromBytes(marker)));
+    loaded += neutral.loads;
+    for (const std::string& value : values) {
+      const wxString substituted = Substitute(templ, FromBytes(value));
+      const LuaProbe::Outcome outcome = probe.Run(substituted);
+      ASSERT_EQ(outcome.loads, neutral.loads) << substituted << " -> " << outcome.result;
+      if (!neutral.loads) continue;
+      ASSERT_EQ(outcome.runs, neutral.runs) << substituted << " -> " << outcome.result;
+      if (!neutral.runs) continue;
+      std::string expected = neutral.result;
+      for (size_t at = expected.find(marker); at != std::string::npos; at = expected.find(marker, at + value.size()))
+        expected.replace(at, marker.size(), value);
+      EXPECT_EQ(outcome.result, expected) << substituted;
+    }
+  }
+  // The pieces make Lua often enough for the check to mean something.
+  EXPECT_GT(loaded, 1500);
 }
 
 }  // namespace

@@ -141,7 +141,28 @@ INSTANTIATE_TEST_SUITE_P(
                     FormulaCase{"local t = {} t[1] = {$t.name} return ('%s!'):format(t[1]) .. type(os)", true},
                     FormulaCase{"local t = {} t[1] = {$t.qty} return type(unpack) .. type(_VERSION) .. type(FormatDate) .. t[1]",
                                 true},
-                    FormulaCase{"function string.twice(s) return s .. s end return string.twice({$t.name})", true}));
+                    FormulaCase{"function string.twice(s) return s .. s end return string.twice({$t.name})", true},
+                    // Strings that go on past a line end: \z, or a backslash before CR LF.
+                    FormulaCase{"return 'Name: \\z\n{$t.name}'", false},
+                    FormulaCase{"return 'a\\\r\n{$t.name}'", false},
+                    FormulaCase{"return 'a\\z\n' .. {$t.name}", true},
+                    FormulaCase{"local s = 'a\\z\n' if math.seen then return 'again' end math.seen = {$t.qty} "
+                                "return 'first' --'",
+                                true},
+                    FormulaCase{"return {$t.qty} --[==[ ]] x = 1 ]==] + 1", true},
+                    FormulaCase{"return #[==[a]]{$t.name}]==]", false},
+                    // Next to a name the argument would join it.
+                    FormulaCase{"local a5 = 'x' return a{$t.qty}", false}));
+
+// An assignment LuaJIT runs but an older reading took for part of a string
+// must not let the first row's run leave state for the next.
+TEST(PreparedFormula, AssignmentAfterAStringThatGoesOnIsSeen) {
+  PreparedFormula prepared;
+  prepared.Prepare("local s = 'a\\z\n' if math.seen then return 'again' end math.seen = 1 return 'first' --'",
+                   kPlaceholders, "v");
+  EXPECT_EQ(prepared.Evaluate(Row("", "1", ""), nullptr), "first");
+  EXPECT_EQ(prepared.Evaluate(Row("", "1", ""), nullptr), "first");
+}
 
 TEST(PreparedFormula, GlobalsDoNotLeakBetweenRows) {
   PreparedFormula prepared;

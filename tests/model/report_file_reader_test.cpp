@@ -2,20 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include <wx/font.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "base/debug_log.h"
+#include "model/chart_block.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_reader.h"
 #include "model/report_tables.h"
 #include "model/report_writer.h"
+#include "images/image_budget.h"
 #include "images/report_image.h"
 #include "report_file_test_support.h"
 
@@ -343,6 +351,46 @@ TEST(ReportFileReader, UndecodableImageLoadsWithoutImage) {
   EXPECT_EQ(bytes.find("\"d\":"), std::string::npos);
 }
 
+// Four 64 x 64 images, two of them in a subreport, against a budget for two:
+// the first two in file order load, the others are left out with one message.
+TEST(ReportFileReader, ImagesPastTheBudgetAreNotLoaded) {
+  TempFolder folder;
+  const wxString path = folder.Path("images.json");
+  wxImage picture(64, 64);
+  wxString base64;
+  ASSERT_TRUE(EncodeImageAsPngData(picture, nullptr, &base64));
+  const std::string image = R"({"k":"Image","d":{"fmt":"png","b64":")" + base64.ToStdString() + R"("}})";
+  WriteFile(path, R"({"s":[{"sh":[)" + image + "," + image + R"(]}],"sr":[{"s":[{"sh":[)" + image + "," + image +
+                      "]}]}]}");
+  SetDebugLogFolderForTesting(folder.Path(""));
+  SetDebugLogEnabled(true);
+  Quorvel report("x");
+  {
+    ImageBudgetScope budget(2 * DecodedImageBytes(64, 64) + 1000);
+    ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+    EXPECT_EQ(budget.Budget().Refused(), 2u);
+  }
+  SetDebugLogEnabled(false);
+  const std::string log = ReadWholeFile(DebugLogFilePath());
+  SetDebugLogFolderForTesting("");
+  ASSERT_EQ(report.subReports.size(), 1u);
+  const std::vector<DragShape*>& top = report.sections.at(0)->shapes;
+  const std::vector<DragShape*>& sub = report.subReports[0]->sections.at(0)->shapes;
+  ASSERT_EQ(top.size(), 2u);
+  ASSERT_EQ(sub.size(), 2u);
+  EXPECT_TRUE(top[0]->bitmap.IsOk());
+  EXPECT_TRUE(top[1]->bitmap.IsOk());
+  EXPECT_FALSE(sub[0]->bitmap.IsOk());
+  EXPECT_TRUE(sub[1]->imageData.empty());
+  EXPECT_NE(log.find("2 images were not loaded. The report's images would need more than 33768 bytes of memory."),
+            std::string::npos)
+      << log;
+  // The same file without a tighter budget loads every image.
+  Quorvel again("y");
+  ASSERT_EQ(again.LoadFromFile(path, ""), 0);
+  EXPECT_TRUE(again.subReports.at(0)->sections.at(0)->shapes.at(1)->bitmap.IsOk());
+}
+
 struct DamagedCase {
   const char* label;
   const char* fileName;
@@ -441,6 +489,93 @@ TEST(ReportFileReader, FallbackConnection) {
     EXPECT_NE(log.find("Cannot access database file."), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
   }
+}
+
+// Counts every message the toolkit's log is given.
+class CountingLog : public wxLog {
+ public:
+  int count = 0;
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++count; }
+};
+
+TEST(ReportFileReader, UnreadableFileLogsNothing) {
+  TempFolder folder;
+  const wxString path = folder.Path("unreadable.json");
+  if (::geteuid() == 0) {
+    // Root reads any file whatever its mode; a write-only kernel setting
+    // refuses even root.
+    ASSERT_EQ(::symlink("/proc/sys/vm/drop_caches", path.utf8_string().c_str()), 0);
+  } else {
+    WriteFile(path, R"({"n":"A"})");
+    ::chmod(path.utf8_string().c_str(), 0);
+  }
+  if (std::FILE* probe = std::fopen(path.utf8_string().c_str(), "rb")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "no file here that cannot be read";
+  }
+  ASSERT_TRUE(wxFileName::FileExists(path));
+  auto* counting = new CountingLog;
+  wxLog* previous = wxLog::SetActiveTarget(counting);
+  Quorvel report("untouched");
+  const std::int32_t result = report.LoadFromFile(path, "");
+  wxLog::FlushActive();
+  const int messages = counting->count;
+  wxLog::SetActiveTarget(previous);
+  delete counting;
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(report.name, "untouched");
+  EXPECT_EQ(messages, 0);
+}
+
+struct CountCase {
+  const char* json;      // the value of "histogramBins"
+  std::uint32_t bins;
+};
+
+TEST(ReportFileReader, HistogramBinsAreComparedAsUnsigned) {
+  const CountCase cases[] = {
+      {"-1", 100},         {"-5", 100},          {"-2147483648", 100}, {"0", 2},         {"1", 2},
+      {"2", 2},            {"57", 57},           {"100", 100},         {"101", 100},     {"500", 100},
+      {"4294967295", 100},  // low 32 bits: -1
+      {"4294967298", 2},    // low 32 bits: 2
+      {"\"-3\"", 100},     {"-2.7", 100},        {"1e12", 100},        {"\"x\"", 10},   {"null", 10},
+  };
+  for (const CountCase& c : cases) {
+    JsonDocument document;
+    const std::string text = std::string(R"({"histogramBins":)") + c.json + "}";
+    document.Parse(text.c_str());
+    ASSERT_FALSE(document.HasParseError()) << text;
+    reportchart::ChartDefinition chart;
+    ASSERT_TRUE(ReadChartDefinition(&document, &chart));
+    EXPECT_EQ(chart.histogramBins, c.bins) << c.json;
+  }
+  // The two limits follow the same rule: negative counts get their defaults.
+  JsonDocument document;
+  document.Parse(R"({"limit":-1,"dynamicSeriesLimit":-7})");
+  reportchart::ChartDefinition chart;
+  ASSERT_TRUE(ReadChartDefinition(&document, &chart));
+  EXPECT_EQ(chart.limit, 200u);
+  EXPECT_EQ(chart.dynamicSeriesLimit, 12u);
+}
+
+TEST(ReportFileReader, SectionTopsOfHugeHeightsStopAtTheLargestPosition) {
+  TempFolder folder;
+  const wxString path = folder.Path("tall.json");
+  WriteFile(path, R"({"s":[{"h":100},{"h":2147483647},{"h":2147483647},{"h":2147483647},{"h":5}]})");
+  Quorvel report("x");
+  ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+  ASSERT_EQ(report.sections.size(), 5u);
+  const std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  const std::int32_t expected[] = {0, 100, most, most, most};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(report.sections[i]->top, expected[i]) << i;
+
+  WriteFile(path, R"({"s":[{"h":100},{"h":50},{"h":100},{"h":1}]})");
+  Quorvel plain("x");
+  ASSERT_EQ(plain.LoadFromFile(path, ""), 0);
+  const std::int32_t tops[] = {0, 100, 150, 250};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(plain.sections[i]->top, tops[i]) << i;
 }
 
 TEST(ReportFileReader, ParsingRefusesDepthWithMessage) {

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -18,6 +27,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_reader.h"
 #include "model/report_writer.h"
+#include "platform/replacing_file.h"
 #include "report_file_test_support.h"
 
 namespace {
@@ -192,6 +202,126 @@ TEST(ReportFileWriter, FailedReplaceKeepsTheTarget) {
   EXPECT_EQ(ReadWholeFile(path + "/inside"), "keep");
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
+
+bool IsLink(const wxString& path) {
+  struct stat info {};
+  return ::lstat(path.utf8_string().c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+TEST(ReportFileWriter, SaveThroughALinkReplacesTheFileItNames) {
+  TempFolder folder;
+  ASSERT_TRUE(wxFileName::Mkdir(folder.Path("real")));
+  const wxString real = folder.Path("real/r.json");
+  WriteFile(real, "old content");
+  ::chmod(real.utf8_string().c_str(), 0604);
+  // A relative link, and a link to that link.
+  ASSERT_EQ(::symlink("real/r.json", folder.Path("link.json").utf8_string().c_str()), 0);
+  ASSERT_EQ(::symlink(folder.Path("link.json").utf8_string().c_str(), folder.Path("chain.json").utf8_string().c_str()),
+            0);
+  Quorvel report("R");
+  wxString error;
+  ASSERT_TRUE(SaveReportJson(folder.Path("chain.json"), &report, &error)) << error;
+  EXPECT_TRUE(IsLink(folder.Path("link.json")));
+  EXPECT_TRUE(IsLink(folder.Path("chain.json")));
+  EXPECT_EQ(ReadWholeFile(real), ReadFixture("default_report.json"));
+  struct stat info {};
+  ASSERT_EQ(::stat(real.utf8_string().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  // No temporary file in either folder.
+  EXPECT_EQ(folder.EntryCount(), 3u);
+  wxArrayString names;
+  wxDir::GetAllFiles(folder.Path("real"), &names, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+  EXPECT_EQ(names.GetCount(), 1u);
+
+  // A link to a file that does not exist yet makes that file.
+  ASSERT_EQ(::symlink("real/new.json", folder.Path("ahead.json").utf8_string().c_str()), 0);
+  ASSERT_TRUE(SaveReportJson(folder.Path("ahead.json"), &report, &error)) << error;
+  EXPECT_TRUE(IsLink(folder.Path("ahead.json")));
+  EXPECT_EQ(ReadWholeFile(folder.Path("real/new.json")), ReadFixture("default_report.json"));
+}
+
+TEST(ReportFileWriter, StaleTemporaryOfTheFileGoesWithTheNextSave) {
+  TempFolder folder;
+  const wxString path = folder.Path("r.json");
+  const wxString stale = folder.Path(platform::TemporaryFilePrefix("r.json") + "q1W2e3");
+  WriteFile(stale, "left by a save that was killed");
+  WriteFile(folder.Path(".r.json.orig"), "a user's file");
+  Quorvel report("R");
+  wxString error;
+  ASSERT_TRUE(SaveReportJson(path, &report, &error)) << error;
+  EXPECT_FALSE(wxFileName::FileExists(stale));
+  EXPECT_TRUE(wxFileName::FileExists(folder.Path(".r.json.orig")));
+  EXPECT_EQ(folder.EntryCount(), 2u);
+}
+
+// Names in the folder other than the report's own.
+std::vector<std::string> OtherEntries(const TempFolder& folder, const std::string& report) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path("").utf8_string())) {
+    const std::string name = entry.path().filename().string();
+    if (name != report) names.push_back(name);
+  }
+  return names;
+}
+
+// Saves in a child process that is killed, every other try as soon as any
+// other file shows in the folder and otherwise at a moment spread over the
+// length of a save. The report is always the old or the new one; a kill
+// leaves at most one file of the temporary pattern, which the next save
+// removes, so at the end the folder holds the report alone.
+void KillSavesAndCheck(bool namedTemporaries) {
+  TempFolder folder;
+  const wxString path = folder.Path("big.json");
+  const std::string prefix = platform::TemporaryFilePrefix("big.json");
+  Quorvel report("Big");
+  report.sql = wxString('x', 2u << 20);
+  const wxString probe = folder.Path("probe.json");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(SaveReportJson(probe, &report));
+  const auto saveTime = std::chrono::steady_clock::now() - start;
+  const std::string saved = ReadWholeFile(probe);
+  ASSERT_TRUE(wxRemoveFile(probe));
+  WriteFile(path, "old");
+
+  platform::UseNamedTemporaryFilesOnly(namedTemporaries);
+  constexpr int kTries = 24;
+  for (int i = 0; i < kTries; ++i) {
+    const std::vector<std::string> before = OtherEntries(folder, "big.json");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Only the writer runs here: nothing of the toolkit's windows.
+      ::_exit(SaveReportJson(path, &report) ? 0 : 1);
+    }
+    if (i % 2 == 0) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      int ignored = 0;
+      while (OtherEntries(folder, "big.json") == before && ::waitpid(child, &ignored, WNOHANG) == 0 &&
+             std::chrono::steady_clock::now() < deadline) {
+        // Leaves the processor to the child on a busy machine.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    } else {
+      std::this_thread::sleep_for(saveTime * i * 3 / (2 * kTries));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string content = ReadWholeFile(path);
+    EXPECT_TRUE(content == "old" || content == saved) << "try " << i << ": " << content.size() << " bytes";
+    const std::vector<std::string> others = OtherEntries(folder, "big.json");
+    EXPECT_LE(others.size(), 1u) << "try " << i;
+    for (const std::string& name : others) EXPECT_EQ(name.rfind(prefix, 0), 0u) << "try " << i << ": " << name;
+  }
+  ASSERT_TRUE(SaveReportJson(path, &report));
+  platform::UseNamedTemporaryFilesOnly(false);
+  EXPECT_TRUE(OtherEntries(folder, "big.json").empty());
+  EXPECT_TRUE(ReadWholeFile(path) == saved);
+}
+
+TEST(ReportFileWriter, KilledSavesLeaveNoTemporaryFile) { KillSavesAndCheck(false); }
+
+TEST(ReportFileWriter, KilledSavesWithNamedTemporariesAreCleanedByTheNextSave) { KillSavesAndCheck(true); }
 
 TEST(ReportFileWriter, CollectServerTypes) {
   EXPECT_TRUE(CollectReportServerTypes(nullptr).IsEmpty());

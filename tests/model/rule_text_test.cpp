@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "S => align:right; borderwidth: 2; border:#00ff00; background:blue; text:#010203; font:Sans Bold 10",
                   "S => font:Sans Bold 10; color:#010203; back:#0000FF; border:#00FF00; borderWidth:2; align:right"},
         RoundTrip{"later_key_wins", "S => color:red; colour:#00FF00", "S => color:#00FF00"},
-        RoundTrip{"unreadable_colour_ignored", "S => color:red; color:nonsense", "S => color:#FF0000"},
+        RoundTrip{"unreadable_colour_ignored", "S => back:nonsense", "S"},
+        RoundTrip{"later_unreadable_colour_unsets", "S => color:red; color:nonsense; back:blue; background",
+                  "S"},
+        RoundTrip{"later_readable_colour_after_unreadable", "S => border:nonsense; border:#00FF00",
+                  "S => border:#00FF00"},
         RoundTrip{"negative_border_width_is_unset", "S => borderWidth:-3", "S"},
         RoundTrip{"border_width_leading_digits", "S => borderWidth: 12px", "S => borderWidth:12"},
         RoundTrip{"border_width_no_digits", "S => borderWidth:wide", "S => borderWidth:0"},
@@ -131,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"order", "c => italic; bold; back:yellow; text:red", "c => color:#FF0000; back:#FFFF00; bold; italic"},
         RoundTrip{"style_keys_ignored", "c => font:Sans 9; border:red; align:right; borderWidth:2", "c"},
         RoundTrip{"condition_with_colon_and_semicolon", "a:b;c => color:#000000", "a:b;c => color:#000000"},
-        RoundTrip{"no_condition_dropped", "  => bold\n#x\nok", "ok"}),
+        RoundTrip{"no_condition_dropped", "  => bold\n#x\nok", "ok"},
+        RoundTrip{"later_unreadable_colour_unsets", "c => text:red; colour:#12; back:white; back:no such",
+                  "c"}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.label); });
 
 TEST(ParseConditionalFormats, ReadsTheRecords) {

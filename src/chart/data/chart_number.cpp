@@ -5,9 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include <wx/numformatter.h>
-
 #include "base/number_format.h"
+#include "platform/thousands_separator.h"
 
 namespace reportchart {
 
@@ -100,11 +99,8 @@ wxString FormatLikeSample(const wxString& sample, double value) {
 }
 
 wxString UserThousandsSeparator() {
-  wxChar separator = 0;
-  if (!wxNumberFormatter::GetThousandsSeparatorIfUsed(&separator) || separator == 0 || separator == '.') {
-    return wxString();
-  }
-  return wxString(separator);
+  const wxString separator = platform::UserThousandsSeparator();
+  return separator == "." ? wxString() : separator;
 }
 
 }  // namespace reportchart

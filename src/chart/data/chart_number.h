@@ -21,9 +21,9 @@ wxString FormatLikeSample(const wxString& sample, double value);
 // The same with the given thousands separator (empty: no grouping).
 wxString FormatLikeSample(const wxString& sample, double value, const wxString& thousandsSeparator);
 
-// The thousands separator the toolkit's number formatter uses, or empty when
-// it groups no digits. A point would read as the decimal sign here, so it
-// also gives empty.
+// The thousands separator of the user's LC_NUMERIC locale, or empty when it
+// groups no digits. A point would read as the decimal sign here, so it also
+// gives empty.
 wxString UserThousandsSeparator();
 
 }  // namespace reportchart

@@ -1,8 +1,14 @@
 #include "chart/data/chart_number.h"
 
+#include <locale.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 #include <gtest/gtest.h>
+
+#include "platform/thousands_separator.h"
 
 namespace {
 
@@ -81,6 +87,26 @@ TEST(FormatLikeSample, UserSeparatorIsNeverThePoint) {
   const wxString text = FormatLikeSample("1.00", 1234567.5);
   EXPECT_TRUE(text.EndsWith(".50")) << text;
   EXPECT_EQ(text.Freq('.'), 1) << text;
+}
+
+// The user's separator is read once per process, so the locale is set in a
+// fresh process that runs only this check.
+TEST(FormatLikeSampleDeathTest, GroupsWithTheSeparatorOfTheUsersNumericLocale) {
+  locale_t polish = newlocale(LC_NUMERIC_MASK, "pl_PL.UTF-8", static_cast<locale_t>(nullptr));
+  if (polish == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "pl_PL.UTF-8 is not installed (scripts/setup.sh makes it)";
+  freelocale(polish);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::unsetenv("LC_ALL");
+        ::setenv("LC_NUMERIC", "pl_PL.UTF-8", 1);
+        ::setenv("LANG", "C", 1);
+        const wxString separator = platform::ThousandsSeparatorForLocale("pl_PL.UTF-8");
+        const wxString text = FormatLikeSample("1.00", 1234567.5);
+        std::fprintf(stderr, "[%s]\n", text.utf8_string().c_str());
+        std::exit(!separator.empty() && text == "1" + separator + "234" + separator + "567.50" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
