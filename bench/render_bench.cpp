@@ -103,21 +103,26 @@ DragShape* AddField(QuorvelSection* section, const char* column, int x, int w) {
 }
 
 // Column captions, a page number, a row of six fields (a decimal amount
-// aligned right, a date, a styled status) with a frame, and a footer under a
-// rule. withCondition adds a conditional format to the amount.
+// aligned right, a date, a styled status) and a Code 128 barcode of the
+// number with a frame, and a footer under a rule. withCondition adds a
+// conditional format to the amount.
 void BuildLayout(Quorvel& report, bool withCondition) {
   QuorvelSection* header = AddSection(report, "PageHeader", SectionKind::PageHeader, 60);
   AddShape(header, ShapeKind::Label, "Orders by customer", 0, 0, 400, 28);
   AddShape(header, ShapeKind::Label, "Page {PAGE} of {PAGES}", 560, 0, 160, 28)->alignment = 512;
   const char* captions[] = {"No.", "Customer", "City", "Amount", "Placed", "Status"};
-  const int xs[] = {0, 70, 250, 390, 520, 640};
-  const int ws[] = {66, 176, 136, 120, 116, 76};
+  const int xs[] = {0, 150, 290, 400, 530, 644};
+  const int ws[] = {46, 136, 106, 120, 110, 72};
   for (int i = 0; i < 6; ++i)
     AddShape(header, ShapeKind::Label, captions[i], xs[i], 32, ws[i], 24)->alignment = i == 3 ? 512 : 80;
 
   QuorvelSection* details = AddSection(report, "Details", SectionKind::Details, kRowHeight);
   AddShape(details, ShapeKind::Frame, "", 0, 0, kPrintableWidth, kRowHeight)->borderColor = wxColour(180, 180, 180);
   AddField(details, "id", xs[0], ws[0]);
+  DragShape* code = AddField(details, "id", 50, 96);
+  code->barcode = 2;  // Code 128
+  code->y = 2;
+  code->height = 26;
   AddField(details, "customer", xs[1], ws[1]);
   AddField(details, "city", xs[2], ws[2]);
   DragShape* amount = AddField(details, "amount", xs[3], ws[3]);
@@ -156,6 +161,12 @@ std::vector<std::vector<FloorText>> CollectFloor(Quorvel& report, std::int32_t p
       for (const RecordedDrawItem& item : recording.items) {
         const DragShape& e = *item.element;
         if (item.text.empty() || e.kind == ShapeKind::Frame || e.kind == ShapeKind::Line) continue;
+        if (e.barcode != 0) {
+          // The number under the bars: a text of the page, roughly where it
+          // stands; the bars are not texts.
+          texts.push_back({item.text, item.x + e.x + e.width / 2 - 4, item.y + e.y + 12});
+          continue;
+        }
         texts.push_back({item.text, item.x + e.x + 1, item.y + e.y + 1});
       }
     }

@@ -33,21 +33,31 @@ bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxStri
   wxString display;
   if (!EncodeBarcode1D(type, text, &modules, &display) || modules.empty()) return false;
   if (font.IsOk()) dc.SetFont(font);
-  wxPen pen(colour, 1, wxPENSTYLE_SOLID);
-  pen.SetCap(wxCAP_BUTT);
-  dc.SetPen(pen);
+  // A filled rectangle covers the pixels of one outlined with a one-unit pen
+  // of its colour, and the context fills much faster than it strokes.
+  dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
   dc.SetTextForeground(colour);
 
   wxCoord textHeight = 0;
   if (!display.empty() && rect.height > 24) textHeight = CachedTextExtent(dc, display).y + 2;
   const wxCoord barHeight = std::max<wxCoord>(1, rect.height - textHeight);
+  // Module i spans left + i * width / n to left + (i + 1) * width / n, at
+  // least one unit; a run of dark modules covers the union of its modules'
+  // spans and is drawn as one rectangle.
   const std::int64_t n = static_cast<std::int64_t>(modules.length());
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (modules[static_cast<size_t>(i)] != '1') continue;
-    const wxCoord x1 = Spread(rect.x, i, rect.width, n);
-    const wxCoord x2 = Spread(rect.x, i + 1, rect.width, n);
-    dc.DrawRectangle(x1, rect.y, std::max<wxCoord>(1, x2 - x1), barHeight);
+  for (std::int64_t i = 0; i < n;) {
+    if (modules[static_cast<size_t>(i)] != '1') {
+      ++i;
+      continue;
+    }
+    const wxCoord left = Spread(rect.x, i, rect.width, n);
+    wxCoord right = left;
+    for (; i < n && modules[static_cast<size_t>(i)] == '1'; ++i) {
+      const wxCoord x1 = Spread(rect.x, i, rect.width, n);
+      right = std::max(right, x1 + std::max<wxCoord>(1, Spread(rect.x, i + 1, rect.width, n) - x1));
+    }
+    dc.DrawRectangle(left, rect.y, right - left, barHeight);
   }
   if (textHeight > 0)
     DrawTextLabel(dc, display, wxRect(rect.x, rect.y + barHeight, rect.width, textHeight), wxALIGN_CENTRE_HORIZONTAL);

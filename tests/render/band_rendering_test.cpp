@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include <wx/dcmemory.h>
 
+#include "base/debug_log.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -230,9 +232,20 @@ TEST_F(BandRendering, ReturnsTheLowestBandAboveTheFooterAndNothingOutOfRange) {
 }
 
 TEST_F(BandRendering, WithoutAPreparedLayoutNothingIsDrawn) {
+  SetDebugLogFolderForTesting(wxString::FromUTF8(folder_.Path()));
+  SetDebugLogEnabled(true);
   Canvas canvas(kPageWidth, kPrintable);
   EXPECT_EQ(report_.RenderPage(canvas.dc(), 1, 1, 0, 12), 12);
+  EXPECT_EQ(report_.RenderPage(canvas.dc(), 2, 1, 0, 12), 12);
+  SetDebugLogEnabled(false);
+  SetDebugLogFolderForTesting(wxString());
   EXPECT_EQ(InkInside(canvas.Image(), wxRect(0, 0, kPageWidth, kPrintable)), 0);
+  std::ifstream log(folder_.File("Quorvels_debug.log"), std::ios::binary);
+  if (!log) GTEST_SKIP() << "the debug log cannot be written here";
+  int lines = 0;
+  std::string line;
+  while (std::getline(log, line)) lines += line.find("[Render] skipped without prepared layout") != std::string::npos;
+  EXPECT_EQ(lines, 2);  // one a page asked for
 }
 
 TEST_F(BandRendering, BadElementsDrawWhatTheyCanAndThePageStillRenders) {
