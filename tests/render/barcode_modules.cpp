@@ -1,5 +1,6 @@
 #include "barcode_modules.h"
 
+#include "model/drag_shape.h"
 #include "render/barcode/barcode_1d.h"
 #include "render/barcode/barcode_2d.h"
 
@@ -11,6 +12,6 @@ int LinearModuleCount(std::int32_t type, const wxString& text, wxString* display
 
 int MatrixModuleCount(std::int32_t type, const wxString& text) {
   BarcodeMatrix matrix;
-  const bool ok = type == kBarcodeDataMatrix ? EncodeDataMatrix(text, &matrix) : EncodeQrCode(text, &matrix);
+  const bool ok = type == BarcodeType::DataMatrix ? EncodeDataMatrix(text, &matrix) : EncodeQrCode(text, &matrix);
   return ok ? matrix.width : 0;
 }
