@@ -1,12 +1,11 @@
 // Barcodes painted over the element's rectangle from the encoders' modules.
-// The type codes come from the encoders' header; the model names the same
-// codes in its own header, and the two cannot share a file.
 
 #include <algorithm>
 #include <cstdint>
 
 #include <wx/pen.h>
 
+#include "model/drag_shape.h"
 #include "render/barcode/barcode_1d.h"
 #include "render/barcode/barcode_2d.h"
 #include "render/element_drawing.h"
