@@ -1,7 +1,7 @@
 # Sourced by scripts/test.sh: starts the TDS test peer (a SQL Server stand-in that runs each batch
 # with SQLite) on 127.0.0.1 inside "$work", with a login whose password is made for this run and
 # the SQL Server Browser answer on a free UDP port, and exports QUORVELS_TDS_HOST/PORT/USER/PASSWORD,
-# QUORVELS_TDS_BROWSER_PORT and QUORVELS_TDS_INSTANCE for the server tests, and the peer script
+# QUORVELS_TDS_BROWSER_PORT, QUORVELS_TDS_INSTANCE and QUORVELS_TDS_DB for the server tests, and the peer script
 # itself as QUORVELS_TDS_PEER_SCRIPT.
 
 quorvels_start_tds_peer() {
@@ -43,6 +43,8 @@ quorvels_start_tds_peer() {
   export QUORVELS_TDS_PASSWORD="$password"
   export QUORVELS_TDS_BROWSER_PORT="$browser"
   export QUORVELS_TDS_INSTANCE=QUORVELSTEST
+  # Any name works on the peer; tests that read a server as PREFIX_HOST.._DB need one.
+  export QUORVELS_TDS_DB=master
   export QUORVELS_TDS_LOG="$dir/peer.log"
   # Tests that need a peer of their own (to stop it, or with another init script) start this one.
   export QUORVELS_TDS_PEER_SCRIPT="$peer"

@@ -4,7 +4,11 @@
 #include <sybfront.h>
 #include <sybdb.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -17,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "db/connect_deadline.h"
 #include "db/driver_factories.h"
 #include "db/error_text.h"
 #include "db/sqlserver/sqlserver_address.h"
@@ -25,14 +30,10 @@
 
 namespace {
 
-constexpr int kDefaultLoginTimeoutSeconds = 15;
-constexpr int kMaxLoginTimeoutSeconds = 3600;
 constexpr uint64_t kArenaLimit = 0xFFFFFFFFull;
-// Connection option: the seconds a Connect may take, login included.
-constexpr const char* kOptionConnectTimeout = "connect_timeout";
 // After an attention (cancel or time-out) the server gets this long to
 // acknowledge before the connection is dropped.
-constexpr auto kAttentionGrace = std::chrono::seconds(1);
+constexpr auto kAttentionGrace = std::chrono::milliseconds(600);
 using Clock = std::chrono::steady_clock;
 
 wxString Trimmed(const wxString& text) {
@@ -89,16 +90,6 @@ void RaiseLoginTime(int seconds) {
   current = seconds;
 }
 
-// Seconds a connect may take: the "connect_timeout" option (1 to 3600), else 15.
-int ConnectTimeoutSeconds(const DbConnectionInfo& info) {
-  const wxString text = Trimmed(GetConnectionOption(info.options, kOptionConnectTimeout));
-  long seconds = 0;
-  if (!text.empty() && text.ToLong(&seconds) && seconds >= 1 && seconds <= kMaxLoginTimeoutSeconds) {
-    return static_cast<int>(seconds);
-  }
-  return kDefaultLoginTimeoutSeconds;
-}
-
 // Messages of one connection or one login, written by the library's handlers
 // on whichever thread is inside the library.
 class TdsMessageLog {
@@ -133,6 +124,47 @@ class TdsMessageLog {
   mutable std::mutex mutex_;
   wxString text_;
   bool serverError_ = false;
+};
+
+// Gives a server that leaves an attention unanswered the grace, then shuts the
+// connection's socket, so that the library's wait (which looks again only
+// once a second) ends at once and the handle is dead. Started and finished by
+// the thread inside the call; the socket is shut only before Finish, while
+// the handle, and so the descriptor, is still open.
+class AttentionWatch {
+ public:
+  ~AttentionWatch() { Finish(); }
+
+  void Start(int fd) {
+    if (fd < 0 || thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      finished_ = false;
+    }
+    try {
+      thread_ = std::thread([this, fd] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!finishedCv_.wait_for(lock, kAttentionGrace, [this] { return finished_; })) shutdown(fd, SHUT_RDWR);
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  void Finish() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      finished_ = true;
+    }
+    finishedCv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable finishedCv_;
+  bool finished_ = false;
 };
 
 // One login, run on a thread of its own so that Connect can give up at its
@@ -244,9 +276,10 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
 
   TdsMessageLog& Log() { return messages_; }
 
-  // The library's interrupt check, made every second that the server sends
-  // nothing, and the row loops: true once the running call must stop (Cancel,
-  // the caller's flag, or the deadline). Only the thread inside the call asks.
+  // Asked by the wait for a batch's first answer, the row loops and the
+  // library's interrupt check (made every second that the server sends
+  // nothing): true once the running call must stop (Cancel, the caller's flag,
+  // or the deadline). Only the thread inside the call asks.
   bool ShouldStop() {
     if (stopReason_ != StopReason::None) return true;
     if (cancelRequested_.load() || (cancelFlag_ && cancelFlag_->load() != 0)) {
@@ -260,13 +293,15 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   // db-lib's time-out (20003) on this handle, which follows a true ShouldStop
   // (or a time-out the library was configured with): first an attention, which
   // the server answers by ending the batch; a server that has not answered it
-  // within the grace loses the connection.
-  int OnLibraryTimeout() {
+  // within the grace has its socket shut by the watch, or else loses the
+  // connection at the library's next check.
+  int OnLibraryTimeout(DBPROCESS* dbproc) {
     if (stopReason_ == StopReason::None) stopReason_ = StopReason::LibraryTimedOut;
     const Clock::time_point now = Clock::now();
     if (!attentionSent_) {
       attentionSent_ = true;
       attentionAt_ = now;
+      attentionWatch_.Start(dbiordesc(dbproc));
       return INT_TIMEOUT;
     }
     return now - attentionAt_ < kAttentionGrace ? INT_TIMEOUT : INT_CANCEL;
@@ -301,6 +336,7 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   }
 
   void EndOperation() {
+    attentionWatch_.Finish();
     cancelFlag_ = nullptr;  // the caller's, gone after the call
     std::lock_guard<std::mutex> guard(stateMutex_);
     if (--activeOps_ == 0) stateCv_.notify_all();
@@ -324,6 +360,7 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   }
 
   bool SendBatch(DBPROCESS* dbproc, const wxString& sql, wxString* failure);
+  bool WaitForFirstAnswer(DBPROCESS* dbproc);
   void DrainAfter(DBPROCESS* dbproc, bool ok);
   bool StopError(wxString* error) const;
   bool OpenHandle(const std::shared_ptr<TdsLoginAttempt>& attempt, Clock::time_point deadline, bool* finished);
@@ -353,6 +390,7 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   StopReason stopReason_ = StopReason::None;
   bool attentionSent_ = false;
   Clock::time_point attentionAt_{};
+  AttentionWatch attentionWatch_;
 
   TdsMessageLog messages_;
 };
@@ -380,7 +418,7 @@ int TdsErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char*
   if (dberr == 20018) return INT_CANCEL;  // "the server sent messages": they come through the message handler
   try {
     if (dberr == SYBETIME) {
-      if (TdsConnection* connection = ConnectionOf(dbproc)) return connection->OnLibraryTimeout();
+      if (TdsConnection* connection = ConnectionOf(dbproc)) return connection->OnLibraryTimeout(dbproc);
     }
     if (TdsMessageLog* log = LogFor(dbproc)) log->Append(FormatTdsLibraryError(dberr, dberrstr, oserr, oserrstr));
   } catch (...) {
@@ -444,7 +482,7 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
       }
     } connectingGuard{this};
     if (!EnsureLibrary(error)) return false;
-    const int timeoutSeconds = ConnectTimeoutSeconds(info);
+    const int timeoutSeconds = static_cast<int>(ConnectTimeoutSeconds(info));
     const Clock::time_point start = Clock::now();
 
     // Freed on every way out until the connection or the login thread holds it.
@@ -618,6 +656,7 @@ void TdsConnection::Disconnect() {
     dbproc_ = nullptr;
     login_ = nullptr;
   }
+  attentionWatch_.Finish();  // a Connect that gave up in its last steps; never during another thread's call
   if (dbproc) {
     dbsetuserdata(dbproc, nullptr);
     dbclose(dbproc);
@@ -656,7 +695,10 @@ bool TdsConnection::SendBatch(DBPROCESS* dbproc, const wxString& sql, wxString* 
     *failure = "Failed to prepare the SQL command.";
     return false;
   }
-  if (dbsqlexec(dbproc) == FAIL) {
+  // dbsqlexec in two steps, so that the wait for the first answer sees a
+  // Cancel or the deadline at once rather than at the library's next
+  // once-a-second check.
+  if (dbsqlsend(dbproc) == FAIL || !WaitForFirstAnswer(dbproc) || dbsqlok(dbproc) == FAIL) {
     *failure = "Failed to execute the SQL batch.";
     return false;
   }
@@ -665,6 +707,20 @@ bool TdsConnection::SendBatch(DBPROCESS* dbproc, const wxString& sql, wxString* 
     return false;
   }
   return true;
+}
+
+// Waits until the server has sent something after the batch went out: the
+// library holds nothing of the answer yet, so its socket tells. False when the
+// call is to stop first.
+bool TdsConnection::WaitForFirstAnswer(DBPROCESS* dbproc) {
+  const int fd = dbiordesc(dbproc);
+  for (;;) {
+    if (ShouldStop()) return false;
+    if (fd < 0) return true;  // the library waits itself
+    pollfd entry{fd, POLLIN, 0};
+    const int ready = poll(&entry, 1, 25);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;  // data, an end or an error: the library reads it
+  }
 }
 
 // Leaves no pending results behind, on the calling thread. After a stop the
@@ -677,8 +733,10 @@ void TdsConnection::DrainAfter(DBPROCESS* dbproc, bool ok) {
   if (stopReason_ != StopReason::None && !attentionSent_) {
     attentionSent_ = true;
     attentionAt_ = Clock::now();
+    attentionWatch_.Start(dbiordesc(dbproc));
   }
   dbcancel(dbproc);
+  attentionWatch_.Finish();
 }
 
 bool TdsConnection::StopError(wxString* error) const {

@@ -4,11 +4,9 @@
 // server holds up no other connection.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 #include "db/driver_registry.h"
 #include "db/result_set.h"
 #include "platform/sql_server_client_config.h"
+#include "support/bounded_call.h"
 #include "support/silent_peer.h"
 
 namespace {
@@ -26,52 +25,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// A call run on its own thread that the test waits for with a bound. A call
-// that never returns fails the test instead of hanging it: its thread is left
-// behind with the state it needs.
-class BoundedCall {
- public:
-  explicit BoundedCall(std::function<bool()> call) : state_(std::make_shared<State>()) {
-    state_->started = Clock::now();
-    std::thread([state = state_, call = std::move(call)] {
-      const bool ok = call();
-      std::lock_guard<std::mutex> guard(state->mutex);
-      state->ok = ok;
-      state->ended = Clock::now();
-      state->done = true;
-      state->cv.notify_all();
-    }).detach();
-  }
-
-  // True when the call returned within the bound.
-  bool Wait(Clock::duration bound) {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    return state_->cv.wait_for(lock, bound, [&] { return state_->done; });
-  }
-  bool Done() {
-    std::lock_guard<std::mutex> guard(state_->mutex);
-    return state_->done;
-  }
-  bool Ok() {
-    std::lock_guard<std::mutex> guard(state_->mutex);
-    return state_->ok;
-  }
-  Clock::duration Elapsed() {
-    std::lock_guard<std::mutex> guard(state_->mutex);
-    return state_->ended - state_->started;
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-    bool ok = false;
-    Clock::time_point started;
-    Clock::time_point ended;
-  };
-  std::shared_ptr<State> state_;
-};
+using Call = testsupport::BoundedCall<bool>;
 
 // Polls a condition for at most the bound.
 bool WaitFor(const std::function<bool()>& condition, Clock::duration bound) {
@@ -153,26 +107,26 @@ TEST_F(SqlServerSilentServerTest, ConnectToASilentServerEndsAtItsTimeOutAndHolds
   info.options["connect_timeout"] = "3";
   auto stuck = std::shared_ptr<IDbConnection>(driver_->CreateConnection());
   auto error = std::make_shared<wxString>();
-  BoundedCall connect([stuck, info, error] { return stuck->Connect(info, error.get()); });
+  Call connect([stuck, info, error] { return stuck->Connect(info, error.get()); });
   ASSERT_TRUE(WaitFor([&] { return silent.Accepted() >= 1; }, seconds(60)));
 
   // Meanwhile a working server answers at once.
   auto good = std::shared_ptr<IDbConnection>(driver_->CreateConnection());
   auto goodResult = std::make_shared<QueryResult>();
   const DbConnectionInfo goodInfo = Info(peerPort_);
-  BoundedCall other([good, goodInfo, goodResult] {
+  Call other([good, goodInfo, goodResult] {
     wxString ignored;
     return good->Connect(goodInfo, &ignored) && good->Execute("SELECT 5 AS a", goodResult.get(), &ignored);
   });
-  ASSERT_TRUE(other.Wait(seconds(20))) << "a connect to the working server waited for the silent one";
-  EXPECT_TRUE(other.Ok());
-  EXPECT_FALSE(connect.Done()) << "the silent connect ended before the other one";
+  ASSERT_TRUE(other.WaitFor(seconds(20))) << "a connect to the working server waited for the silent one";
+  EXPECT_TRUE(other.Value());
+  EXPECT_FALSE(connect.WaitFor(milliseconds(0))) << "the silent connect ended before the other one";
   ASSERT_EQ(goodResult->sets.size(), 1u);
   EXPECT_EQ(GetCellText(goodResult->sets[0], 0, 0), "5");
 
-  ASSERT_TRUE(connect.Wait(seconds(30))) << "the connect to a silent server does not end";
-  EXPECT_FALSE(connect.Ok());
-  EXPECT_LT(Seconds(connect.Elapsed()), 3.0 + 1.0);
+  ASSERT_TRUE(connect.WaitFor(seconds(30))) << "the connect to a silent server does not end";
+  EXPECT_FALSE(connect.Value());
+  EXPECT_LT(connect.Seconds(), 3.0 + 1.0);
   EXPECT_TRUE(error->StartsWith("FreeTDS: connection to '127.0.0.1,")) << *error;
   EXPECT_NE(error->Lower().Find("timed out"), wxNOT_FOUND) << *error;
   EXPECT_FALSE(stuck->IsConnected());
@@ -185,15 +139,15 @@ TEST_F(SqlServerSilentServerTest, CancelEndsAConnectToASilentServerAtOnce) {
   info.options["connect_timeout"] = "60";
   auto connection = std::shared_ptr<IDbConnection>(driver_->CreateConnection());
   auto error = std::make_shared<wxString>("unchanged");
-  BoundedCall connect([connection, info, error] { return connection->Connect(info, error.get()); });
+  Call connect([connection, info, error] { return connection->Connect(info, error.get()); });
   ASSERT_TRUE(WaitFor([&] { return silent.Accepted() >= 1; }, seconds(60)));
 
   const Clock::time_point cancelAt = Clock::now();
   connection->Cancel();
   EXPECT_LT(Seconds(Clock::now() - cancelAt), 0.5) << "Cancel waited";
-  ASSERT_TRUE(connect.Wait(seconds(30))) << "Cancel did not end the connect";
+  ASSERT_TRUE(connect.WaitFor(seconds(30))) << "Cancel did not end the connect";
   EXPECT_LT(Seconds(Clock::now() - cancelAt), 1.0);
-  EXPECT_FALSE(connect.Ok());
+  EXPECT_FALSE(connect.Value());
   EXPECT_TRUE(error->empty()) << *error;  // a cancelled call has no message
   EXPECT_FALSE(connection->IsConnected());
 }
@@ -214,17 +168,17 @@ TEST_F(SqlServerSilentServerTest, QueryThroughAServerThatFallsSilentEndsAtItsTim
   auto sink = std::make_shared<CountingRows>();
   auto shared = std::shared_ptr<IDbConnection>(std::move(connection));
   auto text = std::make_shared<wxString>();
-  BoundedCall query([shared, streaming, sink, options, text] {
+  Call query([shared, streaming, sink, options, text] {
     return streaming->ExecuteStreaming("SELECT 1 AS a", sink.get(), &options, text.get());
   });
-  ASSERT_TRUE(query.Wait(seconds(60))) << "the query through a silent server does not end";
-  EXPECT_FALSE(query.Ok());
+  ASSERT_TRUE(query.WaitFor(seconds(60))) << "the query through a silent server does not end";
+  EXPECT_FALSE(query.Value());
   EXPECT_EQ(*text, "SQL Server query timed out.");
   EXPECT_EQ(sink->rows.load(), 0u);
-  // The interrupt check runs once a second and a server that leaves the
-  // attention unanswered for a second loses the connection.
-  EXPECT_LT(Seconds(query.Elapsed()), 2.0 + 2.0);
-  EXPECT_GE(relay.Silenced(), 1);
+  // The attention goes out at the bound; a server that leaves it unanswered
+  // loses the connection after a short grace.
+  EXPECT_LT(query.Seconds(), 2.0 + 1.0);
+  EXPECT_TRUE(relay.Silent());
 }
 
 TEST_F(SqlServerSilentServerTest, CancelReturnsAtOnceAndEndsAQueryTheServerNeverAnswers) {
@@ -238,21 +192,21 @@ TEST_F(SqlServerSilentServerTest, CancelReturnsAtOnceAndEndsAQueryTheServerNever
 
   auto result = std::make_shared<QueryResult>();
   auto text = std::make_shared<wxString>("unchanged");
-  BoundedCall query([connection, result, text] { return connection->Execute("SELECT 1 AS a", result.get(), text.get()); });
+  Call query([connection, result, text] { return connection->Execute("SELECT 1 AS a", result.get(), text.get()); });
   // A Cancel before Execute has begun asks nothing; ask until it ends. Every
   // Cancel returns without waiting for the server.
   Clock::duration longestCancel{};
   const Clock::time_point firstCancel = Clock::now();
-  while (!query.Wait(milliseconds(100))) {
+  while (!query.WaitFor(milliseconds(100))) {
     const Clock::time_point before = Clock::now();
     connection->Cancel();
     longestCancel = std::max(longestCancel, Clock::now() - before);
     if (Clock::now() - firstCancel > seconds(30)) break;
   }
   EXPECT_LT(Seconds(longestCancel), 0.5);
-  ASSERT_TRUE(query.Done()) << "Cancel did not end the query";
-  EXPECT_LT(Seconds(Clock::now() - firstCancel), 5.0);
-  EXPECT_FALSE(query.Ok());
+  ASSERT_TRUE(query.WaitFor(milliseconds(0))) << "Cancel did not end the query";
+  EXPECT_LT(Seconds(Clock::now() - firstCancel), 2.0);
+  EXPECT_FALSE(query.Value());
   EXPECT_TRUE(text->empty()) << *text;
   // The server never answered the attention: the connection is given up.
   QueryResult after;
