@@ -9,13 +9,27 @@
 #include <cstdint>
 #include <string>
 
-#include "barcode_modules.h"
 #include "model/drag_shape.h"
 #include "model/quorvel_section.h"
+#include "render/barcode/barcode_1d.h"
+#include "render/barcode/barcode_2d.h"
 #include "support/drawing_canvas.h"
 #include "support/report_fixture.h"
 
 namespace {
+
+// Modules of a linear symbol, quiet zones included; 0 when refused.
+int LinearModuleCount(std::int32_t type, const wxString& text) {
+  wxString modules;
+  return EncodeBarcode1D(type, text, &modules, nullptr) ? static_cast<int>(modules.length()) : 0;
+}
+
+// Modules per side of a matrix symbol, without its quiet zone; 0 when refused.
+int MatrixModuleCount(std::int32_t type, const wxString& text) {
+  BarcodeMatrix matrix;
+  const bool ok = type == BarcodeType::DataMatrix ? EncodeDataMatrix(text, &matrix) : EncodeQrCode(text, &matrix);
+  return ok ? matrix.width : 0;
+}
 
 using rendertest::Canvas;
 using rendertest::InkInside;
