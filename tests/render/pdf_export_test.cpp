@@ -16,19 +16,9 @@
 #include "model/quorvel_section.h"
 #include "render/pdf_export.h"
 #include "support/report_fixture.h"
+#include "support/shell_output.h"
 
 namespace {
-
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,10 +78,10 @@ TEST_F(PdfExport, OneImagePerPageOverThePrintableArea) {
   wxString error;
   ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
   EXPECT_EQ(std::system(("qpdf --check '" + Target() + "' >/dev/null 2>&1").c_str()), 0);
-  const std::string info = Shell("pdfinfo '" + Target() + "'");
+  const std::string info = ShellOutput("pdfinfo '" + Target() + "'");
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
-  const std::string images = Shell("pdfimages -list '" + Target() + "'");
+  const std::string images = ShellOutput("pdfimages -list '" + Target() + "'");
   int count = 0;
   for (size_t at = images.find("  rgb "); at != std::string::npos; at = images.find("  rgb ", at + 1)) ++count;
   EXPECT_EQ(count, 3) << images;
@@ -102,8 +92,8 @@ TEST_F(PdfExport, LandscapeTurnsThePageAndTheImage) {
   report_.orientation = 2;
   wxString error;
   ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
-  EXPECT_NE(Shell("pdfinfo '" + Target() + "'").find("Page size:       841.89 x 595.276 pts"), std::string::npos);
-  EXPECT_NE(Shell("pdfimages -list '" + Target() + "'").find("  1068   720  rgb"), std::string::npos);
+  EXPECT_NE(ShellOutput("pdfinfo '" + Target() + "'").find("Page size:       841.89 x 595.276 pts"), std::string::npos);
+  EXPECT_NE(ShellOutput("pdfimages -list '" + Target() + "'").find("  1068   720  rgb"), std::string::npos);
 }
 
 TEST_F(PdfExport, PageReadBackMatchesThePageDrawnDirectly) {
@@ -113,7 +103,7 @@ TEST_F(PdfExport, PageReadBackMatchesThePageDrawnDirectly) {
   ASSERT_TRUE(RenderPdfPageImage(3, 720, 1068, 1.0, &direct, &error, &report_, 1)) << error;
   // 720 pixels over 180 mm is 101.6 dpi; the margin of 15 mm is 60 pixels.
   const std::string png = folder_.File("page");
-  Shell("pdftoppm -png -r 101.6 -f 1 -l 1 -x 60 -y 60 -W 720 -H 1068 -singlefile '" + Target() + "' '" + png + "'");
+  ShellOutput("pdftoppm -png -r 101.6 -f 1 -l 1 -x 60 -y 60 -W 720 -H 1068 -singlefile '" + Target() + "' '" + png + "'");
   wxImage back;
   ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(png + ".png"), wxBITMAP_TYPE_PNG));
   ASSERT_EQ(back.GetWidth(), 720);

@@ -12,19 +12,9 @@
 #include "model/quorvel_section.h"
 #include "render/printout.h"
 #include "support/report_fixture.h"
+#include "support/shell_output.h"
 
 namespace {
-
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
 
 void AddSection(Quorvel& report, const char* name, std::int32_t kind, std::int32_t height) {
   std::int32_t top = 0;
@@ -95,8 +85,8 @@ class Printout : public ::testing::Test {
       printout.OnEndDocument();
       printout.OnEndPrinting();
     }
-    Shell("ps2pdf '" + ps + "' '" + pdf + "'");
-    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    ShellOutput("ps2pdf '" + ps + "' '" + pdf + "'");
+    const std::string info = ShellOutput("pdfinfo '" + pdf + "'");
     const size_t at = info.find("Pages:");
     if (at == std::string::npos) return -2;
     EXPECT_EQ(std::stoi(info.substr(at + 6)), pages);
