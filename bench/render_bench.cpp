@@ -185,11 +185,14 @@ int main(int argc, char** argv) {
   std::string png;
   bool breakdown = false;
   bool withCondition = false;
+  bool pdf = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
       png = argv[++i];
     } else if (std::strcmp(argv[i], "--with-condition") == 0) {
       withCondition = true;
+    } else if (std::strcmp(argv[i], "--pdf") == 0) {
+      pdf = true;
     } else if (std::strcmp(argv[i], "--breakdown") == 0) {
       breakdown = true;
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -284,6 +287,38 @@ int main(int argc, char** argv) {
     std::printf("%d pages, %zu texts (%.0f a page), best: RenderPage %.2f ms/page, floor %.2f ms/page, ratio %.2f\n",
                 pageCount, textCount, double(textCount) / pageCount, bestRender / pageCount, bestFloor / pageCount,
                 bestRender / bestFloor);
+
+    if (pdf) {
+      // PDF export at the window's scale against drawing the same pages into
+      // bitmaps of that scale alone.
+      const double scale = 2.0;
+      for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        wxBitmap big(static_cast<int>(kPrintableWidth * scale + 0.5), static_cast<int>(kPrintableHeight * scale + 0.5), 24);
+        {
+          wxMemoryDC bigDc(big);
+          for (std::int32_t p = 1; p <= pageCount; ++p) {
+            bigDc.SetBackground(*wxWHITE_BRUSH);
+            bigDc.Clear();
+            bigDc.SetUserScale(scale, scale);
+            report.RenderPage(bigDc, p, pageCount, 0, 0);
+            bigDc.SetUserScale(1, 1);
+          }
+        }
+        const double drawing = Millis(start);
+        start = Clock::now();
+        wxString error;
+        const std::string target = std::string(folder) + "/orders.pdf";
+        if (!report.ExportPdf(scale, wxString::FromUTF8(target), &error)) {
+          std::fprintf(stderr, "PDF export failed: %s\n", error.utf8_str().data());
+          status = 1;
+          break;
+        }
+        const double exported = Millis(start);
+        std::printf("round %d: PDF export %.2f ms/page, drawing alone %.2f ms/page, ratio %.2f\n", round + 1,
+                    exported / pageCount, drawing / pageCount, exported / drawing);
+      }
+    }
 
     if (!png.empty()) {
       dc.Clear();
