@@ -28,7 +28,6 @@ class PreparedReport : public testing::Test {
     report.columnTypes = {"VARCHAR", "INTEGER", "", "TEXT", "string", "string", "SUM"};
     report.columnKinds = {4, 4, 4, 4, 5, 6, 7};
     report.dataColumnCount = 4;
-    report.summaries = new QuorvelSummaries();
     report.summaries->Add("sum", "t.qty", 0, 0, "");
   }
   void AddRow(std::vector<wxString> cells) {
@@ -181,7 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PreparedReport, GroupKeysStopOnCancel) {
   for (int i = 0; i < 600; ++i) AddRow({wxString::Format("n%d", i)});
-  report.groups = new QuorvelGroups();
   ReportGroup group;
   group.name = "g";
   group.expression = "{$t.name}";
