@@ -7,8 +7,12 @@ function(quorvels_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# quorvels_test(NAME SOURCES... DEPS ... [GUI] [LABELS ...]): one GoogleTest binary.
+# quorvels_test(NAME SOURCES... DEPS ... [GUI] [TIMEOUT seconds] [LABELS ...]): one GoogleTest binary.
 # GUI tests start the toolkit through tests/support and need a display.
+# Each binary is one CTest entry that runs all its cases in one process: a toolkit start costs
+# seconds on a loaded machine, and even a plain test process costs more to start under ctest than
+# most cases take. TIMEOUT (default 300) is the limit of the whole binary. Pick cases with
+# GTEST_FILTER, e.g. GTEST_FILTER='FrameTest.*' ctest -R app_frame_test.
 function(quorvels_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -25,7 +29,9 @@ function(quorvels_test name)
   if(ARG_GUI)
     list(APPEND labels gui)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  endif()
 endfunction()

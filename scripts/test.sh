@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, starts a private X server, and runs the whole test suite.
+# Installs what the program and the tests need, builds everything, starts a private X server
+# and the test servers, and runs the whole test suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --tests
 bash "$root/scripts/build.sh"
 build=${QUORVELS_BUILD_DIR:-$root/build}
 

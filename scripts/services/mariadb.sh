@@ -29,7 +29,8 @@ quorvels_start_mariadb() {
     pid=$!
     pids+=("$pid")
     ready=0
-    for _ in $(seq 300); do
+    # A generous bound for a loaded machine; a server that ended stops the wait at once.
+    for _ in $(seq 1200); do
       if ! kill -0 "$pid" 2>/dev/null; then break; fi
       if mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1; then
         ready=1; break

@@ -38,7 +38,8 @@ quorvels_start_postgresql() {
     pid=$!
     pids+=("$pid")
     ready=0
-    for _ in $(seq 300); do
+    # A generous bound for a loaded machine; a server that ended stops the wait at once.
+    for _ in $(seq 1200); do
       if ! kill -0 "$pid" 2>/dev/null; then break; fi
       if "$bin/pg_isready" -q -h "$dir" -p "$port" -U postgres; then ready=1; break; fi
       sleep 0.1

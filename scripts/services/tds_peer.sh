@@ -1,7 +1,7 @@
 # Sourced by scripts/test.sh: starts the TDS test peer (a SQL Server stand-in that runs each batch
 # with SQLite) on 127.0.0.1 inside "$work", with a login whose password is made for this run and
 # the SQL Server Browser answer on a free UDP port, and exports QUORVELS_TDS_HOST/PORT/USER/PASSWORD,
-# QUORVELS_TDS_BROWSER_PORT and QUORVELS_TDS_INSTANCE for the server tests, and the peer script
+# QUORVELS_TDS_BROWSER_PORT, QUORVELS_TDS_INSTANCE and QUORVELS_TDS_DB for the server tests, and the peer script
 # itself as QUORVELS_TDS_PEER_SCRIPT.
 
 quorvels_start_tds_peer() {
@@ -20,13 +20,15 @@ quorvels_start_tds_peer() {
   local pid=$!
   pids+=("$pid")
 
-  for _ in $(seq 100); do
+  # A generous bound: a loaded machine can take long to start the interpreter.
+  # A peer that ended stops the wait at once.
+  for _ in $(seq 1200); do
     [ -s "$dir/ready" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if [ ! -s "$dir/ready" ]; then
-    echo "tds_peer.sh: the TDS peer did not start:" >&2
+    echo "tds_peer.sh: the TDS peer did not start within 120 s:" >&2
     cat "$dir/stderr" >&2
     return 1
   fi
@@ -41,6 +43,8 @@ quorvels_start_tds_peer() {
   export QUORVELS_TDS_PASSWORD="$password"
   export QUORVELS_TDS_BROWSER_PORT="$browser"
   export QUORVELS_TDS_INSTANCE=QUORVELSTEST
+  # Any name works on the peer; tests that read a server as PREFIX_HOST.._DB need one.
+  export QUORVELS_TDS_DB=master
   export QUORVELS_TDS_LOG="$dir/peer.log"
   # Tests that need a peer of their own (to stop it, or with another init script) start this one.
   export QUORVELS_TDS_PEER_SCRIPT="$peer"

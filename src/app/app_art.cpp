@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include <wx/dcmemory.h>
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
 #include <wx/font.h>
 #include <wx/image.h>
 
@@ -13,21 +14,19 @@ const wxColour kAccent(35, 95, 155);
 const wxColour kPaper(255, 255, 255);
 const wxColour kFolder(240, 200, 110);
 
-// Draws on a transparent image so the tools blend with any toolbar colour.
+// Draws on a fully transparent image through a graphics context, which keeps
+// the alpha of every pixel: smoothed edges blend with whatever toolbar or
+// menu colour is behind them instead of with a mask colour.
 template <typename Paint>
 wxBitmap PaintTransparent(int width, int height, Paint paint) {
-  wxBitmap bitmap(width, height, 24);
-  const wxColour key(255, 0, 255);
-  {
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(key));
-    dc.Clear();
-    paint(dc);
-    dc.SelectObject(wxNullBitmap);
-  }
-  wxImage image = bitmap.ConvertToImage();
-  image.SetMaskColour(key.Red(), key.Green(), key.Blue());
+  wxImage image(width, height);
   image.InitAlpha();
+  std::fill_n(image.GetData(), width * height * 3, 0);
+  std::fill_n(image.GetAlpha(), width * height, 0);
+  {
+    wxGCDC dc(wxGraphicsContext::Create(image));
+    paint(dc);
+  }  // the context writes the pixels back into the image here
   return wxBitmap(image);
 }
 

@@ -107,10 +107,20 @@ wxBitmap CreateSqlIconBitmap() {
     dc.SetPen(wxPen(*wxWHITE, 1));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(0, 0, 16, 16);
-    dc.SetFont(wxFont(6, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    // Six points is about eight pixels here, and "SQL" in bold at that size
+    // is wider than the tile: take the largest size that leaves a pixel free
+    // on each side inside the outline, and centre the text.
+    wxFont font(6, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    wxSize extent;
+    for (int pixels = 9; pixels >= 5; --pixels) {
+      font.SetPixelSize(wxSize(0, pixels));
+      dc.SetFont(font);
+      extent = dc.GetTextExtent("SQL");
+      if (extent.x <= 12) break;  // 16 less the outline and a free pixel, both sides
+    }
     dc.SetTextForeground(*wxWHITE);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawText("SQL", 1, 4);
+    dc.DrawText("SQL", (16 - extent.x) / 2, (16 - extent.y) / 2);
     dc.SelectObject(wxNullBitmap);
   }
   return bitmap;

@@ -1,18 +1,12 @@
 #include "app/quorvels_app.h"
 
-#include <wx/image.h>
-
 #include "app/quorvels_frame.h"
 #include "db/driver_registry.h"
 #include "platform/settings_store_location.h"
+#include "images/image_handlers.h"
 
 QuorvelsFrame* StartMainWindow(wxApp& app) {
-  // PNG, ICO, CUR, ANI and XPM; BMP is built in. No JPEG or GIF decoder.
-  wxImage::AddHandler(new wxPNGHandler);
-  wxImage::AddHandler(new wxICOHandler);
-  wxImage::AddHandler(new wxCURHandler);
-  wxImage::AddHandler(new wxANIHandler);
-  wxImage::AddHandler(new wxXPMHandler);
+  RegisterReportImageHandlers();
 
   EnsureDriversRegistered();
 

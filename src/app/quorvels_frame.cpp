@@ -212,7 +212,7 @@ void QuorvelsFrame::BuildMenuBar() {
   file->Append(qvid::MenuNew, _("&New\tCtrl+N"));
   file->Append(qvid::MenuOpen, _("&Open\tCtrl+O"));
   m_recentMenu = new wxMenu();
-  file->Append(qvid::MenuOpenRecent, _("Open recent"), m_recentMenu);
+  m_recentMenuItem = file->Append(qvid::MenuOpenRecent, _("Open recent"), m_recentMenu);
   CreateFileHistory();
   m_saveMenuItem = file->Append(qvid::MenuSave, _("&Save\tCtrl+S"));
   file->Append(qvid::MenuSaveAs, _("Save &as...\tCtrl+Shift+S"));
@@ -288,11 +288,21 @@ void QuorvelsFrame::CreateFileHistory() {
     m_fileHistory->Load(*config);
     config->SetPath(previous);
   }
+  UpdateRecentMenuState();
+}
+
+void QuorvelsFrame::UpdateRecentMenuState() {
+  // An empty submenu would open as a blank box: with no entries it is off.
+  if (m_recentMenuItem) m_recentMenuItem->Enable(m_fileHistory && m_fileHistory->GetCount() > 0);
 }
 
 void QuorvelsFrame::CreateMainStatusBar() {
   m_statusBar = new wxStatusBar(this, qvid::StatusBar, 0, "ID_STATUSBAR1");
-  const int widths[] = {-1, -10, -10};
+  // Field 0 carries the menu help texts and the debug-switch messages, so it
+  // takes all the room left; the size field fits five-digit values with
+  // signs, and the unused last field stays small.
+  const int sizeField = m_statusBar->GetTextExtent("w: -00000, h: -00000").x + FromDIP(16);
+  const int widths[] = {-1, sizeField, FromDIP(80)};
   const int styles[] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
   m_statusBar->SetFieldsCount(3, widths);
   m_statusBar->SetStatusStyles(3, styles);
@@ -352,11 +362,23 @@ void QuorvelsFrame::BindCommands() {
 }
 
 void QuorvelsFrame::CreatePropertyGrid() {
-  m_propertyGridManager = new wxPropertyGridManager(
-      m_propertiesPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-      static_cast<long>(wxBORDER_NONE) | wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER |
-          wxPG_BOLD_MODIFIED,
-      "wxPropertyGridManager");
+  // The manager's first resize lays out its description box with a width
+  // it has not measured yet (and a default-sized manager is narrower than
+  // the box's margins); GTK refuses the negative width with a critical
+  // message. So the box is switched on only after the manager has its
+  // panel's size (at least the pane's minimum).
+  const long style = static_cast<long>(wxBORDER_NONE) | wxPG_DESCRIPTION |
+                     wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED;
+  m_propertyGridManager =
+      new wxPropertyGridManager(m_propertiesPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                style & ~wxPG_DESCRIPTION, "wxPropertyGridManager");
+  wxSize size = m_propertiesPanel->GetClientSize();
+  size.IncTo(m_propertiesPanel->GetMinSize());
+  m_propertyGridManager->SetSize(size);
+  m_propertyGridManager->SetWindowStyleFlag(style);
+  // Switched on late, the box would take all the height below the first row;
+  // give it the height the toolkit gives it when it is there from the start.
+  m_propertyGridManager->SetDescBoxHeight(m_propertyGridManager->FromDIP(95));
   m_propertyGridManager->GetGrid()->SetUnspecifiedValueAppearance(
       wxPGCell(_("Unspecified"), wxNullBitmap, wxColour(192, 192, 192)));
   m_propertiesPanel->GetSizer()->Add(m_propertyGridManager, 1, wxEXPAND);
@@ -431,6 +453,7 @@ void QuorvelsFrame::ShowObjectSize(int width, int height) {
 void QuorvelsFrame::AddFileToHistory(const wxString& path) {
   if (!m_fileHistory || path.empty()) return;
   m_fileHistory->AddFileToHistory(wxFileName(path).GetFullPath());
+  UpdateRecentMenuState();
   SaveFileHistory();
 }
 
@@ -477,6 +500,7 @@ void QuorvelsFrame::OnRecentFile(wxCommandEvent& event) {
     return;
   }
   m_fileHistory->RemoveFileFromHistory(index);
+  UpdateRecentMenuState();
   SaveFileHistory();
   ShowMessage(_("The recent report file no longer exists.") + "\n" + path, _("Open recent"),
               wxOK | wxICON_WARNING);

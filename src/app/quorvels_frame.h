@@ -74,6 +74,7 @@ class QuorvelsFrame : public wxFrame {
   void BuildToolBar();
   void BuildMenuBar();
   void CreateFileHistory();
+  void UpdateRecentMenuState();
   void CreateMainStatusBar();
   void BindCommands();
   void CreatePropertyGrid();
@@ -122,6 +123,7 @@ class QuorvelsFrame : public wxFrame {
   wxAuiToolBar* m_toolBar = nullptr;
   wxAuiNotebook* m_notebook = nullptr;
   wxMenu* m_recentMenu = nullptr;
+  wxMenuItem* m_recentMenuItem = nullptr;  // the "Open recent" entry of the File menu
   wxFileDialog* m_saveDialog = nullptr;
   wxTreeCtrl* m_tree = nullptr;
   wxMenu m_listCategoryPopup;

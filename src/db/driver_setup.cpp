@@ -51,6 +51,8 @@ bool QueryStringList(IDbConnection& connection, const wxString& sql, wxArrayStri
   if (!connection.Execute(sql, &result, error)) return false;
   if (!result.sets.empty()) {
     const ResultSet& set = result.sets.front();
+    // Growing the list copies every text already in it.
+    list->Alloc(set.rowCount);
     for (uint32_t row = 0; row < set.rowCount; ++row) list->push_back(GetCellText(set, row, 0));
   }
   return true;

@@ -1,11 +1,24 @@
 #include "db/legacy_result_collector.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "db/error_text.h"
 
 namespace {
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+
+// Room for `extra` more entries before the row is appended, so a failed
+// allocation leaves the set as it was. The capacity at least doubles, or
+// every row would copy the whole buffer; it stops at the 32-bit limit the
+// callers have already checked `needed` against.
+template <typename T>
+void ReserveForRow(std::vector<T>& buffer, size_t extra) {
+  const size_t needed = buffer.size() + extra;
+  if (needed <= buffer.capacity()) return;
+  const size_t doubled = std::max<size_t>(buffer.capacity() * 2, 64);
+  buffer.reserve(std::max(needed, std::min<size_t>(doubled, kMax32)));
+}
 }
 
 bool LegacyResultCollector::BeginResultSet(const std::vector<ResultColumn>& columns, wxString* error) {
@@ -36,8 +49,8 @@ bool LegacyResultCollector::Row(const StreamCell* cells, uint32_t count, wxStrin
     return SetErrorText(error, "SQLite result exceeds the legacy 4 GiB arena limit.");
   if (current_->rowCount == kMax32) return SetErrorText(error, "SQLite row count overflows.");
 
-  current_->cells.reserve(current_->cells.size() + count);
-  current_->arena.reserve(current_->arena.size() + static_cast<size_t>(rowBytes));
+  ReserveForRow(current_->cells, count);
+  ReserveForRow(current_->arena, static_cast<size_t>(rowBytes));
   for (uint32_t i = 0; i < count; ++i) {
     if (cells[i].isNull) {
       current_->cells.push_back(ResultCellRef{0, -1});

@@ -6,7 +6,8 @@
 #include <wx/string.h>
 
 // One column of a result set: its name (may be empty) and the driver's type
-// name ("TEXT" for every SQLite column, the decimal type code for MySQL).
+// name (for SQLite the declared type, or the storage class of an
+// expression's first value; the decimal type code for MySQL).
 struct ResultColumn {
   wxString name;
   wxString type;

@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "db/connect_deadline.h"
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
 #include "base/text_fold.h"
@@ -223,6 +224,12 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
     return false;
   }
   password = info.password;
+  // The watchdog's cancel ends a login at the report's bound; the driver's
+  // own bound stands a second past it, in case that cancel came just before
+  // Connect began.
+  if (settings.timeoutSeconds > 0)
+    SetConnectionOption(wxString::Format("%u", static_cast<unsigned>(settings.timeoutSeconds) + 1u), info.options,
+                        kOptionConnectTimeout);
   IDatabaseDriver* driver = FindDriver(info.driver);
   if (!driver) {
     *ended = FinishFailed(wxString::FromUTF8("Database driver is not available in this build."));

@@ -45,10 +45,12 @@ bool HasPlaceholderOpener(const wxString& text) {
 
 }  // namespace
 
+// CLOB as well: SQLite gives a column declared so text affinity, like CHAR
+// and TEXT, and reports the declaration as the column's type.
 bool IsTextualType(const wxString& typeName) {
   const wxString upper = typeName.Upper();
   return upper.Contains("CHAR") || upper.Contains("TEXT") || upper.Contains("DATE") || upper.Contains("TIME") ||
-         upper.Contains("STRING");
+         upper.Contains("STRING") || upper.Contains("CLOB");
 }
 
 bool NumberLiteral(const wxString& typeName, const wxString& value, wxString* literal) {

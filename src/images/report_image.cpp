@@ -22,7 +22,6 @@ constexpr std::uint64_t kCacheMaxTotal = 64ULL * 1024 * 1024;
 constexpr std::uint64_t kCacheMaxEntryCost = 16ULL * 1024 * 1024;
 constexpr std::size_t kMaxImageFileBytes = 256u * 1024 * 1024;
 
-const char kUnreadableImage[] = "Nie udalo sie odczytac obrazu.";
 
 struct CacheEntry {
   wxString key;
@@ -41,52 +40,9 @@ ImageCache& ThreadCache() {
   return cache;
 }
 
-std::uint32_t Be32(const unsigned char* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-std::uint32_t Be16(const unsigned char* p) { return (std::uint32_t(p[0]) << 8) | p[1]; }
-std::uint32_t Le16(const unsigned char* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
-std::int32_t Le32(const unsigned char* p) {
-  return static_cast<std::int32_t>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                                   (std::uint32_t(p[3]) << 24));
-}
-
 bool SetError(wxString* error, const wxString& message) {
   if (error != nullptr) *error = message;
   return false;
-}
-
-bool DimensionsAllowed(std::int64_t width, std::int64_t height, wxString* error) {
-  if (width < 0) width = -width;
-  if (height < 0) height = -height;
-  if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) return true;
-  return SetError(error, wxString::Format("Obraz jest zbyt duzy (%lld x %lld pikseli).", static_cast<long long>(width),
-                                          static_cast<long long>(height)));
-}
-
-// The JPEG frame header (SOFn) carries the size; walk the markers up to it.
-bool CheckJpeg(const unsigned char* p, std::size_t size, wxString* error) {
-  std::size_t i = 2;
-  while (i + 4 <= size) {
-    if (p[i] != 0xFF) return true;  // not a marker: leave it to the decoder
-    const unsigned char marker = p[i + 1];
-    if (marker == 0xFF) {
-      ++i;
-      continue;
-    }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      i += 2;
-      continue;
-    }
-    const std::size_t length = Be16(p + i + 2);
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      if (i + 9 > size) return true;
-      return DimensionsAllowed(Be16(p + i + 7), Be16(p + i + 5), error);
-    }
-    if (length < 2) return true;
-    i += 2 + length;
-  }
-  return true;
 }
 
 wxBitmapType TypeFromFormatWord(const wxString& format) {
@@ -96,6 +52,18 @@ wxBitmapType TypeFromFormatWord(const wxString& format) {
   if (f == "gif") return wxBITMAP_TYPE_GIF;
   if (f == "bmp") return wxBITMAP_TYPE_BMP;
   return wxBITMAP_TYPE_ANY;
+}
+
+wxBitmapType TypeOfFormat(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kPng: return wxBITMAP_TYPE_PNG;
+    case ImageFormat::kBmp: return wxBITMAP_TYPE_BMP;
+    case ImageFormat::kIco: return wxBITMAP_TYPE_ICO;
+    case ImageFormat::kCur: return wxBITMAP_TYPE_CUR;
+    case ImageFormat::kAni: return wxBITMAP_TYPE_ANI;
+    case ImageFormat::kUnknown: break;
+  }
+  return wxBITMAP_TYPE_INVALID;
 }
 
 bool ReadFileBytes(const wxString& path, std::string& bytes) {
@@ -124,7 +92,7 @@ wxString ImageFileWildcard() {
 
 bool EncodeImageAsPngData(const wxImage& image, wxBitmap* bitmap, wxString* base64, wxString* format,
                           wxString* error) {
-  if (!image.IsOk()) return SetError(error, kUnreadableImage);
+  if (!image.IsOk()) return SetError(error, kUnreadableImageMessage);
   wxMemoryOutputStream out;
   {
     wxLogNull quiet;
@@ -155,64 +123,56 @@ std::string DecodeBase64Text(const wxString& text) {
   return std::string(static_cast<const char*>(decoded.GetData()), decoded.GetDataLen());
 }
 
-bool CheckImageDimensions(const void* data, std::size_t size, wxString* error) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
-    return DimensionsAllowed(Be32(p + 16), Be32(p + 20), error);
-  }
-  if (size >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0)) {
-    return DimensionsAllowed(Le16(p + 6), Le16(p + 8), error);
-  }
-  if (size >= 26 && p[0] == 'B' && p[1] == 'M') {
-    const std::int32_t headerSize = Le32(p + 14);
-    if (headerSize == 12) return DimensionsAllowed(Le16(p + 18), Le16(p + 20), error);
-    return DimensionsAllowed(Le32(p + 18), Le32(p + 22), error);
-  }
-  if (size >= 4 && p[0] == 0xFF && p[1] == 0xD8) return CheckJpeg(p, size, error);
-  return true;
-}
-
-bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, wxImage& image, wxString* error) {
+bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, wxImage& image, wxString* error,
+                        ImageBudget* budget) {
   image = wxImage();
-  if (data == nullptr || size == 0) return SetError(error, kUnreadableImage);
-  if (!CheckImageDimensions(data, size, error)) return false;
-  wxMemoryInputStream in(data, size);
+  ImageBytesInfo info;
+  switch (InspectImageBytes(data, size, info, error)) {
+    case ImageBytesVerdict::kAccepted:
+      break;
+    case ImageBytesVerdict::kTooLarge:
+      return false;
+    case ImageBytesVerdict::kUnreadable:
+      return SetError(error, kUnreadableImageMessage);
+  }
+  if (type != wxBITMAP_TYPE_ANY && type != TypeOfFormat(info.format)) return SetError(error, kUnreadableImageMessage);
+  if (budget != nullptr && !budget->Admits(info.width, info.height, error)) return false;
+  wxMemoryInputStream in(static_cast<const char*>(data) + info.decodeOffset, info.decodeSize);
   bool loaded = false;
   {
     wxLogNull quiet;  // a decoder complaint must not open a message box
-    loaded = image.LoadFile(in, type);
+    loaded = image.LoadFile(in, info.decodeType);
   }
-  if (!loaded || !image.IsOk()) {
+  // The decoder must not have found a larger image than the headers declared.
+  if (!loaded || !image.IsOk() ||
+      static_cast<std::int64_t>(image.GetWidth()) * image.GetHeight() > info.width * info.height ||
+      CheckImageSize(image.GetWidth(), image.GetHeight()) != ImageBytesVerdict::kAccepted) {
     image = wxImage();
-    return SetError(error, kUnreadableImage);
+    return SetError(error, kUnreadableImageMessage);
   }
-  // Formats whose header was not checked still must not yield a huge image.
-  if (!DimensionsAllowed(image.GetWidth(), image.GetHeight(), error)) {
-    image = wxImage();
-    return false;
-  }
+  if (budget != nullptr) budget->Charge(DecodedImageBytes(image.GetWidth(), image.GetHeight()));
   return true;
 }
 
-bool LoadBitmapFromImageData(const wxString& text, const wxString& format, wxBitmap* bitmap, wxString* error) {
+bool LoadBitmapFromImageData(const wxString& text, const wxString& format, wxBitmap* bitmap, wxString* error,
+                             ImageBudget* budget) {
   if (text.empty()) {
     if (bitmap != nullptr) *bitmap = wxBitmap();
     return true;
   }
   const std::string bytes = DecodeBase64Text(text);
-  if (bytes.empty()) return SetError(error, kUnreadableImage);
+  if (bytes.empty()) return SetError(error, kUnreadableImageMessage);
   wxImage image;
-  if (!LoadImageFromBytes(bytes.data(), bytes.size(), TypeFromFormatWord(format), image, error)) return false;
+  if (!LoadImageFromBytes(bytes.data(), bytes.size(), TypeFromFormatWord(format), image, error, budget)) return false;
   if (bitmap != nullptr) *bitmap = wxBitmap(image);
   return true;
 }
 
-bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error) {
+bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error, ImageBudget* budget) {
   image = wxImage();
   std::string bytes;
-  if (!ReadFileBytes(path, bytes) || bytes.empty()) return SetError(error, kUnreadableImage);
-  return LoadImageFromBytes(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, image, error);
+  if (!ReadFileBytes(path, bytes) || bytes.empty()) return SetError(error, kUnreadableImageMessage);
+  return LoadImageFromBytes(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, image, error, budget);
 }
 
 bool DecodeImageFromBase64(const wxString& text, wxImage& image) {
@@ -405,8 +365,13 @@ bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& 
   }
   FlattenImageOnBackground(image, background);
 
-  const int dw = std::clamp(std::abs(dc.LogicalToDeviceXRel(w)), 1, 4096);
-  const int dh = std::clamp(std::abs(dc.LogicalToDeviceYRel(h)), 1, 4096);
+  // The device size, bounded to 4096 pixels a side with both sides scaled
+  // alike: a bound on one side alone would squash the picture.
+  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(w)));
+  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(h)));
+  const double bound = std::min({1.0, 4096.0 / deviceW, 4096.0 / deviceH});
+  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, 4096);
+  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, 4096);
   if (dw == w && dh == h) {
     if (image.GetWidth() != w || image.GetHeight() != h) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
     dc.DrawBitmap(wxBitmap(image), x, y, true);
@@ -419,10 +384,14 @@ bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& 
     dc.GetUserScale(&sx, &sy);
     const wxPoint deviceOrigin = dc.GetDeviceOrigin();
     const wxPoint logicalOrigin = dc.GetLogicalOrigin();
-    dc.SetUserScale(1, 1);
+    // Pixel for pixel; a bounded bitmap is stretched by the context over the
+    // whole device area instead, so it still fills its box.
+    const double stretchX = static_cast<double>(deviceW) / dw;
+    const double stretchY = static_cast<double>(deviceH) / dh;
+    dc.SetUserScale(stretchX, stretchY);
     dc.SetDeviceOrigin(0, 0);
     dc.SetLogicalOrigin(0, 0);
-    dc.DrawBitmap(wxBitmap(image), devX, devY, true);
+    dc.DrawBitmap(wxBitmap(image), static_cast<int>(devX / stretchX), static_cast<int>(devY / stretchY), true);
     dc.SetUserScale(sx, sy);
     dc.SetDeviceOrigin(deviceOrigin.x, deviceOrigin.y);
     dc.SetLogicalOrigin(logicalOrigin.x, logicalOrigin.y);

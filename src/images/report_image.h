@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
-// Images whose declared size exceeds these are refused before decoding, so a
-// crafted header cannot make the decoder allocate gigabytes.
-inline constexpr std::int64_t kMaxImageSide = 16384;
-inline constexpr std::int64_t kMaxImagePixels = 64LL * 1024 * 1024;
+#include "images/image_budget.h"
+#include "images/image_bytes_check.h"
+
+inline constexpr char kUnreadableImageMessage[] = "Nie udalo sie odczytac obrazu.";
 
 // The file-dialog filter text for picking an image.
 wxString ImageFileWildcard();
@@ -25,25 +25,25 @@ bool EncodeImageAsPngData(const wxImage& image, wxBitmap* bitmap = nullptr, wxSt
                           wxString* format = nullptr, wxString* error = nullptr);
 
 // Decodes a stored image into the bitmap; an empty text gives an empty bitmap
-// and succeeds. error (optional) explains a failure.
+// and succeeds. error (optional) explains a failure; budget (optional) is the
+// report's, charged with the decoded image.
 bool LoadBitmapFromImageData(const wxString& text, const wxString& format, wxBitmap* bitmap = nullptr,
-                             wxString* error = nullptr);
+                             wxString* error = nullptr, ImageBudget* budget = nullptr);
 
 // Standard base64 skipping white space; empty when undecodable.
 std::string DecodeBase64Text(const wxString& text);
 
-// Checks the dimensions an image header declares (PNG, GIF, BMP, JPEG, ICO)
-// against the bounds above. Unknown formats pass; the decoder judges them.
-bool CheckImageDimensions(const void* data, std::size_t size, wxString* error = nullptr);
-
-// Loads image bytes (type wxBITMAP_TYPE_ANY for detection) after the
-// dimension check; false for undecodable, oversized or invalid images.
+// Loads image bytes after InspectImageBytes accepted them and the budget (when
+// given) admits their size; the format comes from the bytes, and a type other
+// than wxBITMAP_TYPE_ANY must agree with it. False for other formats, oversized
+// or undecodable images; error then holds kUnreadableImageMessage, the size
+// message or the budget message.
 bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, wxImage& image,
-                        wxString* error = nullptr);
+                        wxString* error = nullptr, ImageBudget* budget = nullptr);
 
-// Loads an image file (automatic type) after the same checks; files above
-// 256 MiB are refused.
-bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error = nullptr);
+// Loads an image file the same way; files above 256 MiB are refused.
+bool LoadImageFromFile(const wxString& path, wxImage& image, wxString* error = nullptr,
+                       ImageBudget* budget = nullptr);
 
 bool DecodeImageFromBase64(const wxString& text, wxImage& image);
 

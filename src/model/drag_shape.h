@@ -7,12 +7,14 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 #include <wx/object.h>
 #include <wx/string.h>
 
 #include "chart/definition/chart_definition.h"
 #include "model/rule_text.h"
 
+class Quorvel;
 class QuorvelSection;
 class wxDC;
 
@@ -61,6 +63,24 @@ class DragShape : public wxObject {
   // expression "category" and one sample series.
   DragShape(std::int32_t kind, const wxString& name, const wxString& value, QuorvelSection* section);
   ~DragShape() override;
+  // Every member copied: colours, font and bitmap share their data, texts and
+  // conditional formats are copied, the chart deeply; section points to the
+  // same section, whose list does not hold the copy.
+  DragShape(const DragShape& other) = default;
+  DragShape& operator=(const DragShape&) = delete;
+
+  // Run-time drawing (render library): text is the resolved text, the
+  // offsets locate the section's band, bandBottom is the band's lower edge.
+  // Only the drawing context changes.
+  void Draw(wxDC& dc, std::int32_t bandBottom, const wxString& text, std::int32_t xOffset,
+            std::int32_t yOffset) const;
+  // Design-page drawing with the raw value; overlay is a second context on
+  // the same surface for the selection frame and hover edges.
+  void DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) const;
+  // (x, section top + canvasOffset + y, width, height) on the design page.
+  wxRect GetCanvasRect() const;
+  wxPoint GetPosition() const;      // within the section
+  wxPoint GetPagePosition() const;  // (x, section top + y)
 
   wxBitmap& GetBitmap() { return bitmap; }
   const wxBitmap& GetBitmap() const { return bitmap; }
@@ -72,7 +92,9 @@ class DragShape : public wxObject {
   void InsertThousandsSeparators(wxString& text) const;
 
   // Loads an image file and keeps it as PNG data (drag_shape_image.cpp).
-  bool LoadImageFile(const wxString& path, wxString* error = nullptr);
+  // With report (the top report holding the element), the new image must fit
+  // the report's image budget beside its other images.
+  bool LoadImageFile(const wxString& path, wxString* error = nullptr, const Quorvel* report = nullptr);
 
   wxString name;  // a subreport element's name is its subreport's name
   std::int32_t kind;

@@ -1,15 +1,19 @@
 #include "model/drag_shape.h"
 
 #include "images/report_image.h"
+#include "model/report_image_memory.h"
 
-bool DragShape::LoadImageFile(const wxString& path, wxString* error) {
+bool DragShape::LoadImageFile(const wxString& path, wxString* error, const Quorvel* report) {
+  ImageBudget budget;
+  if (report != nullptr) budget.Charge(ReportImageBytes(*report, this));
   wxImage image;
   wxString loadError;
-  if (!LoadImageFromFile(path, image, &loadError)) {
-    // An oversized image keeps its own message; anything else is unsupported.
+  if (!LoadImageFromFile(path, image, &loadError, &budget)) {
+    // An oversized image and a full budget keep their own message; anything
+    // else is an unsupported file.
     if (error != nullptr) {
-      *error = loadError.StartsWith("Obraz jest zbyt duzy") ? loadError
-                                                            : wxString("Wybrany plik nie jest obslugiwanym obrazem.");
+      *error = loadError == kUnreadableImageMessage ? wxString("Wybrany plik nie jest obslugiwanym obrazem.")
+                                                    : loadError;
     }
     return false;
   }

@@ -174,6 +174,22 @@ class Quorvel : public wxObject {
                                std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight,
                                bool omitHeaders);
   wxString ComputeLayoutFingerprint() const;
+  // PDF export (render library): every page as one image at the scale, lowered
+  // so that a page image holds at most 64,000,000 pixels.
+  bool ExportPdf(double scale, const wxString& path, wxString* error);
+
+  // Page and band rendering (render library). RenderPage draws a 1-based
+  // page of the prepared layout at the offset and returns the lowest band
+  // bottom above the page footers (yOffset when nothing was drawn).
+  // RenderBand draws one band whose top is yOffset, or records copies of its
+  // elements into recording instead when that is not null; it returns
+  // yOffset + the band's height. Styles and conditional formats are applied
+  // to what is drawn, never to the elements.
+  std::int32_t RenderPage(wxDC& dc, std::int32_t page, std::int32_t pageCount, std::int32_t xOffset,
+                          std::int32_t yOffset);
+  std::int32_t RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t bandBottom, std::int32_t page,
+                          std::int32_t pageCount, PreparedSubreport* recording, std::int32_t xOffset,
+                          std::int32_t yOffset);
 
   // Connection string and SQL per server type (quorvel_server_sql.cpp).
   wxString GetConnectionStringForServerType(const wxString& serverType) const;

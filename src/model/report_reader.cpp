@@ -151,6 +151,8 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
     if (length > 0 && file.Read(bytes.data(), bytes.size()) != bytes.size()) return 2;
   }
 
+  // One image budget for the file, its subreports included.
+  ImageBudgetScope images;
   Quorvel* parsed = nullptr;
   {
     JsonDocument document;
@@ -173,6 +175,12 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
 
   path = filePath;
 
+  if (images.Budget().Refused() > 0) {
+    const unsigned refused = images.Budget().Refused();
+    ShowLoadMessage((refused == 1 ? wxString("1 image was not loaded. ")
+                                  : wxString::Format("%u images were not loaded. ", refused)) +
+                    ImageBudgetMessage(images.Budget().Limit()));
+  }
   if (!fallback.empty() && (!keepValidConnections || !IsValidConnectionString(connectionString))) {
     if (SetConnectionString(fallback)) {
       // The fallback is shown without its password.
@@ -199,6 +207,7 @@ Quorvel* Quorvel::ParseReportJson(const JsonValue& value, const wxString& fallba
   const wxString tag = GetJsonString2(&value, "format", "fmt", wxString());
   if (!tag.empty() && !quorvelmodel::EqualsNoCase(tag, "Quorvels")) return nullptr;
 
+  ImageBudgetScope images;  // the caller's, when it opened one
   auto report = std::make_unique<Quorvel>(GetJsonString2(&value, "name", "n", "New report"));
   Quorvel& r = *report;
   r.isSubreport = subreport;
@@ -411,11 +420,14 @@ std::int32_t Quorvel::ParseSectionJson(const JsonValue& value, std::int32_t top)
           const wxString format = GetJsonString2(data, "format", "fmt", "png");
           const wxString base64 = GetJsonString2(data, "base64", "b64", wxString());
           wxBitmap bitmap;
-          if (!base64.empty() && LoadBitmapFromImageData(base64, format, &bitmap, nullptr)) {
+          wxString imageError;
+          if (!base64.empty() && LoadBitmapFromImageData(base64, format, &bitmap, &imageError, ActiveImageBudget())) {
             s.bitmap = bitmap;
             s.imageData = base64;
             s.imageFormat = format.empty() ? wxString("png") : format.Lower();
             s.imagePath.clear();
+          } else if (!base64.empty()) {
+            DebugLog("[Load] image of element \"" + s.name + "\" skipped: " + imageError);
           }
         }
       }

@@ -182,6 +182,20 @@ TEST(SqlIcon, IsASixteenPixelTileWithWhiteOutlineAndText) {
   for (int y = 2; y < 14; ++y)
     for (int x = 2; x < 14; ++x) light += rgb(x, y).Red() > 150;
   EXPECT_GT(light, 5) << "the letters are missing";
+
+  // The whole word fits: text that ran wider than the tile was cut to "SQ".
+  // Smoothed strokes of small letters are only partly white: count any pixel
+  // clearly lighter than the tile.
+  auto lightIn = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 1; y < 15; ++y)
+      for (int x = x0; x <= x1; ++x) n += rgb(x, y).Red() > 100;
+    return n;
+  };
+  EXPECT_EQ(lightIn(1, 1), 0) << "a free column inside the left edge";
+  EXPECT_EQ(lightIn(14, 14), 0) << "a free column inside the right edge";
+  EXPECT_GE(lightIn(2, 4), 3) << "the S";
+  EXPECT_GE(lightIn(11, 13), 3) << "the L";
 }
 
 TEST(GreyscaleBitmap, GreysAValidBitmapAndRefusesANullOne) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -9,6 +10,7 @@
 #include "app/quorvels_frame.h"
 #include "db/driver_registry.h"
 #include "platform/settings_store_location.h"
+#include "support/glib_log_capture.h"
 
 namespace {
 
@@ -18,7 +20,9 @@ TEST(StartUp, OpensTheMainWindowShownWithReportCommandsOff) {
   wxMkdir(dir);
   {
     platform::ScopedSettingsFile settings(wxFileName(dir, "quorvels.conf").GetFullPath());
+    testsupport::GLibLogCapture log;
     QuorvelsFrame* frame = StartMainWindow(*wxTheApp);
+    wxTheApp->ProcessIdle();
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
@@ -35,6 +39,7 @@ TEST(StartUp, OpensTheMainWindowShownWithReportCommandsOff) {
     EXPECT_EQ(GetDriverNames(), drivers) << "registered once per process";
     frame->Destroy();
     wxTheApp->ProcessIdle();
+    EXPECT_THAT(log.Problems(), ::testing::IsEmpty()) << "the toolkit complained at start";
   }
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }

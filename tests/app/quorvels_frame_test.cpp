@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <functional>
 #include <set>
+#include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
 
 #include <wx/app.h>
 #include <wx/aui/aui.h>
@@ -18,6 +23,7 @@
 #include "app/quorvels_frame.h"
 #include "base/debug_log.h"
 #include "platform/settings_store_location.h"
+#include "support/glib_log_capture.h"
 #include "support/test_locale.h"
 
 namespace {
@@ -101,6 +107,18 @@ class FrameTest : public ::testing::Test {
   }
 
   wxMenu* Menu(int index) { return frame_->GetMenuBar()->GetMenu(index); }
+  wxMenuItem* RecentItem() { return Menu(0)->FindItemByPosition(2); }
+
+  // Runs the event loop until the condition holds; false after a generous bound.
+  static bool WaitFor(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      wxYield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
 
   TempDir dir_;
   wxString settingsPath_;
@@ -238,7 +256,7 @@ TEST_F(FrameTest, MenuBarFollowsTheCommandTable) {
 
   ExpectMenu(Menu(0), {{"&New\tCtrl+N", true, ""},
                        {"&Open\tCtrl+O", true, ""},
-                       {"Open recent", true, ""},
+                       {"Open recent", false, ""},  // no recent files yet
                        {"&Save\tCtrl+S", false, ""},
                        {"Save &as...\tCtrl+Shift+S", false, ""},
                        {"&Export PDF...\tCtrl+E", false, ""},
@@ -338,6 +356,40 @@ TEST_F(FrameTest, ToolbarHoldsTheToolsInOrder) {
   EXPECT_FALSE(bar->HasFlag(wxAUI_TB_TEXT));
 }
 
+// The pictures are drawn with alpha: a mask colour left magenta specks where
+// smoothed edges blended with it.
+TEST_F(FrameTest, ToolImagesAreTransparentWithoutMaskColour) {
+  OpenFrame();
+  wxAuiToolBar* bar = frame_->GetMainToolBar();
+  for (int id : {qvid::ToolNew, qvid::ToolOpen, qvid::ToolSave, qvid::ToolPreview, qvid::ToolPrint}) {
+    SCOPED_TRACE(id);
+    wxAuiToolBarItem* tool = bar->FindTool(id);
+    ASSERT_TRUE(tool);
+    for (const wxBitmapBundle& bundle : {tool->GetBitmapBundle(), tool->GetDisabledBitmapBundle()}) {
+      const wxBitmap bitmap = bundle.GetBitmap(wxDefaultSize);
+      ASSERT_TRUE(bitmap.IsOk());
+      EXPECT_EQ(bitmap.GetSize(), wxSize(16, 15));
+      EXPECT_FALSE(bitmap.GetMask());
+      const wxImage image = bitmap.ConvertToImage();
+      ASSERT_TRUE(image.HasAlpha());
+      EXPECT_FALSE(image.HasMask());
+      int clear = 0, opaque = 0, magenta = 0;
+      for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+          const int alpha = image.GetAlpha(x, y);
+          clear += alpha == 0;
+          opaque += alpha == 255;
+          magenta += alpha > 0 && image.GetRed(x, y) > 150 && image.GetBlue(x, y) > 150 &&
+                     image.GetGreen(x, y) < 110;
+        }
+      }
+      EXPECT_GT(clear, 0) << "the background shows through";
+      EXPECT_GT(opaque, 20) << "the picture is drawn";
+      EXPECT_EQ(magenta, 0);
+    }
+  }
+}
+
 TEST_F(FrameTest, CommandIdentifiersAreDistinctAndOutsideTheReservedRange) {
   const int ids[] = {qvid::Frame, qvid::TreeCtrl, qvid::Notebook, qvid::ToolBar,
                      qvid::PropertiesPanel, qvid::StatusBar, qvid::MenuNew, qvid::MenuOpen,
@@ -363,9 +415,6 @@ TEST_F(FrameTest, StatusBarHasThreeFieldsAndFormatsPositionAndSize) {
   OpenFrame();
   wxStatusBar* bar = frame_->GetStatusBar();
   ASSERT_EQ(bar->GetFieldsCount(), 3);
-  EXPECT_EQ(bar->GetStatusWidth(0), -1);
-  EXPECT_EQ(bar->GetStatusWidth(1), -10);
-  EXPECT_EQ(bar->GetStatusWidth(2), -10);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(bar->GetStatusStyle(i), wxSB_NORMAL);
   frame_->ShowCursorPosition(0, 0);
   EXPECT_EQ(bar->GetStatusText(0), "x: 0, y: 0");
@@ -374,6 +423,45 @@ TEST_F(FrameTest, StatusBarHasThreeFieldsAndFormatsPositionAndSize) {
   frame_->ShowObjectSize(400, -3);
   EXPECT_EQ(bar->GetStatusText(1), "w: 400, h: -3");
   EXPECT_EQ(bar->GetStatusText(2), "");
+}
+
+TEST_F(FrameTest, StatusBarGivesTheMessageFieldTheRoom) {
+  OpenFrame();
+  frame_->Show();
+  wxStatusBar* bar = frame_->GetStatusBar();
+  ASSERT_TRUE(WaitFor([&] { return bar->GetClientSize().x >= 700; }))
+      << "status bar width " << bar->GetClientSize().x;
+  EXPECT_EQ(bar->GetStatusWidth(0), -1);
+  EXPECT_GT(bar->GetStatusWidth(1), 0);
+  EXPECT_GT(bar->GetStatusWidth(2), 0);
+  wxRect message, size, last;
+  ASSERT_TRUE(bar->GetFieldRect(0, message));
+  ASSERT_TRUE(bar->GetFieldRect(1, size));
+  ASSERT_TRUE(bar->GetFieldRect(2, last));
+  for (const char* text : {"Show info about this application", "Quit the application",
+                           "Debug logs disabled", "x: -12345, y: -12345"}) {
+    EXPECT_GT(message.width, bar->GetTextExtent(text).x) << text;
+  }
+  EXPECT_GT(size.width, bar->GetTextExtent("w: -12345, h: -12345").x);
+  EXPECT_GT(message.width, 2 * (size.width + last.width)) << "the message field is the wide one";
+}
+
+// Creating the window once printed "Gtk-CRITICAL: gtk_widget_set_size_request:
+// assertion 'width >= -1' failed" from the property grid.
+TEST_F(FrameTest, StartingAndShowingTheWindowLogsNoToolkitProblem) {
+  testsupport::GLibLogCapture log;
+  OpenFrame();
+  frame_->Show();
+  ASSERT_TRUE(WaitFor([&] { return frame_->GetStatusBar()->GetClientSize().x > 0; }));
+  // The grid keeps its description box.
+  wxPropertyGridManager* grid = frame_->GetPropertyGridManager();
+  EXPECT_TRUE(grid->HasFlag(wxPG_DESCRIPTION));
+  EXPECT_TRUE(grid->HasFlag(wxPG_SPLITTER_AUTO_CENTER));
+  EXPECT_TRUE(grid->HasFlag(wxPG_BOLD_MODIFIED));
+  EXPECT_GT(grid->GetDescBoxHeight(), 40);
+  EXPECT_GT(grid->GetGrid()->GetSize().y, grid->GetDescBoxHeight()) << "the grid takes the room";
+  CloseFrame();
+  EXPECT_THAT(log.Problems(), ::testing::IsEmpty());
 }
 
 TEST_F(FrameTest, SetsTheNumericLocaleToC) {
@@ -418,6 +506,11 @@ TEST_F(FrameTest, FirstStartHasAnEmptyRecentMenuAndWritesTheLayout) {
   OpenFrame();
   EXPECT_EQ(frame_->GetFileHistory()->GetCount(), 0u);
   EXPECT_EQ(frame_->GetRecentFilesMenu()->GetMenuItemCount(), 0u);
+  // An empty submenu opened as a blank box; with nothing in it, it is off.
+  ASSERT_EQ(RecentItem()->GetSubMenu(), frame_->GetRecentFilesMenu());
+  EXPECT_FALSE(RecentItem()->IsEnabled());
+  frame_->AddFileToHistory(dir_.File("first.json"));
+  EXPECT_TRUE(RecentItem()->IsEnabled());
   const wxString layout = frame_->GetDockingManager()->SavePerspective();
   CloseFrame();
   EXPECT_EQ(ReadSetting("/UI/MainWindow/AuiPerspectiveV1"), layout);
@@ -566,8 +659,18 @@ TEST_F(FrameTest, RecentEntryWhoseFileIsGoneIsRemoved) {
   ASSERT_EQ(frame_->GetFileHistory()->GetCount(), 1u);
   EXPECT_EQ(frame_->GetRecentFilesMenu()->GetMenuItemCount(), 1u);
   EXPECT_EQ(ReadSetting("/RecentFiles/file1"), kept) << "the list is saved at once";
+  EXPECT_TRUE(RecentItem()->IsEnabled());
   SendCommand(frame_, 5055);  // past the end: ignored
   EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(FrameTest, RecentMenuTurnsOffWhenItsLastEntryIsRemoved) {
+  WriteSetting("/RecentFiles/file1", dir_.File("gone.json"));
+  OpenFrame();
+  EXPECT_TRUE(RecentItem()->IsEnabled());
+  SendCommand(frame_, 5051);
+  EXPECT_EQ(frame_->GetFileHistory()->GetCount(), 0u);
+  EXPECT_FALSE(RecentItem()->IsEnabled());
 }
 
 TEST_F(FrameTest, QuitClosesTheWindow) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "db/legacy_result_collector.h"
 #include "db/result_set.h"
@@ -75,6 +76,38 @@ TEST(LegacyResultCollector, StatementWithoutColumnsSetsAffectedOnly) {
   ASSERT_TRUE(collector.EndResultSet(-1, &error));
   EXPECT_EQ(result.sets.size(), 1u);
   EXPECT_EQ(result.affected, 4);
+}
+
+// Each row reserved exactly its own room before, so every row moved the
+// whole buffer: buffering turned quadratic in the row count.
+TEST(LegacyResultCollector, BuffersGrowGeometrically) {
+  QueryResult result;
+  LegacyResultCollector collector(&result);
+  wxString error;
+  ASSERT_TRUE(collector.BeginResultSet(Columns(4), &error));
+  const ResultSet& set = result.sets[0];
+  constexpr uint32_t kRows = 20000;
+  int cellMoves = 0;
+  int arenaMoves = 0;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const std::string number = std::to_string(r);
+    const StreamCell row[] = {Text(number.c_str()), Text("ab"), Null(), Text("")};
+    const size_t cellCapacity = set.cells.capacity();
+    const size_t arenaCapacity = set.arena.capacity();
+    ASSERT_TRUE(collector.Row(row, 4, &error)) << error;
+    cellMoves += set.cells.capacity() != cellCapacity;
+    arenaMoves += set.arena.capacity() != arenaCapacity;
+  }
+  ASSERT_TRUE(collector.EndResultSet(-1, &error));
+  EXPECT_LE(cellMoves, 40);
+  EXPECT_LE(arenaMoves, 40);
+  ASSERT_EQ(set.rowCount, kRows);
+  for (uint32_t r = 0; r < kRows; r += 997) {
+    EXPECT_EQ(GetCellText(set, r, 0), wxString::Format("%u", r));
+    EXPECT_EQ(GetCellText(set, r, 1), "ab");
+    EXPECT_TRUE(set.IsNull(r, 2));
+    EXPECT_EQ(set.CellAt(r, 3).length, 0);
+  }
 }
 
 TEST(LegacyResultCollector, RefusesMalformedRows) {

@@ -353,6 +353,41 @@ TEST_F(DataExportGenerationTest, FailedGenerationKeepsTheOldFile) {
   }
 }
 
+// Cells are exported as the engine's texts whatever the column types, and
+// variables whose result does not depend on quoting keep their values: this
+// file was written by the build that typed every column TEXT.
+TEST(DataExportTypedColumns, CsvBytesDoNotDependOnColumnTypes) {
+  TempFolder folder;
+  const std::string database = folder.File("items.db");
+  std::string scriptError;
+  ASSERT_TRUE(CreateSqliteDatabase(database,
+                                   "CREATE TABLE items(id INTEGER PRIMARY KEY, qty INTEGER, price REAL, code TEXT,"
+                                   " note, size DECIMAL(8,2), picture BLOB);"
+                                   "INSERT INTO items VALUES (1, 40, 2.5, '007', NULL, 1.5, x'4142'),"
+                                   " (2, 60, 10.25, '120', 'x;y', 2, NULL), (3, -75, 0.1, '9', 5, NULL, x'')",
+                                   &scriptError))
+      << scriptError;
+  Quorvel report("Items");
+  report.SetConnectionString(SqliteConnectionString(database));
+  report.sql =
+      "SELECT id AS \"items.id\", qty AS \"items.qty\", price AS \"items.price\", code AS \"items.code\","
+      " note AS \"items.note\", size AS \"items.size\", picture AS \"items.picture\","
+      " qty * price AS \"items.total\", CASE WHEN id > 1 THEN qty + 1 END AS \"items.late\","
+      " 1e300 * 10 AS \"items.huge\" FROM items ORDER BY id";
+  report.variables->Add("tenfold", "return {$items.qty} * 10");
+  report.variables->Add("label", "return {$items.code} .. '!'");
+  report.variables->Add("half", "return {$items.total} / 2");
+  const std::string csv = folder.File("items.csv");
+  wxString error;
+  ASSERT_TRUE(report.ExportDataCsv(wxString::FromUTF8(csv), &error)) << error;
+  EXPECT_EQ(ReadFile(csv), std::string("\xEF\xBB\xBF") +
+                               "items.id;items.qty;items.price;items.code;items.note;items.size;items.picture;"
+                               "items.total;items.late;items.huge;{@tenfold};{@label};{@half}\r\n"
+                               "1;40;2.5;007;;1.5;AB;100.0;;1.0e+301;400;007!;50\r\n"
+                               "2;60;10.25;120;\"x;y\";2;;615.0;61;1.0e+301;600;120!;307.5\r\n"
+                               "3;-75;0.1;9;5;;;-7.5;-74;1.0e+301;-750;9!;-3.75\r\n");
+}
+
 TEST_F(DataExportGenerationTest, EmptyPathsAreRefusedBeforeTheGeneration) {
   wxString error;
   EXPECT_FALSE(report.ExportDataJson("", &error));

@@ -97,11 +97,13 @@ class HugeImageTest : public ::testing::TestWithParam<HugeCase> {};
 TEST_P(HugeImageTest, DeclaredSizeIsCheckedBeforeDecoding) {
   const std::string bytes = PngWithDeclaredSize(GetParam().width, GetParam().height);
   wxString error;
-  EXPECT_FALSE(CheckImageDimensions(bytes.data(), bytes.size(), &error));
-  EXPECT_TRUE(error.StartsWith("Obraz jest zbyt duzy")) << error;
+  ImageBytesInfo info;
+  EXPECT_EQ(InspectImageBytes(bytes.data(), bytes.size(), info, &error), ImageBytesVerdict::kTooLarge);
+  EXPECT_TRUE(error.StartsWith("The image is ")) << error;
   wxBitmap bitmap;
+  error.clear();
   EXPECT_FALSE(LoadBitmapFromImageData(Base64(bytes), "png", &bitmap, &error));
-  EXPECT_TRUE(error.StartsWith("Obraz jest zbyt duzy")) << error;
+  EXPECT_TRUE(error.StartsWith("The image is ")) << error;
   wxImage image;
   EXPECT_FALSE(LoadImageFromValue("data:image/png;base64," + Base64(bytes), image));
   EXPECT_FALSE(image.IsOk());
@@ -113,20 +115,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, HugeImageTest,
                                            HugeCase{"MaxUnsigned", 0xFFFFFFFFu, 0xFFFFFFFFu}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReportImage, HugeBmpAndGifHeadersAreRefused) {
-  std::string bmp(54, '\0');
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  bmp[14] = 40;
-  for (int i : {18, 22}) {  // 50000 x 50000
-    bmp[i] = static_cast<char>(0x50);
-    bmp[i + 1] = static_cast<char>(0xC3);
-  }
-  EXPECT_FALSE(CheckImageDimensions(bmp.data(), bmp.size()));
-  const std::string gif = std::string("GIF89a") + "\xFF\xFF\xFF\xFF" + std::string(8, '\0');
-  EXPECT_FALSE(CheckImageDimensions(gif.data(), gif.size()));
+TEST(ReportImage, HeadersGiveFormatAndLargestSize) {
   const std::string normal = PngBytes(SolidImage(640, 480, 1, 2, 3));
-  EXPECT_TRUE(CheckImageDimensions(normal.data(), normal.size()));
+  ImageBytesInfo info;
+  ASSERT_EQ(InspectImageBytes(normal.data(), normal.size(), info), ImageBytesVerdict::kAccepted);
+  EXPECT_EQ(info.format, ImageFormat::kPng);
+  EXPECT_EQ(info.width, 640);
+  EXPECT_EQ(info.height, 480);
+  // The largest allowed image passes; one pixel more does not.
+  const std::string edge = PngWithDeclaredSize(16384, 4096);
+  EXPECT_EQ(InspectImageBytes(edge.data(), edge.size(), info), ImageBytesVerdict::kAccepted);
+  const std::string over = PngWithDeclaredSize(16384, 4097);
+  EXPECT_EQ(InspectImageBytes(over.data(), over.size(), info), ImageBytesVerdict::kTooLarge);
+  EXPECT_EQ(info.format, ImageFormat::kUnknown);
+  EXPECT_EQ(InspectImageBytes(nullptr, 0, info), ImageBytesVerdict::kUnreadable);
+  EXPECT_EQ(ImageTooLargeMessage(40000, 40000),
+            "The image is 40000 x 40000 pixels; at most 16384 pixels a side and 67108864 pixels in all can be "
+            "loaded.");
 }
 
 TEST(ReportImage, DataUrlsAndBareBase64) {

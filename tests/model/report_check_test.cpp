@@ -1,6 +1,7 @@
 #include "model/report_check.h"
 
 #include "model/drag_shape.h"
+#include "model/report_image_memory.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <memory>
@@ -217,6 +220,57 @@ TEST(ReportImageFile, LoadImageFileStoresPng) {
   EXPECT_EQ(shape->imagePath, path);
   wxRemoveFile(path);
   wxRemoveFile(text);
+}
+
+// A file the picker may give: an oversized image keeps its own message, any
+// other unusable file gets the unsupported-file message.
+TEST(ReportImageFile, RefusedFilesKeepTheElementAsItWas) {
+  auto report = EmptyReport();
+  DragShape* shape = AddShape(report->sections[0], ShapeKind::Image, "img", wxRect(0, 0, 10, 10));
+  const wxString good = wxFileName::CreateTempFileName("qshape") + ".png";
+  ASSERT_TRUE(wxImage(5, 5).SaveFile(good, wxBITMAP_TYPE_PNG));
+  ASSERT_TRUE(shape->LoadImageFile(good, nullptr, report.get()));
+
+  wxMemoryOutputStream out;
+  ASSERT_TRUE(wxImage(4, 4).SaveFile(out, wxBITMAP_TYPE_PNG));
+  std::string png(out.GetLength(), '\0');
+  out.CopyTo(png.data(), png.size());
+  for (int i = 0; i < 8; ++i) png[16 + i] = i % 4 == 1 ? '\x01' : '\0';  // IHDR 65536 x 65536
+  const std::uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  const wxString huge = wxFileName::CreateTempFileName("qshape") + ".png";
+  std::ofstream(huge.fn_str(), std::ios::binary) << png;
+  const wxString xpm = wxFileName::CreateTempFileName("qshape") + ".xpm";
+  ASSERT_TRUE(wxImage(3, 3).SaveFile(xpm, wxBITMAP_TYPE_XPM));
+  const wxString jpeg = wxFileName::CreateTempFileName("qshape") + ".jpg";
+  std::ofstream(jpeg.fn_str(), std::ios::binary) << std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+
+  wxString error;
+  EXPECT_FALSE(shape->LoadImageFile(huge, &error, report.get()));
+  EXPECT_EQ(error, "The image is 65536 x 65536 pixels; at most 16384 pixels a side and 67108864 pixels in all can "
+                   "be loaded.");
+  for (const wxString& path : {xpm, jpeg}) {
+    EXPECT_FALSE(shape->LoadImageFile(path, &error, report.get())) << path;
+    EXPECT_EQ(error, "Wybrany plik nie jest obslugiwanym obrazem.") << path;
+  }
+  EXPECT_EQ(shape->imagePath, good);
+  EXPECT_EQ(shape->bitmap.GetSize(), wxSize(5, 5));
+  for (const wxString& path : {good, huge, xpm, jpeg}) wxRemoveFile(path);
+}
+
+TEST(ReportImageFile, ReportImageBytesCountsSubreportsAndLeavesOutTheReplaced) {
+  auto report = EmptyReport();
+  DragShape* a = AddShape(report->sections[0], ShapeKind::Image, "a", wxRect(0, 0, 10, 10));
+  a->bitmap = wxBitmap(wxImage(6, 4));
+  AddShape(report->sections[2], ShapeKind::Label, "label", wxRect(0, 0, 10, 10));
+  auto* sub = new Quorvel("sub");
+  sub->sections.push_back(new QuorvelSection("Details", 100, 0, 2, true, 0, *wxWHITE, "", ""));
+  report->subReports.push_back(sub);
+  DragShape* b = AddShape(sub->sections[0], ShapeKind::Image, "b", wxRect(0, 0, 10, 10));
+  b->bitmap = wxBitmap(wxImage(3, 3));
+  EXPECT_EQ(ReportImageBytes(*report), 4u * (24 + 9));
+  EXPECT_EQ(ReportImageBytes(*report, a), 4u * 9);
+  EXPECT_EQ(ReportImageBytes(*sub), 4u * 9);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "model/report_reader.h"
 #include "model/report_tables.h"
 #include "model/report_writer.h"
+#include "images/image_budget.h"
 #include "images/report_image.h"
 #include "report_file_test_support.h"
 
@@ -348,6 +349,46 @@ TEST(ReportFileReader, UndecodableImageLoadsWithoutImage) {
   std::string bytes;
   ASSERT_TRUE(SerializeReportJson(&report, bytes));
   EXPECT_EQ(bytes.find("\"d\":"), std::string::npos);
+}
+
+// Four 64 x 64 images, two of them in a subreport, against a budget for two:
+// the first two in file order load, the others are left out with one message.
+TEST(ReportFileReader, ImagesPastTheBudgetAreNotLoaded) {
+  TempFolder folder;
+  const wxString path = folder.Path("images.json");
+  wxImage picture(64, 64);
+  wxString base64;
+  ASSERT_TRUE(EncodeImageAsPngData(picture, nullptr, &base64));
+  const std::string image = R"({"k":"Image","d":{"fmt":"png","b64":")" + base64.ToStdString() + R"("}})";
+  WriteFile(path, R"({"s":[{"sh":[)" + image + "," + image + R"(]}],"sr":[{"s":[{"sh":[)" + image + "," + image +
+                      "]}]}]}");
+  SetDebugLogFolderForTesting(folder.Path(""));
+  SetDebugLogEnabled(true);
+  Quorvel report("x");
+  {
+    ImageBudgetScope budget(2 * DecodedImageBytes(64, 64) + 1000);
+    ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+    EXPECT_EQ(budget.Budget().Refused(), 2u);
+  }
+  SetDebugLogEnabled(false);
+  const std::string log = ReadWholeFile(DebugLogFilePath());
+  SetDebugLogFolderForTesting("");
+  ASSERT_EQ(report.subReports.size(), 1u);
+  const std::vector<DragShape*>& top = report.sections.at(0)->shapes;
+  const std::vector<DragShape*>& sub = report.subReports[0]->sections.at(0)->shapes;
+  ASSERT_EQ(top.size(), 2u);
+  ASSERT_EQ(sub.size(), 2u);
+  EXPECT_TRUE(top[0]->bitmap.IsOk());
+  EXPECT_TRUE(top[1]->bitmap.IsOk());
+  EXPECT_FALSE(sub[0]->bitmap.IsOk());
+  EXPECT_TRUE(sub[1]->imageData.empty());
+  EXPECT_NE(log.find("2 images were not loaded. The report's images would need more than 33768 bytes of memory."),
+            std::string::npos)
+      << log;
+  // The same file without a tighter budget loads every image.
+  Quorvel again("y");
+  ASSERT_EQ(again.LoadFromFile(path, ""), 0);
+  EXPECT_TRUE(again.subReports.at(0)->sections.at(0)->shapes.at(1)->bitmap.IsOk());
 }
 
 struct DamagedCase {

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "images/image_handlers.h"
 #include "support/test_locale.h"
 
 namespace {
@@ -41,7 +41,7 @@ class WxEnvironment : public ::testing::Environment {
     wxTheApp->CallOnInit();
     // A wxLogError would otherwise open a modal box at the next idle time.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxInitAllImageHandlers();
+    RegisterReportImageHandlers();  // the program's handlers, no others
     testsupport::UseTestLocale();  // GTK's start-up called setlocale(LC_ALL, "").
   }
 

@@ -15,8 +15,11 @@ struct st_mysql;
 // "MySQL (MariaDB Connector/C)": TCP, utf8mb4, optional verified TLS, batches
 // of several statements. Rows are read one at a time from the server
 // (mysql_use_result), so the streaming limits stop a large result before it
-// is held in memory. A cancel or time-out kills the running statement through
-// a second, short connection ("KILL QUERY <id>").
+// is held in memory. Every call uses the client library's non-blocking
+// interface, and every wait on the server is a poll() of its socket against
+// the deadline and the cancel, so a server that stops answering cannot hold a
+// call past its time. A cancel or time-out kills the running statement
+// through a second, short connection ("KILL QUERY <id>") opened by a worker.
 class MySqlConnection : public IDbConnection, public IDbStreamingConnection {
  public:
   MySqlConnection() = default;
@@ -28,11 +31,12 @@ class MySqlConnection : public IDbConnection, public IDbStreamingConnection {
   void Disconnect() override;
   bool IsConnected() const override;
   bool Execute(const wxString& sql, QueryResult* result, wxString* error) override;
+  // Only raises a flag: the thread running the call sees it within a poll
+  // slice, has the statement killed (from a worker) and ends the call.
   void Cancel() override;
   bool ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
                         wxString* error) override;
 
- private:
   // What a kill needs: where the connection went and its server thread id.
   struct KillTarget {
     std::string host, user, password;
@@ -40,20 +44,17 @@ class MySqlConnection : public IDbConnection, public IDbStreamingConnection {
     bool ssl = false;
     unsigned long threadId = 0;
   };
+  // The kills of one statement, shared with the workers that send them.
+  struct KillChannel;
 
+ private:
   bool Run(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options, bool streaming,
            wxString* error);
   void CloseLocked();
-  void KillRunningQuery();
 
   st_mysql* handle_ = nullptr;
   mutable std::mutex mutex_;  // Connect, Disconnect, IsConnected, Execute, destructor
-  // Cancel never takes mutex_; a kill is sent only while a statement runs, and
-  // the statement's end waits for a kill in flight, so it cannot hit a later one.
-  std::mutex cancelMutex_;
-  KillTarget killTarget_;
-  bool running_ = false;
-  bool killSent_ = false;  // a kill reached the server during this statement
+  KillTarget killTarget_;     // used under mutex_
   std::atomic<bool> cancelRequested_{false};
 };
 

@@ -1,5 +1,7 @@
 #include "db/postgresql/postgresql_driver.h"
 
+#include <poll.h>
+
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -7,22 +9,30 @@
 #include <functional>
 #include <limits>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "db/buffering_result_collector.h"
+#include "db/connect_deadline.h"
+#include "db/detached_worker.h"
 #include "db/driver_factories.h"
 #include "db/error_text.h"
-#include "db/statement_watchdog.h"
 #include "base/utf8_text.h"
+#include "db/socket_wait.h"
+#include "db/statement_limits.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const char* const kNotConnected = "PostgreSQL is not connected.";
 const char* const kTimedOut = "PostgreSQL query timed out.";
+const char* const kConnectTimedOut = "PostgreSQL connection timed out.";
 const char* const kCopyUnsupported = "PostgreSQL COPY statements are not supported.";
+const char* const kCancelAbandoned =
+    "PostgreSQL query was cancelled; the server did not end it in time, so the connection was closed.";
+constexpr int kPgConnectionBad = 1;
+// A cancel that reached the server before the statement had started is lost:
+// while the statement still runs it is sent again after this pause.
+constexpr std::chrono::milliseconds kCancelResendPause{200};
+constexpr int kMostCancelSends = 3;
 
 wxString PgMessage(const char* text) { return DbFromUtf8(text); }
 
@@ -34,19 +44,6 @@ int32_t ParseCount(const char* text) {
   if (ec != std::errc() || ptr != end || value < 0) return -1;
   return value > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
                                                      : static_cast<int32_t>(value);
-}
-
-// Ends a COPY the server has entered: COPY IN is refused with a message
-// (the server then fails the statement), COPY OUT data is read and dropped.
-void EndCopy(PqApi& api, PGconn* conn, int status) {
-  if (status == kPgCopyIn || status == kPgCopyBoth) api.PQputCopyEnd(conn, "COPY is not supported by this client");
-  if (status == kPgCopyOut || status == kPgCopyBoth) {
-    char* buffer = nullptr;
-    while (api.PQgetCopyData(conn, &buffer, 0) > 0) {
-      api.PQfreemem(buffer);
-      buffer = nullptr;
-    }
-  }
 }
 
 }  // namespace
@@ -114,20 +111,228 @@ wxString BuildPgConnInfo(const DbConnectionInfo& info) {
   return text;
 }
 
+// The cancel object of one open connection. Workers that send a cancel hold
+// it too, so it outlives a connection that is closed while one is on its way.
+struct PostgreSqlConnection::CancelChannel {
+  explicit CancelChannel(PGcancel* object) : cancel(object) {}
+  ~CancelChannel() {
+    if (cancel) PqApi::Instance().PQfreeCancel(cancel);
+  }
+  CancelChannel(const CancelChannel&) = delete;
+  CancelChannel& operator=(const CancelChannel&) = delete;
+
+  PGcancel* const cancel;
+  std::mutex mutex;
+  std::condition_variable sent;
+  bool inFlight = false;
+  int sends = 0;  // in the current statement
+  DbClock::time_point lastSent{};
+};
+
+namespace {
+
+using CancelChannel = PostgreSqlConnection::CancelChannel;
+
+// PQcancel opens a second connection and waits for the server to close it,
+// with no time limit, so it never runs on a thread that must not wait.
+void SendServerCancel(const std::shared_ptr<CancelChannel>& channel) {
+  if (!channel || !channel->cancel) return;
+  {
+    std::lock_guard<std::mutex> lock(channel->mutex);
+    if (channel->inFlight || channel->sends >= kMostCancelSends) return;
+    channel->inFlight = true;
+    ++channel->sends;
+    channel->lastSent = DbClock::now();
+  }
+  const bool started = StartDetachedWorker([channel] {
+    char buffer[256] = {};
+    PqApi::Instance().PQcancel(channel->cancel, buffer, sizeof(buffer));
+    {
+      std::lock_guard<std::mutex> lock(channel->mutex);
+      channel->inFlight = false;
+    }
+    channel->sent.notify_all();
+  });
+  if (!started) {
+    std::lock_guard<std::mutex> lock(channel->mutex);
+    channel->inFlight = false;
+  }
+}
+
+// Sends the cancel again when the last one is done and some time has passed.
+void ResendServerCancel(const std::shared_ptr<CancelChannel>& channel) {
+  if (!channel) return;
+  {
+    std::lock_guard<std::mutex> lock(channel->mutex);
+    if (channel->inFlight || channel->sends == 0 || DbClock::now() - channel->lastSent < kCancelResendPause) return;
+  }
+  SendServerCancel(channel);
+}
+
+// True when no cancel is on its way, waiting until the limit for one to end.
+bool WaitForCancelSent(const std::shared_ptr<CancelChannel>& channel, DbClock::time_point limit) {
+  if (!channel) return true;
+  std::unique_lock<std::mutex> lock(channel->mutex);
+  return channel->sent.wait_until(lock, limit, [&] { return !channel->inFlight; });
+}
+
+void StartStatement(const std::shared_ptr<CancelChannel>& channel) {
+  if (!channel) return;
+  std::lock_guard<std::mutex> lock(channel->mutex);
+  channel->sends = 0;
+}
+
+// One statement's traffic on a non-blocking connection: every wait is a poll()
+// of the socket bounded by the statement's limits.
+class PgExchange {
+ public:
+  enum class Wait { Ready, Interrupted, Abandoned };
+
+  PgExchange(PqApi& api, PGconn* conn, std::shared_ptr<CancelChannel> channel, StatementLimits& limits)
+      : api_(api), conn_(conn), channel_(std::move(channel)), limits_(limits) {}
+
+  // The driver stops reading: the server is asked to drop the rest.
+  void Stop() {
+    if (limits_.Stopping()) return;
+    limits_.BeginStop();
+    SendServerCancel(channel_);
+  }
+
+  // Waits until the socket is ready (for reading, and for writing while output
+  // is queued). Interrupted: the cancel or the deadline tripped just now (the
+  // server was asked to cancel). Abandoned: the server had its time.
+  Wait Await() {
+    for (;;) {
+      if (limits_.Abandoned()) return Wait::Abandoned;
+      if (limits_.CheckInterrupt()) {
+        SendServerCancel(channel_);
+        return Wait::Interrupted;
+      }
+      if (limits_.Stopping()) {
+        if (limits_.StopExpired()) {
+          limits_.Abandon();
+          return Wait::Abandoned;
+        }
+        ResendServerCancel(channel_);
+      }
+      short events = POLLIN;
+      if (api_.PQflush(conn_) > 0) events |= POLLOUT;
+      DbClock::time_point limit = limits_.WaitLimit();
+      if (limits_.Stopping()) limit = EarlierLimit(limit, DbClock::now() + kCancelResendPause);
+      if (WaitForSocket(api_.PQsocket(conn_), events, limit, limits_.StopPredicate()) == SocketWaitEnd::Ready) {
+        limits_.NoteActivity();
+        return Wait::Ready;
+      }
+    }
+  }
+
+  // Reads what arrived; false when the connection failed.
+  bool Consume() { return api_.PQconsumeInput(conn_) != 0; }
+
+  // The next result, or null at the end of the batch or when abandoned.
+  // onInterrupt runs once when the cancel or the deadline trips.
+  template <typename OnInterrupt>
+  PGresult* Next(OnInterrupt&& onInterrupt) {
+    for (;;) {
+      if (limits_.Abandoned()) return nullptr;
+      if (limits_.CheckInterrupt()) {
+        SendServerCancel(channel_);
+        onInterrupt();
+      }
+      // A server that goes on sending after the stop is given up too.
+      if (limits_.StopExpired()) {
+        limits_.Abandon();
+        return nullptr;
+      }
+      if (!api_.PQisBusy(conn_)) {
+        limits_.NoteActivity();
+        return api_.PQgetResult(conn_);
+      }
+      switch (Await()) {
+        case Wait::Interrupted:
+          onInterrupt();
+          break;
+        case Wait::Abandoned:
+          return nullptr;
+        case Wait::Ready:
+          if (!Consume()) {
+            // A broken connection: libpq hands out its error without waiting.
+            if (api_.PQstatus(conn_) == kPgConnectionBad || !api_.PQisBusy(conn_)) return api_.PQgetResult(conn_);
+            limits_.Abandon();
+            return nullptr;
+          }
+          break;
+      }
+    }
+  }
+
+  // Sends what is queued; false when the connection failed or was abandoned.
+  template <typename OnInterrupt>
+  bool Flush(OnInterrupt&& onInterrupt) {
+    for (;;) {
+      const int pending = api_.PQflush(conn_);
+      if (pending == 0) return true;
+      if (pending < 0) return false;
+      switch (Await()) {
+        case Wait::Interrupted:
+          onInterrupt();
+          break;
+        case Wait::Abandoned:
+          return false;
+        case Wait::Ready:
+          if (!Consume()) return false;
+          break;
+      }
+    }
+  }
+
+  // Ends a COPY the server has entered: COPY IN is refused with a message
+  // (the server then fails the statement), COPY OUT data is read and dropped.
+  template <typename OnInterrupt>
+  void EndCopy(int status, OnInterrupt&& onInterrupt) {
+    if (status == kPgCopyIn || status == kPgCopyBoth) {
+      for (int tries = 0; tries < 1000 && !limits_.Abandoned(); ++tries) {
+        const int queued = api_.PQputCopyEnd(conn_, "COPY is not supported by this client");
+        if (queued != 0) break;
+        if (Await() == Wait::Interrupted) onInterrupt();
+      }
+      Flush(onInterrupt);
+    }
+    if (status == kPgCopyOut || status == kPgCopyBoth) {
+      while (!limits_.Abandoned()) {
+        char* buffer = nullptr;
+        const int got = api_.PQgetCopyData(conn_, &buffer, 1);
+        if (got > 0) {
+          api_.PQfreemem(buffer);
+          continue;
+        }
+        if (got < 0) break;  // the copy ended (-1) or failed (-2)
+        const Wait wait = Await();
+        if (wait == Wait::Interrupted) onInterrupt();
+        if (wait == Wait::Ready && !Consume()) break;
+      }
+    }
+  }
+
+ private:
+  PqApi& api_;
+  PGconn* conn_;
+  std::shared_ptr<CancelChannel> channel_;
+  StatementLimits& limits_;
+};
+
+}  // namespace
+
 PostgreSqlConnection::~PostgreSqlConnection() {
   std::lock_guard<std::mutex> lock(mutex_);
   CloseLocked();
 }
 
 void PostgreSqlConnection::CloseLocked() {
+  cancel_.reset();
   if (!handle_) return;
-  PqApi& api = PqApi::Instance();
-  {
-    std::lock_guard<std::mutex> cancelLock(cancelMutex_);
-    if (cancel_) api.PQfreeCancel(cancel_);
-    cancel_ = nullptr;
-  }
-  api.PQfinish(handle_);
+  // The connection is non-blocking, so the goodbye message never waits.
+  PqApi::Instance().PQfinish(handle_);
   handle_ = nullptr;
 }
 
@@ -135,20 +340,43 @@ bool PostgreSqlConnection::Connect(const DbConnectionInfo& info, wxString* error
   try {
     std::lock_guard<std::mutex> lock(mutex_);
     CloseLocked();
+    cancelRequested_.store(false);
     PqApi& api = PqApi::Instance();
     if (!api.Load(error)) return false;
     const std::string conninfo = DbToUtf8(BuildPgConnInfo(info));
-    PGconn* handle = api.PQconnectdb(conninfo.c_str());
-    if (!handle || api.PQstatus(handle) != kPgConnectionOk) {
-      wxString message = handle ? PgMessage(api.PQerrorMessage(handle)) : wxString();
+    // The encoding goes with the start-up packet, so no statement follows the login.
+    const char* const keywords[] = {"dbname", "client_encoding", nullptr};
+    const char* const values[] = {conninfo.c_str(), "UTF8", nullptr};
+    PGconn* handle = api.PQconnectStartParams(keywords, values, 1);
+    if (!handle) return SetErrorText(error, "PostgreSQL connection failed.");
+    struct HandleGuard {
+      PqApi& api;
+      PGconn*& handle;
+      ~HandleGuard() {
+        if (handle) api.PQfinish(handle);
+      }
+    } guard{api, handle};
+
+    const DbClock::time_point deadline = DbClock::now() + std::chrono::seconds(ConnectTimeoutSeconds(info));
+    int polling = api.PQstatus(handle) == kPgConnectionBad ? kPgPollingFailed : kPgPollingWriting;
+    while (polling == kPgPollingReading || polling == kPgPollingWriting) {
+      const short events = polling == kPgPollingReading ? POLLIN : POLLOUT;
+      const SocketWaitEnd end =
+          WaitForSocket(api.PQsocket(handle), events, deadline, [this] { return cancelRequested_.load(); });
+      if (end == SocketWaitEnd::Limit) return SetErrorText(error, kConnectTimedOut);
+      if (end == SocketWaitEnd::Stopped) return SetErrorText(error, wxString());
+      polling = api.PQconnectPoll(handle);
+    }
+    if (polling != kPgPollingOk || api.PQstatus(handle) != kPgConnectionOk) {
+      wxString message = PgMessage(api.PQerrorMessage(handle));
       if (message.empty()) message = "PostgreSQL connection failed.";
-      if (handle) api.PQfinish(handle);
       return SetErrorText(error, message);
     }
-    if (PGresult* r = api.PQexec(handle, "SET client_encoding TO 'UTF8'")) api.PQclear(r);
+    // From here on nothing the driver sends waits for room on the socket.
+    if (api.PQsetnonblocking(handle, 1) != 0) return SetErrorText(error, PgMessage(api.PQerrorMessage(handle)));
+    cancel_ = std::make_shared<CancelChannel>(api.PQgetCancel(handle));
     handle_ = handle;
-    std::lock_guard<std::mutex> cancelLock(cancelMutex_);
-    cancel_ = api.PQgetCancel(handle);
+    handle = nullptr;
     return true;
   } catch (const std::bad_alloc&) {
     return SetErrorText(error, "Not enough memory while connecting to PostgreSQL.");
@@ -167,17 +395,7 @@ bool PostgreSqlConnection::IsConnected() const {
   return handle_ != nullptr;
 }
 
-void PostgreSqlConnection::SendCancel() {
-  std::lock_guard<std::mutex> lock(cancelMutex_);
-  if (!cancel_) return;
-  char buffer[256] = {};
-  PqApi::Instance().PQcancel(cancel_, buffer, sizeof(buffer));
-}
-
-void PostgreSqlConnection::Cancel() {
-  cancelRequested_.store(true);
-  SendCancel();
-}
+void PostgreSqlConnection::Cancel() { cancelRequested_.store(true); }
 
 bool PostgreSqlConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
   if (!result) return SetErrorText(error, kNotConnected);
@@ -199,12 +417,13 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
   if (!handle_) return SetErrorText(error, kNotConnected);
   PqApi& api = PqApi::Instance();
   cancelRequested_.store(false);
+  StartStatement(cancel_);
 
   const bool hasDeadline = options && options->timeoutMs > 0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options ? options->timeoutMs : 0);
-  StatementWatchdog watchdog;
-  if (hasDeadline || (options && options->cancelFlag))
-    watchdog.Start(options, hasDeadline, deadline, [this] { SendCancel(); });
+  const DbClock::time_point deadline =
+      hasDeadline ? DbClock::now() + std::chrono::milliseconds(options->timeoutMs) : kNoDbLimit;
+  StatementLimits limits(deadline, [this, options] { return cancelRequested_.load() || IsCancelRequested(options); });
+  PgExchange io(api, handle_, cancel_, limits);
 
   bool sent = false;
   bool failed = false;     // the call fails; later results are only drained
@@ -213,16 +432,32 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
   wxString failure;
   // Stops reading: the server is asked to drop the rest, so draining is quick.
   auto stopWith = [&](const wxString& message) {
-    failed = true;
-    failure = message;
-    SendCancel();
+    if (!failed) {
+      failed = true;
+      failure = message;
+    }
+    io.Stop();
+  };
+  // The cancel or the deadline tripped (the server was asked to cancel). A
+  // stream stops at once; a buffered Execute cancelled through Cancel reads
+  // on, so the server's own cancellation message ends it.
+  auto onInterrupt = [&] {
+    if (failed) return;
+    if (limits.TimedOut()) {
+      timedOut = true;
+      failed = true;
+      failure = kTimedOut;
+    } else if (streaming) {
+      cancelled = true;
+      failed = true;
+    }
   };
   // The next result of the statement. A COPY is ended at once and fails the
   // call: the driver has nothing to send, and an open COPY would hand back the
   // same result forever.
   int copyRounds = 0;
   auto nextResult = [&]() -> PGresult* {
-    while (PGresult* r = api.PQgetResult(handle_)) {
+    while (PGresult* r = io.Next(onInterrupt)) {
       const int status = api.PQresultStatus(r);
       if (status != kPgCopyOut && status != kPgCopyIn && status != kPgCopyBoth) return r;
       api.PQclear(r);
@@ -230,9 +465,12 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
         failed = true;
         failure = kCopyUnsupported;
       }
-      if (++copyRounds > 8) return nullptr;  // the copy does not end: give up rather than spin
-      if (status == kPgCopyOut) SendCancel();  // no need to read a whole table only to drop it
-      EndCopy(api, handle_, status);
+      if (++copyRounds > 8) {  // the copy does not end: give up rather than spin
+        limits.Abandon();
+        return nullptr;
+      }
+      if (status == kPgCopyOut) io.Stop();  // no need to read a whole table only to drop it
+      io.EndCopy(status, onInterrupt);
     }
     return nullptr;
   };
@@ -242,6 +480,7 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
     if (!api.PQsendQuery(handle_, text.c_str())) return SetErrorText(error, PgMessage(api.PQerrorMessage(handle_)));
     sent = true;
     if (api.PQsetSingleRowMode) api.PQsetSingleRowMode(handle_);
+    io.Flush(onInterrupt);
 
     const uint32_t maxRows = options ? options->maxRows : 0;
     const uint32_t maxBytes = options ? options->maxBytes : 0;
@@ -276,16 +515,6 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
         }
         const int rowCount = failed ? 0 : api.PQntuples(r);
         for (int row = 0; row < rowCount && !failed; ++row) {
-          if (watchdog.timedOut.load() || (hasDeadline && Clock::now() >= deadline)) {
-            timedOut = true;
-            stopWith(kTimedOut);
-            break;
-          }
-          if (watchdog.cancelled.load() || IsCancelRequested(options) || (streaming && cancelRequested_.load())) {
-            cancelled = true;
-            stopWith(wxString());
-            break;
-          }
           if (maxRows && totalRows >= maxRows) {
             stopWith("PostgreSQL streaming row limit exceeded.");
             break;
@@ -333,29 +562,41 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
       api.PQclear(r);
     }
   } catch (const std::exception& e) {
-    if (sent) SendCancel();
     const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
-    failed = true;
-    failure = memory ? wxString("Not enough memory while reading PostgreSQL data.")
-                     : "Unexpected PostgreSQL error. " + wxString::FromUTF8(e.what());
+    stopWith(memory ? wxString("Not enough memory while reading PostgreSQL data.")
+                    : "Unexpected PostgreSQL error. " + wxString::FromUTF8(e.what()));
   } catch (...) {
-    if (sent) SendCancel();
-    failed = true;
-    failure = "Unknown PostgreSQL error.";
+    stopWith("Unknown PostgreSQL error.");
   }
-  watchdog.Stop();
-  // The watchdog only trips after the deadline or a cancel request: the call
-  // ends as timed out or cancelled even when the statement got to its end.
-  if (!failed && (watchdog.timedOut.load() || watchdog.cancelled.load())) failed = true;
-  if (sent && failed) {
-    // Leave the connection ready for the next statement (a stop on our side
-    // has already asked the server to drop the rest).
-    while (PGresult* r = nextResult()) api.PQclear(r);
+  // A cancel or time-out that came after the last result still ends the call
+  // as cancelled or timed out: the statement may have been cut short.
+  if (!failed && limits.Interrupted()) onInterrupt();
+  if (sent && !limits.Abandoned()) {
+    try {
+      // Leave the connection ready for the next statement (a stop on our side
+      // has already asked the server to drop the rest).
+      while (PGresult* r = nextResult()) api.PQclear(r);
+    } catch (...) {
+      limits.Abandon();
+    }
+  }
+  // A cancel still on its way could hit the next statement: wait for it while
+  // the server may take, else give the connection up.
+  if (sent && !limits.Abandoned()) {
+    const DbClock::time_point limit =
+        limits.Stopping() ? limits.WaitLimit() : DbClock::now() + StatementLimits::kInterruptGrace;
+    if (!WaitForCancelSent(cancel_, limit)) limits.Abandon();
+  }
+  if (limits.Abandoned()) {
+    CloseLocked();
+    if (!failed) {
+      failed = true;
+      failure = kCancelAbandoned;
+    }
   }
   if (!failed) return true;
-  if (timedOut || watchdog.timedOut.load()) return SetErrorText(error, kTimedOut);
-  if (cancelled || watchdog.cancelled.load() || IsCancelRequested(options) || (streaming && cancelRequested_.load()))
-    return SetErrorText(error, wxString());
+  if (timedOut) return SetErrorText(error, kTimedOut);
+  if (cancelled) return SetErrorText(error, wxString());
   return SetErrorText(error, failure);
 }
 

@@ -12,6 +12,9 @@
 // "PostgreSQL (libpq)": libpq loaded at run time, UTF-8 on the wire, every
 // result set of a batch. Rows are fetched one at a time (single-row mode), so
 // the streaming limits stop a large result before it is held in memory.
+// Connect and statements use libpq's asynchronous calls, and every wait on the
+// server is a poll() of its socket against the deadline and the cancel, so a
+// server that stops answering cannot hold a call past its time.
 class PostgreSqlConnection : public IDbConnection, public IDbStreamingConnection {
  public:
   PostgreSqlConnection() = default;
@@ -23,22 +26,23 @@ class PostgreSqlConnection : public IDbConnection, public IDbStreamingConnection
   void Disconnect() override;
   bool IsConnected() const override;
   bool Execute(const wxString& sql, QueryResult* result, wxString* error) override;
+  // Only raises a flag: the thread running the call sees it within a poll
+  // slice, asks the server to cancel (from a worker) and ends the call.
   void Cancel() override;
   bool ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
                         wxString* error) override;
+
+  // What a server-side cancel needs, shared with the workers that send it.
+  struct CancelChannel;
 
  private:
   bool Run(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options, bool streaming,
            wxString* error);
   void CloseLocked();
-  void SendCancel();
 
   PGconn* handle_ = nullptr;
   mutable std::mutex mutex_;  // Connect, Disconnect, IsConnected, Execute, destructor
-  // Cancel never takes mutex_: it uses its own cancel object, which Disconnect
-  // frees under cancelMutex_, so a cancel never touches a finished handle.
-  std::mutex cancelMutex_;
-  PGcancel* cancel_ = nullptr;
+  std::shared_ptr<CancelChannel> cancel_;  // used under mutex_ only
   std::atomic<bool> cancelRequested_{false};
 };
 

@@ -97,6 +97,13 @@ bool PqApi::Load(wxString* error) {
   QUORVELS_PQ_BIND(PQputCopyEnd)
   QUORVELS_PQ_BIND(PQgetCopyData)
   QUORVELS_PQ_BIND(PQfreemem)
+  QUORVELS_PQ_BIND(PQconnectStartParams)
+  QUORVELS_PQ_BIND(PQconnectPoll)
+  QUORVELS_PQ_BIND(PQsocket)
+  QUORVELS_PQ_BIND(PQconsumeInput)
+  QUORVELS_PQ_BIND(PQisBusy)
+  QUORVELS_PQ_BIND(PQsetnonblocking)
+  QUORVELS_PQ_BIND(PQflush)
 #undef QUORVELS_PQ_BIND
   if (missing) {
     loadError_ = wxString::Format("PostgreSQL client library is missing symbol: %s", missing);

@@ -26,6 +26,12 @@ inline constexpr int kPgCopyIn = 4;
 inline constexpr int kPgCopyBoth = 8;
 inline constexpr int kPgSingleTuple = 9;
 
+// PQconnectPoll results.
+inline constexpr int kPgPollingFailed = 0;
+inline constexpr int kPgPollingReading = 1;
+inline constexpr int kPgPollingWriting = 2;
+inline constexpr int kPgPollingOk = 3;
+
 // The entry points of libpq, resolved once and then used without a lock.
 class PqApi {
  public:
@@ -54,6 +60,16 @@ class PqApi {
   int (*PQputCopyEnd)(PGconn* conn, const char* errormsg) = nullptr;
   int (*PQgetCopyData)(PGconn* conn, char** buffer, int async) = nullptr;
   void (*PQfreemem)(void* ptr) = nullptr;
+  // The asynchronous interface: every wait on the server is the driver's own
+  // poll() on the socket, so a deadline or a cancel always ends it.
+  PGconn* (*PQconnectStartParams)(const char* const* keywords, const char* const* values,
+                                  int expandDbname) = nullptr;
+  int (*PQconnectPoll)(PGconn* conn) = nullptr;
+  int (*PQsocket)(const PGconn* conn) = nullptr;
+  int (*PQconsumeInput)(PGconn* conn) = nullptr;
+  int (*PQisBusy)(PGconn* conn) = nullptr;
+  int (*PQsetnonblocking)(PGconn* conn, int arg) = nullptr;
+  int (*PQflush)(PGconn* conn) = nullptr;
   // Optional (libpq 9.2 and later): rows arrive one by one instead of the
   // whole result being held in memory. Without it results come whole.
   int (*PQsetSingleRowMode)(PGconn* conn) = nullptr;

@@ -1,8 +1,10 @@
 #include "db/sqlite/sqlite_connection.h"
+#include "db/sqlite/sqlite_column_types.h"
 #include "db/sqlite/sqlite_watchdog.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <limits>
@@ -280,6 +282,41 @@ bool SqliteConnection::ReportStatementFailure(sqlite3* handle, SqliteDeadline& d
   return false;
 }
 
+namespace {
+
+// Points the cells at the current row's values in the engine's buffers.
+bool ReadRow(sqlite3_stmt* statement, std::vector<StreamCell>& cells, uint64_t* rowBytes, wxString* error) {
+  *rowBytes = 0;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    StreamCell& cell = cells[c];
+    const int column = static_cast<int>(c);
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+      cell = StreamCell{nullptr, 0, true};
+      continue;
+    }
+    const unsigned char* data = sqlite3_column_text(statement, column);
+    const int bytes = sqlite3_column_bytes(statement, column);
+    if (bytes < 0 || (!data && bytes > 0)) return SetErrorText(error, "SQLite cannot read streamed cell data.");
+    cell.data = data ? reinterpret_cast<const char*>(data) : "";
+    cell.length = static_cast<uint32_t>(bytes);
+    cell.isNull = false;
+    *rowBytes += static_cast<uint64_t>(bytes);
+    if (*rowBytes > kMax32) return SetErrorText(error, "SQLite streamed row size overflows.");
+  }
+  return true;
+}
+
+// Rows changed by the statement that just ran. The engine's own count keeps
+// the last statement's value when a statement changes nothing (DDL, BEGIN,
+// PRAGMA), so a total that did not move means 0.
+int32_t StatementChanges(sqlite3* handle, sqlite3_int64 totalBefore) {
+  if (sqlite3_total_changes64(handle) == totalBefore) return 0;
+  const sqlite3_int64 changes = sqlite3_changes64(handle);
+  return static_cast<int32_t>(std::clamp<sqlite3_int64>(changes, 0, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, IDbStreamSink* sink,
                                         const StreamingOptions& options, SqliteDeadline& deadline,
                                         SqliteExecutionWatchdog* watchdog, wxString* error) {
@@ -288,7 +325,9 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
   uint32_t totalRows = 0;
   uint32_t totalBytes = 0;
   std::vector<ResultColumn> columns;
+  std::vector<int> waiting;
   std::vector<StreamCell> cells;
+  SqliteHeldRows held;
 
   // Leaves with the sink's own text, or an empty one when it wrote none.
   auto sinkRefused = [error](const wxString& sinkError) {
@@ -315,24 +354,14 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
     remaining = tail ? tail : "";
 
     const int columnCount = sqlite3_column_count(statement);
-    columns.clear();
-    for (int c = 0; c < columnCount; ++c) {
-      const char* name = sqlite3_column_name(statement, c);
-      ResultColumn column;
-      if (name) {
-        column.name = DbFromUtf8(name);
-      } else {
-        column.name << "col_" << (c + 1);
-      }
-      column.type = "TEXT";
-      columns.push_back(std::move(column));
-    }
+    SqliteDescribeColumns(statement, &columns, &waiting);
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(handle);
     // Cleared before every sink call so a refusal never reports an older text.
     wxString sinkError;
-    if (!sink->BeginResultSet(columns, &sinkError)) return sinkRefused(sinkError);
-
     int rc = SQLITE_DONE;
+
     if (columnCount == 0) {
+      if (!sink->BeginResultSet(columns, &sinkError)) return sinkRefused(sinkError);
       rc = sqlite3_step(statement);
       while (rc == SQLITE_ROW) {
         if (!CheckContinue(deadline, watchdog, error)) return false;
@@ -340,28 +369,16 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
       }
     } else {
       cells.assign(static_cast<size_t>(columnCount), StreamCell{});
-      rc = sqlite3_step(statement);
-      while (rc == SQLITE_ROW) {
+      // Runs the per-row checks and passes the cells on. heldBytes < 0: the
+      // cells are read from the current row first; otherwise they already
+      // hold a held row of that many bytes.
+      auto passRow = [&](int64_t heldBytes) -> bool {
         if (!CheckContinue(deadline, watchdog, error)) return false;
         if (options.maxRows != 0 && totalRows >= options.maxRows)
           return SetErrorText(error, "SQLite streaming row limit exceeded.");
         if (totalRows == kMax32) return SetErrorText(error, "SQLite streaming row count overflows.");
-        uint64_t rowBytes = 0;
-        for (int c = 0; c < columnCount; ++c) {
-          StreamCell& cell = cells[static_cast<size_t>(c)];
-          if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
-            cell = StreamCell{nullptr, 0, true};
-            continue;
-          }
-          const unsigned char* data = sqlite3_column_text(statement, c);
-          const int bytes = sqlite3_column_bytes(statement, c);
-          if (bytes < 0 || (!data && bytes > 0)) return SetErrorText(error, "SQLite cannot read streamed cell data.");
-          cell.data = data ? reinterpret_cast<const char*>(data) : "";
-          cell.length = static_cast<uint32_t>(bytes);
-          cell.isNull = false;
-          rowBytes += static_cast<uint64_t>(bytes);
-          if (rowBytes > kMax32) return SetErrorText(error, "SQLite streamed row size overflows.");
-        }
+        uint64_t rowBytes = static_cast<uint64_t>(heldBytes);
+        if (heldBytes < 0 && !ReadRow(statement, cells, &rowBytes, error)) return false;
         if (options.maxBytes != 0 && totalBytes + rowBytes > options.maxBytes)
           return SetErrorText(error, "SQLite streaming byte limit exceeded.");
         if (totalBytes + rowBytes > kMax32) return SetErrorText(error, "SQLite streaming byte count overflows.");
@@ -369,11 +386,45 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
         totalBytes += static_cast<uint32_t>(rowBytes);
         sinkError.clear();
         if (!sink->Row(cells.data(), static_cast<uint32_t>(columnCount), &sinkError)) return sinkRefused(sinkError);
+        return true;
+      };
+
+      // A column without a declared type takes the storage class of its
+      // first value that is not NULL, and the sink needs the types before
+      // the first row: step ahead, holding up to SqliteHeldRows::kMaxRows
+      // rows while such a column has shown only NULLs.
+      held.Clear();
+      const bool steppedAhead = !waiting.empty();
+      if (steppedAhead) {
+        rc = sqlite3_step(statement);
+        while (rc == SQLITE_ROW) {
+          SqliteTypeFromRow(statement, &columns, &waiting);
+          // The bound does not depend on the row and byte limits, so a
+          // column's type does not either; held rows meet them when passed.
+          if (waiting.empty() || held.RowCount() >= SqliteHeldRows::kMaxRows ||
+              held.Bytes() >= SqliteHeldRows::kMaxBytes)
+            break;
+          uint64_t rowBytes = 0;
+          if (!ReadRow(statement, cells, &rowBytes, error)) return false;
+          held.Add(cells.data(), static_cast<uint32_t>(columnCount));
+          if (!CheckContinue(deadline, watchdog, error)) return false;
+          rc = sqlite3_step(statement);
+        }
+      }
+      if (!sink->BeginResultSet(columns, &sinkError)) return sinkRefused(sinkError);
+      for (size_t i = 0; i < held.RowCount(); ++i) {
+        uint64_t rowBytes = 0;
+        held.CellsOf(i, &cells, &rowBytes);
+        if (!passRow(static_cast<int64_t>(rowBytes))) return false;
+      }
+      if (!steppedAhead) rc = sqlite3_step(statement);
+      while (rc == SQLITE_ROW) {
+        if (!passRow(-1)) return false;
         rc = sqlite3_step(statement);
       }
     }
     if (rc != SQLITE_DONE) return ReportStatementFailure(handle, deadline, watchdog, error);
-    const int32_t affected = columnCount == 0 ? static_cast<int32_t>(sqlite3_changes(handle)) : -1;
+    const int32_t affected = columnCount == 0 ? StatementChanges(handle, changesBefore) : -1;
     sinkError.clear();
     if (!sink->EndResultSet(affected, &sinkError)) return sinkRefused(sinkError);
   }

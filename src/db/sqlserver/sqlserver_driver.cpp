@@ -4,18 +4,24 @@
 #include <sybfront.h>
 #include <sybdb.h>
 
-#include <charconv>
-#include <climits>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <climits>
 #include <condition_variable>
-#include <functional>
-#include <thread>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <unordered_map>
+#include <system_error>
+#include <thread>
 
+#include "db/connect_deadline.h"
 #include "db/driver_factories.h"
 #include "db/error_text.h"
 #include "db/sqlserver/sqlserver_address.h"
@@ -24,8 +30,11 @@
 
 namespace {
 
-constexpr int kLoginTimeoutSeconds = 15;
 constexpr uint64_t kArenaLimit = 0xFFFFFFFFull;
+// After an attention (cancel or time-out) the server gets this long to
+// acknowledge before the connection is dropped.
+constexpr auto kAttentionGrace = std::chrono::milliseconds(600);
+using Clock = std::chrono::steady_clock;
 
 wxString Trimmed(const wxString& text) {
   wxString t(text);
@@ -46,18 +55,13 @@ const wxString* FindExactOption(const DbConnectionInfo& info, const char* key) {
 
 class TdsConnection;
 
-// Connect (with the login time-out it sets process-wide) runs one at a time.
-std::recursive_mutex& TdsLock() {
-  static std::recursive_mutex lock;
-  return lock;
+// db-lib keeps its start-up, its two handlers and the login time process-wide;
+// only these are serialised. Nothing holds this lock while a connection waits
+// on the network: db-lib opens and uses separate handles on separate threads.
+std::mutex& LibraryMutex() {
+  static std::mutex* lock = new std::mutex;  // never destroyed: login threads may outlive main
+  return *lock;
 }
-
-// Handle -> connection, for the message callbacks. A lock of its own, so the
-// callbacks never wait for a Connect on another thread and never drop a
-// message because of one.
-std::mutex g_handleMutex;
-std::unordered_map<DBPROCESS*, TdsConnection*> g_connectionsByHandle;
-thread_local TdsConnection* t_connectingConnection = nullptr;
 
 int TdsErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char* dberrstr, char* oserrstr);
 int TdsMessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity, char* msgtext, char* srvname,
@@ -65,15 +69,138 @@ int TdsMessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity
 
 // The library is initialised once per process, on the first Connect.
 bool EnsureLibrary(wxString* error) {
-  static std::mutex initMutex;
   static bool initialised = false;
-  std::lock_guard<std::mutex> guard(initMutex);
+  std::lock_guard<std::mutex> guard(LibraryMutex());
   if (initialised) return true;
   if (dbinit() == FAIL) return SetErrorText(error, "FreeTDS: dbinit() failed");
   dberrhandle(TdsErrorHandler);
   dbmsghandle(TdsMessageHandler);
   initialised = true;
   return true;
+}
+
+// db-lib reads one process-wide login time when a handle opens. It only ever
+// grows, so no connect gets less than it asked for; each Connect still ends at
+// its own deadline.
+void RaiseLoginTime(int seconds) {
+  static int current = 0;
+  std::lock_guard<std::mutex> guard(LibraryMutex());
+  if (seconds <= current) return;
+  dbsetlogintime(seconds);
+  current = seconds;
+}
+
+// Messages of one connection or one login, written by the library's handlers
+// on whichever thread is inside the library.
+class TdsMessageLog {
+ public:
+  void Append(const wxString& text) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    text_ = AppendMessageParagraph(text_, text);
+  }
+  void MarkServerError() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    serverError_ = true;
+  }
+  bool HasServerError() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return serverError_;
+  }
+  void Clear(bool alsoError) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    text_.clear();
+    if (alsoError) serverError_ = false;
+  }
+  void Assign(const wxString& text) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    text_ = text;
+  }
+  wxString Text() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return text_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  wxString text_;
+  bool serverError_ = false;
+};
+
+// Gives a server that leaves an attention unanswered the grace, then shuts the
+// connection's socket, so that the library's wait (which looks again only
+// once a second) ends at once and the handle is dead. Started and finished by
+// the thread inside the call; the socket is shut only before Finish, while
+// the handle, and so the descriptor, is still open.
+class AttentionWatch {
+ public:
+  ~AttentionWatch() { Finish(); }
+
+  void Start(int fd) {
+    if (fd < 0 || thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      finished_ = false;
+    }
+    try {
+      thread_ = std::thread([this, fd] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!finishedCv_.wait_for(lock, kAttentionGrace, [this] { return finished_; })) shutdown(fd, SHUT_RDWR);
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  void Finish() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      finished_ = true;
+    }
+    finishedCv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable finishedCv_;
+  bool finished_ = false;
+};
+
+// One login, run on a thread of its own so that Connect can give up at its
+// deadline or on Cancel while db-lib still waits for the server. When Connect
+// has given up, the login thread closes what db-lib opened once it returns.
+struct TdsLoginAttempt {
+  LOGINREC* login = nullptr;  // the attempt's until Connect takes it back
+  std::string server;
+  TdsMessageLog messages;
+  std::mutex mutex;
+  std::condition_variable finishedCv;
+  bool finished = false;
+  bool abandoned = false;
+  DBPROCESS* dbproc = nullptr;
+};
+
+// The login whose messages arrive on this thread (before the handle is known).
+thread_local TdsLoginAttempt* t_loginAttempt = nullptr;
+
+void RunLoginAttempt(const std::shared_ptr<TdsLoginAttempt>& attempt) {
+  t_loginAttempt = attempt.get();
+  DBPROCESS* dbproc = tdsdbopen(attempt->login, attempt->server.c_str(), 1);
+  t_loginAttempt = nullptr;
+  bool abandoned = false;
+  {
+    std::lock_guard<std::mutex> guard(attempt->mutex);
+    attempt->finished = true;
+    abandoned = attempt->abandoned;
+    if (!abandoned) attempt->dbproc = dbproc;
+  }
+  attempt->finishedCv.notify_all();
+  if (abandoned) {
+    if (dbproc) dbclose(dbproc);
+    dbloginfree(attempt->login);
+    attempt->login = nullptr;
+  }
 }
 
 void AppendDate(std::string& out, int year, int month, int day) {
@@ -147,25 +274,54 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   bool ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
                         wxString* error) override;
 
-  void AppendServerMessage(const wxString& text) {
-    std::lock_guard<std::mutex> guard(messageMutex_);
-    messages_ = AppendMessageParagraph(messages_, text);
+  TdsMessageLog& Log() { return messages_; }
+
+  // Asked by the wait for a batch's first answer, the row loops and the
+  // library's interrupt check (made every second that the server sends
+  // nothing): true once the running call must stop (Cancel, the caller's flag,
+  // or the deadline). Only the thread inside the call asks.
+  bool ShouldStop() {
+    if (stopReason_ != StopReason::None) return true;
+    if (cancelRequested_.load() || (cancelFlag_ && cancelFlag_->load() != 0)) {
+      stopReason_ = StopReason::Cancelled;
+    } else if (hasDeadline_ && Clock::now() >= deadline_) {
+      stopReason_ = StopReason::TimedOut;
+    }
+    return stopReason_ != StopReason::None;
   }
-  void MarkServerError() {
-    std::lock_guard<std::mutex> guard(messageMutex_);
-    serverError_ = true;
-  }
-  bool HasServerError() const {
-    std::lock_guard<std::mutex> guard(messageMutex_);
-    return serverError_;
+
+  // db-lib's time-out (20003) on this handle, which follows a true ShouldStop
+  // (or a time-out the library was configured with): first an attention, which
+  // the server answers by ending the batch; a server that has not answered it
+  // within the grace has its socket shut by the watch, or else loses the
+  // connection at the library's next check.
+  int OnLibraryTimeout(DBPROCESS* dbproc) {
+    if (stopReason_ == StopReason::None) stopReason_ = StopReason::LibraryTimedOut;
+    const Clock::time_point now = Clock::now();
+    if (!attentionSent_) {
+      attentionSent_ = true;
+      attentionAt_ = now;
+      attentionWatch_.Start(dbiordesc(dbproc));
+      return INT_TIMEOUT;
+    }
+    return now - attentionAt_ < kAttentionGrace ? INT_TIMEOUT : INT_CANCEL;
   }
 
  private:
-  // Counts a call as running once a late Cancel of the previous call has
-  // finished, so that it cannot land in this one; null when not connected.
+  enum class StopReason { None, Cancelled, TimedOut, LibraryTimedOut };
+
+  // Starts the stop rules of one call on its own thread.
+  void ArmStop(const DbCancelFlag* flag, bool hasDeadline, Clock::time_point deadline) {
+    cancelFlag_ = flag;
+    hasDeadline_ = hasDeadline;
+    deadline_ = deadline;
+    stopReason_ = StopReason::None;
+    attentionSent_ = false;
+  }
+
+  // Counts a call as running; null (with the error set) when not connected.
   DBPROCESS* BeginOperation(wxString* error) {
-    std::unique_lock<std::mutex> guard(stateMutex_);
-    stateCv_.wait(guard, [this] { return cancelOps_ == 0; });
+    std::lock_guard<std::mutex> guard(stateMutex_);
     if (!dbproc_ || closing_) {
       SetErrorText(error, "Not connected");
       return nullptr;
@@ -175,8 +331,15 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
       return nullptr;
     }
     ++activeOps_;
-    cancelRequested_ = false;
+    cancelRequested_.store(false);
     return dbproc_;
+  }
+
+  void EndOperation() {
+    attentionWatch_.Finish();
+    cancelFlag_ = nullptr;  // the caller's, gone after the call
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    if (--activeOps_ == 0) stateCv_.notify_all();
   }
 
   enum class NextResult { Ready, Done, Failed };
@@ -185,72 +348,79 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   NextResult MoveToNextResult(DBPROCESS* dbproc, wxString* failure) {
     const RETCODE r = dbresults(dbproc);
     if (r == NO_MORE_RESULTS) {
-      if (!HasServerError()) return NextResult::Done;
+      if (!messages_.HasServerError()) return NextResult::Done;
       *failure = "SQL Server reported an error.";
       return NextResult::Failed;
     }
-    if (r == FAIL || HasServerError()) {
+    if (r == FAIL || messages_.HasServerError()) {
       *failure = "Failed while processing SQL Server results.";
       return NextResult::Failed;
     }
     return NextResult::Ready;
   }
 
-  void EndOperation() {
-    std::lock_guard<std::mutex> guard(stateMutex_);
-    if (--activeOps_ == 0 && cancelOps_ == 0) stateCv_.notify_all();
-  }
-
-  void ClearMessages(bool alsoError) {
-    std::lock_guard<std::mutex> guard(messageMutex_);
-    messages_.clear();
-    if (alsoError) serverError_ = false;
-  }
-  wxString Messages() const {
-    std::lock_guard<std::mutex> guard(messageMutex_);
-    return messages_;
-  }
+  bool SendBatch(DBPROCESS* dbproc, const wxString& sql, wxString* failure);
+  bool WaitForFirstAnswer(DBPROCESS* dbproc);
+  void DrainAfter(DBPROCESS* dbproc, bool ok);
+  bool StopError(wxString* error) const;
+  bool OpenHandle(const std::shared_ptr<TdsLoginAttempt>& attempt, Clock::time_point deadline, bool* finished);
   bool UseDatabase(DBPROCESS* dbproc, const wxString& database, wxString* error);
   bool ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure);
-  bool StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const StreamingOptions& options,
-                     const std::function<bool()>& stopped, wxString* failure, bool* finalText);
+  bool StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const StreamingOptions& options, wxString* failure,
+                     bool* finalText);
   bool ReadRows(DBPROCESS* dbproc, ResultSet* set, wxString* failure);
   void AppendCell(DBPROCESS* dbproc, int column, int type, ResultSet* set, std::string* scratch);
-  bool CancelWasRequested() const {
-    std::lock_guard<std::mutex> guard(stateMutex_);
-    return cancelRequested_;
-  }
 
   DBPROCESS* dbproc_ = nullptr;
   LOGINREC* login_ = nullptr;
   mutable std::mutex stateMutex_;
   std::condition_variable stateCv_;
   int32_t activeOps_ = 0;
-  int32_t cancelOps_ = 0;  // Cancel calls inside the library on dbproc_
   bool closing_ = false;
-  bool cancelRequested_ = false;  // for the running Execute
-  bool limitHit_ = false;         // the running Execute stopped at a result-set limit
+  bool connecting_ = false;                     // a Connect is running
+  std::shared_ptr<TdsLoginAttempt> attempt_;    // its login, while it runs
+  std::atomic<bool> cancelRequested_{false};    // set by Cancel from any thread
+  bool limitHit_ = false;                       // the running Execute stopped at a result-set limit
 
-  mutable std::mutex messageMutex_;
-  wxString messages_;
-  bool serverError_ = false;
+  // The running call's stop rules: written and read by the thread inside the
+  // call only (the library calls the interrupt check on that thread).
+  const DbCancelFlag* cancelFlag_ = nullptr;
+  bool hasDeadline_ = false;
+  Clock::time_point deadline_{};
+  StopReason stopReason_ = StopReason::None;
+  bool attentionSent_ = false;
+  Clock::time_point attentionAt_{};
+  AttentionWatch attentionWatch_;
+
+  TdsMessageLog messages_;
 };
 
-TdsConnection* FindTarget(DBPROCESS* dbproc) {
-  if (dbproc) {
-    const auto it = g_connectionsByHandle.find(dbproc);
-    if (it != g_connectionsByHandle.end()) return it->second;
-  }
-  return t_connectingConnection;
+// The connection of a handle: the library keeps the pointer for us (set once
+// the handle is open, cleared before it closes). Null during a login.
+TdsConnection* ConnectionOf(DBPROCESS* dbproc) {
+  return dbproc ? reinterpret_cast<TdsConnection*>(dbgetuserdata(dbproc)) : nullptr;
 }
+
+TdsMessageLog* LogFor(DBPROCESS* dbproc) {
+  if (TdsConnection* connection = ConnectionOf(dbproc)) return &connection->Log();
+  return t_loginAttempt ? &t_loginAttempt->messages : nullptr;
+}
+
+int TdsCheckInterrupt(void* dbproc) {
+  TdsConnection* connection = ConnectionOf(static_cast<DBPROCESS*>(dbproc));
+  return connection && connection->ShouldStop() ? TRUE : FALSE;
+}
+
+// Makes db-lib treat the wait as timed out, which reaches TdsErrorHandler.
+int TdsHandleInterrupt(void*) { return INT_CANCEL; }
 
 int TdsErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char* dberrstr, char* oserrstr) {
   if (dberr == 20018) return INT_CANCEL;  // "the server sent messages": they come through the message handler
   try {
-    std::lock_guard<std::mutex> guard(g_handleMutex);
-    if (TdsConnection* target = FindTarget(dbproc)) {
-      target->AppendServerMessage(FormatTdsLibraryError(dberr, dberrstr, oserr, oserrstr));
+    if (dberr == SYBETIME) {
+      if (TdsConnection* connection = ConnectionOf(dbproc)) return connection->OnLibraryTimeout(dbproc);
     }
+    if (TdsMessageLog* log = LogFor(dbproc)) log->Append(FormatTdsLibraryError(dberr, dberrstr, oserr, oserrstr));
   } catch (...) {
   }
   return INT_CANCEL;
@@ -259,27 +429,63 @@ int TdsErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char*
 int TdsMessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity, char* msgtext, char* srvname,
                       char* procname, int line) {
   try {
-    std::lock_guard<std::mutex> guard(g_handleMutex);
-    if (TdsConnection* target = FindTarget(dbproc)) {
-      target->AppendServerMessage(FormatTdsServerMessage(msgno, msgstate, severity, msgtext, procname, line));
-      if (severity >= 11 || msgno == 3606) target->MarkServerError();
+    if (TdsMessageLog* log = LogFor(dbproc)) {
+      log->Append(FormatTdsServerMessage(msgno, msgstate, severity, msgtext, procname, line));
+      if (severity >= 11 || msgno == 3606) log->MarkServerError();
     }
   } catch (...) {
   }
   return 0;
 }
 
+// Runs the login on a thread of its own and waits for it until the deadline
+// or a Cancel. True when it finished (the handle, or null, is in the attempt);
+// false when Connect gave up (the login thread then cleans up).
+bool TdsConnection::OpenHandle(const std::shared_ptr<TdsLoginAttempt>& attempt, Clock::time_point deadline,
+                               bool* finished) {
+  {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    attempt_ = attempt;
+  }
+  bool threaded = false;
+  try {
+    std::thread([attempt] { RunLoginAttempt(attempt); }).detach();
+    threaded = true;
+  } catch (const std::system_error&) {
+  }
+  if (!threaded) RunLoginAttempt(attempt);  // bounded by the login time
+  {
+    std::unique_lock<std::mutex> lock(attempt->mutex);
+    attempt->finishedCv.wait_until(lock, deadline, [&] { return attempt->finished || cancelRequested_.load(); });
+    *finished = attempt->finished;
+    if (!*finished) attempt->abandoned = true;
+  }
+  std::lock_guard<std::mutex> guard(stateMutex_);
+  attempt_.reset();
+  return *finished;
+}
+
 bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
   try {
-    std::lock_guard<std::recursive_mutex> tdsGuard(TdsLock());
     Disconnect();
     {
       std::lock_guard<std::mutex> guard(stateMutex_);
       closing_ = false;
+      connecting_ = true;
+      cancelRequested_.store(false);
     }
+    struct ConnectingGuard {
+      TdsConnection* self;
+      ~ConnectingGuard() {
+        std::lock_guard<std::mutex> guard(self->stateMutex_);
+        self->connecting_ = false;
+      }
+    } connectingGuard{this};
     if (!EnsureLibrary(error)) return false;
+    const int timeoutSeconds = static_cast<int>(ConnectTimeoutSeconds(info));
+    const Clock::time_point start = Clock::now();
 
-    // Freed on every way out until the connection holds it.
+    // Freed on every way out until the connection or the login thread holds it.
     std::unique_ptr<LOGINREC, void (*)(LOGINREC*)> loginOwner(dblogin(), [](LOGINREC* l) { dbloginfree(l); });
     LOGINREC* login = loginOwner.get();
     if (!login) return SetErrorText(error, "FreeTDS: dblogin() failed");
@@ -297,7 +503,12 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
 
     const wxString* versionOption = FindExactOption(info, "tds_version");
     const wxString versionText = versionOption && !versionOption->empty() ? *versionOption : wxString("auto");
-    const int versionCode = TdsVersionCode(versionText);
+    int versionCode = TdsVersionCode(versionText);
+    // "auto" asks for 7.4, which every SQL Server answers with the version it
+    // speaks. db-lib's own automatic choice falls back to the Sybase protocol
+    // after a login that timed out, and that fallback never ends against a
+    // server that stays silent.
+    if (versionCode == DBVERSION_UNKNOWN) versionCode = DBVERSION_74;
     if (versionCode < 0 || dbsetlversion(login, static_cast<BYTE>(versionCode)) == FAIL) {
       return SetErrorText(error,
                           "Unsupported FreeTDS protocol version '" + versionText + "'. Use auto, 4.2, or 7.0-7.4.");
@@ -306,7 +517,7 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     const wxString* charsetOption = FindExactOption(info, kOptionCharset);
     const wxString charset = charsetOption && !charsetOption->empty() ? *charsetOption : wxString("UTF-8");
     dbsetlname(login, DbToUtf8(charset).c_str(), DBSETCHARSET);
-    dbsetlogintime(kLoginTimeoutSeconds);
+    RaiseLoginTime(timeoutSeconds);
 
     TdsAddress address;
     wxString resolveError;
@@ -319,17 +530,40 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
     // server text; db-lib would otherwise look for a default server entry.
     std::string serverName = DbToUtf8(NormalizeLocalServerName(address.host));
     if (address.port > 0) serverName += ":" + std::string(Decimal(address.port).utf8_str());
+    wxString description = address.host;
+    if (address.port > 0) description += "," + Decimal(address.port);
+    const wxString failedText = "FreeTDS: connection to '" + description + "' failed (TDS " + versionText + ").";
 
-    ClearMessages(true);
-    t_connectingConnection = this;
-    DBPROCESS* dbproc = tdsdbopen(login, serverName.c_str(), 1);
-    t_connectingConnection = nullptr;
+    messages_.Clear(true);
+    if (cancelRequested_.load()) {
+      ClearErrorText(error);
+      return false;
+    }
+    auto attempt = std::make_shared<TdsLoginAttempt>();
+    attempt->login = loginOwner.release();
+    attempt->server = serverName;
+    // The library gives up at the login time; the extra half second lets its
+    // own message arrive before Connect gives up itself.
+    const Clock::time_point deadline = start + std::chrono::seconds(timeoutSeconds);
+    bool finished = false;
+    OpenHandle(attempt, deadline + std::chrono::milliseconds(500), &finished);
+    if (!finished) {
+      if (cancelRequested_.load()) {
+        ClearErrorText(error);
+        return false;
+      }
+      wxString text = AppendMessageParagraph(attempt->messages.Text(), "The login timed out after " +
+                                                                           Decimal(timeoutSeconds) + " s.");
+      return SetErrorText(error, failedText + "\n\n" + text);
+    }
+    loginOwner.reset(attempt->login);
+    attempt->login = nullptr;
+    DBPROCESS* dbproc = attempt->dbproc;
+    messages_.Assign(attempt->messages.Text());
 
     if (!dbproc) {
-      wxString description = address.host;
-      if (address.port > 0) description += "," + Decimal(address.port);
-      wxString text = "FreeTDS: connection to '" + description + "' failed (TDS " + versionText + ").";
-      const wxString collected = Messages();
+      wxString text = failedText;
+      const wxString collected = messages_.Text();
       if (!collected.empty()) {
         text += "\n\n" + collected;
       } else {
@@ -337,30 +571,49 @@ bool TdsConnection::Connect(const DbConnectionInfo& info, wxString* error) {
       }
       return SetErrorText(error, text);
     }
-    {
-      std::lock_guard<std::mutex> guard(g_handleMutex);
-      g_connectionsByHandle[dbproc] = this;
+    if (cancelRequested_.load()) {
+      dbclose(dbproc);
+      ClearErrorText(error);
+      return false;
     }
+
+    dbsetuserdata(dbproc, reinterpret_cast<BYTE*>(this));
+    dbsetinterrupt(dbproc, TdsCheckInterrupt, TdsHandleInterrupt);
     {
       std::lock_guard<std::mutex> guard(stateMutex_);
       dbproc_ = dbproc;
       login_ = loginOwner.release();
     }
+    // What follows talks to the server too: same deadline, same Cancel.
+    ArmStop(nullptr, true, deadline);
+    auto stopped = [&]() -> bool {
+      if (stopReason_ == StopReason::None) return false;
+      const bool cancelled = stopReason_ == StopReason::Cancelled;
+      Disconnect();
+      if (cancelled) {
+        ClearErrorText(error);
+        return true;
+      }
+      SetErrorText(error, failedText + "\n\nThe login timed out after " + Decimal(timeoutSeconds) + " s.");
+      return true;
+    };
     if (dbsetopt(dbproc, DBTEXTSIZE, "2147483647", 0) == FAIL) {
+      if (stopped()) return false;
       Disconnect();
       return SetErrorText(error, "FreeTDS: cannot set TEXTSIZE.");
     }
     if (!info.database.empty() && !UseDatabase(dbproc, info.database, error)) {
+      if (stopped()) return false;
       Disconnect();
       return false;
     }
+    if (stopped()) return false;
+    ArmStop(nullptr, false, Clock::time_point{});
     return true;
   } catch (const std::bad_alloc&) {
-    t_connectingConnection = nullptr;
     Disconnect();
     return SetErrorText(error, "Not enough memory to connect to SQL Server.");
   } catch (...) {
-    t_connectingConnection = nullptr;
     Disconnect();
     return SetErrorText(error, "Unexpected error while connecting to SQL Server.");
   }
@@ -373,7 +626,7 @@ bool TdsConnection::UseDatabase(DBPROCESS* dbproc, const wxString& database, wxS
   const wxString failed = "Cannot open database '" + database +
                           "'. The database does not exist on this server or the login does not have access to it.";
   if (database.Find(wxUniChar(0)) != wxNOT_FOUND) return SetErrorText(error, failed);
-  ClearMessages(true);
+  messages_.Clear(true);
   const std::string sql = DbToUtf8("USE " + QuoteSqlServerIdentifier(database));
   bool ok = dbcmd(dbproc, sql.c_str()) != FAIL && dbsqlexec(dbproc) != FAIL;
   if (ok) {
@@ -384,10 +637,10 @@ bool TdsConnection::UseDatabase(DBPROCESS* dbproc, const wxString& database, wxS
     }
     ok = r == NO_MORE_RESULTS;
   }
-  if (ok && HasServerError()) ok = false;
+  if (ok && messages_.HasServerError()) ok = false;
   if (ok) return true;
-  dbcancel(dbproc);
-  const wxString collected = Messages();
+  DrainAfter(dbproc, false);
+  const wxString collected = messages_.Text();
   return SetErrorText(error, collected.empty() ? failed : collected);
 }
 
@@ -397,25 +650,20 @@ void TdsConnection::Disconnect() {
   {
     std::unique_lock<std::mutex> guard(stateMutex_);
     closing_ = true;
-    stateCv_.wait(guard, [this] { return activeOps_ == 0 && cancelOps_ == 0; });
+    stateCv_.wait(guard, [this] { return activeOps_ == 0; });
     dbproc = dbproc_;
     login = login_;
     dbproc_ = nullptr;
     login_ = nullptr;
   }
-  {
-    std::lock_guard<std::recursive_mutex> tdsGuard(TdsLock());
-    if (dbproc) {
-      {
-        std::lock_guard<std::mutex> guard(g_handleMutex);
-        g_connectionsByHandle.erase(dbproc);
-      }
-      dbclose(dbproc);
-    }
-    if (login) dbloginfree(login);
-    std::lock_guard<std::mutex> guard(stateMutex_);
-    closing_ = false;
+  attentionWatch_.Finish();  // a Connect that gave up in its last steps; never during another thread's call
+  if (dbproc) {
+    dbsetuserdata(dbproc, nullptr);
+    dbclose(dbproc);
   }
+  if (login) dbloginfree(login);
+  std::lock_guard<std::mutex> guard(stateMutex_);
+  closing_ = false;
 }
 
 bool TdsConnection::IsConnected() const {
@@ -423,20 +671,80 @@ bool TdsConnection::IsConnected() const {
   return dbproc_ && !dbdead(dbproc_);
 }
 
+// Only asks: the thread inside the call notices it (row by row, or through the
+// library's interrupt check while the server is silent), sends the attention
+// and reads the server's answer itself. No library call is made here.
 void TdsConnection::Cancel() {
-  DBPROCESS* dbproc = nullptr;
+  std::shared_ptr<TdsLoginAttempt> attempt;
   {
     std::lock_guard<std::mutex> guard(stateMutex_);
-    // Only a running Execute is cancelled; Disconnect cannot close the handle
-    // while cancelOps_ counts this call.
-    if (!dbproc_ || activeOps_ == 0) return;
-    cancelRequested_ = true;
-    ++cancelOps_;
-    dbproc = dbproc_;
+    if (!connecting_ && activeOps_ == 0) return;
+    cancelRequested_.store(true);
+    attempt = attempt_;
+  }
+  if (attempt) {
+    { std::lock_guard<std::mutex> guard(attempt->mutex); }  // a Connect between its check and its wait sees the flag
+    attempt->finishedCv.notify_all();
+  }
+}
+
+bool TdsConnection::SendBatch(DBPROCESS* dbproc, const wxString& sql, wxString* failure) {
+  const std::string batch = DbToUtf8(sql);
+  dbfreebuf(dbproc);
+  if (dbcmd(dbproc, batch.c_str()) == FAIL) {
+    *failure = "Failed to prepare the SQL command.";
+    return false;
+  }
+  // dbsqlexec in two steps, so that the wait for the first answer sees a
+  // Cancel or the deadline at once rather than at the library's next
+  // once-a-second check.
+  if (dbsqlsend(dbproc) == FAIL || !WaitForFirstAnswer(dbproc) || dbsqlok(dbproc) == FAIL) {
+    *failure = "Failed to execute the SQL batch.";
+    return false;
+  }
+  if (messages_.HasServerError()) {
+    *failure = "SQL Server rejected the batch.";
+    return false;
+  }
+  return true;
+}
+
+// Waits until the server has sent something after the batch went out: the
+// library holds nothing of the answer yet, so its socket tells. False when the
+// call is to stop first.
+bool TdsConnection::WaitForFirstAnswer(DBPROCESS* dbproc) {
+  const int fd = dbiordesc(dbproc);
+  for (;;) {
+    if (ShouldStop()) return false;
+    if (fd < 0) return true;  // the library waits itself
+    pollfd entry{fd, POLLIN, 0};
+    const int ready = poll(&entry, 1, 25);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;  // data, an end or an error: the library reads it
+  }
+}
+
+// Leaves no pending results behind, on the calling thread. After a stop the
+// attention goes out here unless the library sent it already; a server that
+// does not answer it loses the connection after the grace.
+void TdsConnection::DrainAfter(DBPROCESS* dbproc, bool ok) {
+  ShouldStop();
+  if (ok && stopReason_ == StopReason::None) return;
+  if (dbdead(dbproc)) return;
+  if (stopReason_ != StopReason::None && !attentionSent_) {
+    attentionSent_ = true;
+    attentionAt_ = Clock::now();
+    attentionWatch_.Start(dbiordesc(dbproc));
   }
   dbcancel(dbproc);
-  std::lock_guard<std::mutex> guard(stateMutex_);
-  if (--cancelOps_ == 0) stateCv_.notify_all();
+  attentionWatch_.Finish();
+}
+
+bool TdsConnection::StopError(wxString* error) const {
+  if (stopReason_ == StopReason::Cancelled) {
+    ClearErrorText(error);
+    return false;
+  }
+  return SetErrorText(error, "SQL Server query timed out.");
 }
 
 bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
@@ -446,26 +754,17 @@ bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* 
     TdsConnection* self;
     ~OpGuard() { self->EndOperation(); }
   } opGuard{this};
+  ArmStop(nullptr, false, Clock::time_point{});
 
   if (!result) return SetErrorText(error, "Internal error: null output");
   result->sets.clear();
-  ClearMessages(true);
+  messages_.Clear(true);
   limitHit_ = false;
 
   wxString failure;
   bool ok = false;
   try {
-    const std::string batch = DbToUtf8(sql);
-    dbfreebuf(dbproc);
-    if (dbcmd(dbproc, batch.c_str()) == FAIL) {
-      failure = "Failed to prepare the SQL command.";
-    } else if (dbsqlexec(dbproc) == FAIL) {
-      failure = "Failed to execute the SQL batch.";
-    } else if (HasServerError()) {
-      failure = "SQL Server rejected the batch.";
-    } else {
-      ok = ReadResults(dbproc, result, &failure);
-    }
+    ok = SendBatch(dbproc, sql, &failure) && ReadResults(dbproc, result, &failure);
   } catch (const std::bad_alloc&) {
     ok = false;
     failure = "Not enough memory while reading SQL Server results.";
@@ -473,16 +772,12 @@ bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* 
     ok = false;
     failure = "Unexpected error while reading SQL Server results.";
   }
-  const bool cancelled = CancelWasRequested();
-  if (!ok || cancelled) dbcancel(dbproc);  // leave no pending results behind
+  DrainAfter(dbproc, ok);
   try {
-    result->message = Messages();
+    result->message = messages_.Text();
   } catch (...) {
   }
-  if (cancelled) {
-    ClearErrorText(error);
-    return false;
-  }
+  if (stopReason_ != StopReason::None) return StopError(error);
   if (ok) return true;
   if (limitHit_) return SetErrorText(error, failure);
   return SetErrorText(error, result->message.empty() ? failure : result->message);
@@ -496,73 +791,20 @@ bool TdsConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, c
     TdsConnection* self;
     ~OpGuard() { self->EndOperation(); }
   } opGuard{this};
-  if (!sink) return SetErrorText(error, "Internal error: null output");
   const StreamingOptions limits = options ? *options : StreamingOptions();
-  ClearMessages(true);
-
-  // The deadline and the caller's flag interrupt a statement that sends
-  // nothing (a long WAITFOR, a slow plan) through a small watchdog.
-  const auto start = std::chrono::steady_clock::now();
-  const bool hasDeadline = limits.timeoutMs > 0;
-  const auto deadline = start + std::chrono::milliseconds(limits.timeoutMs);
-  std::atomic<int> stopReason{0};  // 1 cancelled, 2 timed out
-  auto checkStop = [&]() -> bool {
-    if (stopReason.load() != 0) return true;
-    if (IsCancelRequested(limits)) {
-      int expected = 0;
-      stopReason.compare_exchange_strong(expected, 1);
-      return true;
-    }
-    if (hasDeadline && std::chrono::steady_clock::now() >= deadline) {
-      int expected = 0;
-      stopReason.compare_exchange_strong(expected, 2);
-      return true;
-    }
-    return CancelWasRequested();
-  };
-  std::mutex watchMutex;
-  std::condition_variable watchCv;
-  bool finished = false;
-  std::thread watchdog;
-  if (hasDeadline || limits.cancelFlag) {
-    watchdog = std::thread([&] {
-      std::unique_lock<std::mutex> lock(watchMutex);
-      while (!finished) {
-        watchCv.wait_for(lock, std::chrono::milliseconds(25));
-        if (finished) break;
-        if (checkStop()) {
-          lock.unlock();
-          Cancel();
-          return;
-        }
-      }
-    });
-  }
-  auto stopWatchdog = [&] {
-    if (!watchdog.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(watchMutex);
-      finished = true;
-    }
-    watchCv.notify_all();
-    watchdog.join();
-  };
+  // The deadline and the caller's flag also reach a statement that sends
+  // nothing (a long WAITFOR, a slow plan, a silent server) through the
+  // library's interrupt check.
+  ArmStop(limits.cancelFlag, limits.timeoutMs > 0, Clock::now() + std::chrono::milliseconds(limits.timeoutMs));
+  if (!sink) return SetErrorText(error, "Internal error: null output");
+  messages_.Clear(true);
+  if (ShouldStop()) return StopError(error);  // cancelled before the batch went out
 
   wxString failure;
   bool ok = false;
   bool sinkStopped = false;
   try {
-    const std::string batch = DbToUtf8(sql);
-    dbfreebuf(dbproc);
-    if (dbcmd(dbproc, batch.c_str()) == FAIL) {
-      failure = "Failed to prepare the SQL command.";
-    } else if (dbsqlexec(dbproc) == FAIL) {
-      failure = "Failed to execute the SQL batch.";
-    } else if (HasServerError()) {
-      failure = "SQL Server rejected the batch.";
-    } else {
-      ok = StreamResults(dbproc, sink, limits, checkStop, &failure, &sinkStopped);
-    }
+    ok = SendBatch(dbproc, sql, &failure) && StreamResults(dbproc, sink, limits, &failure, &sinkStopped);
   } catch (const std::bad_alloc&) {
     ok = false;
     failure = "Not enough memory while reading SQL Server results.";
@@ -570,28 +812,20 @@ bool TdsConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, c
     ok = false;
     failure = "Unexpected error while reading SQL Server results.";
   }
-  stopWatchdog();
-  checkStop();
-  const int reason = stopReason.load();
-  const bool cancelled = reason == 1 || CancelWasRequested();
-  if (!ok || reason != 0 || cancelled) dbcancel(dbproc);
-  if (reason == 2) return SetErrorText(error, "SQL Server query timed out.");
-  if (cancelled) {
-    ClearErrorText(error);
-    return false;
-  }
+  DrainAfter(dbproc, ok);
+  if (stopReason_ != StopReason::None) return StopError(error);
   if (ok) return true;
   if (sinkStopped) {  // a limit's text, or the sink's own text (or none)
     if (failure.empty()) ClearErrorText(error);
     else SetErrorText(error, failure);
     return false;
   }
-  const wxString collected = Messages();
+  const wxString collected = messages_.Text();
   return SetErrorText(error, collected.empty() ? failure : collected);
 }
 
 bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const StreamingOptions& options,
-                                  const std::function<bool()>& stopped, wxString* failure, bool* finalText) {
+                                  wxString* failure, bool* finalText) {
   uint64_t totalRows = 0;
   uint64_t totalBytes = 0;
   std::vector<StreamCell> cells;
@@ -604,7 +838,7 @@ bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const 
     return false;
   };
   for (;;) {
-    if (stopped()) return false;
+    if (ShouldStop()) return false;
     const NextResult next = MoveToNextResult(dbproc, failure);
     if (next != NextResult::Ready) return next == NextResult::Done;
     const int columns = dbnumcols(dbproc);
@@ -624,11 +858,11 @@ bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const 
       for (;;) {
         const STATUS status = dbnextrow(dbproc);
         if (status == NO_MORE_ROWS) break;
-        if (status == FAIL || HasServerError()) {
+        if (status == FAIL || messages_.HasServerError()) {
           *failure = "Failed while reading rows from SQL Server.";
           return false;
         }
-        if (stopped()) return false;
+        if (ShouldStop()) return false;
         if (options.maxRows > 0 && totalRows >= options.maxRows) {
           *failure = "SQL Server streaming row limit exceeded.";
           *finalText = true;
@@ -661,7 +895,7 @@ bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const 
     }
     const DBINT count = dbcount(dbproc);
     if (count >= 0) {
-      AppendServerMessage("(" + Decimal(count) + (count == 1 ? " row affected)" : " rows affected)"));
+      messages_.Append("(" + Decimal(count) + (count == 1 ? " row affected)" : " rows affected)"));
     }
     if (!sink->EndResultSet(columns > 0 ? -1 : count, &sinkError)) return sinkFailed(sinkError);
   }
@@ -669,7 +903,7 @@ bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const 
 
 bool TdsConnection::ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure) {
   for (;;) {
-    if (CancelWasRequested()) return false;
+    if (ShouldStop()) return false;
     const NextResult next = MoveToNextResult(dbproc, failure);
     if (next != NextResult::Ready) return next == NextResult::Done;
     const int columns = dbnumcols(dbproc);
@@ -690,7 +924,7 @@ bool TdsConnection::ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString
     const DBINT count = dbcount(dbproc);
     result->affected = count;
     if (count >= 0) {
-      AppendServerMessage("(" + Decimal(count) + (count == 1 ? " row affected)" : " rows affected)"));
+      messages_.Append("(" + Decimal(count) + (count == 1 ? " row affected)" : " rows affected)"));
     }
   }
 }
@@ -703,11 +937,11 @@ bool TdsConnection::ReadRows(DBPROCESS* dbproc, ResultSet* set, wxString* failur
   for (;;) {
     const STATUS status = dbnextrow(dbproc);
     if (status == NO_MORE_ROWS) return true;
-    if (status == FAIL || HasServerError()) {
+    if (status == FAIL || messages_.HasServerError()) {
       *failure = "Failed while reading rows from SQL Server.";
       return false;
     }
-    if (CancelWasRequested()) return false;
+    if (ShouldStop()) return false;
     // Offsets and the row count of a result set are 32-bit: stop at once
     // rather than wrap around.
     if (set->rowCount == UINT32_MAX) {

@@ -9,6 +9,13 @@
 
 namespace {
 
+// The element's barcode codes that have a linear encoder.
+constexpr std::int32_t kEan13 = 1;
+constexpr std::int32_t kCode128 = 2;
+constexpr std::int32_t kCode39 = 4;
+constexpr std::int32_t kEan8 = 5;
+constexpr std::int32_t kUpcA = 6;
+
 const char kQuietZone[] = "0000000000";
 
 // Bar and space widths of the 106 Code 128 values, bar first.
@@ -260,19 +267,19 @@ bool EncodeBarcode1D(std::int32_t type, const wxString& text, wxString* modules,
   wxString shown;
   wxString digits;
   switch (type) {
-    case kBarcodeEan13:
+    case kEan13:
       if (ValidateCheckDigit(&digits, text, 12, false)) m = EncodeEan13(digits), shown = digits;
       break;
-    case kBarcodeEan8:
+    case kEan8:
       if (ValidateCheckDigit(&digits, text, 7, true)) m = EncodeEan8(digits), shown = digits;
       break;
-    case kBarcodeUpcA:
+    case kUpcA:
       if (ValidateCheckDigit(&digits, text, 11, true)) m = EncodeUpcA(digits), shown = digits;
       break;
-    case kBarcodeCode39:
+    case kCode39:
       m = EncodeCode39(text, &shown);
       break;
-    case kBarcodeCode128:
+    case kCode128:
       shown = TrimBarcodeText(text);
       m = EncodeCode128(shown);
       break;

@@ -7,18 +7,9 @@
 
 #include <wx/string.h>
 
-// The integer stored in an element's barcode setting.
-enum BarcodeType : std::int32_t {
-  kBarcodeNone = 0,
-  kBarcodeEan13 = 1,
-  kBarcodeCode128 = 2,
-  kBarcodeDataMatrix = 3,
-  kBarcodeCode39 = 4,
-  kBarcodeEan8 = 5,
-  kBarcodeUpcA = 6,
-  kBarcodeQrCode = 7,
-};
-
+// `type` is the element's barcode code (BarcodeType in model/drag_shape.h):
+// 1 EAN-13, 2 Code 128, 4 Code 39, 5 EAN-8, 6 UPC-A; the matrix codes 3 and 7
+// and every other value are refused here.
 // True only when an encoder produced modules; both outputs are optional and
 // cleared first, and stay empty on a refusal.
 bool EncodeBarcode1D(std::int32_t type, const wxString& text, wxString* modules, wxString* displayText);

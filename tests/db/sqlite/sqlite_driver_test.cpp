@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "db/driver_factories.h"
+#include "db/driver_registry.h"
 #include "db/temp_folder.h"
+
+// Readable failure output.
+void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_string() << '"'; }
 
 namespace {
 
@@ -145,7 +149,8 @@ TEST_F(SqliteTest, ExecuteBuffersEverySelectAndTheLastAffectedCount) {
   ASSERT_EQ(rows.rowCount, 3u);
   ASSERT_EQ(rows.ColumnCount(), 3u);
   EXPECT_EQ(rows.columns[1].name, "name");
-  EXPECT_EQ(rows.columns[0].type, "TEXT");
+  EXPECT_EQ(rows.columns[0].type, "INTEGER");
+  EXPECT_EQ(rows.columns[1].type, "TEXT");
   EXPECT_EQ(GetCellText(rows, 0, 1), "one");
   EXPECT_TRUE(rows.IsNull(0, 2));
   EXPECT_EQ(rows.CellAt(1, 1).length, 0);  // empty text, not NULL
@@ -173,7 +178,7 @@ TEST_F(SqliteTest, StreamsOneBeginEndPairPerStatement) {
   EXPECT_EQ(sink.events, events);
   const std::vector<std::string> values = {"1|NULL|2", "2|b|3"};
   EXPECT_EQ(sink.values, values);
-  EXPECT_EQ(sink.names[2], "a + 1/TEXT");
+  EXPECT_EQ(sink.names[2], "a + 1/INTEGER");
 }
 
 TEST_F(SqliteTest, EngineErrorsKeepTheirMessageAndEarlierStatementsTheirEffect) {
@@ -454,6 +459,162 @@ TEST_F(SqliteTest, ReconnectClosesTheOldFile) {
   QueryResult result;
   EXPECT_FALSE(connection_->Execute("SELECT * FROM first_file", &result, &error));
   EXPECT_EQ(error, "no such table: first_file");
+}
+
+// Buffered results, the string list and the stream all carry every row.
+TEST_F(SqliteTest, ManyRowsComeBackIntact) {
+  constexpr uint32_t kRows = 200000;
+  ASSERT_TRUE(Run("CREATE TABLE big(id INTEGER, name TEXT, half REAL, note TEXT);"
+                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000)"
+                  " INSERT INTO big SELECT x, 'n' || x, x / 2.0, CASE WHEN x % 7 = 0 THEN NULL ELSE '' END FROM c;"));
+  QueryResult result;
+  wxString error;
+  ASSERT_TRUE(connection_->Execute("SELECT id, name, half, note FROM big ORDER BY id", &result, &error)) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  const ResultSet& set = result.sets[0];
+  ASSERT_EQ(set.rowCount, kRows);
+  ASSERT_EQ(set.cells.size(), 4u * kRows);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const uint32_t id = r + 1;
+    ASSERT_EQ(GetCellText(set, r, 0), wxString::Format("%u", id)) << r;
+    ASSERT_EQ(GetCellText(set, r, 1), wxString::Format("n%u", id)) << r;
+    ASSERT_EQ(GetCellText(set, r, 2), id % 2 ? wxString::Format("%u.5", id / 2) : wxString::Format("%u.0", id / 2))
+        << r;
+    ASSERT_EQ(set.CellAt(r, 3).length, id % 7 == 0 ? -1 : 0) << r;
+  }
+
+  wxArrayString names;
+  ASSERT_TRUE(QueryStringList(*connection_, "SELECT name FROM big ORDER BY id", &names, &error)) << error;
+  ASSERT_EQ(names.size(), kRows);
+  EXPECT_EQ(names[0], "n1");
+  EXPECT_EQ(names[kRows - 1], wxString::Format("n%u", kRows));
+}
+
+struct AffectedCase {
+  const char* sql;
+  int32_t affected;
+};
+
+void PrintTo(const AffectedCase& c, std::ostream* os) { *os << c.sql; }
+
+class SqliteAffected : public SqliteTest, public ::testing::WithParamInterface<AffectedCase> {};
+
+// Each text first changes three rows; the count is that of its last
+// statement without columns, 0 when that statement changed nothing.
+TEST_P(SqliteAffected, CountsOnlyWhatTheStatementChanged) {
+  const AffectedCase& c = GetParam();
+  const wxString sql = wxString("INSERT INTO t VALUES (1), (2), (3); ") + c.sql;
+  const char* const setup =
+      "CREATE TABLE t(a INTEGER); CREATE TABLE log(a INTEGER);"
+      "CREATE TRIGGER keep AFTER DELETE ON t BEGIN INSERT INTO log VALUES (old.a); END;";
+  wxString error;
+  QueryResult result;
+  auto buffered = Open(folder_.File("buffered.db"));
+  ASSERT_TRUE(buffered->Execute(setup, &result, &error)) << error;
+  ASSERT_TRUE(buffered->Execute(sql, &result, &error)) << error;
+  EXPECT_EQ(result.affected, c.affected);
+
+  // The stream gives each statement without columns its own count.
+  auto streamed = Open(folder_.File("streamed.db"));
+  ASSERT_TRUE(streamed->Execute(setup, &result, &error)) << error;
+  RecordingSink sink;
+  ASSERT_TRUE(dynamic_cast<IDbStreamingConnection*>(streamed.get())->ExecuteStreaming(sql, &sink, nullptr, &error))
+      << error;
+  std::string lastCount;
+  for (size_t i = 0; i + 1 < sink.events.size(); i += 2)
+    if (sink.events[i] == "begin:0") lastCount = sink.events[i + 1];
+  EXPECT_EQ(lastCount, "end:" + std::to_string(c.affected));
+}
+
+const AffectedCase kAffectedCases[] = {
+    {"CREATE TABLE u(x)", 0},
+    {"CREATE TABLE u(x); DROP TABLE u", 0},
+    {"CREATE INDEX t_a ON t(a)", 0},
+    {"BEGIN", 0},
+    {"BEGIN; COMMIT", 0},
+    {"PRAGMA user_version=5", 0},
+    {"CREATE TABLE u AS SELECT a FROM t", 0},
+    {"UPDATE t SET a = a WHERE a > 9", 0},
+    {"DELETE FROM t WHERE 0", 0},
+    {"UPDATE t SET a = a + 1 WHERE a > 1", 2},
+    {"DELETE FROM t", 3},  // the trigger's rows are not counted
+    {"INSERT INTO t VALUES (4)", 1},
+    {"SELECT a FROM t", 3},  // a statement with columns leaves the count alone
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteAffected, ::testing::ValuesIn(kAffectedCases));
+
+// A column has the type it was declared with; an expression, or a column
+// declared without a type, takes the storage class of its first value that
+// is not NULL, and a column of NULLs has no type. Buffered and streamed runs
+// agree, and the rows looked at to find a type arrive in order.
+TEST_F(SqliteTest, ColumnsCarryTheirDeclaredTypeOrTheirValuesStorageClass) {
+  ASSERT_TRUE(Run("CREATE TABLE typed(i INTEGER, r REAL, t TEXT, v varchar(12), d DECIMAL(10,2), u);"
+                  "INSERT INTO typed VALUES (1, 2.5, '007', 'x', 3.25, 'free'), (2, NULL, NULL, NULL, NULL, 5),"
+                  " (3, 1, '9', 'y', 1, NULL);"));
+  const wxString sql =
+      "SELECT i, r, t, v, d, u, i + 1, r * 2, 'n' || i, x'4142', CASE WHEN i > 1 THEN i * 10 END,"
+      " CASE WHEN i = 3 THEN 'late' END, NULL FROM typed ORDER BY i";
+  const std::vector<wxString> types = {"INTEGER", "REAL",    "TEXT", "varchar(12)", "DECIMAL(10,2)",
+                                       "TEXT",    "INTEGER", "REAL", "TEXT",        "BLOB",
+                                       "INTEGER", "TEXT",    ""};
+  const std::vector<std::string> rows = {"1|2.5|007|x|3.25|free|2|5.0|n1|AB|NULL|NULL|NULL",
+                                         "2|NULL|NULL|NULL|NULL|5|3|NULL|n2|AB|20|NULL|NULL",
+                                         "3|1.0|9|y|1|NULL|4|2.0|n3|AB|30|late|NULL"};
+  QueryResult result;
+  wxString error;
+  ASSERT_TRUE(connection_->Execute(sql, &result, &error)) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  std::vector<wxString> bufferedTypes;
+  for (const ResultColumn& column : result.sets[0].columns) bufferedTypes.push_back(column.type);
+  EXPECT_EQ(bufferedTypes, types);
+  EXPECT_EQ(GetCellText(result.sets[0], 2, 11), "late");
+
+  RecordingSink sink;
+  ASSERT_TRUE(Streaming()->ExecuteStreaming(sql, &sink, nullptr, &error)) << error;
+  std::vector<wxString> streamedTypes;
+  for (const wxString& name : sink.names) streamedTypes.push_back(name.AfterFirst('/'));
+  EXPECT_EQ(streamedTypes, types);
+  EXPECT_EQ(sink.values, rows);
+}
+
+// Rows read ahead to find a type still pass the limits and the sink one by one.
+TEST_F(SqliteTest, RowsReadAheadForATypeKeepLimitsAndRefusals) {
+  ASSERT_TRUE(Run("CREATE TABLE n(v INTEGER);"
+                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10) INSERT INTO n SELECT x FROM c;"));
+  const wxString sql = "SELECT CASE WHEN v > 6 THEN v END FROM n ORDER BY v";
+  StreamingOptions options;
+  options.maxRows = 3;
+  RecordingSink limited;
+  wxString error;
+  EXPECT_FALSE(Streaming()->ExecuteStreaming(sql, &limited, &options, &error));
+  EXPECT_EQ(error, "SQLite streaming row limit exceeded.");
+  EXPECT_EQ(limited.rows, 3);
+  EXPECT_EQ(limited.names, (std::vector<wxString>{"CASE WHEN v > 6 THEN v END/INTEGER"}));
+
+  RecordingSink refusing;
+  refusing.refuseAfter = 1;
+  refusing.refusal = "enough";
+  EXPECT_FALSE(Streaming()->ExecuteStreaming(sql, &refusing, nullptr, &error));
+  EXPECT_EQ(error, "enough");
+  EXPECT_EQ(refusing.values, (std::vector<std::string>{"NULL", "NULL"}));
+
+  RecordingSink all;
+  ASSERT_TRUE(Streaming()->ExecuteStreaming(sql, &all, nullptr, &error)) << error;
+  EXPECT_EQ(all.values, (std::vector<std::string>{"NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "7", "8", "9", "10"}));
+
+  // Reading ahead stops after 256 rows; the column then has no type.
+  ASSERT_TRUE(Run("CREATE TABLE m(v INTEGER);"
+                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) INSERT INTO m SELECT x FROM c;"));
+  RecordingSink late;
+  ASSERT_TRUE(Streaming()->ExecuteStreaming("SELECT CASE WHEN v > 280 THEN v END AS late FROM m ORDER BY v", &late,
+                                            nullptr, &error))
+      << error;
+  EXPECT_EQ(late.names, (std::vector<wxString>{"late/"}));
+  ASSERT_EQ(late.values.size(), 300u);
+  EXPECT_EQ(late.values[279], "NULL");
+  EXPECT_EQ(late.values[280], "281");
+  EXPECT_EQ(late.values[299], "300");
 }
 
 }  // namespace

@@ -99,7 +99,10 @@ class PrivatePeer {
       return Fail(why, "cannot start python3");
     }
 
-    for (int i = 0; i < 200; ++i) {
+    // A loaded machine may take long to start the interpreter: wait for the
+    // ready file with a generous bound, and fail at once if the peer ended.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+    for (;;) {
       const std::string ready = ReadFile(dir_ + "/ready");
       if (!ready.empty()) {
         port_ = std::atoi(ready.c_str());
@@ -110,9 +113,11 @@ class PrivatePeer {
         pid_ = -1;
         return Fail(why, "the peer ended at start: " + ReadFile(dir_ + "/stderr"));
       }
+      if (std::chrono::steady_clock::now() >= end) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return Fail(why, "the peer did not start within 10 s");
+    return Fail(why, "the peer did not start within " + std::to_string(kStartSeconds) + " s: " +
+                         ReadFile(dir_ + "/stderr"));
   }
 
   void Kill(int signal) {
@@ -138,9 +143,11 @@ class PrivatePeer {
 
   bool Running() const { return pid_ > 0; }
 
-  // Waits until the peer has logged a batch holding the marker.
+  // Waits until the peer has logged a batch holding the marker, with a
+  // generous bound.
   bool WaitForBatch(const std::string& marker) const {
-    for (int i = 0; i < 250; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
       if (ReadFile(LogPath()).find(marker) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -166,6 +173,8 @@ class PrivatePeer {
   std::string LogPath() const { return dir_ + "/peer.log"; }
 
  private:
+  static constexpr int kStartSeconds = 120;
+
   static bool Fail(std::string* why, const std::string& text) {
     *why = text;
     return false;

@@ -1,8 +1,10 @@
 // The SQL Server driver through the real FreeTDS client against the TDS peer
 // that scripts/services/tds_peer.sh starts.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -93,18 +95,18 @@ class SqlServerDriverTest : public ::testing::Test {
     return connection.Execute(wxString::FromUTF8(sql), result, error ? error : &ignored);
   }
 
-  // Waits until the peer has received a batch holding the marker (or a
-  // moment, when the peer's log is unknown).
-  void WaitForBatch(const std::string& marker) const {
-    if (peer_.log.empty()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      return;
-    }
-    for (int i = 0; i < 250; ++i) {
-      if (ReadFile(peer_.log).find(marker) != std::string::npos) return;
+  // Waits until the peer has received a batch holding the marker; false when
+  // it has not within a generous bound.
+  bool WaitForBatch(const std::string& marker) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      if (ReadFile(peer_.log).find(marker) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return false;
   }
+  // The tests that wait for a batch at the peer need its log.
+  bool HasPeerLog() const { return !peer_.log.empty(); }
   static std::string Marker(const char* name) { return std::string(name) + "_" + std::to_string(getpid()); }
 
   PeerAddress peer_;
@@ -259,13 +261,14 @@ TEST_F(SqlServerDriverTest, ServerErrorFailsWithItsMessageAndConnectionStaysUsab
 }
 
 TEST_F(SqlServerDriverTest, CancelFromAnotherThreadStopsTheBatch) {
+  if (!HasPeerLog()) GTEST_SKIP() << "QUORVELS_TDS_LOG is not set";
   auto connection = Open();
   connection->Cancel();  // nothing runs: harmless
   QueryResult result;
   wxString error = "unchanged";
   const std::string marker = Marker("cancel_wait");
   std::thread canceller([&] {
-    WaitForBatch(marker);
+    EXPECT_TRUE(WaitForBatch(marker));
     connection->Cancel();
   });
   const auto start = std::chrono::steady_clock::now();
@@ -280,12 +283,13 @@ TEST_F(SqlServerDriverTest, CancelFromAnotherThreadStopsTheBatch) {
 }
 
 TEST_F(SqlServerDriverTest, CancelWhileReadingManyRows) {
+  if (!HasPeerLog()) GTEST_SKIP() << "QUORVELS_TDS_LOG is not set";
   auto connection = Open();
   QueryResult result;
   wxString error;
   const std::string marker = Marker("cancel_rows");
   std::thread canceller([&] {
-    WaitForBatch(marker);
+    EXPECT_TRUE(WaitForBatch(marker));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     connection->Cancel();
   });
@@ -301,6 +305,7 @@ TEST_F(SqlServerDriverTest, CancelWhileReadingManyRows) {
 }
 
 TEST_F(SqlServerDriverTest, DisconnectWaitsForRunningExecute) {
+  if (!HasPeerLog()) GTEST_SKIP() << "QUORVELS_TDS_LOG is not set";
   auto connection = Open();
   QueryResult result;
   wxString error;
@@ -308,14 +313,15 @@ TEST_F(SqlServerDriverTest, DisconnectWaitsForRunningExecute) {
   std::atomic<bool> executeDone{false};
   const std::string marker = Marker("disconnect");
   std::thread worker([&] {
-    ok = Run(*connection, "WAITFOR DELAY '00:00:01'; SELECT 3 AS " + marker, &result, &error);
+    ok = Run(*connection, "WAITFOR DELAY '00:00:03'; SELECT 3 AS " + marker, &result, &error);
     executeDone = true;
   });
-  WaitForBatch(marker);  // Disconnect only once the batch is at the server
+  EXPECT_TRUE(WaitForBatch(marker));  // Disconnect only once the batch is at the server
   const auto disconnectStart = std::chrono::steady_clock::now();
   connection->Disconnect();
-  // It waited for the rest of the one-second batch, which then ended well.
-  EXPECT_GT(std::chrono::steady_clock::now() - disconnectStart, std::chrono::milliseconds(500));
+  // It waited for the rest of the three-second batch, which then ended well
+  // (a bound that leaves room for a slow poll of the log).
+  EXPECT_GT(std::chrono::steady_clock::now() - disconnectStart, std::chrono::milliseconds(1000));
   worker.join();
   EXPECT_TRUE(executeDone.load());
   EXPECT_TRUE(ok) << error;
@@ -557,6 +563,72 @@ TEST_F(SqlServerDriverTest, OpensFromAConnectionStringThroughTheRegistry) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0], "reports");
   connection->Disconnect();
+}
+
+// Counts the rows of a stream as they arrive, for a canceller on another thread.
+class ArrivingRows : public IDbStreamSink {
+ public:
+  bool BeginResultSet(const std::vector<ResultColumn>&, wxString*) override { return true; }
+  bool Row(const StreamCell*, uint32_t, wxString*) override {
+    rows.fetch_add(1);
+    return true;
+  }
+  bool EndResultSet(int32_t, wxString*) override { return true; }
+  std::atomic<uint64_t> rows{0};
+};
+
+// Cancel from another thread, again and again on one connection: while a
+// streamed result arrives, while a buffered result arrives, and while the
+// server still computes a buffered one. Each call ends as cancelled, and the
+// connection answers the next query.
+TEST_F(SqlServerDriverTest, CancelAgainAndAgainLeavesTheConnectionUsable) {
+  if (!HasPeerLog()) GTEST_SKIP() << "QUORVELS_TDS_LOG is not set";
+  auto connection = Open();
+  ASSERT_NE(Streaming(connection), nullptr);
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 18; ++round) {
+    const int kind = round % 3;
+    const std::string marker = Marker("cancel_loop") + "_" + std::to_string(round);
+    const std::string manyRows =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+        "SELECT i AS " + marker + ", 'row text ' || i AS t FROM n";
+    const std::string slowCount =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000000) "
+        "SELECT count(*) AS " + marker + " FROM n";
+    wxString error = "unchanged";
+    bool ok = true;
+    const int delayMs = static_cast<int>(random() % 300);
+    if (kind == 0) {
+      ArrivingRows sink;
+      const uint64_t after = 1 + random() % 5000;
+      std::thread canceller([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (sink.rows.load() < after && std::chrono::steady_clock::now() < end) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        connection->Cancel();
+      });
+      ok = Streaming(connection)->ExecuteStreaming(wxString::FromUTF8(manyRows), &sink, nullptr, &error);
+      canceller.join();
+      EXPECT_GE(sink.rows.load(), after) << "round " << round;
+    } else {
+      QueryResult result;
+      std::thread canceller([&] {
+        EXPECT_TRUE(WaitForBatch(marker));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        connection->Cancel();
+      });
+      ok = Run(*connection, kind == 1 ? manyRows : slowCount, &result, &error);
+      canceller.join();
+    }
+    EXPECT_FALSE(ok) << "round " << round;
+    EXPECT_TRUE(error.empty()) << "round " << round << ": " << error;
+    QueryResult after;
+    wxString afterError;
+    ASSERT_TRUE(Run(*connection, "SELECT " + std::to_string(round) + " AS a", &after, &afterError))
+        << "round " << round << ": " << afterError;
+    EXPECT_EQ(GetCellText(after.sets.at(0), 0, 0), wxString::Format("%d", round));
+  }
 }
 
 }  // namespace

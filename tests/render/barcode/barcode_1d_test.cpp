@@ -6,6 +6,10 @@
 
 namespace {
 
+// The element's barcode codes.
+constexpr std::int32_t kBarcodeNone = 0, kBarcodeEan13 = 1, kBarcodeCode128 = 2, kBarcodeDataMatrix = 3,
+                       kBarcodeCode39 = 4, kBarcodeEan8 = 5, kBarcodeUpcA = 6, kBarcodeQrCode = 7;
+
 struct LinearCase {
   std::int32_t type;
   const char* text;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,13 +11,22 @@
 
 namespace {
 
-std::string Folder() {
-  static const std::string folder = [] {
+// One folder for the images of a test run, removed when the run ends.
+struct ImageFolder {
+  std::string path;
+  ImageFolder() {
     char pattern[] = "/tmp/quorvels-barcode-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
-  return folder;
+    if (mkdtemp(pattern) != nullptr) path = pattern;
+  }
+  ~ImageFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::string Folder() {
+  static const ImageFolder folder;
+  return folder.path;
 }
 
 std::string WritePgm(const std::vector<unsigned char>& pixels, int width, int height, const std::string& name) {

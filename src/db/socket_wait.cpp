@@ -1,0 +1,21 @@
+#include "db/socket_wait.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+SocketWaitEnd WaitForSocket(int fd, short events, DbClock::time_point limit, const std::function<bool()>& stop) {
+  if (fd < 0) return SocketWaitEnd::Ready;
+  for (;;) {
+    if (stop && stop()) return SocketWaitEnd::Stopped;
+    const DbClock::time_point now = DbClock::now();
+    if (now >= limit) return SocketWaitEnd::Limit;
+    auto slice = kSocketWaitSlice;
+    if (limit - now < slice) slice = std::chrono::duration_cast<std::chrono::milliseconds>(limit - now);
+    pollfd entry{fd, events, 0};
+    // A slice of 0 ms would spin: wait at least 1 ms.
+    const int ready = poll(&entry, 1, slice.count() > 0 ? static_cast<int>(slice.count()) : 1);
+    if (ready > 0) return SocketWaitEnd::Ready;
+    if (ready < 0 && errno != EINTR) return SocketWaitEnd::Ready;
+  }
+}

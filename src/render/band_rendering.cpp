@@ -1,0 +1,251 @@
+// Pages and bands of a prepared layout: each element of a band gets the
+// report's style and its conditional formats for the band's row, its text
+// (page numbers, or the prepared cell it is bound to), and is drawn or, for
+// subreports being prepared, recorded.
+
+#include "render/band_rendering.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+#include <wx/brush.h>
+#include <wx/font.h>
+#include <wx/hashmap.h>
+#include <wx/pen.h>
+
+#include "base/debug_log.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "render/chart_element.h"
+#include "render/element_drawing.h"
+#include "render/text_label.h"
+
+namespace {
+
+// Recorded subreports hold their own nested recordings; a bound on the depth
+// keeps a malformed recording from recursing without end.
+constexpr int kMaxReplayDepth = 64;
+
+std::int32_t Clamp32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Fonts of styles are read once per description and thread.
+bool StyleFont(const wxString& description, wxFont& out) {
+  thread_local std::unordered_map<wxString, wxFont, wxStringHash, wxStringEqual> fonts;
+  auto found = fonts.find(description);
+  if (found == fonts.end()) {
+    if (fonts.size() >= 256) fonts.clear();
+    wxFont font;
+    if (!font.SetNativeFontInfoUserDesc(description) || !font.IsOk()) font = wxFont();
+    found = fonts.emplace(description, font).first;
+  }
+  if (!found->second.IsOk()) return false;
+  out = found->second;
+  return true;
+}
+
+void ApplyStyle(const StyleRule& style, ElementLook& look) {
+  wxFont font;
+  if (!style.font.empty() && StyleFont(style.font, font)) look.font = font;
+  if (style.textColour.IsOk()) look.textColor = style.textColour;
+  if (style.backColour.IsOk()) look.backgroundColor = style.backColour;
+  if (style.borderColour.IsOk()) look.borderColor = style.borderColour;
+  if (style.borderWidth >= 0) look.borderWidth = style.borderWidth;
+  if (style.align >= 0) look.alignment = style.align;
+}
+
+// The bold or italic form of a font, made once per font and thread, so that
+// rows that match a format share one font.
+wxFont FormattedFont(const wxFont& base, std::int32_t bold, std::int32_t italic) {
+  thread_local std::map<std::tuple<int, std::int32_t, std::int32_t>, wxFont> fonts;
+  const auto key = std::make_tuple(FontIdentity(base), bold, italic);
+  const auto found = fonts.find(key);
+  if (found != fonts.end()) return found->second;
+  if (fonts.size() >= 256) fonts.clear();
+  wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
+  if (bold >= 0) font.SetWeight(bold == 1 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+  if (italic >= 0) font.SetStyle(italic == 1 ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+  return fonts.emplace(key, font).first->second;
+}
+
+void ApplyConditionalFormat(const ConditionalFormat& format, ElementLook& look) {
+  if (format.textColour.IsOk()) look.textColor = format.textColour;
+  if (format.backColour.IsOk()) look.backgroundColor = format.backColour;
+  if (format.bold < 0 && format.italic < 0) return;
+  look.font = FormattedFont(look.font, format.bold, format.italic);
+}
+
+bool IsFieldKind(std::int32_t kind) {
+  return kind == ShapeKind::DataField || kind == ShapeKind::VarField || kind == ShapeKind::ParamField ||
+         kind == ShapeKind::SumField;
+}
+
+void ReplacePagePlaceholders(wxString& text, const Quorvel& report, std::int32_t page, std::int32_t pageCount) {
+  if (text.find('{') == wxString::npos) return;
+  text.Replace("{GROUPPAGES}", wxString::Format("%d", report.GroupPageCount(page)));
+  text.Replace("{GROUPPAGE}", wxString::Format("%d", report.GroupPageNumber(page)));
+  text.Replace("{PAGE}", wxString::Format("%d", page));
+  text.Replace("{PAGES}", wxString::Format("%d", pageCount));
+}
+
+// The stroke a replayed item may draw beyond its box: a line's thickness or a
+// frame's border.
+std::int32_t Stroke(const DragShape& shape) {
+  if (shape.kind == ShapeKind::Line) return shape.value == "Vertical" ? shape.width : shape.height;
+  if (shape.kind == ShapeKind::Frame) return shape.borderWidth;
+  return 0;
+}
+
+// Clipping that nests: the box in force is remembered and set again.
+class ClipScope {
+ public:
+  ClipScope(wxDC& dc, const wxRect& rect) : dc_(dc), had_(dc.GetClippingBox(previous_)) {
+    dc_.SetClippingRegion(rect);
+  }
+  ~ClipScope() {
+    dc_.DestroyClippingRegion();
+    if (had_) dc_.SetClippingRegion(previous_);
+  }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  wxDC& dc_;
+  wxRect previous_;
+  bool had_;
+};
+
+void Replay(wxDC& dc, const PreparedSubreport& subreport, std::int32_t ox, std::int32_t oy, int depth) {
+  if (depth > kMaxReplayDepth || subreport.width <= 0 || subreport.height <= 0) return;
+  const wxRect box(ox, oy, subreport.width, subreport.height);
+  {
+    ClipScope clip(dc, box);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(box);
+  }
+  for (const RecordedDrawItem& item : subreport.items) {
+    if (!item.element) continue;
+    const DragShape& e = *item.element;
+    const std::int32_t stroke = Stroke(e);
+    const std::int32_t grow = stroke > 0 ? (stroke + 1) / 2 : 0;
+    ClipScope clip(dc, wxRect(box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow));
+    const std::int32_t x = Clamp32(std::int64_t(item.x) + ox);
+    const std::int32_t y = Clamp32(std::int64_t(item.y) + oy);
+    if (item.subreport) {
+      Replay(dc, *item.subreport, Clamp32(std::int64_t(x) + e.x), Clamp32(std::int64_t(y) + e.y), depth + 1);
+    } else if (e.kind == ShapeKind::Chart) {
+      DrawChartElement(dc, wxRect(Clamp32(std::int64_t(x) + e.x), Clamp32(std::int64_t(y) + e.y), e.width, e.height),
+                       e.chart, item.chartData);
+    } else {
+      e.Draw(dc, Clamp32(std::int64_t(item.bandBottom) + oy), item.text, x, y);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawPreparedSubreport(wxDC& dc, const PreparedSubreport& subreport, std::int32_t originX,
+                           std::int32_t originY) {
+  Replay(dc, subreport, originX, originY, 0);
+}
+
+std::int32_t Quorvel::RenderPage(wxDC& dc, std::int32_t page, std::int32_t pageCount, std::int32_t xOffset,
+                                 std::int32_t yOffset) {
+  if (pageCount < 1) pageCount = 1;
+  if (!layoutValid || !layoutCacheValid) {
+    DebugLog("[Render] skipped without prepared layout");
+    return yOffset;
+  }
+  if (page < 1 || static_cast<size_t>(page) > layoutPages.size()) return yOffset;
+  std::int32_t result = yOffset;
+  const std::vector<LayoutBand>& bands = layoutPages[static_cast<size_t>(page) - 1].bands;
+  for (const LayoutBand& band : bands) {
+    const std::int32_t top = Clamp32(std::int64_t(yOffset) + band.y);
+    const std::int32_t bottom = Clamp32(std::int64_t(top) + band.height);
+    RenderBand(dc, band, bottom, page, pageCount, nullptr, xOffset, top);
+    if (!(band.section && band.section->kind == SectionKind::PageFooter)) result = std::max(result, bottom);
+  }
+  return result;
+}
+
+std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t bandBottom, std::int32_t page,
+                                 std::int32_t pageCount, PreparedSubreport* recording, std::int32_t xOffset,
+                                 std::int32_t yOffset) {
+  if (!band.section || band.height <= 0) return yOffset;
+  for (const DragShape* shape : band.section->shapes) {
+    if (!shape) continue;
+
+    ElementLook look = LookOf(*shape);
+    if (!shape->style.empty()) {
+      for (const StyleRule& style : styles) {
+        if (style.name != shape->style) continue;
+        ApplyStyle(style, look);
+        break;
+      }
+    }
+    for (const ConditionalFormat& format : shape->conditionalFormats) {
+      if (!format.condition.empty() && EvaluateCondition(band.row, format.condition, false))
+        ApplyConditionalFormat(format, look);
+    }
+
+    RecordedDrawItem item;
+    if (recording) {
+      item.element = std::make_shared<DragShape>(*shape);
+      ApplyLook(*item.element, look);
+      item.x = xOffset;
+      item.y = yOffset;
+      item.bandBottom = bandBottom;
+    }
+    const std::int32_t ex = Clamp32(std::int64_t(xOffset) + shape->x);
+    const std::int32_t ey = Clamp32(std::int64_t(yOffset) + shape->y);
+
+    if (shape->kind == ShapeKind::Chart) {
+      std::shared_ptr<reportchart::PreparedData> data = FindPreparedChartData(shape, band.row);
+      if (recording) {
+        item.chartData = std::move(data);
+        recording->items.push_back(std::move(item));
+      } else {
+        DrawChartElement(dc, wxRect(ex, ey, shape->width, shape->height), shape->chart, data);
+      }
+      continue;
+    }
+
+    if (shape->kind == ShapeKind::SubReport) {
+      const auto found = subreportsByElementRow.find({shape, band.row});
+      if (found == subreportsByElementRow.end() || !found->second) continue;
+      if (recording) {
+        item.subreport = found->second;
+        recording->items.push_back(std::move(item));
+      } else {
+        DrawPreparedSubreport(dc, *found->second, ex, ey);
+      }
+      continue;
+    }
+
+    const auto bound = shapeColumns.find(shape);
+    const std::int32_t column = bound == shapeColumns.end() ? -1 : bound->second;
+    wxString text;
+    if (column < 0) {
+      if (IsFieldKind(shape->kind)) continue;
+      text = shape->value;
+      ReplacePagePlaceholders(text, *this, page, pageCount);
+    } else if (rows && band.row >= 0 && band.row < rowCount && static_cast<size_t>(column) < columnNames.size() &&
+               rows[band.row]) {
+      text = rows[band.row][column].Text();
+    }
+    if (recording) {
+      item.text = std::move(text);
+      recording->items.push_back(std::move(item));
+    } else {
+      DrawShapeWithLook(*shape, look, dc, bandBottom, text, xOffset, yOffset);
+    }
+  }
+  return Clamp32(std::int64_t(yOffset) + band.height);
+}

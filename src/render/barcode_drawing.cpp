@@ -1,0 +1,91 @@
+// Barcodes painted over the element's rectangle from the encoders' modules.
+
+#include <algorithm>
+#include <cstdint>
+
+#include <wx/pen.h>
+
+#include "model/drag_shape.h"
+#include "render/barcode/barcode_1d.h"
+#include "render/barcode/barcode_2d.h"
+#include "render/element_drawing.h"
+#include "render/text_label.h"
+
+namespace {
+
+// left + index * extent / count in 64-bit arithmetic.
+wxCoord Spread(wxCoord left, std::int64_t index, std::int64_t extent, std::int64_t count) {
+  return static_cast<wxCoord>(left + index * extent / count);
+}
+
+}  // namespace
+
+bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
+                 const wxColour& colour) {
+  if (type == BarcodeType::DataMatrix || type == BarcodeType::QrCode)
+    return DrawBarcode2D(dc, rect, type, text, colour);
+  return DrawBarcode1D(dc, rect, type, text, font, colour);
+}
+
+bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
+                   const wxColour& colour) {
+  wxString modules;
+  wxString display;
+  if (!EncodeBarcode1D(type, text, &modules, &display) || modules.empty()) return false;
+  if (font.IsOk()) dc.SetFont(font);
+  // A filled rectangle covers the pixels of one outlined with a one-unit pen
+  // of its colour, and the context fills much faster than it strokes.
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+  dc.SetTextForeground(colour);
+
+  wxCoord textHeight = 0;
+  if (!display.empty() && rect.height > 24) textHeight = CachedTextExtent(dc, display).y + 2;
+  const wxCoord barHeight = std::max<wxCoord>(1, rect.height - textHeight);
+  // Module i spans left + i * width / n to left + (i + 1) * width / n, at
+  // least one unit; a run of dark modules covers the union of its modules'
+  // spans and is drawn as one rectangle.
+  const std::int64_t n = static_cast<std::int64_t>(modules.length());
+  for (std::int64_t i = 0; i < n;) {
+    if (modules[static_cast<size_t>(i)] != '1') {
+      ++i;
+      continue;
+    }
+    const wxCoord left = Spread(rect.x, i, rect.width, n);
+    wxCoord right = left;
+    for (; i < n && modules[static_cast<size_t>(i)] == '1'; ++i) {
+      const wxCoord x1 = Spread(rect.x, i, rect.width, n);
+      right = std::max(right, x1 + std::max<wxCoord>(1, Spread(rect.x, i + 1, rect.width, n) - x1));
+    }
+    dc.DrawRectangle(left, rect.y, right - left, barHeight);
+  }
+  if (textHeight > 0)
+    DrawTextLabel(dc, display, wxRect(rect.x, rect.y + barHeight, rect.width, textHeight), wxALIGN_CENTRE_HORIZONTAL);
+  return true;
+}
+
+bool DrawBarcode2D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxColour& colour) {
+  BarcodeMatrix matrix;
+  bool encoded = false;
+  if (type == BarcodeType::DataMatrix) encoded = EncodeDataMatrix(text, &matrix);
+  if (type == BarcodeType::QrCode) encoded = EncodeQrCode(text, &matrix);
+  if (!encoded || matrix.width <= 0 || matrix.height <= 0 ||
+      matrix.cells.size() != static_cast<size_t>(matrix.width) * static_cast<size_t>(matrix.height))
+    return false;
+  const std::int64_t quiet = type == BarcodeType::DataMatrix ? 2 : 4;
+  const std::int64_t gridW = matrix.width + 2 * quiet;
+  const std::int64_t gridH = matrix.height + 2 * quiet;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+  for (std::int32_t r = 0; r < matrix.height; ++r) {
+    for (std::int32_t c = 0; c < matrix.width; ++c) {
+      if (!matrix.cells[static_cast<size_t>(r) * static_cast<size_t>(matrix.width) + static_cast<size_t>(c)]) continue;
+      const wxCoord x1 = Spread(rect.x, c + quiet, rect.width, gridW);
+      const wxCoord y1 = Spread(rect.y, r + quiet, rect.height, gridH);
+      const wxCoord x2 = Spread(rect.x, c + quiet + 1, rect.width, gridW);
+      const wxCoord y2 = Spread(rect.y, r + quiet + 1, rect.height, gridH);
+      dc.DrawRectangle(x1, y1, std::max<wxCoord>(1, x2 - x1), std::max<wxCoord>(1, y2 - y1));
+    }
+  }
+  return true;
+}

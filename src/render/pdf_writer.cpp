@@ -1,0 +1,170 @@
+#include "render/pdf_writer.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <wx/mstream.h>
+#include <wx/zstream.h>
+
+#include "platform/replacing_file.h"
+
+namespace {
+
+bool Fail(wxString* error, const wxString& message) {
+  if (error != nullptr) *error = message;
+  return false;
+}
+
+std::string Decimal(std::uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%" PRIu64, value);
+  return text;
+}
+
+// Writes of at most this many bytes, so no single write nears 2 GiB.
+constexpr std::size_t kWriteChunk = 8u << 20;
+
+}  // namespace
+
+std::string FormatPdfReal(double value) {
+  std::string text;
+  if (value < 0) {
+    text = "-";
+    value = -value;
+  }
+  const std::uint64_t n = static_cast<std::uint64_t>(value * 1000.0 + 0.5);
+  text += Decimal(n / 1000);
+  unsigned fraction = static_cast<unsigned>(n % 1000);
+  if (fraction != 0) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%03u", fraction);
+    std::string f = digits;
+    while (!f.empty() && f.back() == '0') f.pop_back();
+    text += "." + f;
+  }
+  return text;
+}
+
+bool DeflatePageImage(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out,
+                      wxString* error) {
+  if (out == nullptr) return Fail(error, "Cannot compress PDF image data.");
+  out->clear();
+  wxMemoryOutputStream memory;
+  {
+    wxZlibOutputStream zlib(memory, 6, wxZLIB_ZLIB);
+    if (!zlib.IsOk()) return Fail(error, "Cannot initialize PDF image compression.");
+    if (size > 0) {
+      // Chunks keep each call's length inside what the stream counts.
+      std::size_t done = 0;
+      while (done < size) {
+        const std::size_t part = std::min<std::size_t>(size - done, kWriteChunk);
+        zlib.Write(data + done, part);
+        if (zlib.LastWrite() != part) return Fail(error, "Cannot compress PDF image data.");
+        done += part;
+      }
+    }
+    if (!zlib.Close()) return Fail(error, "Cannot finish PDF image compression.");
+  }
+  const wxFileOffset length = memory.GetLength();
+  out->resize(static_cast<std::size_t>(length));
+  if (length > 0 && memory.CopyTo(out->data(), out->size()) != out->size()) {
+    out->clear();
+    return Fail(error, "Cannot read compressed PDF image data.");
+  }
+  return true;
+}
+
+void PdfDocumentBuilder::StartObject(std::uint64_t number) {
+  if (offsets_.size() <= number) offsets_.resize(number + 1, 0);
+  offsets_[number] = bytes_.size();
+  bytes_ += Decimal(number) + " 0 obj\n";
+}
+
+bool PdfDocumentBuilder::Build(double w, double h, double l, double r, double t, double b,
+                               const std::vector<PdfPageImage>& pages, wxString* error) {
+  bytes_.clear();
+  offsets_.clear();
+  if (pages.empty()) return Fail(error, "PDF has no pages.");
+  const double pw = w - l - r;
+  const double ph = h - t - b;
+  if (!(pw > 0) || !(ph > 0)) return Fail(error, "PDF page margins leave no printable area.");
+
+  std::size_t reserve = 1024;
+  for (const auto& page : pages) reserve += page.compressed.size() + 600;
+  bytes_.reserve(reserve);
+
+  const std::uint64_t n = pages.size();
+  bytes_ += "%PDF-1.4\n% Quorvels PDF\n";
+  StartObject(1);
+  bytes_ += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+  StartObject(2);
+  bytes_ += "<< /Type /Pages /Kids [";
+  for (std::uint64_t i = 0; i < n; ++i) bytes_ += Decimal(3 * i + 3) + " 0 R ";
+  bytes_ += "] /Count " + Decimal(n) + " >>\nendobj\n";
+
+  const std::string content = "q\n" + FormatPdfReal(pw) + " 0 0 " + FormatPdfReal(ph) + " " + FormatPdfReal(l) +
+                              " " + FormatPdfReal(b) + " cm\n/Im1 Do\nQ\n";
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const PdfPageImage& page = pages[i];
+    StartObject(3 * i + 3);
+    bytes_ += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + FormatPdfReal(w) + " " + FormatPdfReal(h) +
+              "] /Resources << /ProcSet [/PDF /ImageC] /XObject << /Im1 " + Decimal(3 * i + 5) +
+              " 0 R >> >> /Contents " + Decimal(3 * i + 4) + " 0 R >>\nendobj\n";
+    StartObject(3 * i + 4);
+    bytes_ += "<< /Length " + Decimal(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n";
+    StartObject(3 * i + 5);
+    bytes_ += "<< /Type /XObject /Subtype /Image /Width " + Decimal(static_cast<std::uint64_t>(page.width)) +
+              " /Height " + Decimal(static_cast<std::uint64_t>(page.height)) +
+              " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+              Decimal(page.compressed.size()) + " >>\nstream\n";
+    bytes_.append(reinterpret_cast<const char*>(page.compressed.data()), page.compressed.size());
+    bytes_ += "\nendstream\nendobj\n";
+  }
+  return true;
+}
+
+void PdfDocumentBuilder::Finish() {
+  const std::uint64_t xref = bytes_.size();
+  const std::uint64_t entries = offsets_.empty() ? 1 : offsets_.size();
+  bytes_ += "xref\n0 " + Decimal(entries) + "\n0000000000 65535 f \n";
+  for (std::uint64_t i = 1; i < entries; ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010" PRIu64 " 00000 n \n", offsets_[i]);
+    bytes_ += entry;
+  }
+  bytes_ += "trailer\n<< /Size " + Decimal(entries) + " /Root 1 0 R >>\nstartxref\n" + Decimal(xref) + "\n%%EOF\n";
+}
+
+bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error) {
+  platform::ReplacingFile file(std::string(path.utf8_str()));
+  if (!file.Open()) {
+    wxString message = "Cannot create the PDF file: " + path;
+    if (file.LastError() != 0) message += "\n" + wxString::FromUTF8(std::strerror(file.LastError()));
+    message += "\nIf the file is open in a PDF viewer, close it and try again.";
+    return Fail(error, message);
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t part = std::min(bytes.size() - done, kWriteChunk);
+    if (!file.Write(bytes.data() + done, part)) {
+      file.Discard();
+      return Fail(error, "Cannot write complete PDF file.");
+    }
+    done += part;
+  }
+  if (file.Commit() != platform::ReplacingFile::CommitResult::Done) {
+    return Fail(error, "Cannot write complete PDF file.");
+  }
+  return true;
+}
+
+bool WritePdfDocument(double w, double h, double l, double r, double t, double b, wxString* error,
+                      const wxString& path, const std::vector<PdfPageImage>& pages) {
+  if (error != nullptr) error->clear();
+  PdfDocumentBuilder builder;
+  if (!builder.Build(w, h, l, r, t, b, pages, error)) return false;
+  builder.Finish();
+  return WritePdfFile(path, builder.Bytes(), error);
+}

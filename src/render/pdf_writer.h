@@ -1,0 +1,48 @@
+#pragma once
+// The PDF file of a laid-out report: one compressed RGB image per page, placed
+// over the printable area. Text is not selectable; the file has no fonts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+struct PdfPageImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> compressed;  // zlib stream of RGB rows, top first
+};
+
+// Thousandths, half up, trailing zeros dropped: 595.2755 -> "595.276".
+std::string FormatPdfReal(double value);
+
+// A zlib (RFC 1950) stream of the bytes at level 6.
+bool DeflatePageImage(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out,
+                      wxString* error);
+
+// Builds the file's bytes up to the cross-reference table. Sizes in points.
+class PdfDocumentBuilder {
+ public:
+  bool Build(double pageWidthPt, double pageHeightPt, double marginLeftPt, double marginRightPt,
+             double marginTopPt, double marginBottomPt, const std::vector<PdfPageImage>& pages, wxString* error);
+  // Appends the cross-reference table and the trailer.
+  void Finish();
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  void StartObject(std::uint64_t number);
+
+  std::string bytes_;
+  std::vector<std::uint64_t> offsets_;
+};
+
+// Builds and writes the file; the target is replaced only by a complete file.
+bool WritePdfDocument(double pageWidthPt, double pageHeightPt, double marginLeftPt, double marginRightPt,
+                      double marginTopPt, double marginBottomPt, wxString* error, const wxString& path,
+                      const std::vector<PdfPageImage>& pages);
+
+// Writes the bytes in chunks to a temporary file beside the target, flushes
+// it and renames it over the target.
+bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error);

@@ -1,0 +1,49 @@
+#pragma once
+// A report in the toolkit's print framework: one object serves printing and
+// the print preview. The report is not owned and must outlive the printout.
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/cmndata.h>
+#include <wx/print.h>
+
+class Quorvel;
+
+class MyPrintout : public wxPrintout {
+ public:
+  explicit MyPrintout(Quorvel* report);
+  ~MyPrintout() override;
+
+  // Takes paper and margins from the report; with prepare, also the layout.
+  bool UpdatePageSetup(bool prepare);
+  bool PrepareLayout();
+
+  void OnPreparePrinting() override;
+  void OnBeginPrinting() override;
+  bool OnBeginDocument(int startPage, int endPage) override;
+  bool HasPage(int page) override;
+  void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+  bool OnPrintPage(int page) override;
+
+  std::int32_t PageCount() const { return pageCount; }
+  std::int32_t PrintableWidth() const { return printableWidth; }
+  std::int32_t PrintableHeight() const { return printableHeight; }
+  bool LayoutPrepared() const { return layoutPrepared; }
+
+ private:
+  // Adopts the paper the device reports, when the margins fit on it.
+  void AdoptDevicePaper();
+
+  std::unique_ptr<wxPageSetupDialogData> pageSetupData;
+  std::int32_t pageCount = 1;
+  std::int32_t marginLeft = 0;
+  std::int32_t marginRight = 0;
+  std::int32_t marginTop = 0;
+  std::int32_t marginBottom = 0;
+  std::int32_t printableWidth = 1;
+  std::int32_t printableHeight = 1;
+  Quorvel* report;
+  bool layoutPrepared = false;
+  bool devicePaperAdopted = false;
+};

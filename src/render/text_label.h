@@ -1,0 +1,34 @@
+#pragma once
+// Text measuring with a per-thread cache of extents, and label drawing on top
+// of it. Pages repeat the same texts in the same fonts (captions, headers,
+// numbers), and each measurement costs a layout of the toolkit's text engine.
+
+#include <wx/dc.h>
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+// A number per font that draws alike (its native description and
+// decorations; 0 for no font), kept per thread. Comparing fonts field by
+// field asks the text engine for the font's family, which is slow, and the
+// toolkit's own comparison rounds the size to whole points.
+int FontIdentity(const wxFont& font);
+bool SameFont(const wxFont& a, const wxFont& b);
+
+// Extent of a single text in the context's current font, in logical units,
+// as wxDC::GetTextExtent gives it.
+wxSize CachedTextExtent(wxDC& dc, const wxString& text);
+
+// Extent of a text split at line feeds, as wxDC::GetMultiLineTextExtent
+// gives it; lineHeight (optional) receives the height one line advances.
+wxSize CachedMultiLineTextExtent(wxDC& dc, const wxString& text, wxCoord* lineHeight = nullptr);
+
+// wxDC::DrawLabel without a bitmap or accelerator: lines split at line feeds,
+// each aligned horizontally (256 centre, 512 right), the block vertically
+// (2048 centre, 1024 bottom) in the rectangle. A single left and top aligned
+// line needs no measuring at all.
+void DrawTextLabel(wxDC& dc, const wxString& text, const wxRect& rect, int alignment);
+
+// Entries held by the calling thread's cache (for tests).
+std::size_t TextExtentCacheSize();
+void ClearTextExtentCache();

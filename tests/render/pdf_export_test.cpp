@@ -1,0 +1,192 @@
+// PDF export of a report generated from a real SQLite file, checked with the
+// real tools: qpdf, pdfinfo, pdfimages and pdftoppm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include <wx/image.h>
+
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "render/pdf_export.h"
+#include "support/report_fixture.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void AddSection(Quorvel& report, const char* name, std::int32_t kind, std::int32_t height) {
+  std::int32_t top = 0;
+  for (const QuorvelSection* s : report.sections) top += s->height;
+  report.sections.push_back(new QuorvelSection(name, height, top, kind, true, 0, *wxWHITE, "", ""));
+}
+
+void AddShape(Quorvel& report, size_t section, std::int32_t kind, const wxString& value, int x, int y, int w, int h) {
+  QuorvelSection* s = report.sections[section];
+  auto* shape = new DragShape(kind, "e", value, s);
+  shape->x = x;
+  shape->y = y;
+  shape->width = w;
+  shape->height = h;
+  if (kind == ShapeKind::DataField) {
+    shape->table = "data";
+    shape->tableField = value;
+  }
+  s->shapes.push_back(shape);
+}
+
+// A4 with 15 mm margins: 720 x 1068 units; a page holds 20 rows of 50.
+class PdfExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string db = folder_.File("items.db");
+    std::string script = "CREATE TABLE items(id INTEGER, name TEXT);";
+    for (int i = 1; i <= 45; ++i) {
+      script += "INSERT INTO items VALUES(" + std::to_string(i) + ", 'item " + std::to_string(i) + "');";
+    }
+    std::string error;
+    ASSERT_TRUE(CreateSqliteDatabase(db, script, &error)) << error;
+    report_.connectionString = SqliteConnectionString(db);
+    report_.sql = "SELECT id, name FROM items ORDER BY id";
+    AddSection(report_, "PageHeader", SectionKind::PageHeader, 60);
+    AddShape(report_, 0, ShapeKind::Label, "Items, page {PAGE} of {PAGES}", 20, 10, 500, 40);
+    AddSection(report_, "Details", SectionKind::Details, 50);
+    AddShape(report_, 1, ShapeKind::DataField, "name", 20, 5, 300, 40);
+    AddShape(report_, 1, ShapeKind::Frame, "", 400, 5, 200, 40);
+    AddSection(report_, "PageFooter", SectionKind::PageFooter, 40);
+  }
+
+  std::string Target() const { return folder_.File("report.pdf"); }
+
+  TempFolder folder_;
+  Quorvel report_{"Items"};
+};
+
+TEST_F(PdfExport, OneImagePerPageOverThePrintableArea) {
+  wxString error;
+  ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
+  EXPECT_EQ(std::system(("qpdf --check '" + Target() + "' >/dev/null 2>&1").c_str()), 0);
+  const std::string info = Shell("pdfinfo '" + Target() + "'");
+  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+  const std::string images = Shell("pdfimages -list '" + Target() + "'");
+  int count = 0;
+  for (size_t at = images.find("  rgb "); at != std::string::npos; at = images.find("  rgb ", at + 1)) ++count;
+  EXPECT_EQ(count, 3) << images;
+  EXPECT_NE(images.find("   720  1068  rgb     3   8  image"), std::string::npos) << images;
+}
+
+TEST_F(PdfExport, LandscapeTurnsThePageAndTheImage) {
+  report_.orientation = 2;
+  wxString error;
+  ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
+  EXPECT_NE(Shell("pdfinfo '" + Target() + "'").find("Page size:       841.89 x 595.276 pts"), std::string::npos);
+  EXPECT_NE(Shell("pdfimages -list '" + Target() + "'").find("  1068   720  rgb"), std::string::npos);
+}
+
+TEST_F(PdfExport, PageReadBackMatchesThePageDrawnDirectly) {
+  wxString error;
+  ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
+  wxImage direct;
+  ASSERT_TRUE(RenderPdfPageImage(3, 720, 1068, 1.0, &direct, &error, &report_, 1)) << error;
+  // 720 pixels over 180 mm is 101.6 dpi; the margin of 15 mm is 60 pixels.
+  const std::string png = folder_.File("page");
+  Shell("pdftoppm -png -r 101.6 -f 1 -l 1 -x 60 -y 60 -W 720 -H 1068 -singlefile '" + Target() + "' '" + png + "'");
+  wxImage back;
+  ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(png + ".png"), wxBITMAP_TYPE_PNG));
+  ASSERT_EQ(back.GetWidth(), 720);
+  ASSERT_EQ(back.GetHeight(), 1068);
+  size_t differing = 0;
+  size_t ink = 0;
+  for (int y = 0; y < 1068; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      int d = 0;
+      d = std::max(d, std::abs(direct.GetRed(x, y) - back.GetRed(x, y)));
+      d = std::max(d, std::abs(direct.GetGreen(x, y) - back.GetGreen(x, y)));
+      d = std::max(d, std::abs(direct.GetBlue(x, y) - back.GetBlue(x, y)));
+      if (d > 48) ++differing;
+      if (direct.GetRed(x, y) < 128) ++ink;
+    }
+  }
+  EXPECT_GT(ink, 1000u);  // the page is not blank
+  EXPECT_LT(differing, 720u * 1068u / 200u);
+}
+
+struct BadCase {
+  const char* path;
+  double scale;
+  int marginLeft;
+  const char* message;
+};
+
+const BadCase kBadCases[] = {
+    {"", 2.0, 15, "PDF file path is empty."},
+    {"x.pdf", 0.0, 15, "PDF render scale must be a positive finite number."},
+    {"x.pdf", -1.0, 15, "PDF render scale must be a positive finite number."},
+    {"x.pdf", std::numeric_limits<double>::quiet_NaN(), 15, "PDF render scale must be a positive finite number."},
+    {"x.pdf", std::numeric_limits<double>::infinity(), 15, "PDF render scale must be a positive finite number."},
+    {"x.pdf", 2.0, 195, "Report margins leave no printable area."},
+};
+
+class PdfExportRefusal : public PdfExport, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(PdfExportRefusal, SaysWhyAndWritesNothing) {
+  const BadCase& c = GetParam();
+  report_.marginLeft = c.marginLeft;
+  const std::string path = *c.path ? folder_.File(c.path) : std::string();
+  wxString error;
+  EXPECT_FALSE(report_.ExportPdf(c.scale, wxString::FromUTF8(path), &error));
+  EXPECT_EQ(error, c.message);
+  if (!path.empty()) EXPECT_FALSE(std::ifstream(path).good());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PdfExportRefusal, ::testing::ValuesIn(kBadCases));
+
+TEST_F(PdfExport, AFailedExportLeavesTheOldFileWhole) {
+  { std::ofstream(Target(), std::ios::binary) << "old content"; }
+  report_.sql = "SELECT id, name FROM no_such_table";
+  wxString error;
+  EXPECT_FALSE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadAll(Target()), "old content");
+}
+
+TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
+  struct Paper {
+    int widthMm, heightMm;
+  };
+  for (const Paper& p : {Paper{900, 1200}, Paper{841, 1189}, Paper{1000, 1000}, Paper{3, 5000}, Paper{210, 297}}) {
+    const int wU = p.widthMm * 4;
+    const int hU = p.heightMm * 4;
+    const double scale = EffectivePdfScale(2.0, wU, hU);
+    EXPECT_LE(scale, 2.0);
+    const auto w = static_cast<long long>(std::max(1.0, std::floor(wU * scale + 0.5)));
+    const auto h = static_cast<long long>(std::max(1.0, std::floor(hU * scale + 0.5)));
+    EXPECT_LE(w * h, 64000000LL) << p.widthMm << " x " << p.heightMm;
+  }
+  EXPECT_EQ(EffectivePdfScale(2.0, 720, 1068), 2.0);
+}
+
+}  // namespace

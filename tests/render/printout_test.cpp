@@ -1,0 +1,174 @@
+// The printout in the toolkit's print framework: page settings, the printer's
+// paper, and real printing through the PostScript printer, counted by ps2pdf.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <wx/dcps.h>
+
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "render/printout.h"
+#include "support/report_fixture.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+void AddSection(Quorvel& report, const char* name, std::int32_t kind, std::int32_t height) {
+  std::int32_t top = 0;
+  for (const QuorvelSection* s : report.sections) top += s->height;
+  report.sections.push_back(new QuorvelSection(name, height, top, kind, true, 0, *wxWHITE, "", ""));
+}
+
+// 60 rows of 100 units; a page header of 40 and a footer of 40.
+class Printout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string db = folder_.File("rows.db");
+    std::string script = "CREATE TABLE t(id INTEGER);";
+    for (int i = 1; i <= 60; ++i) script += "INSERT INTO t VALUES(" + std::to_string(i) + ");";
+    std::string error;
+    ASSERT_TRUE(CreateSqliteDatabase(db, script, &error)) << error;
+    report_.connectionString = SqliteConnectionString(db);
+    report_.sql = "SELECT id FROM t ORDER BY id";
+    AddSection(report_, "PageHeader", SectionKind::PageHeader, 40);
+    AddSection(report_, "Details", SectionKind::Details, 100);
+    QuorvelSection* details = report_.sections.back();
+    auto* field = new DragShape(ShapeKind::DataField, "id", "", details);
+    field->table = "data";
+    field->tableField = "id";
+    field->x = 10;
+    field->y = 10;
+    field->width = 200;
+    field->height = 60;
+    details->shapes.push_back(field);
+    AddSection(report_, "PageFooter", SectionKind::PageFooter, 40);
+  }
+
+  // Runs the print framework's sequence on a PostScript file (the toolkit's
+  // printer shows a progress dialog that a headless run cannot serve) and
+  // counts the pages ps2pdf makes of it.
+  int PrintedPages(wxPaperSize paper) {
+    const std::string ps = folder_.File("out.ps");
+    const std::string pdf = folder_.File("out.pdf");
+    wxPrintData data;
+    data.SetPaperId(paper);
+    data.SetFilename(wxString::FromUTF8(ps));
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    int pages = 0;
+    {
+      wxPostScriptDC dc(data);
+      if (!dc.IsOk()) return -1;
+      MyPrintout printout(&report_);
+      printout.SetPPIScreen(96, 96);
+      printout.SetPPIPrinter(dc.GetResolution(), dc.GetResolution());
+      printout.SetDC(&dc);
+      int w = 0, h = 0;
+      dc.GetSize(&w, &h);
+      printout.SetPageSizePixels(w, h);
+      printout.SetPaperRectPixels(wxRect(0, 0, w, h));
+      dc.GetSizeMM(&w, &h);
+      printout.SetPageSizeMM(w, h);
+      printout.OnPreparePrinting();
+      int minPage = 0, maxPage = 0, from = 0, to = 0;
+      printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+      printout.OnBeginPrinting();
+      if (!printout.OnBeginDocument(from, to)) return -1;
+      for (int page = from; page <= to && printout.HasPage(page); ++page) {
+        dc.StartPage();
+        if (!printout.OnPrintPage(page)) return -1;
+        dc.EndPage();
+        ++pages;
+      }
+      printout.OnEndDocument();
+      printout.OnEndPrinting();
+    }
+    Shell("ps2pdf '" + ps + "' '" + pdf + "'");
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    if (at == std::string::npos) return -2;
+    EXPECT_EQ(std::stoi(info.substr(at + 6)), pages);
+    return pages;
+  }
+
+  TempFolder folder_;
+  Quorvel report_{"Rows"};
+};
+
+TEST_F(Printout, PrintableSizeFollowsTheReport) {
+  MyPrintout portrait(&report_);
+  EXPECT_EQ(portrait.PrintableWidth(), 720);
+  EXPECT_EQ(portrait.PrintableHeight(), 1068);
+  EXPECT_FALSE(portrait.LayoutPrepared());
+
+  report_.orientation = 2;
+  MyPrintout landscape(&report_);
+  EXPECT_EQ(landscape.PrintableWidth(), 1068);
+  EXPECT_EQ(landscape.PrintableHeight(), 720);
+
+  report_.orientation = 1;
+  report_.marginLeft = 100;
+  report_.marginRight = 110;
+  MyPrintout none(&report_);
+  EXPECT_FALSE(none.UpdatePageSetup(false));
+}
+
+TEST_F(Printout, PagesComeFromTheLayout) {
+  MyPrintout printout(&report_);
+  ASSERT_TRUE(printout.UpdatePageSetup(true)) << report_.lastError;
+  // 1068 - 40 - 40 leaves 988: nine rows a page, 60 rows on seven pages.
+  EXPECT_EQ(printout.PageCount(), 7);
+  int minPage = 0, maxPage = 0, from = 0, to = 0;
+  printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+  EXPECT_EQ(minPage, 1);
+  EXPECT_EQ(maxPage, 7);
+  EXPECT_EQ(from, 1);
+  EXPECT_EQ(to, 7);
+  EXPECT_FALSE(printout.HasPage(0));
+  EXPECT_TRUE(printout.HasPage(7));
+  EXPECT_FALSE(printout.HasPage(8));
+}
+
+TEST_F(Printout, ThePrintersPaperIsAdoptedBeforeThePageCount) {
+  MyPrintout printout(&report_);
+  printout.SetPPIPrinter(600, 600);
+  printout.SetPaperRectPixels(wxRect(0, 0, 5100, 6600));  // Letter at 600 dpi
+  printout.OnPreparePrinting();
+  EXPECT_EQ(printout.PrintableWidth(), (216 - 30) * 4);
+  EXPECT_EQ(printout.PrintableHeight(), (279 - 30) * 4);
+  ASSERT_TRUE(printout.LayoutPrepared());
+  // 996 - 80 leaves 916: nine rows a page still, and every row is counted.
+  int minPage = 0, maxPage = 0, from = 0, to = 0;
+  printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+  EXPECT_EQ(maxPage, 7);
+  EXPECT_EQ(report_.GetPaperSizeMm(), wxSize(210, 297));  // the report keeps its own paper
+}
+
+TEST_F(Printout, AMissingDrawingContextStopsWithoutABox) {
+  MyPrintout printout(&report_);
+  ASSERT_TRUE(printout.UpdatePageSetup(true));
+  EXPECT_FALSE(printout.OnPrintPage(1));
+  EXPECT_EQ(report_.lastError, "DC is not Ok, interrupting printing");
+}
+
+TEST_F(Printout, PrintsEveryPageOnA4AndLetter) {
+  EXPECT_EQ(PrintedPages(wxPAPER_A4), 7);
+  // Letter is shorter: 279 - 30 mm gives 996 units, 916 for rows: still nine a page.
+  EXPECT_EQ(PrintedPages(wxPAPER_LETTER), 7);
+  // A taller paper takes more rows a page: A3 leaves 1480 units for rows, fourteen a page.
+  EXPECT_EQ(PrintedPages(wxPAPER_A3), 5);
+}
+
+}  // namespace
