@@ -187,20 +187,20 @@ bool ReadMonthDayYearPieces(std::wstring text, wxDateTime& out) {
 }
 
 // The toolkit hands a pattern to strftime with room for 4096 characters and
-// fails on a NUL or on a longer result. A long pattern is written in pieces
-// of a few directives, and a NUL is copied as it is, like any character
+// fails on a NUL or on a longer result. A long pattern is written a few
+// directives at a time, and a NUL is copied as it is, like any character
 // that is no directive.
 wxString FormatWithToolkit(const wxDateTime& date, const wxString& pattern) {
   if (pattern.empty()) return wxString();
-  constexpr size_t kPieceLength = 32;
+  constexpr size_t kChunkLength = 32;
   const wxString translated = platform::TranslateStrftimePattern(pattern);
-  if (translated.length() <= kPieceLength && translated.find(wxUniChar(0)) == wxString::npos)
+  if (translated.length() <= kChunkLength && translated.find(wxUniChar(0)) == wxString::npos)
     return date.Format(translated, wxDateTime::Local);
   wxString out;
-  wxString piece;
+  wxString chunk;
   const auto flush = [&] {
-    if (!piece.empty()) out += date.Format(piece, wxDateTime::Local);
-    piece.clear();
+    if (!chunk.empty()) out += date.Format(chunk, wxDateTime::Local);
+    chunk.clear();
   };
   for (size_t i = 0; i < translated.length(); ++i) {
     const wxUniChar c = translated[i];
@@ -209,10 +209,10 @@ wxString FormatWithToolkit(const wxDateTime& date, const wxString& pattern) {
       out += c;
       continue;
     }
-    piece += c;
+    chunk += c;
     // A translated "%" is always followed by the one character it takes.
-    if (c == '%' && i + 1 < translated.length()) piece += translated[++i];
-    if (piece.length() >= kPieceLength) flush();
+    if (c == '%' && i + 1 < translated.length()) chunk += translated[++i];
+    if (chunk.length() >= kChunkLength) flush();
   }
   flush();
   return out;

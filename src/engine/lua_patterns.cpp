@@ -374,16 +374,16 @@ const char* PlainFind(Meter* meter, const char* haystack, size_t length, const c
     const char* q = static_cast<const char*>(std::memchr(cur, needle[0], span));
     Bytes(meter, q ? static_cast<size_t>(q - cur) + 1 : span);
     if (!q) return nullptr;
-    // Compared in pieces, so the work charged is the work done.
+    // Compared in blocks, so the work charged is the work done.
     bool equal = true;
     for (size_t k = 0; k < rest;) {
-      const size_t piece = rest - k < kFormulaBytesPerInstruction ? rest - k : kFormulaBytesPerInstruction;
+      const size_t block = rest - k < kFormulaBytesPerInstruction ? rest - k : kFormulaBytesPerInstruction;
       Step(meter);
-      if (std::memcmp(q + 1 + k, needle + 1 + k, piece) != 0) {
+      if (std::memcmp(q + 1 + k, needle + 1 + k, block) != 0) {
         equal = false;
         break;
       }
-      k += piece;
+      k += block;
     }
     if (equal) return q;
     cur = q + 1;

@@ -109,11 +109,11 @@ bool TextToBool(const wxString& text) {
 
 namespace {
 
-// Appends piece to the text and reads it with the lexer, which so always
+// Appends code to the text and reads it with the lexer, which so always
 // stands where LuaJIT stands in the text written so far.
-void Emit(wxString& out, LuaLexer& lexer, const wxString& piece) {
-  for (wxUniChar c : piece) lexer.Feed(c.GetValue());
-  out += piece;
+void Emit(wxString& out, LuaLexer& lexer, const wxString& code) {
+  for (wxUniChar c : code) lexer.Feed(c.GetValue());
+  out += code;
 }
 
 }  // namespace
@@ -147,13 +147,13 @@ wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<Place
     const size_t end = i + match->placeholder.length();
     wxString number;
     const bool isNumber = NumberLiteral(match->typeName, match->value, &number);
-    const wxString& piece = isNumber ? number : match->value;
+    const wxString& inserted = isNumber ? number : match->value;
     switch (lexer.PlaceOfNext('{')) {
       case LuaPlace::Code:
         if (isNumber)
           Emit(out, lexer, number.StartsWith("-") ? "(" + number + ")" : number);
         else
-          Emit(out, lexer, "'" + EscapeLuaStringLiteral(piece) + "'");
+          Emit(out, lexer, "'" + EscapeLuaStringLiteral(inserted) + "'");
         break;
       case LuaPlace::ShortString: {
         // After \, \x or \u the text itself is no Lua: left so.
@@ -164,19 +164,19 @@ wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<Place
         // The value must not carry on an escape the text left open (\1
         // then a digit, \z then white space): its first character is
         // written as a decimal escape then.
-        wxString escaped = EscapeLuaStringLiteral(piece);
+        wxString escaped = EscapeLuaStringLiteral(inserted);
         if (!escaped.empty() && lexer.ContinuesEscape(escaped[0].GetValue()))
           escaped = wxString::Format("\\%03u", static_cast<unsigned>(escaped[0].GetValue())) + escaped.Mid(1);
         Emit(out, lexer, escaped);
         break;
       }
       case LuaPlace::LongString: {
-        // Close the long string, add a quoted piece, open it again.
+        // Close the long string, add a quoted string, open it again.
         const wxString eq(wxUniChar('='), lexer.Level());
         // A "]" and its "="s just before would close it with our first "]":
-        // they are taken into the quoted piece instead.
+        // they are taken into the quoted string instead.
         const bool closing = lexer.PartialClose() == static_cast<long>(lexer.Level());
-        wxString quoted = closing ? "]" + eq + piece : piece;
+        wxString quoted = closing ? "]" + eq + inserted : inserted;
         // The reopened string skips a line end right after its bracket.
         if (end < n && (text[end] == '\n' || text[end] == '\r')) quoted += '\n';
         Emit(out, lexer,

@@ -42,8 +42,8 @@ struct PlaceholderValue {
 
 // Replaces every placeholder in a Lua text in one pass, each occurrence
 // written for the place it stands in by LuaJIT's lexer rules (LuaLexer): a
-// literal in code, escaped text inside a quoted string, a closed and
-// reopened piece inside a long string, and left alone in comments and
+// literal in code, escaped text inside a quoted string, a quoted string
+// between the closed and reopened halves of a long string, and left alone in comments and
 // after an unfinished escape. A value is never read again for placeholders
 // and never becomes code; a negative number is put in brackets.
 wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values);

@@ -310,12 +310,12 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   LuaLexer beforeString(false);  // the lexer before the quote of the open short string
   size_t stringStart = wxString::npos;  // where that quote stands in the body
   size_t i = 0;
-  const auto add = [&](const wxString& piece) {
-    for (wxUniChar c : piece) lexer.Feed(c.GetValue());
-    body += piece;
-    asText += piece;
-    asNumber += piece;
-    asNegative += piece;
+  const auto add = [&](const wxString& code) {
+    for (wxUniChar c : code) lexer.Feed(c.GetValue());
+    body += code;
+    asText += code;
+    asNumber += code;
+    asNegative += code;
   };
   while (i < n) {
     const wxUniChar c = formula[i];

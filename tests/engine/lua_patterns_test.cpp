@@ -154,7 +154,7 @@ TEST(Patterns, ArgumentsAsLuaJitReadsThem) {
 // Random patterns over random subjects: the matcher gives LuaJIT's answer
 // for every call, errors included.
 TEST(Patterns, RandomCasesSameAsLuaJit) {
-  static const char* const kPieces[] = {"a",    "b",   ".",  "%a",  "%d",     "%s", "[ab]", "[^a]", "[a-c]",
+  static const char* const kFragments[] = {"a",    "b",   ".",  "%a",  "%d",     "%s", "[ab]", "[^a]", "[a-c]",
                                         "*",    "+",   "-",  "?",   "^",      "$",  "(",    ")",    "()",
                                         "%b()", "%f[%a]", "%1", "%", "[",     "]",  "%z",   "%%",   " "};
   static const char kSubjectBytes[] = "ab1 ()a-b";
@@ -162,8 +162,8 @@ TEST(Patterns, RandomCasesSameAsLuaJit) {
   LuaOracle oracle;
   for (int n = 0; n < 1500; ++n) {
     std::string pattern;
-    const int pieces = 1 + static_cast<int>(random() % 6);
-    for (int k = 0; k < pieces; ++k) pattern += kPieces[random() % std::size(kPieces)];
+    const int fragments = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < fragments; ++k) pattern += kFragments[random() % std::size(kFragments)];
     std::string subject;
     const int length = static_cast<int>(random() % 11);
     for (int k = 0; k < length; ++k) subject += kSubjectBytes[random() % (sizeof kSubjectBytes - 1)];

@@ -28,7 +28,6 @@ class PreparedReport : public testing::Test {
     report.columnTypes = {"VARCHAR", "INTEGER", "", "TEXT", "string", "string", "SUM"};
     report.columnKinds = {4, 4, 4, 4, 5, 6, 7};
     report.dataColumnCount = 4;
-    report.summaries = new QuorvelSummaries();
     report.summaries->Add("sum", "t.qty", 0, 0, "");
   }
   void AddRow(std::vector<wxString> cells) {
@@ -181,7 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PreparedReport, GroupKeysStopOnCancel) {
   for (int i = 0; i < 600; ++i) AddRow({wxString::Format("n%d", i)});
-  report.groups = new QuorvelGroups();
   ReportGroup group;
   group.name = "g";
   group.expression = "{$t.name}";
@@ -396,18 +394,18 @@ TEST(SubstitutionNumbers, BareInCodeTextInStrings) {
   }
 }
 
-// Random texts made of the pieces that decide where a string or comment
+// Random texts made of the fragments that decide where a string or comment
 // ends: whatever the text, a value changes nothing but the value. Each is
 // substituted with a neutral marker and with hostile values; LuaJIT must
 // load both or neither, and give the same result with the marker read as
 // the value.
 TEST(SubstitutionRandom, ValueNeverChangesTheText) {
-  static const char* const kPieces[] = {"'",   "\"",   "\\",   "\\z",   "\\1",  "\\12", "\\x4", "\\u{4", "\n",
+  static const char* const kFragments[] = {"'",   "\"",   "\\",   "\\z",   "\\1",  "\\12", "\\x4", "\\u{4", "\n",
                                         "\r",  "\r\n", " ",    "\t",    "[[",   "]]",   "[=[",  "]=]",   "[==[",
                                         "]==]", "]",   "--",    "--[[", "-",    "a",    "1",     "..",
                                         "P",   "P",    "P",    "{",     "}",    "(",    ")"};
   const std::vector<std::string> values = {"..os.time()..", "'\"]]\\z", "\\", " \tz", "\\\n'..x--", "]=]"};
-  // No piece can make this byte, so it marks the value in a result.
+  // No fragment can make this byte, so it marks the value in a result.
   const std::string marker = "\x7f";
   std::mt19937 random(20240305);
   LuaProbe probe;
@@ -415,7 +413,7 @@ TEST(SubstitutionRandom, ValueNeverChangesTheText) {
   for (int n = 0; n < 20000; ++n) {
     std::string text = "return ";
     const int count = 1 + static_cast<int>(random() % 9);
-    for (int k = 0; k < count; ++k) text += kPieces[random() % std::size(kPieces)];
+    for (int k = 0; k < count; ++k) text += kFragments[random() % std::size(kFragments)];
     const wxString templ = WithPlaceholder(text.c_str());
     const LuaProbe::Outcome neutral = probe.Run(Substitute(templ, FromBytes(marker)));
     loaded += neutral.loads;
@@ -432,7 +430,7 @@ TEST(SubstitutionRandom, ValueNeverChangesTheText) {
       EXPECT_EQ(outcome.result, expected) << substituted;
     }
   }
-  // The pieces make Lua often enough for the check to mean something.
+  // The fragments make Lua often enough for the check to mean something.
   EXPECT_GT(loaded, 1500);
 }
 
