@@ -1,7 +1,8 @@
 // A server that accepts and then stops answering must not hold the driver past
 // its time-out, nor its Cancel past a moment. The silent server is the test
-// support's SilentPeer: on its own, or in front of the PostgreSQL server that
-// scripts/services/postgresql.sh starts, going silent right after the login.
+// support's SilentPeer: on its own, or in front of the MariaDB or PostgreSQL
+// server that scripts/services starts, going silent right after the login.
+// One suite, run for each network driver whose client can be driven this way.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "db/connect_deadline.h"
+#include "db/mysql/mysql_driver.h"
 #include "db/postgresql/postgresql_driver.h"
 #include "db/result_set.h"
 #include "support/bounded_call.h"
@@ -22,6 +24,20 @@ using namespace std::chrono_literals;
 using testsupport::BoundedCall;
 using testsupport::CountingSink;
 using testsupport::SilentPeer;
+
+struct MySqlDriver {
+  using Connection = MySqlConnection;
+  static constexpr const char* kDriver = "MySQL (MariaDB Connector/C)";
+  static constexpr const char* kEnvironment = "QUORVELS_MY";
+  static constexpr const char* kName = "MySQL";
+};
+
+struct PostgreSqlDriver {
+  using Connection = PostgreSqlConnection;
+  static constexpr const char* kDriver = "PostgreSQL (libpq)";
+  static constexpr const char* kEnvironment = "QUORVELS_PG";
+  static constexpr const char* kName = "PostgreSQL";
+};
 
 struct Outcome {
   bool ok = true;
@@ -36,16 +52,17 @@ DbConnectionInfo PeerInfo(const SilentPeer& peer, DbConnectionInfo info, int con
   return info;
 }
 
-DbConnectionInfo AnyLogin() {
+DbConnectionInfo AnyLogin(const char* driver) {
   DbConnectionInfo info;
-  info.driver = "PostgreSQL (libpq)";
+  info.driver = driver;
   info.user = "nobody";
   info.password = "secret";
   info.database = "nothing";
   return info;
 }
 
-BoundedCall<Outcome> StartConnect(std::shared_ptr<PostgreSqlConnection> connection, DbConnectionInfo info) {
+template <typename Connection>
+BoundedCall<Outcome> StartConnect(std::shared_ptr<Connection> connection, DbConnectionInfo info) {
   return BoundedCall<Outcome>([connection, info] {
     Outcome outcome;
     outcome.ok = connection->Connect(info, &outcome.error);
@@ -54,7 +71,8 @@ BoundedCall<Outcome> StartConnect(std::shared_ptr<PostgreSqlConnection> connecti
 }
 
 // Cancel, on a thread of its own so a blocking Cancel fails instead of hanging.
-bool CancelReturnsSoon(const std::shared_ptr<PostgreSqlConnection>& connection) {
+template <typename Connection>
+bool CancelReturnsSoon(const std::shared_ptr<Connection>& connection) {
   BoundedCall<bool> cancel([connection] {
     connection->Cancel();
     return true;
@@ -62,11 +80,17 @@ bool CancelReturnsSoon(const std::shared_ptr<PostgreSqlConnection>& connection) 
   return cancel.WaitFor(2s);
 }
 
-TEST(PostgreSqlSilentServer, ConnectTimesOutAtItsBound) {
+template <typename D>
+class SilentServer : public ::testing::Test {};
+
+using Drivers = ::testing::Types<MySqlDriver, PostgreSqlDriver>;
+TYPED_TEST_SUITE(SilentServer, Drivers);
+
+TYPED_TEST(SilentServer, ConnectTimesOutAtItsBound) {
   SilentPeer peer;
   ASSERT_TRUE(peer.Ok()) << peer.Error();
-  auto connection = std::make_shared<PostgreSqlConnection>();
-  auto call = StartConnect(connection, PeerInfo(peer, AnyLogin(), 2));
+  auto connection = std::make_shared<typename TypeParam::Connection>();
+  auto call = StartConnect(connection, PeerInfo(peer, AnyLogin(TypeParam::kDriver), 2));
   ASSERT_TRUE(call.WaitFor(20s)) << "Connect to a silent server did not end";
   EXPECT_FALSE(call.Value().ok);
   EXPECT_NE(call.Value().error.Lower().Find("timed out"), wxNOT_FOUND) << call.Value().error;
@@ -75,11 +99,11 @@ TEST(PostgreSqlSilentServer, ConnectTimesOutAtItsBound) {
   EXPECT_FALSE(connection->IsConnected());
 }
 
-TEST(PostgreSqlSilentServer, CancelEndsAConnectToASilentServer) {
+TYPED_TEST(SilentServer, CancelEndsAConnectToASilentServer) {
   SilentPeer peer;
   ASSERT_TRUE(peer.Ok()) << peer.Error();
-  auto connection = std::make_shared<PostgreSqlConnection>();
-  auto call = StartConnect(connection, PeerInfo(peer, AnyLogin(), 0));
+  auto connection = std::make_shared<typename TypeParam::Connection>();
+  auto call = StartConnect(connection, PeerInfo(peer, AnyLogin(TypeParam::kDriver), 0));
   // A cancel before Connect starts is not its business: cancel until it ends.
   for (int i = 0; i < 100 && !call.WaitFor(50ms); ++i) ASSERT_TRUE(CancelReturnsSoon(connection));
   ASSERT_TRUE(call.WaitFor(5s)) << "Cancel did not end the connect";
@@ -91,18 +115,19 @@ TEST(PostgreSqlSilentServer, CancelEndsAConnectToASilentServer) {
 
 // Through a peer in front of the real server that goes silent once the login
 // is done: the login's byte count is measured first through an open peer.
-class PostgreSqlSilentAfterLogin : public ::testing::Test {
+template <typename D>
+class SilentAfterLogin : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto server = testsupport::ServerFromEnvironment("QUORVELS_PG", "PostgreSQL (libpq)");
-    if (!server) GTEST_SKIP() << "QUORVELS_PG_* not set: start the server with scripts/test.sh";
+    auto server = testsupport::ServerFromEnvironment(D::kEnvironment, D::kDriver);
+    if (!server) GTEST_SKIP() << D::kEnvironment << "_* not set: start the server with scripts/test.sh";
     server_ = *server;
     const std::string host = server_.server.ToStdString();
     uint64_t loginBytes = 0;
     {
       SilentPeer open(host, server_.port, std::numeric_limits<uint64_t>::max());
       ASSERT_TRUE(open.Ok()) << open.Error();
-      PostgreSqlConnection probe;
+      typename D::Connection probe;
       wxString error;
       ASSERT_TRUE(probe.Connect(PeerInfo(open, server_, 10), &error)) << error;
       loginBytes = open.ServerBytes();
@@ -110,7 +135,7 @@ class PostgreSqlSilentAfterLogin : public ::testing::Test {
     ASSERT_GT(loginBytes, 0u);
     peer_ = std::make_unique<SilentPeer>(host, server_.port, loginBytes);
     ASSERT_TRUE(peer_->Ok()) << peer_->Error();
-    connection_ = std::make_shared<PostgreSqlConnection>();
+    connection_ = std::make_shared<typename D::Connection>();
     wxString error;
     ASSERT_TRUE(connection_->Connect(PeerInfo(*peer_, server_, 10), &error)) << error;
     ASSERT_TRUE(peer_->Silent());
@@ -121,16 +146,18 @@ class PostgreSqlSilentAfterLogin : public ::testing::Test {
     QueryResult result;
     wxString error;
     EXPECT_FALSE(connection_->Execute("SELECT 1", &result, &error));
-    EXPECT_EQ(error, "PostgreSQL is not connected.");
+    EXPECT_EQ(error, wxString(D::kName) + " is not connected.");
   }
 
   DbConnectionInfo server_;
   std::unique_ptr<SilentPeer> peer_;
-  std::shared_ptr<PostgreSqlConnection> connection_;
+  std::shared_ptr<typename D::Connection> connection_;
 };
 
-TEST_F(PostgreSqlSilentAfterLogin, StreamedQueryEndsAtItsTimeout) {
-  auto connection = connection_;
+TYPED_TEST_SUITE(SilentAfterLogin, Drivers);
+
+TYPED_TEST(SilentAfterLogin, StreamedQueryEndsAtItsTimeout) {
+  auto connection = this->connection_;
   BoundedCall<Outcome> call([connection] {
     CountingSink sink;
     StreamingOptions options;
@@ -141,17 +168,17 @@ TEST_F(PostgreSqlSilentAfterLogin, StreamedQueryEndsAtItsTimeout) {
   });
   ASSERT_TRUE(call.WaitFor(20s)) << "the query on a silent server did not end";
   EXPECT_FALSE(call.Value().ok);
-  EXPECT_EQ(call.Value().error, "PostgreSQL query timed out.");
+  EXPECT_EQ(call.Value().error, wxString(TypeParam::kName) + " query timed out.");
   EXPECT_GE(call.Seconds(), 0.9);
   EXPECT_LT(call.Seconds(), 4.0);
-  ExpectClosedCleanly();
+  this->ExpectClosedCleanly();
 }
 
-TEST_F(PostgreSqlSilentAfterLogin, CancelReturnsAtOnceAndEndsTheQuery) {
+TYPED_TEST(SilentAfterLogin, CancelReturnsAtOnceAndEndsTheQuery) {
   for (const bool streamed : {false, true}) {
     SCOPED_TRACE(streamed ? "streamed" : "buffered");
-    if (streamed) SetUp();
-    auto connection = connection_;
+    if (streamed) this->SetUp();
+    auto connection = this->connection_;
     BoundedCall<Outcome> call([connection, streamed] {
       Outcome outcome;
       if (streamed) {
@@ -163,7 +190,7 @@ TEST_F(PostgreSqlSilentAfterLogin, CancelReturnsAtOnceAndEndsTheQuery) {
       }
       return outcome;
     });
-    for (int i = 0; i < 100 && !call.WaitFor(50ms); ++i) ASSERT_TRUE(CancelReturnsSoon(connection_));
+    for (int i = 0; i < 100 && !call.WaitFor(50ms); ++i) ASSERT_TRUE(CancelReturnsSoon(this->connection_));
     ASSERT_TRUE(call.WaitFor(10s)) << "Cancel did not end the query on a silent server";
     EXPECT_FALSE(call.Value().ok);
     if (streamed) {
@@ -172,12 +199,12 @@ TEST_F(PostgreSqlSilentAfterLogin, CancelReturnsAtOnceAndEndsTheQuery) {
       EXPECT_NE(call.Value().error.Find("cancelled"), wxNOT_FOUND) << call.Value().error;
     }
     EXPECT_LT(call.Seconds(), 10.0);
-    ExpectClosedCleanly();
+    this->ExpectClosedCleanly();
   }
 }
 
-TEST_F(PostgreSqlSilentAfterLogin, CancelFlagEndsAStreamedQuery) {
-  auto connection = connection_;
+TYPED_TEST(SilentAfterLogin, CancelFlagEndsAStreamedQuery) {
+  auto connection = this->connection_;
   auto flag = std::make_shared<DbCancelFlag>(0);
   BoundedCall<Outcome> call([connection, flag] {
     CountingSink sink;
@@ -192,7 +219,7 @@ TEST_F(PostgreSqlSilentAfterLogin, CancelFlagEndsAStreamedQuery) {
   ASSERT_TRUE(call.WaitFor(10s)) << "the cancel flag did not end the query on a silent server";
   EXPECT_FALSE(call.Value().ok);
   EXPECT_EQ(call.Value().error, "");
-  ExpectClosedCleanly();
+  this->ExpectClosedCleanly();
 }
 
 }  // namespace
