@@ -60,6 +60,10 @@ class MyCanvas : public wxPanel {
   void SetZoom(double newZoom, const wxPoint& anchor);
   void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
   bool GetHighlightRect(wxRect& rect) const;
+  // The design page's scroll offset in window pixels.
+  wxPoint ScrollOffset() const;
+  // Where the page's content starts inside the sunken border.
+  wxPoint ContentOrigin() const;
 
   void SetVerticalGuide(int index, int x);
   void SetHorizontalGuide(int index, int y);

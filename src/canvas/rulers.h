@@ -6,7 +6,10 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+class MyCanvas;
 class MyScrolledWindow;
+class wxDC;
+class wxMenu;
 class QuorvelSection;
 
 // Commands of the left ruler's section menu.
@@ -25,10 +28,14 @@ class MyTopLabels : public wxWindow {
   int dragGuideIndex = -1;
 
   int ToPageX(int x) const;
+  // Paints the whole ruler of the given size into dc.
+  void Paint(wxDC& dc, const wxSize& size);
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
 
  private:
+  MyCanvas* Canvas() const;
+
   wxDECLARE_DYNAMIC_CLASS(MyTopLabels);
   wxDECLARE_EVENT_TABLE();
 };
@@ -49,6 +56,11 @@ class MyRightLabels : public wxWindow {
 
   wxPoint ToPagePoint(const wxPoint& point) const;
   QuorvelSection* SectionAtPoint(const wxPoint& pagePoint) const;
+  // Left of the guide strip; before the first paint, left of width - 32.
+  bool InSectionArea(int x) const;
+  // The section menu for menuSection, with its items enabled as they apply.
+  void BuildSectionMenu(wxMenu& menu) const;
+  void Paint(wxDC& dc, const wxSize& size);
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
   void OnInsertSection(wxCommandEvent& event);
@@ -57,6 +69,9 @@ class MyRightLabels : public wxWindow {
   void OnSelectSectionObjects(wxCommandEvent& event);
 
  private:
+  MyCanvas* Canvas() const;
+  void AfterSectionChange();
+
   wxDECLARE_DYNAMIC_CLASS(MyRightLabels);
   wxDECLARE_EVENT_TABLE();
 };
