@@ -133,7 +133,8 @@ void MyCanvas::SetZoom(double newZoom, const wxPoint& anchor) {
     Refresh(true);
     return;
   }
-  const wxSize virtualSize = designPage->GetVirtualSize();
+  // The page scrolls this canvas, which therefore holds the virtual size.
+  const wxSize virtualSize = GetVirtualSize();
   const wxSize view = GetClientSize();
   const int ox = std::clamp(RoundHalfAway(pagePoint.x * zoom) - anchor.x, 0, std::max(virtualSize.x - view.x, 0));
   const int oy = std::clamp(RoundHalfAway(pagePoint.y * zoom) - anchor.y, 0, std::max(virtualSize.y - view.y, 0));

@@ -37,6 +37,11 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID /*id*/, const wx
                                  height);
   canvas = new MyCanvas(this, top, left, wxPoint(kLeftRulerWidth + 1, kTopRulerHeight + 1), wxSize(width, height),
                         report);
+  // The children are created at the page's full size, but the sizer must fit
+  // them to the tab: the page scrolls the canvas instead of growing with it.
+  top->SetMinSize(wxSize(0, kTopRulerHeight));
+  left->SetMinSize(wxSize(kLeftRulerWidth, 0));
+  canvas->SetMinSize(wxSize(0, 0));
   SetTargetWindow(canvas);
   SetCursor(wxCursor(wxCURSOR_ARROW));
 
@@ -53,6 +58,10 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID /*id*/, const wx
 
   frame = host;
   SetScrollRate(1, 1);
+  // The canvas computed its scrollable area while the page was still its own
+  // scroll target; the page lays out at its own size and the canvas holds it.
+  SetVirtualSize(wxDefaultCoord, wxDefaultCoord);
+  canvas->UpdateVirtualSize();
 }
 
 MyScrolledWindow::~MyScrolledWindow() {
