@@ -141,6 +141,7 @@ class SectionOperations : public DesignPageTest {
 
   std::vector<QuorvelSection*>& Sections() { return report_->sections; }
 
+  std::multiset<wxString> deleted_;  // outlives the page, whose history may still free counted elements
   Quorvel* report_ = nullptr;
   QuorvelSection* header_ = nullptr;
   QuorvelSection* details_ = nullptr;
@@ -248,7 +249,7 @@ TEST_F(SectionOperations, MergeKeepsTheElementsWhereTheyWereOnThePage) {
 TEST_F(SectionOperations, MergeDropsTheHistoryOfTheMergedSection) {
   ASSERT_TRUE(Canvas()->InsertSectionBelow(details_));
   QuorvelSection* lower = Sections()[2];
-  std::multiset<wxString> deleted;
+  std::multiset<wxString>& deleted = deleted_;
   // A removed element kept alive by an undo entry that names the lower section.
   CanvasUndoEntry removed;
   removed.action = CanvasUndoAction::Removed;
@@ -275,7 +276,7 @@ TEST_F(SectionOperations, DeleteNeedsATwinAndSelectsANeighbour) {
 
   ASSERT_TRUE(Canvas()->InsertSectionBelow(details_));
   QuorvelSection* lower = Sections()[2];
-  std::multiset<wxString> deleted;
+  std::multiset<wxString>& deleted = deleted_;
   auto* gone = new CountedShape("gone", details_, deleted);
   details_->shapes.push_back(gone);
   DragShape* kept = AddShape(header_, ShapeKind::Label, "kept", 0, 0, 10, 10);
