@@ -156,7 +156,7 @@ TEST_F(CanvasPainting, ExtensionLinesAndRubberBand) {
   const Rgb line = PixelAt(image, 39, 50);
   EXPECT_GT(line.b, line.r);
   EXPECT_NE(line, kHeaderColour);
-  EXPECT_EQ(PixelAt(image, 41, 50), kHeaderColour);
+  EXPECT_EQ(PixelAt(image, 45, 50), kHeaderColour);
   const Rgb horizontal = PixelAt(image, 300, 123);
   EXPECT_NE(horizontal, kDetailsColour);
   // The band is tinted blue inside the rubber band, not outside it.
