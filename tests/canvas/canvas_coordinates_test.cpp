@@ -169,6 +169,18 @@ TEST_F(CanvasCoordinates, ZoomNearTheTopLeftEdgeStaysInTheScrollRange) {
   EXPECT_LE(start.y, std::max(VirtualSize().y - Canvas()->GetClientSize().y, 0));
 }
 
+TEST_F(CanvasCoordinates, ResizingTheTabKeepsTheScrollPositionInRange) {
+  ScrollTo(800, 1700);
+  frame_->SetClientSize(1400, 1100);
+  page_->SetSize(frame_->GetClientSize());
+  Yield();
+  EXPECT_GT(Canvas()->GetClientSize().x, 1000);
+  const wxPoint start = page_->GetViewStart();
+  EXPECT_LE(start.x, std::max(VirtualSize().x - Canvas()->GetClientSize().x, 0));
+  EXPECT_LE(start.y, std::max(VirtualSize().y - Canvas()->GetClientSize().y, 0));
+  EXPECT_GT(start.y, 0);
+}
+
 TEST_F(CanvasCoordinates, PageSizeInMillimetresSetsTheScrollableArea) {
   Canvas()->SetPageSizeMm(100, 50);
   EXPECT_EQ(Canvas()->pageSize, wxSize(400, 200));

@@ -162,6 +162,17 @@ TEST_F(Rulers, TopRulerTicksAndGuideMarkers) {
   const rendertest::Rgb marker = PixelAt(image, TopX(300), h - 4);
   EXPECT_LT(marker.r, 80);
   EXPECT_TRUE(IsWhite(image, TopX(300) + 10, h - 6));
+
+  // The ruler follows the canvas when the page scrolls.
+  page_->Scroll(200, 0);
+  Yield();
+  ASSERT_EQ(Canvas()->ScrollOffset().x, 200);
+  const wxImage scrolled = PaintRuler(top_);
+  EXPECT_LT(PixelAt(scrolled, TopX(300), h - 4).r, 80);
+  EXPECT_EQ(TopX(300), ox_ + 100);
+  SendMouse(top_, wxEVT_LEFT_DOWN, TopX(500), 10);
+  SendMouse(top_, wxEVT_LEFT_UP, TopX(500), 10);
+  EXPECT_EQ(Canvas()->verticalGuides, std::vector<int>({300, 500}));
 }
 
 TEST_F(Rulers, LeftRulerSelectsSectionsAndDragsHorizontalGuides) {

@@ -308,6 +308,20 @@ TEST_F(SectionOperations, DeleteNeedsATwinAndSelectsANeighbour) {
   EXPECT_FALSE(Canvas()->DeleteSection(lower));
 }
 
+TEST_F(SectionOperations, NothingKeepsPointingAtADeletedSection) {
+  ASSERT_TRUE(Canvas()->InsertSectionBelow(details_));
+  QuorvelSection* lower = Sections()[2];
+  Canvas()->clipboardShape = new DragShape(ShapeKind::Label, "copied", "", lower);
+  Canvas()->formatShape = new DragShape(ShapeKind::Label, "format", "", header_);
+  Canvas()->leftRuler->menuSection = lower;
+  Canvas()->selectedSection = lower;
+  ASSERT_TRUE(Canvas()->DeleteSection(lower));
+  EXPECT_EQ(Canvas()->clipboardShape->section, nullptr);
+  EXPECT_EQ(Canvas()->formatShape->section, header_);
+  EXPECT_EQ(Canvas()->leftRuler->menuSection, nullptr);
+  EXPECT_EQ(Canvas()->selectedSection, footer_);
+}
+
 TEST_F(SectionOperations, DeletingTheLastSectionSelectsThePrecedingTwin) {
   ASSERT_TRUE(Canvas()->InsertSectionBelow(footer_));
   QuorvelSection* last = Sections().back();
