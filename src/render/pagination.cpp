@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/debug_log.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
+#include "render/subreport_preparation.h"
 
 namespace {
 
@@ -67,9 +69,14 @@ class LayoutBuilder {
     std::vector<std::int32_t>& heights = memo[section];
     if (heights.empty()) heights.assign(static_cast<size_t>(std::max(report.rowCount, 0)) + 1, -1);
     const size_t slot = row < 0 ? 0 : static_cast<size_t>(row) + 1;
-    if (slot >= heights.size()) return std::max(report.MeasureSectionHeight(dc, section, row), 0);
-    if (heights[slot] < 0) heights[slot] = std::max(report.MeasureSectionHeight(dc, section, row), 0);
+    if (slot >= heights.size()) return MeasureOnce(section, row);
+    if (heights[slot] < 0) heights[slot] = MeasureOnce(section, row);
     return heights[slot];
+  }
+  std::int32_t MeasureOnce(QuorvelSection* section, std::int32_t row) {
+    return std::max(report.MeasureSectionHeight(dc, section, row, &prepared, &byElementRow, &subreportBytes,
+                                                &subreportBuilds, &subreportHits),
+                    0);
   }
   std::int64_t SumHeights(const std::vector<QuorvelSection*>& list, std::int32_t row) {
     std::int64_t sum = 0;
@@ -110,6 +117,10 @@ class LayoutBuilder {
   std::vector<LayoutBand> bands;
   std::vector<KeepRange> ranges;  // in closing order, so sorted by lastBand
   std::vector<std::int32_t> runStart;
+  // The subreports prepared by this build; installed only when it succeeds.
+  PreparedSubreportMap prepared;
+  SubreportByElementRowMap byElementRow;
+  std::uint64_t subreportBytes = 0, subreportBuilds = 0, subreportHits = 0;
 };
 
 void LayoutBuilder::BuildBands() {
@@ -120,6 +131,13 @@ void LayoutBuilder::BuildBands() {
 
   for (QuorvelSection* s : reportHeaders) AddBand(s, firstRow, -1, false, false);
   for (std::int32_t i = 0; i < report.rowCount; ++i) {
+    // Measuring may generate subreports row after row, so a cancel is heard
+    // here too and not only once a page.
+    if (IsCurrentGenerationCancelled()) {
+      report.layoutError = "Layout was cancelled.";
+      return;
+    }
+    if (!report.layoutError.empty()) return;
     if (i > 0) {
       for (std::int32_t j = groupCount - 1; j >= 0; --j) {
         if (!EndsAt(i - 1, j)) continue;
@@ -393,6 +411,13 @@ bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outRep
   std::int64_t headerSum = 0;
   for (const LayoutBand& band : bands)
     if (IsKind(band, SectionKind::ReportHeader)) headerSum += band.height;
+  report.preparedSubreports.swap(prepared);
+  report.subreportsByElementRow.swap(byElementRow);
+  report.subreportCacheBytes = subreportBytes;
+  DebugLog(wxString::Format("[SubreportCache] builds=%llu hits=%llu bytes=%llu",
+                            static_cast<unsigned long long>(subreportBuilds),
+                            static_cast<unsigned long long>(subreportHits),
+                            static_cast<unsigned long long>(subreportBytes)));
   report.layoutHeight = H;
   report.layoutOmitHeaders = omitHeaders;
   report.layoutValid = true;
@@ -407,6 +432,7 @@ bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outRep
 
 bool Quorvel::BuildLayout(wxDC* dc, std::int32_t printableHeight, bool omitHeaders, std::int32_t* outMaxFooterHeight,
                           std::int32_t* outReportHeaderHeight, std::int32_t* outTotalHeight) {
+  LayoutInProgressScope inProgress(this);
   LayoutBuilder builder(*this, dc, printableHeight < 1 ? 1 : printableHeight, omitHeaders);
   return builder.Build(outMaxFooterHeight, outReportHeaderHeight, outTotalHeight);
 }
