@@ -431,9 +431,6 @@ bool IsTimeoutMessage(const wxString& message) {
 
 bool Quorvel::RunGeneration(wxString* error) {
   std::shared_ptr<QuorvelGenerationControl> control = std::make_shared<QuorvelGenerationControl>();
-  // Started inside another run on this thread (a subreport while its parent
-  // is laid out): a cancel or time-out of that run ends this one too.
-  if (QuorvelGenerationControl* outer = CurrentGeneration()) outer->ForwardCancelTo(control);
   const GenerationResult::Value result = GenerateWithControl(generation, control, error);
   return result == GenerationResult::Built || result == GenerationResult::CacheHit;
 }

@@ -131,13 +131,9 @@ void LayoutBuilder::BuildBands() {
 
   for (QuorvelSection* s : reportHeaders) AddBand(s, firstRow, -1, false, false);
   for (std::int32_t i = 0; i < report.rowCount; ++i) {
-    // Measuring may generate subreports row after row, so a cancel is heard
-    // here too and not only once a page.
-    if (IsCurrentGenerationCancelled()) {
-      report.layoutError = "Layout was cancelled.";
-      return;
-    }
-    if (!report.layoutError.empty()) return;
+    // Measuring may generate subreports row after row: after a cancel no
+    // more are measured, and pagination reports it at its first page.
+    if (IsCurrentGenerationCancelled() || !report.layoutError.empty()) return;
     if (i > 0) {
       for (std::int32_t j = groupCount - 1; j >= 0; --j) {
         if (!EndsAt(i - 1, j)) continue;

@@ -10,7 +10,22 @@
 
 #include "base/debug_log.h"
 #include "model/quorvel.h"
+#include "render/subreport_preparation.h"
 #include "run_support/generation_control.h"
+
+namespace {
+
+// A subreport prepared while its parent is laid out generates under the
+// parent's layout: that layout's time limit and cancel stop it too.
+bool GenerateData(Quorvel& report, wxString* error) {
+  if (!IsAnyLayoutInProgress()) return report.RunGeneration(error);
+  auto control = std::make_shared<QuorvelGenerationControl>();
+  if (QuorvelGenerationControl* outer = CurrentGeneration()) outer->ForwardCancelTo(control);
+  const GenerationResult::Value result = report.GenerateWithControl(report.generation, control, error);
+  return result == GenerationResult::Built || result == GenerationResult::CacheHit;
+}
+
+}  // namespace
 
 std::int32_t Quorvel::PreparePrinting(std::int32_t printableHeight, std::int32_t* outPageCount,
                                       std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight,
@@ -25,7 +40,7 @@ std::int32_t Quorvel::PreparePrinting(std::int32_t printableHeight, std::int32_t
   lastError.clear();
 
   wxString generationError;
-  if (!RunGeneration(&generationError)) {
+  if (!GenerateData(*this, &generationError)) {
     lastError = generationError.empty() ? wxString("Cannot prepare report data.") : generationError;
     return -1;
   }

@@ -135,6 +135,8 @@ bool IsLayoutInProgress(const Quorvel* report) {
   return std::find(layoutsInProgress.begin(), layoutsInProgress.end(), report) != layoutsInProgress.end();
 }
 
+bool IsAnyLayoutInProgress() { return !layoutsInProgress.empty(); }
+
 wxString BindSubreportParameters(const Quorvel& parent, Quorvel& subreport, std::int32_t row) {
   wxString bindingKey;
   QuorvelParameters* own = subreport.parameters;

@@ -46,3 +46,4 @@ class LayoutInProgressScope {
   LayoutInProgressScope& operator=(const LayoutInProgressScope&) = delete;
 };
 bool IsLayoutInProgress(const Quorvel* report);
+bool IsAnyLayoutInProgress();
