@@ -16,7 +16,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
-#include "render/subreport_preparation.h"
+#include "render/layout_scope.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "base/debug_log.h"
 #include "model/quorvel.h"
-#include "render/subreport_preparation.h"
+#include "render/layout_scope.h"
 #include "run_support/generation_control.h"
 
 namespace {

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <wx/dc.h>
 #include <wx/image.h>
@@ -14,7 +18,9 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "model/prepared_cell.h"
 #include "render/element_drawing.h"
+#include "render/layout_scope.h"
 #include "render/subreport_preparation.h"
 #include "render/text_label.h"
 
@@ -22,14 +28,58 @@ namespace {
 
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-// The cell text a data or image field shows for the row, or empty.
-wxString BoundCellText(const Quorvel& report, const DragShape& element, std::int32_t row) {
-  if (row < 0 || row >= report.rowCount || !report.rows || !report.rows[row]) return wxString();
+// The cell a data or image field shows for the row, or null.
+const PreparedCell* BoundCell(const Quorvel& report, const DragShape& element, std::int32_t row) {
+  if (row < 0 || row >= report.rowCount || !report.rows || !report.rows[row]) return nullptr;
   const auto bound = report.shapeColumns.find(&element);
-  if (bound == report.shapeColumns.end()) return wxString();
+  if (bound == report.shapeColumns.end()) return nullptr;
   const std::int32_t column = bound->second;
-  if (column < 0 || static_cast<size_t>(column) >= report.columnNames.size()) return wxString();
-  return report.rows[row][column].Text();
+  if (column < 0 || static_cast<size_t>(column) >= report.columnNames.size()) return nullptr;
+  return &report.rows[row][column];
+}
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// Text heights of the outermost layout in progress, per element and text:
+// a long report shows the same texts row after row, and a text's height
+// needs it decoded, wrapped and measured. A label's text is its value, the
+// same on every row, so it is kept under the empty text.
+class TextHeightMemo {
+ public:
+  std::int32_t* Find(const DragShape* element, std::string_view text) {
+    Refresh();
+    const auto texts = heights_.find(element);
+    if (texts == heights_.end()) return nullptr;
+    const auto found = texts->second.find(text);
+    return found == texts->second.end() ? nullptr : &found->second;
+  }
+  void Store(const DragShape* element, std::string_view text, std::int32_t height) {
+    Refresh();
+    if (layout_ == 0) return;
+    auto& texts = heights_[element];
+    if (texts.size() < kMaxTextsPerElement) texts.emplace(std::string(text), height);
+  }
+
+ private:
+  static constexpr size_t kMaxTextsPerElement = 65536;
+  void Refresh() {
+    const std::uint64_t layout = CurrentLayoutNumber();
+    if (layout == layout_) return;
+    heights_.clear();
+    layout_ = layout;
+  }
+  std::uint64_t layout_ = 0;
+  std::unordered_map<const DragShape*,
+                     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>>
+      heights_;
+};
+
+TextHeightMemo& Memo() {
+  thread_local TextHeightMemo memo;
+  return memo;
 }
 
 // Height of the text as drawn when it grows: wrapped to the element's width,
@@ -79,16 +129,22 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
     if (!element) continue;
     std::int32_t grown = element->height;
     if (element->canGrow && element->barcode == 0) {
-      wxString text;
-      if (element->kind == ShapeKind::Label) {
-        text = element->value;
-      } else if (element->kind == ShapeKind::DataField || element->kind == ShapeKind::Image) {
-        text = BoundCellText(*this, *element, row);
-      }
-      if (element->kind == ShapeKind::Image && !text.empty()) {
-        grown = GrownImageHeight(*element, text);
-      } else if ((element->kind == ShapeKind::Label || element->kind == ShapeKind::DataField) && !text.empty()) {
-        const std::int32_t textHeight = GrownTextHeight(dc, *element, text);
+      const bool label = element->kind == ShapeKind::Label;
+      const PreparedCell* cell = nullptr;
+      if (element->kind == ShapeKind::DataField || element->kind == ShapeKind::Image)
+        cell = BoundCell(*this, *element, row);
+      if (element->kind == ShapeKind::Image && cell && !cell->Utf8().empty()) {
+        grown = GrownImageHeight(*element, cell->Text());
+      } else if ((label && !element->value.empty()) ||
+                 (element->kind == ShapeKind::DataField && cell && !cell->Utf8().empty())) {
+        const std::string_view key = label ? std::string_view() : cell->Utf8();
+        std::int32_t textHeight = 0;
+        if (const std::int32_t* known = Memo().Find(element, key)) {
+          textHeight = *known;
+        } else {
+          textHeight = GrownTextHeight(dc, *element, label ? element->value : cell->Text());
+          Memo().Store(element, key, textHeight);
+        }
         if (textHeight > element->height) grown = textHeight > kInt32Max - 4 ? kInt32Max : textHeight + 4;
       }
     }

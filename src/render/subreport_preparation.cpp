@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::int32_t kGrowingPrintableHeight = 100000000;
 
-thread_local std::vector<const Quorvel*> layoutsInProgress;
-
 // A subreport generated inside a layout never gets more rows or data than
 // the report that holds it. Its time is the layout's: the layout's control
 // stops it when the report's time runs out.
@@ -126,16 +124,6 @@ void RecordFirstPage(Quorvel& subreport, wxDC& dc, PreparedSubreport& entry) {
 }
 
 }  // namespace
-
-LayoutInProgressScope::LayoutInProgressScope(const Quorvel* report) { layoutsInProgress.push_back(report); }
-
-LayoutInProgressScope::~LayoutInProgressScope() { layoutsInProgress.pop_back(); }
-
-bool IsLayoutInProgress(const Quorvel* report) {
-  return std::find(layoutsInProgress.begin(), layoutsInProgress.end(), report) != layoutsInProgress.end();
-}
-
-bool IsAnyLayoutInProgress() { return !layoutsInProgress.empty(); }
 
 wxString BindSubreportParameters(const Quorvel& parent, Quorvel& subreport, std::int32_t row) {
   wxString bindingKey;

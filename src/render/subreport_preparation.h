@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "model/layout_types.h"
+#include "render/layout_scope.h"
 
 class DragShape;
 class Quorvel;
@@ -35,15 +36,3 @@ bool MeasureSubreportElement(Quorvel& parent, wxDC* dc, const DragShape& element
 // Binds the subreport's parameters for the parent's row ({??name} takes the
 // parent's parameter, {@@name} its variable) and returns the binding key.
 wxString BindSubreportParameters(const Quorvel& parent, Quorvel& subreport, std::int32_t row);
-
-// Marks a report as being laid out on this thread for as long as it lives,
-// so that a subreport that leads back to a report in the chain is refused.
-class LayoutInProgressScope {
- public:
-  explicit LayoutInProgressScope(const Quorvel* report);
-  ~LayoutInProgressScope();
-  LayoutInProgressScope(const LayoutInProgressScope&) = delete;
-  LayoutInProgressScope& operator=(const LayoutInProgressScope&) = delete;
-};
-bool IsLayoutInProgress(const Quorvel* report);
-bool IsAnyLayoutInProgress();
