@@ -251,6 +251,48 @@ TEST_F(SubreportLayout, SubreportsNamingEachOtherAreRefused) {
   EXPECT_TRUE(refused);
 }
 
+// Every binding gets rows lines of 20 units, whatever it binds.
+std::string LinesSql(int rows) {
+  return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) +
+         ") SELECT x AS \"lines.item\" FROM c";
+}
+
+TEST_F(SubreportLayout, FixedElementIsChargedItsOwnBox) {
+  element_->width = 100;
+  element_->height = 50;
+  lines_->parameters->filters[0] = "";
+  parent_.variables->formulas[0] = "return 1";  // one binding for all rows
+  parent_.variables->currentFormulas[0] = "return 1";
+  ASSERT_GE(Prepare(), 0) << parent_.lastError;
+  EXPECT_EQ(parent_.preparedSubreports.size(), 1u);
+  EXPECT_EQ(parent_.subreportCacheBytes, 20000u);  // 100 x 50 x 4
+}
+
+TEST_F(SubreportLayout, GrowingEntryAbove64MiBFailsTheLayout) {
+  // 1,000 units wide and 1,000 lines (20,000 units): 80,000,000 bytes.
+  element_->width = 1000;
+  element_->canGrow = true;
+  lines_->sql = LinesSql(1000);
+  lines_->parameters->filters[0] = "";
+  EXPECT_EQ(Prepare(), -1);
+  EXPECT_EQ(parent_.lastError, "Subreport 'Lines' bitmap exceeds the 64 MiB limit.");
+  EXPECT_TRUE(parent_.layoutPages.empty());
+  EXPECT_TRUE(parent_.preparedSubreports.empty());
+}
+
+TEST_F(SubreportLayout, EntriesOfOneLayoutStayUnder256MiB) {
+  // 800 lines each: 1,000 x 16,000 x 4 = 64,000,000 bytes an entry; every
+  // order binds its own id, and the fifth entry passes 268,435,456.
+  element_->width = 1000;
+  element_->canGrow = true;
+  lines_->sql = LinesSql(800);
+  lines_->parameters->filters[0] = "";
+  parent_.variables->formulas[0] = "return {$orders.id}";
+  parent_.variables->currentFormulas[0] = "return {$orders.id}";
+  EXPECT_EQ(Prepare(), -1);
+  EXPECT_EQ(parent_.lastError, "Subreport bitmap cache exceeds the 256 MiB limit.");
+}
+
 // Long enough that only a stop can end it in a test's time.
 constexpr const char* kEndlessSql =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000)"
