@@ -165,12 +165,10 @@ wxString BindSubreportParameters(const Quorvel& parent, Quorvel& subreport, std:
   return bindingKey;
 }
 
-bool MeasureSubreportElement(Quorvel& parent, wxDC* dc, const DragShape& element, std::int32_t row,
-                             const SubreportCaches& caches, std::int32_t& grown) {
-  if (!caches.prepared || !caches.byElementRow || !caches.bytes || !caches.builds || !caches.hits) {
-    parent.layoutError = "Internal subreport cache is unavailable.";
-    return false;
-  }
+namespace {
+
+bool MeasureUnguarded(Quorvel& parent, wxDC* dc, const DragShape& element, std::int32_t row,
+                      const SubreportCaches& caches, std::int32_t& grown) {
   const auto known = caches.byElementRow->find({&element, row});
   if (known != caches.byElementRow->end() && known->second) {
     Grow(element, *known->second, grown);
@@ -274,4 +272,22 @@ bool MeasureSubreportElement(Quorvel& parent, wxDC* dc, const DragShape& element
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool MeasureSubreportElement(Quorvel& parent, wxDC* dc, const DragShape& element, std::int32_t row,
+                             const SubreportCaches& caches, std::int32_t& grown) {
+  if (!caches.prepared || !caches.byElementRow || !caches.bytes || !caches.builds || !caches.hits) {
+    parent.layoutError = "Internal subreport cache is unavailable.";
+    return false;
+  }
+  // Binding, keys and entries all take memory; running out of it fails the
+  // layout with a message instead of leaving through the layout.
+  try {
+    return MeasureUnguarded(parent, dc, element, row, caches, grown);
+  } catch (const std::bad_alloc&) {
+    parent.layoutError = "Not enough memory to cache subreport bitmap.";
+    return false;
+  }
 }
