@@ -24,6 +24,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
+#include "render/subreport_preparation.h"
 #include "run_support/generation_control.h"
 #include "support/drawing_canvas.h"
 #include "support/report_fixture.h"
@@ -186,6 +187,29 @@ TEST_F(SubreportLayout, ParentParameterIsBoundForEveryRow) {
   EXPECT_EQ(parent_.preparedSubreports.size(), 1u);
   EXPECT_EQ(BandHeights(), (std::vector<std::int32_t>(6, 30)));  // customer 3: one line, 5 + 20
   EXPECT_EQ(lines_->parameters->GetCurrentValue(0), "3");
+}
+
+TEST(SubreportBinding, OnlyWholePlaceholdersAreBound) {
+  Quorvel parent("Parent");
+  parent.parameters->Add("CustomerId", "0", "");
+  parent.parameters->SetCurrentValue(0, "42");
+  parent.variables->Add("Total", "return 7");
+  Quorvel sub("Sub");
+  sub.parameters->Add("a", "{??CustomerId}", "");
+  sub.parameters->Add("b", "id={??CustomerId}", "");
+  sub.parameters->Add("c", "{@@Total}", "");  // no prepared column: the formula
+  sub.parameters->Add("d", "{??Nobody}", "");
+  const wxString key = BindSubreportParameters(parent, sub, 0);
+  EXPECT_EQ(sub.parameters->GetCurrentValue(0), "42");
+  EXPECT_EQ(sub.parameters->GetCurrentValue(1), "id={??CustomerId}");
+  EXPECT_EQ(sub.parameters->GetCurrentValue(2), "return 7");
+  EXPECT_EQ(sub.parameters->GetCurrentValue(3), "{??Nobody}");
+  EXPECT_EQ(key.utf8_string(),
+            "1:4"
+            "1:a14:{??CustomerId}2:42"
+            "1:b17:id={??CustomerId}17:id={??CustomerId}"
+            "1:c9:{@@Total}8:return 7"
+            "1:d10:{??Nobody}10:{??Nobody}");
 }
 
 TEST_F(SubreportLayout, FailingSubreportDrawsItsMessageInItsElement) {
