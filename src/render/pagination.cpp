@@ -7,16 +7,15 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "base/debug_log.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "render/layout_scope.h"
+#include "render/section_height_memo.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ bool IsKind(const LayoutBand& band, std::int32_t kind) { return band.section && 
 class LayoutBuilder {
  public:
   LayoutBuilder(Quorvel& report, wxDC* dc, std::int32_t height, bool omitHeaders)
-      : report(report), dc(dc), H(height), omitHeaders(omitHeaders) {}
+      : report(report), memo(report, dc), H(height), omitHeaders(omitHeaders) {}
 
   bool Build(std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight, std::int32_t* outTotalHeight);
 
@@ -63,21 +62,7 @@ class LayoutBuilder {
     return row == report.rowCount - 1 || KeyChanges(row, row + 1, g);
   }
 
-  // Memo of heights per section, indexed by row + 1 (row -1 included); -1
-  // means not measured yet.
-  std::int32_t Measure(QuorvelSection* section, std::int32_t row) {
-    std::vector<std::int32_t>& heights = memo[section];
-    if (heights.empty()) heights.assign(static_cast<size_t>(std::max(report.rowCount, 0)) + 1, -1);
-    const size_t slot = row < 0 ? 0 : static_cast<size_t>(row) + 1;
-    if (slot >= heights.size()) return MeasureOnce(section, row);
-    if (heights[slot] < 0) heights[slot] = MeasureOnce(section, row);
-    return heights[slot];
-  }
-  std::int32_t MeasureOnce(QuorvelSection* section, std::int32_t row) {
-    return std::max(report.MeasureSectionHeight(dc, section, row, &prepared, &byElementRow, &subreportBytes,
-                                                &subreportBuilds, &subreportHits),
-                    0);
-  }
+  std::int32_t Measure(QuorvelSection* section, std::int32_t row) { return memo.Height(section, row); }
   std::int64_t SumHeights(const std::vector<QuorvelSection*>& list, std::int32_t row) {
     std::int64_t sum = 0;
     for (QuorvelSection* s : list) sum += Measure(s, row);
@@ -105,7 +90,7 @@ class LayoutBuilder {
   void Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFooter, std::int64_t& total);
 
   Quorvel& report;
-  wxDC* dc;
+  SectionHeightMemo memo;
   const std::int32_t H;
   const bool omitHeaders;
 
@@ -113,14 +98,9 @@ class LayoutBuilder {
   std::vector<bool> keyed;   // enabled, not a summary reference: its key changes close inner runs
   std::vector<QuorvelSection*> reportHeaders, pageHeaders, details, reportFooters, pageFooters;
   std::vector<std::vector<QuorvelSection*>> groupHeaders, groupFooters;
-  std::unordered_map<QuorvelSection*, std::vector<std::int32_t>> memo;
   std::vector<LayoutBand> bands;
   std::vector<KeepRange> ranges;  // in closing order, so sorted by lastBand
   std::vector<std::int32_t> runStart;
-  // The subreports prepared by this build; installed only when it succeeds.
-  PreparedSubreportMap prepared;
-  SubreportByElementRowMap byElementRow;
-  std::uint64_t subreportBytes = 0, subreportBuilds = 0, subreportHits = 0;
 };
 
 void LayoutBuilder::BuildBands() {
@@ -407,13 +387,7 @@ bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outRep
   std::int64_t headerSum = 0;
   for (const LayoutBand& band : bands)
     if (IsKind(band, SectionKind::ReportHeader)) headerSum += band.height;
-  report.preparedSubreports.swap(prepared);
-  report.subreportsByElementRow.swap(byElementRow);
-  report.subreportCacheBytes = subreportBytes;
-  DebugLog(wxString::Format("[SubreportCache] builds=%llu hits=%llu bytes=%llu",
-                            static_cast<unsigned long long>(subreportBuilds),
-                            static_cast<unsigned long long>(subreportHits),
-                            static_cast<unsigned long long>(subreportBytes)));
+  memo.InstallSubreportCaches();
   report.layoutHeight = H;
   report.layoutOmitHeaders = omitHeaders;
   report.layoutValid = true;
