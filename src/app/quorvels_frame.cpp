@@ -126,6 +126,7 @@ QuorvelsFrame::~QuorvelsFrame() {
     config->Write(kPerspectiveConfigKey, m_auiManager->SavePerspective());
     config->Flush();
   }
+  DeleteTabsForShutdown();
   m_auiManager->UnInit();
   // UnInit detached it from the frame; nothing else refers to it.
   delete m_auiManager;

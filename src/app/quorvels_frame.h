@@ -115,6 +115,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   std::vector<ReportTabInfo> DescribeTabs() const;
   // After tabs closed: the selected design tab, else the first one, else none.
   void ChooseCurrentDesignPage();
+  // Deletes every tab, those that only point at a report first.
+  void DeleteTabsForShutdown();
 
   int ShowMessage(const wxString& message, const wxString& caption, long style);
   void ReportNotBuilt(const wxString& caption);
