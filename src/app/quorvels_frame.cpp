@@ -446,6 +446,23 @@ int QuorvelsFrame::ShowMessage(const wxString& message, const wxString& caption,
   return wxMessageBox(message, caption, style, this);
 }
 
+int QuorvelsFrame::AskQuestion(const wxString& message, const wxString& caption, long style,
+                               const wxString& yesLabel, const wxString& noLabel) {
+  int answer;
+  if (MessageHook()) {
+    answer = MessageHook()(message, caption, style);
+  } else {
+    wxMessageDialog dialog(this, message, caption, style);
+    dialog.SetYesNoLabels(yesLabel, noLabel);
+    switch (dialog.ShowModal()) {
+      case wxID_YES: answer = wxYES; break;
+      case wxID_NO: answer = wxNO; break;
+      default: answer = wxCANCEL; break;
+    }
+  }
+  return answer == wxYES || answer == wxNO ? answer : wxCANCEL;
+}
+
 void QuorvelsFrame::ReportNotBuilt(const wxString& caption) {
   ShowMessage(_("This command is not available in this build yet."), caption,
               wxOK | wxICON_WARNING);

@@ -119,6 +119,10 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   void DeleteTabsForShutdown();
 
   int ShowMessage(const wxString& message, const wxString& caption, long style);
+  // A question with its own labels for the Yes and No buttons; wxYES, wxNO
+  // or wxCANCEL (also for a closed box). Goes through the hook as well.
+  int AskQuestion(const wxString& message, const wxString& caption, long style, const wxString& yesLabel,
+                  const wxString& noLabel);
   void ReportNotBuilt(const wxString& caption);
 
   // Handlers of commands whose features come with later work say so honestly.

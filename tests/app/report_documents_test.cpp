@@ -639,6 +639,23 @@ TEST_F(DocumentsTest, ClosePromptSaveWritesTheFileFirst) {
   EXPECT_EQ(reread.name, "After");
 }
 
+TEST_F(DocumentsTest, ClosePromptGoesThroughTheMessageHookWhenOneIsSet) {
+  SendCommand(qvid::MenuNew);
+  std::vector<wxString> asked;
+  int answer = wxCANCEL;
+  QuorvelsFrame::SetMessageBoxHandler([&](const wxString& message, const wxString& caption, long) {
+    asked.push_back(caption + ": " + message);
+    return answer;
+  });
+  WithoutDialogs([&] { PressTabClose(0); });
+  EXPECT_EQ(Notebook()->GetPageCount(), 1u);
+  answer = wxNO;
+  WithoutDialogs([&] { PressTabClose(0); });
+  QuorvelsFrame::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(Notebook()->GetPageCount(), 0u);
+  EXPECT_EQ(asked, (std::vector<wxString>(2, "Unsaved changes: Save changes before closing?\nNew report")));
+}
+
 TEST_F(DocumentsTest, ClosePromptSaveWithACancelledDialogKeepsTheTab) {
   SendCommand(qvid::MenuNew);
   wxTEST_DIALOG(PressTabClose(0), ExpectMessage(wxYES, &shown_), ExpectFile("", wxID_CANCEL));
