@@ -385,12 +385,17 @@ struct BadFileCase {
 
 class BadFileTest : public DocumentsTest, public ::testing::WithParamInterface<BadFileCase> {};
 
+constexpr const char* kFolder = "<a folder>";
 constexpr const char* kNotAReport = "Can't open report file. Only Quorvels JSON definitions are supported.";
 
 TEST_P(BadFileTest, OpensNoTabAndSaysWhy) {
   const BadFileCase& c = GetParam();
   const wxString path = dir_.File(c.name);
-  if (c.content) WriteBytes(path, c.content);
+  if (c.content && wxString(c.content) == kFolder) {
+    ASSERT_TRUE(wxMkdir(path));
+  } else if (c.content) {
+    WriteBytes(path, c.content);
+  }
   wxTEST_DIALOG(frame_->OpenReport(path), ExpectMessage(wxOK, &shown_));
   EXPECT_EQ(Notebook()->GetPageCount(), 0u);
   EXPECT_TRUE(RecentFiles().empty());
@@ -409,6 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"empty", "empty.json", "", kNotAReport},
         BadFileCase{"notJson", "notes.json", "just some text", kNotAReport},
         BadFileCase{"missing", "missing.json", nullptr, kNotAReport},
+        BadFileCase{"folder", "folder.json", kFolder, kNotAReport},
+        BadFileCase{"notUtf8", "latin1.json", "{\"fmt\":\"Quorvels\",\"n\":\"Gr\xfc\xdfe\"}", kNotAReport},
         BadFileCase{"dataExport", "export.json",
                     "{\"format\":\"QuorvelsData\",\"version\":1,\"columns\":[],\"rows\":[]}",
                     "This file contains exported report data, not an editable report definition.\n"
