@@ -562,6 +562,31 @@ TEST_F(DocumentsTest, SaveAsAsksAgainWhenTheAddedExtensionHitsAnExistingFile) {
   EXPECT_FALSE(frame_->IsReportModified(report));
 }
 
+TEST_F(DocumentsTest, SaveOfAReportOpenedUnderAnotherExtensionWritesJsonBesideIt) {
+  const wxString legacy = dir_.File("legacy.txt");
+  WriteReportFile(legacy, "Legacy");
+  const wxString twin = dir_.File("legacy.json");
+  WriteBytes(twin, "someone else's file");
+  OpenFile(legacy);
+  Quorvel* report = ReportOf(0);
+  frame_->SetReportModified(report, true);
+
+  // The .json twin exists: the plain Save asks before replacing it too.
+  wxTEST_DIALOG(SendCommand(qvid::MenuSave), ExpectMessage(wxNO, &shown_));
+  EXPECT_EQ(ReadBytes(twin), "someone else's file");
+  EXPECT_EQ(report->path, legacy);
+  EXPECT_TRUE(frame_->IsReportModified(report));
+
+  ASSERT_TRUE(wxRemoveFile(twin));
+  WithoutDialogs([&] { SendCommand(qvid::MenuSave); });
+  EXPECT_EQ(report->path, twin);
+  EXPECT_EQ(Caption(0), "legacy.json");
+  Quorvel reread("x");
+  ASSERT_EQ(reread.LoadFromFile(twin, ""), 0);
+  EXPECT_EQ(reread.name, "Legacy");
+  EXPECT_TRUE(wxFileName::FileExists(legacy));  // the original stays
+}
+
 TEST_F(DocumentsTest, FailedSaveKeepsTheReportModifiedAndTheOldPath) {
   const wxString folder = dir_.File("gone-folder");
   ASSERT_TRUE(wxMkdir(folder));
