@@ -747,6 +747,22 @@ TEST_F(DependentTabsTest, SubreportTabWorksOnItsParent) {
   EXPECT_TRUE(frame_->IsReportModified(parent_));
 }
 
+TEST_F(DependentTabsTest, SaveFollowsTheSelectedDesignTabAndStaysOverAPreview) {
+  OpenWithDependents();
+  SendCommand(qvid::MenuNew);  // tab 3, modified
+  EXPECT_TRUE(SaveEnabled());
+  Notebook()->SetSelection(0);  // the opened report, unmodified
+  EXPECT_EQ(frame_->GetCurrentDesignPage(), Page(0));
+  EXPECT_FALSE(SaveEnabled());
+  Notebook()->SetSelection(3);
+  EXPECT_TRUE(SaveEnabled());
+  // A preview in front keeps the last design tab current.
+  Notebook()->SetSelection(2);
+  EXPECT_EQ(frame_->GetCurrentDesignPage(), Page(3));
+  EXPECT_TRUE(SaveEnabled());
+  EXPECT_TRUE(SaveAsEnabled());
+}
+
 TEST_F(DependentTabsTest, ClosingTheReportTabClosesItsDependentTabs) {
   OpenWithDependents();
   SendCommand(qvid::MenuNew);  // another report, which stays
