@@ -496,6 +496,14 @@ TEST_F(DocumentsTest, FirstSaveProposesTheNewNameAndWritesTheFile) {
   EXPECT_FALSE(SaveEnabled());
 }
 
+TEST_F(DocumentsTest, FirstSaveOfAReportNamedWithASlashProposesAPlainName) {
+  SendCommand(qvid::MenuNew);
+  ReportOf(0)->name = "Q3/Sales";
+  Proposed proposed;
+  wxTEST_DIALOG(SendCommand(qvid::MenuSave), ExpectFile("", wxID_CANCEL, &proposed));
+  EXPECT_EQ(proposed.name, "Q3_Sales.json");
+}
+
 TEST_F(DocumentsTest, CancelledSaveDialogChangesNothing) {
   SendCommand(qvid::MenuNew);
   Quorvel* report = ReportOf(0);
