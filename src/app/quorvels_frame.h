@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/filedlg.h>
@@ -13,11 +14,13 @@
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
+#include "app/report_tabs.h"
 #include "canvas/design_host.h"
 
 class wxPrintData;
 class MyScrolledWindow;
 class Quorvel;
+class QuorvelSection;
 class DragShape;
 
 // Settings paths of the main window.
@@ -43,11 +46,29 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   void ShowCursorPosition(int x, int y) override;
   void ShowObjectSize(int width, int height) override;
 
-  // What the design pages ask of the window.
+  // Report documents (report_documents.cpp). The root of a subreport is the
+  // first top-level report of a design tab that contains it.
+  Quorvel* ResolveRootReport(Quorvel* report) const;
+  bool IsReportModified(Quorvel* report) const;
   void SetReportModified(Quorvel* report, bool modified) override;
+  void UpdateSaveState();
+  void NewReport();
+  void OpenReport(const wxString& path);
+  // Adds and selects a design tab; it owns the report unless that is a subreport.
+  MyScrolledWindow* OpenReportTab(Quorvel* report, const wxString& title);
+  // A subreport tab asked for by a design page, captioned "Subreport: " + name.
+  void OpenReportTab(Quorvel* report) override;
+  // Save / Discard / Cancel; true when saved, discarded or not modified.
+  bool ConfirmSaveChanges(Quorvel* report);
+  bool SaveReport(Quorvel* report, bool saveAs);
+  bool SaveCurrentReport(bool saveAs);
+  const std::set<Quorvel*>& GetModifiedReports() const { return m_modifiedReports; }
+
+  // Filled by the explorer tree and the property inspector.
+  void FillTree(Quorvel* report);
+  void ShowReportProperties();
   void ShowSectionProperties(QuorvelSection* section) override;
   void ShowElementProperties(DragShape* shape) override;
-  void OpenReportTab(Quorvel* report) override;
 
   void AddFileToHistory(const wxString& path);
   void SaveFileHistory();
@@ -87,9 +108,21 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   void BindCommands();
   void CreatePropertyGrid();
   void RestorePerspective();
-  void UpdateSaveState();
+
+  Quorvel* CurrentReport() const;
+  MyScrolledWindow* CreateDesignPage(Quorvel* report);
+  bool ConfirmReplaceFile(const wxString& path);
+  std::vector<ReportTabInfo> DescribeTabs() const;
+  // After tabs closed: the selected design tab, else the first one, else none.
+  void ChooseCurrentDesignPage();
+  // Deletes every tab, those that only point at a report first.
+  void DeleteTabsForShutdown();
 
   int ShowMessage(const wxString& message, const wxString& caption, long style);
+  // A question with its own labels for the Yes and No buttons; wxYES, wxNO
+  // or wxCANCEL (also for a closed box). Goes through the hook as well.
+  int AskQuestion(const wxString& message, const wxString& caption, long style, const wxString& yesLabel,
+                  const wxString& noLabel);
   void ReportNotBuilt(const wxString& caption);
 
   // Handlers of commands whose features come with later work say so honestly.
