@@ -136,7 +136,10 @@ void DrawLegend(wxDC& dc, const ChartLayoutResult& layout, const ChartDefinition
     // Entries below the legend would be clipped away; measuring them only costs.
     if (y > legend.y + legend.height) break;
     if (rows) {
-      const std::int32_t full = dc.GetTextExtent(entry.text).x;
+      // A text with more characters than the legend has pixels cannot fit.
+      const std::int32_t full = entry.text.length() > static_cast<std::size_t>(legend.width) + 16
+                                    ? legend.width
+                                    : dc.GetTextExtent(entry.text).x;
       if (left + legend.width - 1 < full + x + 30 && x > left + 5) {
         y += 18;
         x = left + 5;

@@ -7,6 +7,7 @@
 #include <wx/brush.h>
 #include <wx/pen.h>
 
+#include "chart/drawing/chart_layout.h"
 #include "chart/drawing/chart_scales.h"
 #include "chart/drawing/drawing_support.h"
 
@@ -239,9 +240,10 @@ void DrawTargetLines(wxDC& dc, const wxRect& plot, const ChartDefinition& defini
     dc.SetPen(wxPen(line.color, line.width, wxPENSTYLE_SHORT_DASH));
     dc.DrawLine(plot.x, y, plot.x + plot.width - 1, y);
     if (!line.label.empty()) {
-      const wxSize size = dc.GetTextExtent(line.label);
+      const wxString label = EllipsizeText(line.label, std::max(plot.width - 8, 30), dc);
+      const wxSize size = dc.GetTextExtent(label);
       dc.SetTextForeground(line.color);
-      dc.DrawText(line.label, plot.x + plot.width - size.x - 4, y - size.y - 2);
+      dc.DrawText(label, plot.x + plot.width - size.x - 4, y - size.y - 2);
     }
   }
 }
@@ -253,9 +255,10 @@ void DrawBarTargetLines(wxDC& dc, const wxRect& plot, const ChartDefinition& def
     dc.SetPen(wxPen(line.color, line.width, wxPENSTYLE_SHORT_DASH));
     dc.DrawLine(x, plot.y, x, plot.y + plot.height - 1);
     if (!line.label.empty()) {
-      const wxSize size = dc.GetTextExtent(line.label);
+      const wxString label = EllipsizeText(line.label, std::max(plot.height - 6, 30), dc);
+      const wxSize size = dc.GetTextExtent(label);
       dc.SetTextForeground(line.color);
-      dc.DrawRotatedText(line.label, x + size.y + 2, plot.y + size.x + 3, 90);
+      dc.DrawRotatedText(label, x + size.y + 2, plot.y + size.x + 3, 90);
     }
   }
 }
