@@ -1,6 +1,9 @@
 #include "chart/drawing/drawing_support.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <wx/dcgraph.h>
 
 #include "chart/data/chart_number.h"
 
@@ -29,6 +32,64 @@ void DrawTextCentred(wxDC& dc, const wxString& text, std::int32_t cx, std::int32
   wxCoord tw = 0, th = 0;
   dc.GetTextExtent(text, &tw, &th);
   dc.DrawText(text, cx - tw / 2, cy - th / 2);
+}
+
+namespace {
+
+// Drops repeated points and points in the middle of a straight run: a line
+// through them looks the same and strokes faster.
+std::vector<wxPoint> WithoutStraightRuns(const std::vector<wxPoint>& points) {
+  std::vector<wxPoint> kept;
+  kept.reserve(points.size());
+  for (const wxPoint& p : points) {
+    if (!kept.empty() && kept.back() == p) continue;
+    if (kept.size() >= 2) {
+      const wxPoint& a = kept[kept.size() - 2];
+      const wxPoint& b = kept.back();
+      const std::int64_t abx = b.x - a.x, aby = b.y - a.y, bpx = p.x - b.x, bpy = p.y - b.y;
+      if (abx * bpy - aby * bpx == 0 && abx * bpx + aby * bpy > 0) {
+        kept.back() = p;
+        continue;
+      }
+    }
+    kept.push_back(p);
+  }
+  return kept;
+}
+
+}  // namespace
+
+void DrawPolyline(wxDC& dc, const std::vector<wxPoint>& all) {
+  constexpr std::size_t kPiece = 32;
+  const std::vector<wxPoint> points = WithoutStraightRuns(all);
+  if (points.size() < 2) return;
+  for (std::size_t start = 0; start + 1 < points.size(); start += kPiece) {
+    const std::size_t count = std::min(kPiece + 1, points.size() - start);
+    dc.DrawLines(static_cast<int>(count), points.data() + start);
+  }
+}
+
+wxGraphicsContext* GraphicsOf(wxDC& dc) {
+  auto* smooth = wxDynamicCast(&dc, wxGCDC);
+  return smooth ? smooth->GetGraphicsContext() : nullptr;
+}
+
+void FillDots(wxDC& dc, const std::vector<wxPoint>& centres, std::int32_t diameter) {
+  const std::int32_t half = diameter / 2;
+  if (wxGraphicsContext* gc = GraphicsOf(dc)) {
+    // A few dots per path: one fill per dot costs a call each, one fill of
+    // them all makes the filler slow down badly.
+    constexpr std::size_t kPerPath = 16;
+    for (std::size_t start = 0; start < centres.size(); start += kPerPath) {
+      wxGraphicsPath path = gc->CreatePath();
+      for (std::size_t k = start; k < std::min(start + kPerPath, centres.size()); ++k)
+        path.AddEllipse(centres[k].x - half, centres[k].y - half, diameter, diameter);
+      gc->FillPath(path, wxWINDING_RULE);
+    }
+    return;
+  }
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  for (const wxPoint& p : centres) dc.DrawEllipse(p.x - half, p.y - half, diameter, diameter);
 }
 
 std::int32_t ClampPixel(double value) {

@@ -49,6 +49,33 @@ double StackValue(const ChartDefinition& definition, const PreparedCategory& cat
   return definition.stacking == ChartStacking::Percent ? ShareOfCategoryTotal(category, i) : ValueAt(category, i);
 }
 
+// The polygon of the points and their base points in reverse, filled in the
+// lighter tint (odd-even) and outlined in the colour. It is filled in pieces
+// between points: the pieces meet on whole-pixel columns, so they leave no
+// seams, and the anti-aliased filler slows down badly on one long polygon.
+void FillArea(wxDC& dc, const std::vector<wxPoint>& points, const std::vector<wxPoint>& bases,
+              const wxColour& colour) {
+  constexpr std::size_t kPiece = 32;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(AreaTint(colour), wxBRUSHSTYLE_SOLID));
+  std::vector<wxPoint> piece;
+  for (std::size_t start = 0; start + 1 < points.size(); start += kPiece) {
+    const std::size_t end = std::min(start + kPiece, points.size() - 1);
+    piece.assign(points.begin() + start, points.begin() + end + 1);
+    for (std::size_t k = end + 1; k-- > start;) piece.push_back(bases[k]);
+    dc.DrawPolygon(static_cast<int>(piece.size()), piece.data(), 0, 0, wxODDEVEN_RULE);
+  }
+  // The outline along the points lies under the series' wider line in the
+  // same colour, which is drawn next: only the ends and the base are seen.
+  std::vector<wxPoint> outline;
+  outline.reserve(bases.size() + 2);
+  outline.push_back(points.front());
+  outline.insert(outline.end(), bases.begin(), bases.end());
+  outline.push_back(points.back());
+  dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+  DrawPolyline(dc, outline);
+}
+
 }  // namespace
 
 wxColour AreaTint(const wxColour& colour) {
@@ -138,17 +165,13 @@ void PaintLines(wxDC& dc, const wxRect& plot, const ChartDefinition& definition,
     }
     const wxColour colour = SeriesColour(data, s);
     if (area && points.size() >= 2) {
-      std::vector<wxPoint> polygon(points);
-      polygon.insert(polygon.end(), bases.rbegin(), bases.rend());
-      dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
-      dc.SetBrush(wxBrush(AreaTint(colour), wxBRUSHSTYLE_SOLID));
-      dc.DrawPolygon(static_cast<int>(polygon.size()), polygon.data(), 0, 0, wxODDEVEN_RULE);
+      FillArea(dc, points, bases, colour);
     }
     dc.SetPen(wxPen(colour, 2, wxPENSTYLE_SOLID));
-    if (points.size() >= 2) dc.DrawLines(static_cast<int>(points.size()), points.data());
+    DrawPolyline(dc, points);
     if (definition.markers) {
       dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-      for (const wxPoint& p : points) dc.DrawEllipse(p.x - 3, p.y - 3, 6, 6);
+      FillDots(dc, points, 6);
     }
     if (definition.valueLabels) {
       dc.SetTextForeground(definition.textColor);
@@ -225,9 +248,10 @@ void PaintPareto(wxDC& dc, const wxRect& plot, const ChartDefinition& definition
     points.emplace_back(x, ValueToY(plot, cumulative * 100.0 / total, 0.0, 100.0));
   }
   dc.SetPen(wxPen(kParetoLineColour, 2, wxPENSTYLE_SOLID));
-  if (points.size() >= 2) dc.DrawLines(static_cast<int>(points.size()), points.data());
+  DrawPolyline(dc, points);
+  dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(kParetoLineColour, wxBRUSHSTYLE_SOLID));
-  for (const wxPoint& p : points) dc.DrawEllipse(p.x - 3, p.y - 3, 6, 6);
+  FillDots(dc, points, 6);
 }
 
 void DrawTargetLines(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, double min, double max,

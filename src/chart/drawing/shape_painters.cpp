@@ -40,30 +40,41 @@ void PaintPie(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, c
   const std::int32_t cy = plot.y + plot.height / 2;
   const double twoPi = 2.0 * std::numbers::pi;
 
-  dc.SetPen(wxPen(definition.backgroundColor, 1, wxPENSTYLE_SOLID));
-  // Angles run clockwise from 12 o'clock here; the toolkit counts degrees
-  // counter-clockwise from 3 o'clock.
+  // Angles run clockwise from 12 o'clock here.
+  struct Slice {
+    std::size_t category;
+    double start, sweep;
+  };
+  std::vector<Slice> slices;
   double start = 0.0;
+  for (std::size_t i = 0; i < data.categories.size(); ++i) {
+    double v = 0.0;
+    if (!SliceValue(data.categories[i], v)) continue;
+    const double sweep = twoPi * v / total;
+    slices.push_back({i, start, sweep});
+    start += sweep;
+  }
+  // The toolkit counts degrees counter-clockwise from 3 o'clock.
+  dc.SetPen(wxPen(definition.backgroundColor, 1, wxPENSTYLE_SOLID));
+  for (const Slice& slice : slices) {
+    dc.SetBrush(wxBrush(DefaultSeriesColour(static_cast<std::uint32_t>(slice.category % 12)), wxBRUSHSTYLE_SOLID));
+    if (slice.sweep >= twoPi - 1e-9) {
+      dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
+    } else {
+      const double from = 90.0 - (slice.start + slice.sweep) * 180.0 / std::numbers::pi;
+      const double to = 90.0 - slice.start * 180.0 / std::numbers::pi;
+      dc.DrawEllipticArc(cx - r, cy - r, 2 * r, 2 * r, from, to);
+    }
+  }
   struct Label {
     double middle;
     double value;
   };
   std::vector<Label> labels;
-  for (std::size_t i = 0; i < data.categories.size(); ++i) {
-    double v = 0.0;
-    if (!SliceValue(data.categories[i], v)) continue;
-    const double sweep = twoPi * v / total;
-    dc.SetBrush(wxBrush(DefaultSeriesColour(static_cast<std::uint32_t>(i % 12)), wxBRUSHSTYLE_SOLID));
-    if (sweep >= twoPi - 1e-9) {
-      dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
-    } else {
-      const double from = 90.0 - (start + sweep) * 180.0 / std::numbers::pi;
-      const double to = 90.0 - start * 180.0 / std::numbers::pi;
-      dc.DrawEllipticArc(cx - r, cy - r, 2 * r, 2 * r, from, to);
-    }
-    if (definition.valueLabels && sweep > 0.08) labels.push_back({start + sweep / 2.0, v});
-    start += sweep;
-  }
+  if (definition.valueLabels)
+    for (const Slice& slice : slices)
+      if (slice.sweep > 0.08)
+        labels.push_back({slice.start + slice.sweep / 2.0, FirstFiniteOrZero(data.categories[slice.category])});
   if (!labels.empty()) {
     dc.SetTextForeground(definition.textColor);
     const std::int32_t reach = r * 68 / 100;
@@ -98,9 +109,10 @@ void PaintScatter(wxDC& dc, const wxRect& plot, const ChartDefinition& definitio
     }
     const wxColour colour = SeriesColour(data, i);
     dc.SetPen(wxPen(colour, 2, wxPENSTYLE_SOLID));
-    if (points.size() >= 2) dc.DrawLines(static_cast<int>(points.size()), points.data());
+    DrawPolyline(dc, points);
+    dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    for (const wxPoint& p : points) dc.DrawEllipse(p.x - dot / 2, p.y - dot / 2, dot, dot);
+    FillDots(dc, points, dot);
   }
 }
 
@@ -169,7 +181,8 @@ void PaintSparkline(wxDC& dc, const wxRect& plot, const ChartDefinition& definit
     }
     if (points.empty()) return;
     dc.SetPen(wxPen(colour, 2, wxPENSTYLE_SOLID));
-    if (points.size() >= 2) dc.DrawLines(static_cast<int>(points.size()), points.data());
+    DrawPolyline(dc, points);
+    dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
     dc.DrawEllipse(points.front().x - 2, points.front().y - 2, 4, 4);
     dc.DrawEllipse(points.back().x - 3, points.back().y - 3, 6, 6);
