@@ -29,13 +29,14 @@ namespace {
 // PostScript printer's).
 std::unique_ptr<wxGCDC> MakeSmoothContext(wxDC& dc) {
   if (!dc.GetImpl() || !dc.GetImpl()->GetCairoContext()) return nullptr;
+  // The class is asked first: wxDynamicCast casts before it checks.
   wxGraphicsContext* gc = nullptr;
-  if (auto* printer = wxDynamicCast(&dc, wxPrinterDC))
-    gc = wxGraphicsContext::Create(*printer);
-  else if (auto* memory = wxDynamicCast(&dc, wxMemoryDC))
-    gc = wxGraphicsContext::Create(*memory);
-  else if (auto* window = wxDynamicCast(&dc, wxWindowDC))
-    gc = wxGraphicsContext::Create(*window);
+  if (dc.IsKindOf(wxCLASSINFO(wxPrinterDC)))
+    gc = wxGraphicsContext::Create(static_cast<wxPrinterDC&>(dc));
+  else if (dc.IsKindOf(wxCLASSINFO(wxMemoryDC)))
+    gc = wxGraphicsContext::Create(static_cast<wxMemoryDC&>(dc));
+  else if (dc.IsKindOf(wxCLASSINFO(wxWindowDC)))
+    gc = wxGraphicsContext::Create(static_cast<wxWindowDC&>(dc));
   if (!gc) return nullptr;
   auto smooth = std::make_unique<wxGCDC>(gc);
   if (!smooth->IsOk()) return nullptr;

@@ -70,8 +70,8 @@ void DrawPolyline(wxDC& dc, const std::vector<wxPoint>& all) {
 }
 
 wxGraphicsContext* GraphicsOf(wxDC& dc) {
-  auto* smooth = wxDynamicCast(&dc, wxGCDC);
-  return smooth ? smooth->GetGraphicsContext() : nullptr;
+  if (!dc.IsKindOf(wxCLASSINFO(wxGCDC))) return nullptr;
+  return static_cast<wxGCDC&>(dc).GetGraphicsContext();
 }
 
 void FillDots(wxDC& dc, const std::vector<wxPoint>& centres, std::int32_t diameter) {
