@@ -60,13 +60,13 @@ void DrawWithData(wxDC& dc, const wxRect& rect, const reportchart::ChartDefiniti
 
 void DrawChartElement(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart,
                       const std::shared_ptr<reportchart::PreparedData>& data) {
-  if (rect.width <= 0 || rect.height <= 0) return;
+  if (rect.width <= 0 || rect.height <= 0 || !dc.IsOk()) return;
   static const reportchart::PreparedData kNoData;
   DrawWithData(dc, rect, chart, data ? *data : kNoData);
 }
 
 void DrawChartDesign(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart) {
-  if (rect.width <= 0 || rect.height <= 0) return;
+  if (rect.width <= 0 || rect.height <= 0 || !dc.IsOk()) return;
   reportchart::PreparedData sample;
   try {
     sample = reportchart::MakeSampleData(chart);

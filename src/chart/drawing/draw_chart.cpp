@@ -172,6 +172,7 @@ void DrawPlot(wxDC& dc, const wxRect& rect, const ChartDefinition& chart, const 
 
 bool DrawChart(wxDC& dc, const wxRect& rect, const ChartDefinition& definition, const PreparedData& data) {
   if (rect.width <= 0 || rect.height <= 0) return false;
+  if (!dc.IsOk()) return false;  // a memory context without a bitmap, for one
   ChartDefinition chart(definition);
   chart.Normalize();
   DcStateSaver state(dc);

@@ -13,7 +13,8 @@ namespace reportchart {
 // data's message or the empty text when there are no categories), drawn
 // anti-aliased where the context allows, on a normalised copy of the
 // definition. The context's font, pen, brush, text colour and clipping are
-// left as they were. False, with nothing drawn, for a rectangle without area.
+// left as they were. False, with nothing drawn, for a rectangle without area
+// or a context that cannot draw.
 bool DrawChart(wxDC& dc, const wxRect& rect, const ChartDefinition& definition, const PreparedData& data);
 
 }  // namespace reportchart

@@ -399,6 +399,8 @@ TEST(DrawChart, EmptyRectangleDrawsNothing) {
   EXPECT_FALSE(DrawChart(canvas.dc(), wxRect(10, 10, 0, 20), Chart(ChartKind::Column), Data({{1}})));
   EXPECT_FALSE(DrawChart(canvas.dc(), wxRect(10, 10, 20, -5), Chart(ChartKind::Column), Data({{1}})));
   EXPECT_EQ(InkInside(canvas.Image(), wxRect(0, 0, 50, 50)), 0);
+  wxMemoryDC unusable;  // no bitmap to draw into
+  EXPECT_FALSE(DrawChart(unusable, wxRect(0, 0, 40, 40), Chart(ChartKind::Column), Data({{1}})));
 }
 
 TEST(DrawChart, LeavesTheContextAsFound) {
