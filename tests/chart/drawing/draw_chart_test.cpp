@@ -366,6 +366,37 @@ TEST(DrawChart, LegendSwatchesMatchTheSlices) {
   EXPECT_TRUE(IsWhite(image, layout.legend.x + 10, layout.legend.y + 48));
 }
 
+TEST(DrawChart, BottomLegendWrapsLongEntriesToNewRows) {
+  ChartDefinition d = Chart(ChartKind::Column, 3);
+  d.legend = ChartLegendPosition::Bottom;
+  PreparedData data = Data({{1, 2, 3}}, 3);
+  data.seriesNames[0] = wxString(wxUniChar('W'), 80);  // shortened to the row
+  const wxImage image = Draw(d, data);
+  const ChartLayoutResult layout = ChartLayout(kChart, Normalised(d), 3);
+  ASSERT_EQ(layout.legend, wxRect(0, 256, 400, 44));
+  EXPECT_EQ(PixelAt(image, 10, 268), kFirst);         // row 1, swatch at (5, 263)
+  EXPECT_EQ(PixelAt(image, 10, 286), kSecond);        // row 2, 18 lower
+  EXPECT_GT(InkInside(image, wxRect(21, 258, 370, 14)), 100);  // the shortened name...
+  EXPECT_EQ(InkInside(image, wxRect(396, 258, 3, 14)), 0);     // ...ends before the frame
+}
+
+TEST(DrawChart, ValueLabelsOnlyInColumnsWiderThan18) {
+  ChartDefinition plain = Chart(ChartKind::Column);
+  ChartDefinition labelled = plain;
+  labelled.valueLabels = true;
+  // One column: its width is the whole part of 0.76 of the plot width, less 1;
+  // the plot is 64 narrower than the chart.
+  for (const auto& [width, label] : {std::pair{89, false}, std::pair{91, true}}) {
+    const wxRect rect(0, 0, width, 300);
+    const int differing =
+        rendertest::DifferingPixels(Draw(plain, Data({{5}}), rect), Draw(labelled, Data({{5}}), rect));
+    if (label)
+      EXPECT_GT(differing, 5) << width;
+    else
+      EXPECT_EQ(differing, 0) << width;
+  }
+}
+
 TEST(DrawChart, DesignSampleDataShowsFourCategories) {
   ChartDefinition d = Chart(ChartKind::Column);
   const wxImage image = Draw(d, MakeSampleData(d));
