@@ -65,9 +65,12 @@ void DrawAxes(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, c
 
   const std::size_t n = data.categories.size();
   if (n > 0) {
-    const std::int32_t space = std::max<std::int32_t>(static_cast<std::int32_t>(plot.width / static_cast<double>(n)), 1);
+    // The whole pixels per category; below one pixel the real share, or
+    // raising it to 1 would put the labels 50 categories, not 50 pixels, apart.
+    const double share = plot.width / static_cast<double>(n);
+    const double space = share >= 1.0 ? std::floor(share) : share;
     const std::size_t k = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(50.0 / space)), 1);
-    const std::int32_t room = std::max<std::int32_t>(static_cast<std::int32_t>(std::min<std::size_t>(space * k, 1 << 20)) - 4, 30);
+    const std::int32_t room = std::max<std::int32_t>(static_cast<std::int32_t>(std::min(space * k, 1e6)) - 4, 30);
     for (std::size_t i = 0; i < n; i += k) {
       const std::int32_t cx = plot.x + static_cast<std::int32_t>((i + 0.5) * plot.width / n);
       CentredUnder(dc, EllipsizeText(data.categories[i].label, room, dc), cx, Bottom(plot) + 4);
@@ -91,7 +94,11 @@ void DrawBarAxes(wxDC& dc, const wxRect& plot, const ChartDefinition& definition
     CentredUnder(dc, FormatLikeSample(definition.valueAxis.format, tick), x, Bottom(plot) + 4);
   }
   const std::size_t n = data.categories.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Every category while their labels fit one above the other; more would
+  // only be drawn over each other, so then every k-th.
+  const double slot = n > 0 ? plot.height / static_cast<double>(n) : 1.0;
+  const std::size_t k = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(dc.GetCharHeight() / slot)), 1);
+  for (std::size_t i = 0; i < n; i += k) {
     const wxString label = EllipsizeText(data.categories[i].label, 64, dc);
     const wxSize size = dc.GetTextExtent(label);
     const std::int32_t cy = plot.y + static_cast<std::int32_t>((i + 0.5) * plot.height / n);

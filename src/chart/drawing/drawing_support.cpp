@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <memory>
+
+#include <wx/brush.h>
 #include <wx/dcgraph.h>
+#include <wx/image.h>
+#include <wx/pen.h>
 
 #include "chart/data/chart_number.h"
 
@@ -74,9 +79,39 @@ wxGraphicsContext* GraphicsOf(wxDC& dc) {
   return static_cast<wxGCDC&>(dc).GetGraphicsContext();
 }
 
+namespace {
+
+// Many dots at whole pixels, unscaled: one dot drawn into a small picture
+// and copied to every place, which costs far less than filling each.
+bool StampDots(wxGraphicsContext& gc, const wxColour& colour, const std::vector<wxPoint>& centres,
+               std::int32_t diameter) {
+  if (centres.size() < 64 || diameter <= 0 || !gc.GetTransform().IsIdentity()) return false;
+  wxImage image(diameter, diameter);
+  image.InitAlpha();
+  for (int y = 0; y < diameter; ++y)
+    for (int x = 0; x < diameter; ++x) {
+      image.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+      image.SetAlpha(x, y, 0);
+    }
+  {
+    std::unique_ptr<wxGraphicsContext> painter(wxGraphicsContext::Create(image));
+    if (!painter) return false;
+    painter->SetPen(*wxTRANSPARENT_PEN);
+    painter->SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+    painter->DrawEllipse(0, 0, diameter, diameter);
+  }
+  const wxGraphicsBitmap stamp = gc.CreateBitmapFromImage(image);
+  const std::int32_t half = diameter / 2;
+  for (const wxPoint& p : centres) gc.DrawBitmap(stamp, p.x - half, p.y - half, diameter, diameter);
+  return true;
+}
+
+}  // namespace
+
 void FillDots(wxDC& dc, const std::vector<wxPoint>& centres, std::int32_t diameter) {
   const std::int32_t half = diameter / 2;
   if (wxGraphicsContext* gc = GraphicsOf(dc)) {
+    if (StampDots(*gc, dc.GetBrush().GetColour(), centres, diameter)) return;
     // A few dots per path: one fill per dot costs a call each, one fill of
     // them all makes the filler slow down badly.
     constexpr std::size_t kPerPath = 16;

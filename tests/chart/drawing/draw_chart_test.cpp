@@ -397,6 +397,38 @@ TEST(DrawChart, ValueLabelsOnlyInColumnsWiderThan18) {
   }
 }
 
+PreparedData ManyCategories(std::size_t n) {
+  std::vector<std::vector<double>> rows;
+  for (std::size_t i = 0; i < n; ++i) rows.push_back({double(i % 7 + 1)});
+  return Data(rows);
+}
+
+// The longest run of blank pixels along a line of the image.
+int LongestBlankRun(const wxImage& image, wxPoint from, int dx, int dy, int steps, int thickness) {
+  int best = 0, run = 0;
+  for (int s = 0; s < steps; ++s, from.x += dx, from.y += dy) {
+    const wxRect across = dx ? wxRect(from.x, from.y, 1, thickness) : wxRect(from.x, from.y, thickness, 1);
+    run = InkInside(image, across) == 0 ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+TEST(DrawChart, CategoryLabelsOfManyCategoriesStayApart) {
+  const ChartDefinition column = Chart(ChartKind::Column);
+  const wxRect plot = PlotOf(column);
+  const wxImage columns = Draw(column, ManyCategories(1000));
+  // Labels about 50 pixels apart, not 50 categories (17 pixels) apart.
+  EXPECT_GE(LongestBlankRun(columns, wxPoint(plot.x, plot.y + plot.height + 4), 1, 0, plot.width, 12), 15);
+
+  const ChartDefinition bar = Chart(ChartKind::Bar);
+  const wxRect barPlot = PlotOf(bar);
+  const wxImage bars = Draw(bar, ManyCategories(1000));
+  // One label per text line at most, so blank rows stay between them.
+  EXPECT_GE(LongestBlankRun(bars, wxPoint(barPlot.x - 40, barPlot.y), 0, 1, barPlot.height, 34), 2);
+  EXPECT_LT(InkInside(bars, wxRect(barPlot.x - 40, barPlot.y, 34, barPlot.height)), 34 * barPlot.height / 2);
+}
+
 TEST(DrawChart, DesignSampleDataShowsFourCategories) {
   ChartDefinition d = Chart(ChartKind::Column);
   const wxImage image = Draw(d, MakeSampleData(d));
