@@ -73,8 +73,20 @@ PreparedData MakeData(std::size_t categories, std::size_t series, std::uint32_t 
 
 // How many category labels the axes draw (every k-th, at least 50 pixels apart).
 std::size_t CategoryLabels(const wxRect& plot, std::size_t n) {
-  const int space = std::max(static_cast<int>(plot.width / static_cast<double>(n)), 1);
+  const double share = plot.width / static_cast<double>(n);
+  const double space = share >= 1.0 ? std::floor(share) : share;
   const std::size_t k = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(50.0 / space)), 1);
+  return (n + k - 1) / k;
+}
+
+// How many category labels a Bar chart draws (at most one per text line).
+std::size_t BarCategoryLabels(const wxRect& plot, std::size_t n) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(kHeight < 90 ? 7 : kHeight < 140 ? 8 : 10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
+                    wxFONTWEIGHT_NORMAL));
+  const double slot = plot.height / static_cast<double>(n);
+  const std::size_t k = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(dc.GetCharHeight() / slot)), 1);
   return (n + k - 1) / k;
 }
 
@@ -108,7 +120,7 @@ void Count(Chart& chart) {
     case ChartKind::Bar:
       ValueRange(d, data, min, max);
       chart.rectangles += c * s;
-      chart.texts += AxisTicks(min, max).size() + c;
+      chart.texts += AxisTicks(min, max).size() + BarCategoryLabels(layout.plot, c);
       return;
     case ChartKind::Waterfall:
       WaterfallRange(d, data, min, max);
