@@ -429,6 +429,34 @@ TEST(DrawChart, CategoryLabelsOfManyCategoriesStayApart) {
   EXPECT_LT(InkInside(bars, wxRect(barPlot.x - 40, barPlot.y, 34, barPlot.height)), 34 * barPlot.height / 2);
 }
 
+TEST(DrawChart, ManyMarkersSitOnTheirPoints) {
+  // Past a few dozen points the markers are copied from one drawn dot.
+  ChartDefinition d = Chart(ChartKind::Line);
+  std::vector<std::vector<double>> rows(100, std::vector<double>{5});
+  rows[50][0] = 10;
+  const PreparedData data = Data(rows);
+  const wxRect plot = PlotOf(d);
+  const int x = plot.x + static_cast<int>((plot.width - 1) * 20 / 99.0);
+  const int y = ValueToY(plot, 5, 0, 10);
+  const wxImage marked = Draw(d, data);
+  d.markers = false;
+  const wxImage plain = Draw(d, data);
+  // Rows inside the 6 x 6 dot (from y - 3 to y + 3) and off the 2-wide line.
+  for (int dy : {-2, 1}) {
+    EXPECT_EQ(PixelAt(marked, x, y + dy), kFirst) << dy;
+    EXPECT_TRUE(IsWhite(plain, x, y + dy)) << dy;
+  }
+  EXPECT_TRUE(IsWhite(marked, x, y + 5));
+  EXPECT_TRUE(IsWhite(marked, x, y - 5));
+  // The peak's marker is centred on it.
+  const int peakX = plot.x + static_cast<int>((plot.width - 1) * 50 / 99.0);
+  const int peakY = ValueToY(plot, 10, 0, 10);
+  EXPECT_EQ(PixelAt(marked, peakX, peakY - 2), kFirst);
+  EXPECT_EQ(PixelAt(marked, peakX - 2, peakY), kFirst);
+  EXPECT_EQ(PixelAt(marked, peakX + 1, peakY), kFirst);
+  EXPECT_TRUE(IsWhite(marked, peakX + 5, peakY));
+}
+
 TEST(DrawChart, DesignSampleDataShowsFourCategories) {
   ChartDefinition d = Chart(ChartKind::Column);
   const wxImage image = Draw(d, MakeSampleData(d));
