@@ -1,14 +1,19 @@
 #include "render/chart_element.h"
 
+#include <exception>
+
 #include <wx/brush.h>
 #include <wx/font.h>
 #include <wx/pen.h>
 
+#include "chart/drawing/draw_chart.h"
+#include "chart/drawing/sample_data.h"
 #include "render/text_label.h"
 
-void DrawChartElement(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& definition,
-                      const std::shared_ptr<reportchart::PreparedData>&) {
-  if (rect.width <= 0 || rect.height <= 0) return;
+namespace {
+
+// What a chart shows when its drawing fails: its frame and title.
+void DrawChartFrame(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& definition) {
   reportchart::ChartDefinition chart(definition);
   chart.Normalize();
 
@@ -37,4 +42,37 @@ void DrawChartElement(wxDC& dc, const wxRect& rect, const reportchart::ChartDefi
   dc.SetBrush(oldBrush);
   if (oldFont.IsOk()) dc.SetFont(oldFont);
   dc.SetTextForeground(oldText);
+}
+
+void DrawWithData(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart,
+                  const reportchart::PreparedData& data) {
+  bool drawn = false;
+  try {
+    drawn = reportchart::DrawChart(dc, rect, chart, data);
+  } catch (const std::exception&) {
+    // Out of memory while drawing a huge chart: the page still shows where it is.
+    drawn = false;
+  }
+  if (!drawn) DrawChartFrame(dc, rect, chart);
+}
+
+}  // namespace
+
+void DrawChartElement(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart,
+                      const std::shared_ptr<reportchart::PreparedData>& data) {
+  if (rect.width <= 0 || rect.height <= 0 || !dc.IsOk()) return;
+  static const reportchart::PreparedData kNoData;
+  DrawWithData(dc, rect, chart, data ? *data : kNoData);
+}
+
+void DrawChartDesign(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart) {
+  if (rect.width <= 0 || rect.height <= 0 || !dc.IsOk()) return;
+  reportchart::PreparedData sample;
+  try {
+    sample = reportchart::MakeSampleData(chart);
+  } catch (const std::exception&) {
+    DrawChartFrame(dc, rect, chart);
+    return;
+  }
+  DrawWithData(dc, rect, chart, sample);
 }

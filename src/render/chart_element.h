@@ -9,9 +9,11 @@
 #include "chart/definition/chart_definition.h"
 #include "model/prepared_chart_types.h"
 
-// The chart's frame (border colour and width, background) and its title in
-// the top 24 units; the context's pen, brush, font, text colour and clipping
-// are left as they were. The painters of the chart kinds are not part of
-// this library, so neither data nor sample data are drawn here.
+// The chart with its prepared data (no data: the empty text). When the
+// drawing fails, the chart's frame and title are drawn instead. The
+// context's pen, brush, font, text colour and clipping are left as they were.
 void DrawChartElement(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart,
                       const std::shared_ptr<reportchart::PreparedData>& data);
+
+// The chart on the design page, with sample data.
+void DrawChartDesign(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart);

@@ -173,7 +173,7 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       drawClipped("Subreport: " + name, alignment);
       break;
     case ShapeKind::Chart:
-      DrawChartElement(dc, r, chart, nullptr);
+      DrawChartDesign(dc, r, chart);
       break;
     default:
       break;

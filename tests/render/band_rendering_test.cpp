@@ -281,6 +281,21 @@ TEST_F(BandRendering, ChartElementShowsItsFrameAndTitle) {
   EXPECT_GT(InkInside(page1, wxRect(263, 42, 124, 20)), 10);  // the title "Sales"
 }
 
+TEST_F(BandRendering, ChartElementDrawsItsPreparedData) {
+  DragShape* chart = AddShape(report_.sections[1], ShapeKind::Chart, "Regions", "", 260, 0, 130, 50);
+  chart->chart.title.clear();
+  chart->chart.type = reportchart::ChartKind::Pie;
+  chart->chart.legend = reportchart::ChartLegendPosition::Hidden;
+  chart->chart.categoryExpression = "data.region";
+  chart->chart.series.front().valueExpression = "data.amount";
+  Prepare();
+  const wxImage page1 = Render(1);
+  // Region A sums 780 of 2,100: its slice runs clockwise from 12 o'clock to
+  // about 4 o'clock; the pie's centre is at (325, 65), its radius 17.
+  EXPECT_EQ(PixelAt(page1, 334, 60), (Rgb{68, 114, 196}));   // A, at 60 degrees
+  EXPECT_EQ(PixelAt(page1, 316, 68), (Rgb{237, 125, 49}));   // B, at 250 degrees
+}
+
 // A subreport's first page recorded through band rendering and replayed at
 // an element's place.
 class SubreportReplay : public BandRendering {

@@ -16,6 +16,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_writer.h"
+#include "render/chart_element.h"
 #include "render/element_drawing.h"
 #include "images/report_image.h"
 #include "render/text_label.h"
@@ -411,6 +412,37 @@ TEST_F(ElementDrawing, RefusedBarcodeDrawsNothingAtRunTimeAndItsValueInTheDesign
   code.DrawDesign(canvas.dc(), canvas.dc(), false, false);
   const wxRect inside(21, 21, 198, 38);
   EXPECT_EQ(DifferingPixels(canvas.Image(), Reference(code.font, "12AB", wxRect(20, 20, 200, 40)), inside), 0);
+}
+
+int PixelsOf(const wxImage& image, const Rgb& colour) {
+  int n = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) n += PixelAt(image, x, y) == colour ? 1 : 0;
+  return n;
+}
+
+TEST_F(ElementDrawing, ChartsDrawTheirDataOrSampleDataInTheDesigner) {
+  DragShape& chart = Add(ShapeKind::Chart, "", 20, 20, 300, 200);
+  const Rgb first{68, 114, 196};  // the palette's first colour
+  {
+    Canvas canvas(kWidth, kHeight);
+    chart.DrawDesign(canvas.dc(), canvas.dc(), false, false);
+    EXPECT_GT(PixelsOf(canvas.Image(), first), 2000);  // four sample columns
+  }
+  {
+    Canvas canvas(kWidth, kHeight);
+    DrawChartElement(canvas.dc(), wxRect(20, 20, 300, 200), chart.chart, nullptr);
+    const wxImage image = canvas.Image();
+    EXPECT_EQ(PixelsOf(image, first), 0);                         // no data: the empty text only
+    EXPECT_GT(InkInside(image, wxRect(120, 110, 100, 20)), 10);   // "No data"
+    EXPECT_EQ(PixelAt(image, 20, 100), (Rgb{160, 160, 160}));     // the frame
+  }
+  auto data = std::make_shared<reportchart::PreparedData>();
+  data->seriesNames = {"Sales"};
+  data->categories = {{"North", {5}}, {"South", {10}}};
+  Canvas canvas(kWidth, kHeight);
+  DrawChartElement(canvas.dc(), wxRect(20, 20, 300, 200), chart.chart, data);
+  EXPECT_GT(PixelsOf(canvas.Image(), first), 2000);
 }
 
 TEST_F(ElementDrawing, DesignerShowsATypedLineBreakWithoutChangingTheValue) {
