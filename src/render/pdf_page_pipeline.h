@@ -1,0 +1,86 @@
+#pragma once
+// Compressing finished PDF pages on other threads while the next page is
+// drawn. Drawing stays on the calling thread; the workers only read the page
+// pixels (plain memory) and run zlib. A page is drawn into one of a few
+// canvases (slots); a slot is free again once a worker has copied its pixels
+// out, so at most the slots and one page per worker are in flight. The
+// compressed pages are kept in page order.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "render/pdf_page_canvas.h"
+#include "render/pdf_writer.h"
+
+// How many workers and canvases an export of pages of this size uses: the
+// workers the machine has to spare, fewer when their buffers would pass the
+// memory budget; no workers (everything on the calling thread, one canvas)
+// for a single page or when even one worker does not fit.
+struct PdfPipelinePlan {
+  int workers = 0;
+  int slots = 1;
+};
+PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, unsigned hardwareThreads);
+
+class PdfPagePipeline {
+ public:
+  PdfPagePipeline(std::int32_t pageCount, PdfPipelinePlan plan);
+  // Stops the workers, dropping pages not yet compressed, and waits for them.
+  ~PdfPagePipeline();
+  PdfPagePipeline(const PdfPagePipeline&) = delete;
+  PdfPagePipeline& operator=(const PdfPagePipeline&) = delete;
+
+  int Workers() const { return static_cast<int>(threads_.size()); }
+  int Slots() const { return slots_; }
+
+  // A slot whose canvas may be drawn into, waiting while all are in flight;
+  // -1 once a page has failed.
+  int AcquireSlot();
+  // Hands over the page in slot (0-based page index); its pixels stay
+  // untouched until the slot is acquired again. Without workers the page is
+  // compressed here. False once a page has failed.
+  bool Submit(int slot, std::int32_t pageIndex, const PdfPagePixels& pixels);
+  // Waits for every page; the pages in order, or false with the first failure.
+  bool Finish(std::vector<PdfPageImage>* pages, wxString* error);
+
+ private:
+  struct Job {
+    int slot;
+    std::int32_t pageIndex;
+    PdfPagePixels pixels;
+  };
+  // One page from pixels to its zlib stream.
+  struct Compressor {
+    PdfImageDeflater deflater;
+    std::vector<std::uint8_t> rgb;
+  };
+
+  void WorkerLoop();
+  // Copies the pixels out (then the slot may be reused) and compresses them.
+  bool Compress(Compressor& compressor, const Job& job, PdfPageImage* out, wxString* error, bool* released);
+  void ReleaseSlot(int slot);
+  void RecordFailure(const wxString& error);
+
+  std::vector<PdfPageImage> pages_;
+  int slots_ = 1;
+  std::vector<bool> slotBusy_;
+  std::deque<Job> jobs_;
+  std::size_t pending_ = 0;  // submitted and not yet done
+  bool stop_ = false;
+  bool failed_ = false;
+  std::string firstError_;  // UTF-8: no toolkit string crosses threads
+  std::mutex mutex_;
+  std::condition_variable workAvailable_;
+  std::condition_variable progress_;
+  std::vector<std::thread> threads_;
+  Compressor inline_;  // without workers
+};
