@@ -79,27 +79,6 @@ bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
     return Fail(error, "PDF page image buffer is too large.");
   }
 
-  // Pages are drawn here, in order, and compressed by the pipeline's workers
-  // meanwhile. The canvases outlive the pipeline, whose workers read them.
-  const PdfPipelinePlan plan = PlanPdfPipeline(w, h, pageCount, std::thread::hardware_concurrency());
-  std::vector<std::unique_ptr<PdfPageCanvas>> canvases;
-  canvases.reserve(static_cast<std::size_t>(plan.slots));
-  std::vector<PdfPageImage> pages;
-  {
-    PdfPagePipeline pipeline(pageCount, plan);
-    for (std::int32_t p = 1; p <= pageCount; ++p) {
-      const int slot = pipeline.AcquireSlot();
-      if (slot < 0) break;  // a worker failed: Finish reports it
-      while (canvases.size() <= static_cast<std::size_t>(slot)) canvases.push_back(std::make_unique<PdfPageCanvas>(w, h));
-      PdfPageCanvas& canvas = *canvases[static_cast<std::size_t>(slot)];
-      PdfPagePixels pixels;
-      if (!canvas.Draw(*this, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return false;
-      if (!pipeline.Submit(slot, p - 1, pixels)) break;
-    }
-    if (!pipeline.Finish(&pages, error)) return false;
-  }
-  canvases.clear();
-
   const bool landscape = GetOrientation() == 2;
   const wxSize paper = GetPaperSizeMm();
   const double pageWidth = landscape ? paper.GetHeight() : paper.GetWidth();
@@ -107,6 +86,34 @@ bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
   const wxPoint topLeft = GetMarginTopLeft();
   const wxPoint bottomRight = GetMarginBottomRight();
   auto points = [](double mm) { return std::max(0.0, mm) * kPointsPerMm; };
-  return WritePdfDocument(pageWidth * kPointsPerMm, pageHeight * kPointsPerMm, points(topLeft.x), points(bottomRight.x),
-                          points(topLeft.y), points(bottomRight.y), error, path, pages);
+  // The file takes each page as soon as it and those before it are
+  // compressed; it replaces the target only once complete.
+  PdfStreamedFile file(path);
+  if (!file.Begin(pageWidth * kPointsPerMm, pageHeight * kPointsPerMm, points(topLeft.x), points(bottomRight.x),
+                  points(topLeft.y), points(bottomRight.y), static_cast<std::uint64_t>(pageCount), error)) {
+    return false;
+  }
+
+  // Pages are drawn here, in order, and compressed by the pipeline's workers
+  // meanwhile. The canvases outlive the pipeline, whose workers read them.
+  const PdfPipelinePlan plan = PlanPdfPipeline(w, h, pageCount, std::thread::hardware_concurrency());
+  std::vector<std::unique_ptr<PdfPageCanvas>> canvases;
+  canvases.reserve(static_cast<std::size_t>(plan.slots));
+  {
+    PdfPagePipeline pipeline(pageCount, plan, [&file](const PdfPageImage& page, wxString* pageError) {
+      return file.WritePage(page, pageError);
+    });
+    for (std::int32_t p = 1; p <= pageCount; ++p) {
+      const int slot = pipeline.AcquireSlot();
+      if (slot < 0) break;  // a page failed: Finish reports it
+      while (canvases.size() <= static_cast<std::size_t>(slot)) canvases.push_back(std::make_unique<PdfPageCanvas>(w, h));
+      PdfPageCanvas& canvas = *canvases[static_cast<std::size_t>(slot)];
+      PdfPagePixels pixels;
+      if (!canvas.Draw(*this, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return false;
+      if (!pipeline.Submit(slot, p - 1, pixels)) break;
+    }
+    if (!pipeline.Finish(nullptr, error)) return false;
+  }
+  canvases.clear();
+  return file.Finish(error);
 }

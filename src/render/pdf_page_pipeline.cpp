@@ -35,8 +35,10 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
   return plan;
 }
 
-PdfPagePipeline::PdfPagePipeline(std::int32_t pageCount, PdfPipelinePlan plan)
-    : pages_(static_cast<std::size_t>(std::max(0, pageCount))) {
+PdfPagePipeline::PdfPagePipeline(std::int32_t pageCount, PdfPipelinePlan plan, PageWriter writer)
+    : pages_(static_cast<std::size_t>(std::max(0, pageCount))),
+      compressed_(pages_.size(), false),
+      writer_(std::move(writer)) {
   slots_ = plan.workers > 0 ? std::max(1, plan.slots) : 1;
   slotBusy_.assign(static_cast<std::size_t>(slots_), false);
   for (int i = 0; i < plan.workers; ++i) {
@@ -87,8 +89,13 @@ bool PdfPagePipeline::Submit(int slot, std::int32_t pageIndex, const PdfPagePixe
       RecordFailure(error);
       return false;
     }
-    pages_[static_cast<std::size_t>(pageIndex)] = std::move(page);
-    return true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++pending_;
+    }
+    PageDone(pageIndex, std::move(page));
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !failed_;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -108,7 +115,7 @@ bool PdfPagePipeline::Finish(std::vector<PdfPageImage>* pages, wxString* error) 
     return false;
   }
   lock.unlock();
-  *pages = std::move(pages_);
+  if (pages != nullptr) *pages = writer_ ? std::vector<PdfPageImage>{} : std::move(pages_);
   return true;
 }
 
@@ -137,13 +144,48 @@ void PdfPagePipeline::WorkerLoop() {
       RecordFailure(error);
       continue;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      pages_[static_cast<std::size_t>(job.pageIndex)] = std::move(page);
-      --pending_;
-    }
-    progress_.notify_all();
+    PageDone(job.pageIndex, std::move(page));
   }
+}
+
+void PdfPagePipeline::PageDone(std::int32_t pageIndex, PdfPageImage page) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  pages_[static_cast<std::size_t>(pageIndex)] = std::move(page);
+  compressed_[static_cast<std::size_t>(pageIndex)] = true;
+  if (!writer_) {
+    --pending_;
+    lock.unlock();
+    progress_.notify_all();
+    return;
+  }
+  // One thread writes at a time; a page finished meanwhile is picked up by
+  // the loop below, which checks for it under the lock before it stops.
+  if (writing_) return;
+  writing_ = true;
+  while (!failed_ && nextToWrite_ < pages_.size() && compressed_[nextToWrite_]) {
+    const PdfPageImage next = std::move(pages_[nextToWrite_]);
+    pages_[nextToWrite_] = PdfPageImage{};  // written pages keep no bytes
+    lock.unlock();
+    wxString error;
+    bool ok = false;
+    try {
+      ok = writer_(next, &error);
+    } catch (const std::exception&) {
+      error = "Cannot write complete PDF file.";
+    }
+    lock.lock();
+    if (!ok) {
+      writing_ = false;
+      lock.unlock();
+      RecordFailure(error);
+      return;
+    }
+    ++nextToWrite_;
+    --pending_;
+  }
+  writing_ = false;
+  lock.unlock();
+  progress_.notify_all();
 }
 
 bool PdfPagePipeline::Compress(Compressor& compressor, const Job& job, PdfPageImage* out, wxString* error,

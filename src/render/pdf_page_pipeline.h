@@ -4,12 +4,14 @@
 // pixels (plain memory) and run zlib. A page is drawn into one of a few
 // canvases (slots); a slot is free again once a worker has copied its pixels
 // out, so at most the slots and one page per worker are in flight. The
-// compressed pages are kept in page order.
+// compressed pages are handed to a writer in page order as soon as each is
+// ready (by whichever thread finished it, never two at once), or kept.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <memory>
 #include <mutex>
@@ -33,7 +35,11 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
 
 class PdfPagePipeline {
  public:
-  PdfPagePipeline(std::int32_t pageCount, PdfPipelinePlan plan);
+  // Takes each page in order; its failure message stops the export.
+  using PageWriter = std::function<bool(const PdfPageImage& page, wxString* error)>;
+
+  // Without a writer the pages are kept for Finish.
+  PdfPagePipeline(std::int32_t pageCount, PdfPipelinePlan plan, PageWriter writer = nullptr);
   // Stops the workers, dropping pages not yet compressed, and waits for them.
   ~PdfPagePipeline();
   PdfPagePipeline(const PdfPagePipeline&) = delete;
@@ -49,7 +55,8 @@ class PdfPagePipeline {
   // untouched until the slot is acquired again. Without workers the page is
   // compressed here. False once a page has failed.
   bool Submit(int slot, std::int32_t pageIndex, const PdfPagePixels& pixels);
-  // Waits for every page; the pages in order, or false with the first failure.
+  // Waits for every page; the pages in order (none when they were written),
+  // or false with the first failure.
   bool Finish(std::vector<PdfPageImage>* pages, wxString* error);
 
  private:
@@ -67,14 +74,20 @@ class PdfPagePipeline {
   void WorkerLoop();
   // Copies the pixels out (then the slot may be reused) and compresses them.
   bool Compress(Compressor& compressor, const Job& job, PdfPageImage* out, wxString* error, bool* released);
+  // Stores a compressed page and writes the pages that are next in order.
+  void PageDone(std::int32_t pageIndex, PdfPageImage page);
   void ReleaseSlot(int slot);
   void RecordFailure(const wxString& error);
 
   std::vector<PdfPageImage> pages_;
+  std::vector<bool> compressed_;
+  PageWriter writer_;
+  std::size_t nextToWrite_ = 0;
+  bool writing_ = false;
   int slots_ = 1;
   std::vector<bool> slotBusy_;
   std::deque<Job> jobs_;
-  std::size_t pending_ = 0;  // submitted and not yet done
+  std::size_t pending_ = 0;  // submitted and not yet compressed (and written, with a writer)
   bool stop_ = false;
   bool failed_ = false;
   std::string firstError_;  // UTF-8: no toolkit string crosses threads

@@ -139,55 +139,63 @@ bool PdfImageDeflater::Finish(std::vector<std::uint8_t>* out, wxString* error) {
 
 void PdfDocumentBuilder::StartObject(std::uint64_t number) {
   if (offsets_.size() <= number) offsets_.resize(number + 1, 0);
-  offsets_[number] = bytes_.size();
+  offsets_[number] = taken_ + bytes_.size();
   bytes_ += Decimal(number) + " 0 obj\n";
 }
 
-bool PdfDocumentBuilder::Build(double w, double h, double l, double r, double t, double b,
-                               const std::vector<PdfPageImage>& pages, wxString* error) {
+bool PdfDocumentBuilder::Begin(double w, double h, double l, double r, double t, double b, std::uint64_t pageCount,
+                               wxString* error) {
   bytes_.clear();
   offsets_.clear();
-  if (pages.empty()) return Fail(error, "PDF has no pages.");
+  taken_ = 0;
+  nextPage_ = 0;
+  if (pageCount == 0) return Fail(error, "PDF has no pages.");
   const double pw = w - l - r;
   const double ph = h - t - b;
   if (!(pw > 0) || !(ph > 0)) return Fail(error, "PDF page margins leave no printable area.");
+  mediaBox_ = FormatPdfReal(w) + " " + FormatPdfReal(h);
+  content_ = "q\n" + FormatPdfReal(pw) + " 0 0 " + FormatPdfReal(ph) + " " + FormatPdfReal(l) + " " +
+             FormatPdfReal(b) + " cm\n/Im1 Do\nQ\n";
 
-  std::size_t reserve = 1024;
-  for (const auto& page : pages) reserve += page.compressed.size() + 600;
-  bytes_.reserve(reserve);
-
-  const std::uint64_t n = pages.size();
   bytes_ += "%PDF-1.4\n% Quorvels PDF\n";
   StartObject(1);
   bytes_ += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
   StartObject(2);
   bytes_ += "<< /Type /Pages /Kids [";
-  for (std::uint64_t i = 0; i < n; ++i) bytes_ += Decimal(3 * i + 3) + " 0 R ";
-  bytes_ += "] /Count " + Decimal(n) + " >>\nendobj\n";
+  for (std::uint64_t i = 0; i < pageCount; ++i) bytes_ += Decimal(3 * i + 3) + " 0 R ";
+  bytes_ += "] /Count " + Decimal(pageCount) + " >>\nendobj\n";
+  return true;
+}
 
-  const std::string content = "q\n" + FormatPdfReal(pw) + " 0 0 " + FormatPdfReal(ph) + " " + FormatPdfReal(l) +
-                              " " + FormatPdfReal(b) + " cm\n/Im1 Do\nQ\n";
-  for (std::uint64_t i = 0; i < n; ++i) {
-    const PdfPageImage& page = pages[i];
-    StartObject(3 * i + 3);
-    bytes_ += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + FormatPdfReal(w) + " " + FormatPdfReal(h) +
-              "] /Resources << /ProcSet [/PDF /ImageC] /XObject << /Im1 " + Decimal(3 * i + 5) +
-              " 0 R >> >> /Contents " + Decimal(3 * i + 4) + " 0 R >>\nendobj\n";
-    StartObject(3 * i + 4);
-    bytes_ += "<< /Length " + Decimal(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n";
-    StartObject(3 * i + 5);
-    bytes_ += "<< /Type /XObject /Subtype /Image /Width " + Decimal(static_cast<std::uint64_t>(page.width)) +
-              " /Height " + Decimal(static_cast<std::uint64_t>(page.height)) +
-              " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-              Decimal(page.compressed.size()) + " >>\nstream\n";
-    bytes_.append(reinterpret_cast<const char*>(page.compressed.data()), page.compressed.size());
-    bytes_ += "\nendstream\nendobj\n";
-  }
+void PdfDocumentBuilder::AddPage(const PdfPageImage& page) {
+  const std::uint64_t i = nextPage_++;
+  StartObject(3 * i + 3);
+  bytes_ += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + mediaBox_ +
+            "] /Resources << /ProcSet [/PDF /ImageC] /XObject << /Im1 " + Decimal(3 * i + 5) +
+            " 0 R >> >> /Contents " + Decimal(3 * i + 4) + " 0 R >>\nendobj\n";
+  StartObject(3 * i + 4);
+  bytes_ += "<< /Length " + Decimal(content_.size()) + " >>\nstream\n" + content_ + "endstream\nendobj\n";
+  StartObject(3 * i + 5);
+  bytes_ += "<< /Type /XObject /Subtype /Image /Width " + Decimal(static_cast<std::uint64_t>(page.width)) +
+            " /Height " + Decimal(static_cast<std::uint64_t>(page.height)) +
+            " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+            Decimal(page.compressed.size()) + " >>\nstream\n";
+  bytes_.append(reinterpret_cast<const char*>(page.compressed.data()), page.compressed.size());
+  bytes_ += "\nendstream\nendobj\n";
+}
+
+bool PdfDocumentBuilder::Build(double w, double h, double l, double r, double t, double b,
+                               const std::vector<PdfPageImage>& pages, wxString* error) {
+  if (!Begin(w, h, l, r, t, b, pages.size(), error)) return false;
+  std::size_t reserve = bytes_.size() + 1024;
+  for (const auto& page : pages) reserve += page.compressed.size() + 600;
+  bytes_.reserve(reserve);
+  for (const auto& page : pages) AddPage(page);
   return true;
 }
 
 void PdfDocumentBuilder::Finish() {
-  const std::uint64_t xref = bytes_.size();
+  const std::uint64_t xref = taken_ + bytes_.size();
   const std::uint64_t entries = offsets_.empty() ? 1 : offsets_.size();
   bytes_ += "xref\n0 " + Decimal(entries) + "\n0000000000 65535 f \n";
   for (std::uint64_t i = 1; i < entries; ++i) {
@@ -198,21 +206,68 @@ void PdfDocumentBuilder::Finish() {
   bytes_ += "trailer\n<< /Size " + Decimal(entries) + " /Root 1 0 R >>\nstartxref\n" + Decimal(xref) + "\n%%EOF\n";
 }
 
-bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error) {
-  platform::ReplacingFile file(std::string(path.utf8_str()));
-  if (!file.Open()) {
-    wxString message = "Cannot create the PDF file: " + path;
-    if (file.LastError() != 0) message += "\n" + wxString::FromUTF8(std::strerror(file.LastError()));
-    message += "\nIf the file is open in a PDF viewer, close it and try again.";
-    return Fail(error, message);
-  }
+void PdfDocumentBuilder::TakeBytes(std::string* out) {
+  taken_ += bytes_.size();
+  out->swap(bytes_);
+  bytes_.clear();
+}
+
+namespace {
+
+wxString CreateFailure(const wxString& path, int systemError) {
+  wxString message = "Cannot create the PDF file: " + path;
+  if (systemError != 0) message += "\n" + wxString::FromUTF8(std::strerror(systemError));
+  message += "\nIf the file is open in a PDF viewer, close it and try again.";
+  return message;
+}
+
+bool WriteChunks(platform::ReplacingFile& file, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t part = std::min(bytes.size() - done, kWriteChunk);
-    if (!file.Write(bytes.data() + done, part)) {
-      file.Discard();
-      return Fail(error, "Cannot write complete PDF file.");
-    }
+    if (!file.Write(bytes.data() + done, part)) return false;
     done += part;
+  }
+  return true;
+}
+
+}  // namespace
+
+PdfStreamedFile::PdfStreamedFile(const wxString& path) : path_(path), file_(std::string(path.utf8_str())) {}
+
+bool PdfStreamedFile::Begin(double w, double h, double l, double r, double t, double b, std::uint64_t pageCount,
+                            wxString* error) {
+  if (!builder_.Begin(w, h, l, r, t, b, pageCount, error)) return false;
+  if (!file_.Open()) return Fail(error, CreateFailure(path_, file_.LastError()));
+  return WritePending(error);
+}
+
+bool PdfStreamedFile::WritePage(const PdfPageImage& page, wxString* error) {
+  builder_.AddPage(page);
+  return WritePending(error);
+}
+
+bool PdfStreamedFile::Finish(wxString* error) {
+  builder_.Finish();
+  if (!WritePending(error)) return false;
+  if (file_.Commit() != platform::ReplacingFile::CommitResult::Done) {
+    return Fail(error, "Cannot write complete PDF file.");
+  }
+  return true;
+}
+
+bool PdfStreamedFile::WritePending(wxString* error) {
+  builder_.TakeBytes(&pending_);
+  if (WriteChunks(file_, pending_)) return true;
+  file_.Discard();
+  return Fail(error, "Cannot write complete PDF file.");
+}
+
+bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error) {
+  platform::ReplacingFile file(std::string(path.utf8_str()));
+  if (!file.Open()) return Fail(error, CreateFailure(path, file.LastError()));
+  if (!WriteChunks(file, bytes)) {
+    file.Discard();
+    return Fail(error, "Cannot write complete PDF file.");
   }
   if (file.Commit() != platform::ReplacingFile::CommitResult::Done) {
     return Fail(error, "Cannot write complete PDF file.");

@@ -2,7 +2,10 @@
 // real tools: qpdf, pdfinfo, pdfimages and pdftoppm.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -241,6 +244,34 @@ TEST_F(PdfExport, AFailedExportLeavesTheOldFileWhole) {
   EXPECT_FALSE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadAll(Target()), "old content");
+}
+
+// The file system refusing more bytes halfway through (here a file size limit
+// on the process, as a full disk does): the export fails with the write
+// message while pages are still being compressed, and the old file stays.
+TEST_F(PdfExport, AFileThatCannotGrowLeavesTheOldFileWhole) {
+  wxString error;
+  ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
+  const std::string old = ReadAll(Target());
+  ASSERT_GT(old.size(), 4096u);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = old.size() / 2;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  report_.sections[0]->shapes[0]->value = "Changed title, page {PAGE} of {PAGES}";
+  const bool exported = report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(exported);
+  EXPECT_EQ(error, "Cannot write complete PDF file.");
+  EXPECT_TRUE(ReadAll(Target()) == old);
+  // No temporary file is left beside it.
+  const std::string listing = ShellOutput("ls -A '" + folder_.File("") + "'");
+  EXPECT_EQ(listing.find(".saving-"), std::string::npos) << listing;
 }
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
