@@ -1,6 +1,7 @@
 #include "render/pdf_page_canvas.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,35 @@ bool Fail(wxString* error, const wxString& message) {
   return false;
 }
 
+constexpr std::uintptr_t kHugePage = 2u << 20;
+
 }  // namespace
+
+void AdviseHugePages(void* data, std::size_t bytes) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+PdfPageBuffer::~PdfPageBuffer() {
+  if (data_ != nullptr) munmap(data_, size_);
+}
+
+bool PdfPageBuffer::Reserve(std::size_t bytes) {
+  if (bytes <= size_) return true;
+  if (data_ != nullptr) munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+  const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  if (rounded < bytes) return false;
+  void* block = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return false;
+  data_ = static_cast<std::uint8_t*>(block);
+  size_ = rounded;
+  AdviseHugePages(data_, size_);
+  return true;
+}
 
 void CopyPdfPixelsAsRgb(const PdfPagePixels& pixels, std::int32_t firstRow, std::int32_t rows, std::uint8_t* out) {
   const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
@@ -59,8 +88,20 @@ bool PdfPagePixelSize(std::int32_t widthUnits, std::int32_t heightUnits, double 
 
 bool PdfPageCanvas::Draw(Quorvel& report, std::int32_t page, std::int32_t pageCount, double scale, wxString* error) {
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
-  if (!bitmap_.IsOk() && !bitmap_.Create(width_, height_, 24)) bitmap_ = wxBitmap();
-  if (!bitmap_.IsOk()) return Fail(error, "Cannot allocate PDF page bitmap.");
+  if (!bitmap_.IsOk()) {
+    if (!bitmap_.Create(width_, height_, 24)) bitmap_ = wxBitmap();
+    if (!bitmap_.IsOk()) return Fail(error, "Cannot allocate PDF page bitmap.");
+    // The surface is made here, still untouched, so that its first clearing
+    // can take huge pages.
+    if (cairo_t* context = bitmap_.CairoCreate()) {
+      cairo_surface_t* surface = cairo_get_target(context);
+      if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE && cairo_image_surface_get_data(surface)) {
+        AdviseHugePages(cairo_image_surface_get_data(surface),
+                        static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * height_);
+      }
+      cairo_destroy(context);
+    }
+  }
   wxMemoryDC dc(bitmap_);
   if (!dc.IsOk()) return Fail(error, "Cannot allocate PDF page bitmap.");
   dc.SetBackground(wxBrush(wxColour(255, 255, 255)));

@@ -26,6 +26,28 @@ struct PdfPagePixels {
   Layout layout = Layout::Rgb24;
 };
 
+// Asks the kernel to back a large block with huge pages: a page's worth of
+// small pages costs thousands of page faults on first touch. Only a hint.
+void AdviseHugePages(void* data, std::size_t bytes);
+
+// A block of page memory that is not cleared and that first touches in huge
+// pages where the system allows; it stays mapped until released.
+class PdfPageBuffer {
+ public:
+  PdfPageBuffer() = default;
+  ~PdfPageBuffer();
+  PdfPageBuffer(const PdfPageBuffer&) = delete;
+  PdfPageBuffer& operator=(const PdfPageBuffer&) = delete;
+
+  // At least bytes; false when the memory cannot be had.
+  bool Reserve(std::size_t bytes);
+  std::uint8_t* Data() const { return data_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Rows [firstRow, firstRow + rows) as packed RGB bytes into out.
 void CopyPdfPixelsAsRgb(const PdfPagePixels& pixels, std::int32_t firstRow, std::int32_t rows, std::uint8_t* out);
 

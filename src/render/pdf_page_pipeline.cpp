@@ -191,19 +191,18 @@ void PdfPagePipeline::PageDone(std::int32_t pageIndex, PdfPageImage page) {
 bool PdfPagePipeline::Compress(Compressor& compressor, const Job& job, PdfPageImage* out, wxString* error,
                                bool* released) {
   const PdfPagePixels& pixels = job.pixels;
-  const std::size_t bytes = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 3;
-  try {
-    if (compressor.rgb.size() < bytes) compressor.rgb.resize(bytes);
-  } catch (const std::exception&) {  // out of memory, or more than a vector can hold
+  if (pixels.data == nullptr || pixels.width <= 0 || pixels.height <= 0) {
     return Fail(error, "Cannot convert rendered page to image.");
   }
-  CopyPdfPixelsAsRgb(pixels, 0, pixels.height, compressor.rgb.data());
+  const std::size_t bytes = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 3;
+  if (!compressor.rgb.Reserve(bytes)) return Fail(error, "Cannot convert rendered page to image.");
+  CopyPdfPixelsAsRgb(pixels, 0, pixels.height, compressor.rgb.Data());
   // The canvas may draw the next page while this one is compressed.
   ReleaseSlot(job.slot);
   *released = true;
   out->width = pixels.width;
   out->height = pixels.height;
-  return compressor.deflater.Begin(error) && compressor.deflater.Add(compressor.rgb.data(), bytes, error) &&
+  return compressor.deflater.Begin(error) && compressor.deflater.Add(compressor.rgb.Data(), bytes, error) &&
          compressor.deflater.Finish(&out->compressed, error);
 }
 

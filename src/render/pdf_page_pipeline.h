@@ -68,7 +68,7 @@ class PdfPagePipeline {
   // One page from pixels to its zlib stream.
   struct Compressor {
     PdfImageDeflater deflater;
-    std::vector<std::uint8_t> rgb;
+    PdfPageBuffer rgb;
   };
 
   void WorkerLoop();

@@ -33,7 +33,7 @@ constexpr std::size_t kWriteChunk = 8u << 20;
 std::string FormatPdfReal(double value) {
   std::string text;
   if (value < 0) {
-    text = "-";
+    text.push_back('-');  // assigning a literal trips a false -Wrestrict in GCC 12
     value = -value;
   }
   const std::uint64_t n = static_cast<std::uint64_t>(value * 1000.0 + 0.5);
