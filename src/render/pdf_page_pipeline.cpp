@@ -7,10 +7,13 @@
 
 namespace {
 
-// What the canvases and the workers' page copies may take together.
+// What the canvases may take together.
 constexpr std::uint64_t kMemoryBudget = 1024ull << 20;
 constexpr int kMaxWorkers = 8;
-constexpr int kSlotsWithWorkers = 3;
+// Canvases beyond the workers' own, so that drawing goes on while each
+// worker holds the page it compresses.
+constexpr int kSpareSlots = 2;
+constexpr std::size_t kStripBytes = 128u << 10;
 
 bool Fail(wxString* error, const char* message) {
   if (error != nullptr) *error = message;
@@ -24,14 +27,13 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
   if (pageCount <= 1 || width <= 0 || height <= 0) return plan;
   const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   const std::uint64_t canvasBytes = pixels * 4;
-  const std::uint64_t copyBytes = pixels * 3;
   int workers = std::clamp(static_cast<int>(hardwareThreads) - 1, 1, kMaxWorkers);
-  workers = std::min<std::int64_t>(workers, pageCount);
-  const int slots = std::min<std::int64_t>(kSlotsWithWorkers, pageCount);
-  while (workers > 0 && slots * canvasBytes + workers * copyBytes > kMemoryBudget) --workers;
+  workers = static_cast<int>(std::min<std::int64_t>(workers, pageCount));
+  auto slotsFor = [pageCount](int w) { return static_cast<int>(std::min<std::int64_t>(w + kSpareSlots, pageCount)); };
+  while (workers > 0 && static_cast<std::uint64_t>(slotsFor(workers)) * canvasBytes > kMemoryBudget) --workers;
   if (workers == 0) return plan;
   plan.workers = workers;
-  plan.slots = slots;
+  plan.slots = slotsFor(workers);
   return plan;
 }
 
@@ -191,19 +193,32 @@ void PdfPagePipeline::PageDone(std::int32_t pageIndex, PdfPageImage page) {
 bool PdfPagePipeline::Compress(Compressor& compressor, const Job& job, PdfPageImage* out, wxString* error,
                                bool* released) {
   const PdfPagePixels& pixels = job.pixels;
-  if (pixels.data == nullptr || pixels.width <= 0 || pixels.height <= 0) {
+  const std::size_t pixelBytes = pixels.layout == PdfPagePixels::Layout::Xrgb32 ? 4 : 3;
+  if (pixels.data == nullptr || pixels.width <= 0 || pixels.height <= 0 ||
+      static_cast<std::uint64_t>(pixels.width) * pixelBytes > pixels.stride) {
     return Fail(error, "Cannot convert rendered page to image.");
   }
-  const std::size_t bytes = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 3;
-  if (!compressor.rgb.Reserve(bytes)) return Fail(error, "Cannot convert rendered page to image.");
-  CopyPdfPixelsAsRgb(pixels, 0, pixels.height, compressor.rgb.Data());
-  // The canvas may draw the next page while this one is compressed.
-  ReleaseSlot(job.slot);
-  *released = true;
+  // Rows go to the compressor a strip at a time, so what it reads stays in
+  // the cache; the canvas is read until the last strip.
+  const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
+  const std::int32_t stripRows = static_cast<std::int32_t>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, 64));
+  if (!compressor.strip.Reserve(rowBytes * static_cast<std::size_t>(stripRows))) {
+    return Fail(error, "Cannot convert rendered page to image.");
+  }
   out->width = pixels.width;
   out->height = pixels.height;
-  return compressor.deflater.Begin(error) && compressor.deflater.Add(compressor.rgb.Data(), bytes, error) &&
-         compressor.deflater.Finish(&out->compressed, error);
+  if (!compressor.deflater.Begin(error)) return false;
+  for (std::int32_t y = 0; y < pixels.height; y += stripRows) {
+    const std::int32_t rows = std::min(stripRows, pixels.height - y);
+    CopyPdfPixelsAsRgb(pixels, y, rows, compressor.strip.Data());
+    if (!compressor.deflater.Add(compressor.strip.Data(), rowBytes * static_cast<std::size_t>(rows), error)) {
+      return false;
+    }
+  }
+  // The canvas may draw the next page while the stream is finished.
+  ReleaseSlot(job.slot);
+  *released = true;
+  return compressor.deflater.Finish(&out->compressed, error);
 }
 
 void PdfPagePipeline::ReleaseSlot(int slot) {

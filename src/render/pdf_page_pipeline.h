@@ -2,8 +2,8 @@
 // Compressing finished PDF pages on other threads while the next page is
 // drawn. Drawing stays on the calling thread; the workers only read the page
 // pixels (plain memory) and run zlib. A page is drawn into one of a few
-// canvases (slots); a slot is free again once a worker has copied its pixels
-// out, so at most the slots and one page per worker are in flight. The
+// canvases (slots); a slot is free again once a worker has read its pixels,
+// so at most as many pages as slots are in flight. The
 // compressed pages are handed to a writer in page order as soon as each is
 // ready (by whichever thread finished it, never two at once), or kept.
 
@@ -24,9 +24,10 @@
 #include "render/pdf_writer.h"
 
 // How many workers and canvases an export of pages of this size uses: the
-// workers the machine has to spare, fewer when their buffers would pass the
-// memory budget; no workers (everything on the calling thread, one canvas)
-// for a single page or when even one worker does not fit.
+// workers the machine has to spare, each with a canvas and two more for
+// drawing, fewer when the canvases would pass the memory budget; no workers
+// (everything on the calling thread, one canvas) for a single page or when
+// even one worker does not fit.
 struct PdfPipelinePlan {
   int workers = 0;
   int slots = 1;
@@ -68,11 +69,11 @@ class PdfPagePipeline {
   // One page from pixels to its zlib stream.
   struct Compressor {
     PdfImageDeflater deflater;
-    PdfPageBuffer rgb;
+    PdfPageBuffer strip;  // a few rows as RGB
   };
 
   void WorkerLoop();
-  // Copies the pixels out (then the slot may be reused) and compresses them.
+  // Compresses the page; the slot is released as soon as its pixels are read.
   bool Compress(Compressor& compressor, const Job& job, PdfPageImage* out, wxString* error, bool* released);
   // Stores a compressed page and writes the pages that are next in order.
   void PageDone(std::int32_t pageIndex, PdfPageImage page);

@@ -74,13 +74,13 @@ struct PlanCase {
 };
 
 const PlanCase kPlanCases[] = {
-    {1440, 2136, 100, 8, 7, 3},   // A4 at the window's scale: every spare core
-    {1440, 2136, 100, 64, 8, 3},  // capped
-    {1440, 2136, 2, 8, 2, 2},     // no more workers or canvases than pages
-    {1440, 2136, 1, 8, 0, 1},     // one page: nothing to overlap
-    {1440, 2136, 100, 0, 1, 3},   // unknown core count
-    {8000, 8000, 100, 8, 1, 3},   // 64 million pixels: the memory budget leaves one worker
-    {9000, 9000, 100, 8, 0, 1},   // beyond it: all on the calling thread
+    {1440, 2136, 100, 8, 7, 9},     // A4 at the window's scale: every spare core
+    {1440, 2136, 100, 64, 8, 10},   // capped
+    {1440, 2136, 2, 8, 2, 2},       // no more workers or canvases than pages
+    {1440, 2136, 1, 8, 0, 1},       // one page: nothing to overlap
+    {1440, 2136, 100, 0, 1, 3},     // unknown core count
+    {8000, 8000, 100, 8, 2, 4},     // 64 million pixels: the memory budget leaves two workers
+    {20000, 20000, 100, 8, 0, 1},   // beyond it: all on the calling thread
 };
 
 class PdfPlan : public ::testing::TestWithParam<PlanCase> {};
