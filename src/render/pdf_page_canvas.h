@@ -66,8 +66,6 @@ class PdfPageCanvas {
   // The pixels of the last drawn page.
   bool Pixels(PdfPagePixels* out, wxString* error);
 
-  const wxBitmap& Bitmap() const { return bitmap_; }
-
  private:
   int width_;
   int height_;

@@ -80,6 +80,10 @@ int PdfPagePipeline::AcquireSlot() {
 }
 
 bool PdfPagePipeline::Submit(int slot, std::int32_t pageIndex, const PdfPagePixels& pixels) {
+  if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= pages_.size() || slot < 0 || slot >= slots_) {
+    RecordFailure("Cannot compress PDF image data.");
+    return false;
+  }
   const Job job{slot, pageIndex, pixels};
   if (threads_.empty()) {
     wxString error;
