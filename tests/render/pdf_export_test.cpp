@@ -175,16 +175,24 @@ TEST_F(PdfExport, PixelsReadInPlaceEqualTheToolkitsConversion) {
 }
 
 TEST_F(PdfExport, FileBytesEqualThoseOfDrawingAndCompressingOnePageAtATime) {
-  for (double scale : {1.0, 2.0}) {
+  struct Case {
+    const char* sql;
+    int pages;  // one page is compressed on the calling thread, more on workers
+    double scale;
+  };
+  for (const Case c : {Case{"SELECT id, name FROM items ORDER BY id", 3, 1.0},
+                       Case{"SELECT id, name FROM items ORDER BY id", 3, 2.0},
+                       Case{"SELECT id, name FROM items WHERE id <= 5 ORDER BY id", 1, 2.0}}) {
+    report_.sql = c.sql;
     wxString error;
-    ASSERT_TRUE(report_.ExportPdf(scale, wxString::FromUTF8(Target()), &error)) << error;
+    ASSERT_TRUE(report_.ExportPdf(c.scale, wxString::FromUTF8(Target()), &error)) << error;
     // The same file made the plain way: the toolkit's image of each page and
     // the toolkit's zlib stream.
-    const int w = static_cast<int>(720 * scale + 0.5);
-    const int h = static_cast<int>(1068 * scale + 0.5);
+    const int w = static_cast<int>(720 * c.scale + 0.5);
+    const int h = static_cast<int>(1068 * c.scale + 0.5);
     std::vector<PdfPageImage> pages;
-    for (int p = 1; p <= 3; ++p) {
-      const wxImage image = ToolkitPageImage(report_, 3, p, scale, w, h);
+    for (int p = 1; p <= c.pages; ++p) {
+      const wxImage image = ToolkitPageImage(report_, c.pages, p, c.scale, w, h);
       wxMemoryOutputStream memory;
       {
         wxZlibOutputStream zlib(memory, 6, wxZLIB_ZLIB);
@@ -203,7 +211,7 @@ TEST_F(PdfExport, FileBytesEqualThoseOfDrawingAndCompressingOnePageAtATime) {
     ASSERT_TRUE(WritePdfDocument(210 * pt, 297 * pt, 15 * pt, 15 * pt, 15 * pt, 15 * pt, &error,
                                  wxString::FromUTF8(reference), pages))
         << error;
-    EXPECT_TRUE(ReadAll(Target()) == ReadAll(reference)) << "scale " << scale;
+    EXPECT_TRUE(ReadAll(Target()) == ReadAll(reference)) << c.pages << " pages at scale " << c.scale;
   }
 }
 
