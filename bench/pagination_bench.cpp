@@ -1,7 +1,9 @@
 // Pagination of a generated report (500,000 rows, one group with header and
 // footer) against the generation of the same report from a SQLite file,
 // measured in the same run. With --hand-filled the rows are filled by hand
-// and only pagination is timed.
+// and only pagination is timed. With --growing the Details section holds a
+// growing text field, so every row is measured on a memory DC (the toolkit
+// then needs a display).
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -13,10 +15,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
+#include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
@@ -84,19 +92,42 @@ void FillByHand(Quorvel& report, int rows) {
   report.dataValid = 1;
 }
 
+class BenchApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
 }  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
   int rows = 500000;
   bool handFilled = false;
+  bool growing = false;
+  int growWidth = 60;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--hand-filled") == 0) handFilled = true;
+    else if (std::strcmp(argv[i], "--growing") == 0) growing = true;
+    else if (std::strcmp(argv[i], "--grow-width") == 0 && i + 1 < argc) growWidth = std::max(1, std::atoi(argv[++i]));
     else rows = std::max(1, std::atoi(argv[i]));
   }
-  wxInitializer initializer;
-  if (!initializer.IsOk()) {
-    std::fprintf(stderr, "the toolkit's base did not start\n");
-    return 1;
+  // Text extents need the whole toolkit and a display; plain pagination
+  // needs only the base.
+  std::unique_ptr<wxInitializer> base;
+  if (growing) {
+    if (!wxEntryStart(argc, argv)) {
+      std::fprintf(stderr, "The toolkit did not start: is DISPLAY set (run under Xvfb)?\n");
+      return 1;
+    }
+    wxTheApp->CallOnInit();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+  } else {
+    base = std::make_unique<wxInitializer>();
+    if (!base->IsOk()) {
+      std::fprintf(stderr, "the toolkit's base did not start\n");
+      return 1;
+    }
   }
 
   std::string folder = (std::filesystem::temp_directory_path() / "pagination_bench_XXXXXX").string();
@@ -111,6 +142,20 @@ int main(int argc, char** argv) {
   AddSection(report, "PH", SectionKind::PageHeader, 40);
   AddSection(report, "GH", SectionKind::GroupHeader, 30, "region");
   AddSection(report, "D", SectionKind::Details, 20);
+  if (growing) {
+    // "customer N" wraps onto two lines at the default width of 60 units.
+    QuorvelSection* details = report.sections.back();
+    auto* field = new DragShape(ShapeKind::DataField, "customer", "", details);
+    field->table = "data";
+    field->tableField = "customer";
+    field->x = 10;
+    field->width = growWidth;
+    field->height = 16;
+    field->canGrow = true;
+    field->maxLines = 3;
+    field->font = wxFont(wxFontInfo(8).FaceName("DejaVu Sans"));
+    details->shapes.push_back(field);
+  }
   AddSection(report, "GF", SectionKind::GroupFooter, 30, "region");
   AddSection(report, "RF", SectionKind::ReportFooter, 60);
   AddSection(report, "PF", SectionKind::PageFooter, 28);
@@ -155,27 +200,62 @@ int main(int argc, char** argv) {
                           : 0;
   if (runs == 0) std::printf("warning: the rows carry no group keys, so no group runs are laid out\n");
 
-  // Best of three: the first build also warms the allocator.
+  // Measured as print preparation does it: on a 1 x 1 memory DC, elements
+  // bound to their columns first.
+  wxBitmap bitmap;
+  std::unique_ptr<wxMemoryDC> dc;
+  if (growing) {
+    bitmap.Create(1, 1, 24);
+    dc = std::make_unique<wxMemoryDC>();
+    dc->SelectObject(bitmap);
+  }
+
+  // Best of three: the first build also warms the allocator (and, growing,
+  // the cache of text extents).
   double pagination = 1e9;
+  double first = 0;
   std::int32_t maxFooter = 0, reportHeader = 0, total = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     report.InvalidateLayout();
     const auto start = Clock::now();
-    if (!report.BuildLayout(nullptr, kA4Height, false, &maxFooter, &reportHeader, &total)) {
+    if (growing) report.BindShapesToColumns();
+    if (!report.BuildLayout(dc.get(), kA4Height, false, &maxFooter, &reportHeader, &total)) {
       std::fprintf(stderr, "layout failed: %s\n", report.layoutError.utf8_string().c_str());
       return 1;
     }
-    pagination = std::min(pagination, Seconds(start));
+    const double took = Seconds(start);
+    if (attempt == 0) first = took;
+    pagination = std::min(pagination, took);
   }
+  if (growing) {
+    std::int64_t grown = 0;
+    for (const LayoutPage& page : report.layoutPages)
+      for (const LayoutBand& band : page.bands)
+        if (band.section && band.section->kind == SectionKind::Details && band.height > 20) ++grown;
+    std::printf("growing text field %d units wide: %lld of %d Details bands grew\n", growWidth,
+                static_cast<long long>(grown), report.rowCount);
+  }
+  std::printf("first build%s: %.3f s\n", growing ? " (cold text extents)" : "", first);
   std::printf("rows %d, group runs %zu, pages %zu, total height %d\n", report.rowCount, runs,
               report.layoutPages.size(), total);
-  std::printf("pagination: %.3f s (%.0f ns per row)\n", pagination, pagination * 1e9 / std::max(1, report.rowCount));
+  std::printf("%s: %.3f s (%.0f ns per row)\n", growing ? "measuring and pagination" : "pagination", pagination,
+              pagination * 1e9 / std::max(1, report.rowCount));
   if (generation > 0) {
     std::printf("generation: %.3f s (%.0f ns per row)\n", generation, generation * 1e9 / std::max(1, report.rowCount));
-    std::printf("pagination / generation: %.3f (goal below 0.1)\n", pagination / generation);
+    if (growing)
+      std::printf("measuring and pagination / generation: %.3f (goal below 0.5)\n", pagination / generation);
+    else
+      std::printf("pagination / generation: %.3f (goal below 0.1)\n", pagination / generation);
   }
 
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+  if (dc) dc->SelectObject(wxNullBitmap);
+  dc.reset();
+  if (growing) {
+    report.ReleaseContent();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
   return 0;
 }

@@ -450,6 +450,24 @@ void QuorvelsFrame::ShowObjectSize(int width, int height) {
   SetStatusText(wxString::Format("w: %d, h: %d", width, height), 1);
 }
 
+void QuorvelsFrame::SetReportModified(Quorvel* report, bool modified) {
+  if (!report) return;
+  if (modified) {
+    m_modifiedReports.insert(report);
+  } else {
+    m_modifiedReports.erase(report);
+  }
+  UpdateSaveState();
+}
+
+// The property pages come with the inspector; until then a design page's
+// choice of section or element shows nothing.
+void QuorvelsFrame::ShowSectionProperties(QuorvelSection* /*section*/) {}
+void QuorvelsFrame::ShowElementProperties(DragShape* /*shape*/) {}
+
+// Subreport tabs come with the report documents.
+void QuorvelsFrame::OpenReportTab(Quorvel* /*report*/) {}
+
 void QuorvelsFrame::AddFileToHistory(const wxString& path) {
   if (!m_fileHistory || path.empty()) return;
   m_fileHistory->AddFileToHistory(wxFileName(path).GetFullPath());

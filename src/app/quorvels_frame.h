@@ -13,6 +13,8 @@
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
+#include "canvas/design_host.h"
+
 class wxPrintData;
 class MyScrolledWindow;
 class Quorvel;
@@ -30,7 +32,7 @@ inline constexpr const char* kPropertiesPaneName = "Properties";
 
 // The main window: explorer tree and property inspector on the left, the
 // toolbar on top and the notebook of report tabs in the centre.
-class QuorvelsFrame : public wxFrame {
+class QuorvelsFrame : public wxFrame, public DesignHost {
  public:
   QuorvelsFrame();
   ~QuorvelsFrame() override;
@@ -38,8 +40,14 @@ class QuorvelsFrame : public wxFrame {
   // Report commands and tools on or off together with whether a report is
   // active; optionally rebuilds the tree and clears the property page.
   void EnableControls(bool hasReport, bool refreshTree);
-  void ShowCursorPosition(int x, int y);
-  void ShowObjectSize(int width, int height);
+  void ShowCursorPosition(int x, int y) override;
+  void ShowObjectSize(int width, int height) override;
+
+  // What the design pages ask of the window.
+  void SetReportModified(Quorvel* report, bool modified) override;
+  void ShowSectionProperties(QuorvelSection* section) override;
+  void ShowElementProperties(DragShape* shape) override;
+  void OpenReportTab(Quorvel* report) override;
 
   void AddFileToHistory(const wxString& path);
   void SaveFileHistory();

@@ -70,6 +70,9 @@ struct PreparedSubreport {
   std::int32_t reportHeaderHeight = 0;
   std::int32_t printableHeight = 1;
   std::int32_t totalHeight = 0;
+  // Why the subreport could not be prepared; its one item then draws this
+  // message in the element's box instead of the subreport's page.
+  wxString failure;
 };
 
 struct SubreportCacheKey {

@@ -97,7 +97,12 @@ class Quorvel : public wxObject {
 
   // Layout and pagination (render library). Heights and positions are layout
   // units; the measuring DC may be null while no element needs measuring.
-  std::int32_t MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row);
+  // MeasureSectionHeight prepares the section's subreport elements into the
+  // layout's two maps and counts bytes, builds and hits; 0 for a section
+  // without a band, or after an error left in layoutError.
+  std::int32_t MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row,
+                                    PreparedSubreportMap* prepared, SubreportByElementRowMap* byElementRow,
+                                    std::uint64_t* bytes, std::uint64_t* builds, std::uint64_t* hits);
   bool BuildLayout(wxDC* dc, std::int32_t printableHeight, bool omitHeaders, std::int32_t* outMaxFooterHeight,
                    std::int32_t* outReportHeaderHeight, std::int32_t* outTotalHeight);
   bool GroupStartsAt(std::int32_t row, std::int32_t group) const;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,8 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
+#include "render/layout_scope.h"
+#include "render/section_height_memo.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool IsKind(const LayoutBand& band, std::int32_t kind) { return band.section && 
 class LayoutBuilder {
  public:
   LayoutBuilder(Quorvel& report, wxDC* dc, std::int32_t height, bool omitHeaders)
-      : report(report), dc(dc), H(height), omitHeaders(omitHeaders) {}
+      : report(report), memo(report, dc), H(height), omitHeaders(omitHeaders) {}
 
   bool Build(std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight, std::int32_t* outTotalHeight);
 
@@ -61,16 +62,7 @@ class LayoutBuilder {
     return row == report.rowCount - 1 || KeyChanges(row, row + 1, g);
   }
 
-  // Memo of heights per section, indexed by row + 1 (row -1 included); -1
-  // means not measured yet.
-  std::int32_t Measure(QuorvelSection* section, std::int32_t row) {
-    std::vector<std::int32_t>& heights = memo[section];
-    if (heights.empty()) heights.assign(static_cast<size_t>(std::max(report.rowCount, 0)) + 1, -1);
-    const size_t slot = row < 0 ? 0 : static_cast<size_t>(row) + 1;
-    if (slot >= heights.size()) return std::max(report.MeasureSectionHeight(dc, section, row), 0);
-    if (heights[slot] < 0) heights[slot] = std::max(report.MeasureSectionHeight(dc, section, row), 0);
-    return heights[slot];
-  }
+  std::int32_t Measure(QuorvelSection* section, std::int32_t row) { return memo.Height(section, row); }
   std::int64_t SumHeights(const std::vector<QuorvelSection*>& list, std::int32_t row) {
     std::int64_t sum = 0;
     for (QuorvelSection* s : list) sum += Measure(s, row);
@@ -98,7 +90,7 @@ class LayoutBuilder {
   void Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFooter, std::int64_t& total);
 
   Quorvel& report;
-  wxDC* dc;
+  SectionHeightMemo memo;
   const std::int32_t H;
   const bool omitHeaders;
 
@@ -106,7 +98,6 @@ class LayoutBuilder {
   std::vector<bool> keyed;   // enabled, not a summary reference: its key changes close inner runs
   std::vector<QuorvelSection*> reportHeaders, pageHeaders, details, reportFooters, pageFooters;
   std::vector<std::vector<QuorvelSection*>> groupHeaders, groupFooters;
-  std::unordered_map<QuorvelSection*, std::vector<std::int32_t>> memo;
   std::vector<LayoutBand> bands;
   std::vector<KeepRange> ranges;  // in closing order, so sorted by lastBand
   std::vector<std::int32_t> runStart;
@@ -120,6 +111,9 @@ void LayoutBuilder::BuildBands() {
 
   for (QuorvelSection* s : reportHeaders) AddBand(s, firstRow, -1, false, false);
   for (std::int32_t i = 0; i < report.rowCount; ++i) {
+    // Measuring may generate subreports row after row: after a cancel no
+    // more are measured, and pagination reports it at its first page.
+    if (IsCurrentGenerationCancelled() || !report.layoutError.empty()) return;
     if (i > 0) {
       for (std::int32_t j = groupCount - 1; j >= 0; --j) {
         if (!EndsAt(i - 1, j)) continue;
@@ -393,6 +387,7 @@ bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outRep
   std::int64_t headerSum = 0;
   for (const LayoutBand& band : bands)
     if (IsKind(band, SectionKind::ReportHeader)) headerSum += band.height;
+  memo.InstallSubreportCaches();
   report.layoutHeight = H;
   report.layoutOmitHeaders = omitHeaders;
   report.layoutValid = true;
@@ -407,6 +402,7 @@ bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outRep
 
 bool Quorvel::BuildLayout(wxDC* dc, std::int32_t printableHeight, bool omitHeaders, std::int32_t* outMaxFooterHeight,
                           std::int32_t* outReportHeaderHeight, std::int32_t* outTotalHeight) {
+  LayoutInProgressScope inProgress(this);
   LayoutBuilder builder(*this, dc, printableHeight < 1 ? 1 : printableHeight, omitHeaders);
   return builder.Build(outMaxFooterHeight, outReportHeaderHeight, outTotalHeight);
 }

@@ -3,12 +3,29 @@
 // anew on a private measuring context.
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
 #include "base/debug_log.h"
 #include "model/quorvel.h"
+#include "render/layout_scope.h"
+#include "run_support/generation_control.h"
+
+namespace {
+
+// A subreport prepared while its parent is laid out generates under the
+// parent's layout: that layout's time limit and cancel stop it too.
+bool GenerateData(Quorvel& report, wxString* error) {
+  if (!IsAnyLayoutInProgress()) return report.RunGeneration(error);
+  auto control = std::make_shared<QuorvelGenerationControl>();
+  if (QuorvelGenerationControl* outer = CurrentGeneration()) outer->ForwardCancelTo(control);
+  const GenerationResult::Value result = report.GenerateWithControl(report.generation, control, error);
+  return result == GenerationResult::Built || result == GenerationResult::CacheHit;
+}
+
+}  // namespace
 
 std::int32_t Quorvel::PreparePrinting(std::int32_t printableHeight, std::int32_t* outPageCount,
                                       std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight,
@@ -23,7 +40,7 @@ std::int32_t Quorvel::PreparePrinting(std::int32_t printableHeight, std::int32_t
   lastError.clear();
 
   wxString generationError;
-  if (!RunGeneration(&generationError)) {
+  if (!GenerateData(*this, &generationError)) {
     lastError = generationError.empty() ? wxString("Cannot prepare report data.") : generationError;
     return -1;
   }
@@ -56,7 +73,21 @@ std::int32_t Quorvel::PreparePrinting(std::int32_t printableHeight, std::int32_t
   std::int32_t maxFooter = 0;
   std::int32_t reportHeader = 0;
   std::int32_t total = 0;
-  const bool ok = BuildLayout(&dc, height, omitHeaders, &maxFooter, &reportHeader, &total);
+  bool ok = false;
+  {
+    // Laying out generates the subreports' data: the build runs under a
+    // control of its own that the report's time limit and a cancel of the
+    // run this layout belongs to both stop, and the subreports' runs follow it.
+    auto control = std::make_shared<QuorvelGenerationControl>();
+    control->Begin();
+    if (QuorvelGenerationControl* outer = CurrentGeneration()) outer->ForwardCancelTo(control);
+    GenerationWatchdog watchdog(control);
+    watchdog.Start(generation.timeoutSeconds);
+    CurrentGenerationScope current(control.get());
+    ok = BuildLayout(&dc, height, omitHeaders, &maxFooter, &reportHeader, &total);
+    watchdog.Stop();
+    control->MarkFinished();
+  }
   dc.SelectObject(wxNullBitmap);
 
   if (!ok) {

@@ -1,11 +1,161 @@
-// The one entry point for a section's height on a row. For now a section is
-// as tall as it was designed; growing elements and subreports extend it later.
+// The one entry point for a section's height on a row: the designed height,
+// raised so that every element's bottom fits, where a growing element takes
+// the height of its wrapped text, its image scaled to its width, or its
+// prepared subreport.
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <wx/dc.h>
+#include <wx/image.h>
+
+#include "images/report_image.h"
+#include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "model/prepared_cell.h"
+#include "render/element_drawing.h"
+#include "render/layout_scope.h"
+#include "render/subreport_preparation.h"
+#include "render/text_label.h"
 
-std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row) {
-  if (!section || section->height <= 0) return 0;
+namespace {
+
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// The cell a data or image field shows for the row, or null.
+const PreparedCell* BoundCell(const Quorvel& report, const DragShape& element, std::int32_t row) {
+  if (row < 0 || row >= report.rowCount || !report.rows || !report.rows[row]) return nullptr;
+  const auto bound = report.shapeColumns.find(&element);
+  if (bound == report.shapeColumns.end()) return nullptr;
+  const std::int32_t column = bound->second;
+  if (column < 0 || static_cast<size_t>(column) >= report.columnNames.size()) return nullptr;
+  return &report.rows[row][column];
+}
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// Text heights of the outermost layout in progress, per element and text:
+// a long report shows the same texts row after row, and a text's height
+// needs it decoded, wrapped and measured. A label's text is its value, the
+// same on every row, so it is kept under the empty text.
+class TextHeightMemo {
+ public:
+  std::int32_t* Find(const DragShape* element, std::string_view text) {
+    Refresh();
+    const auto texts = heights_.find(element);
+    if (texts == heights_.end()) return nullptr;
+    const auto found = texts->second.find(text);
+    return found == texts->second.end() ? nullptr : &found->second;
+  }
+  void Store(const DragShape* element, std::string_view text, std::int32_t height) {
+    Refresh();
+    if (layout_ == 0) return;
+    auto& texts = heights_[element];
+    if (texts.size() < kMaxTextsPerElement) texts.emplace(std::string(text), height);
+  }
+
+ private:
+  static constexpr size_t kMaxTextsPerElement = 65536;
+  void Refresh() {
+    const std::uint64_t layout = CurrentLayoutNumber();
+    if (layout == layout_) return;
+    heights_.clear();
+    layout_ = layout;
+  }
+  std::uint64_t layout_ = 0;
+  std::unordered_map<const DragShape*,
+                     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>>
+      heights_;
+};
+
+TextHeightMemo& Memo() {
+  thread_local TextHeightMemo memo;
+  return memo;
+}
+
+// Height of the text as drawn when it grows: wrapped to the element's width,
+// as many lines as that gives times the line height the context measures.
+// Without a context the line height comes from the point size.
+std::int32_t GrownTextHeight(wxDC* dc, const DragShape& element, const wxString& text) {
+  if (!dc) {
+    const std::int32_t lines = 1 + static_cast<std::int32_t>(std::count(text.begin(), text.end(), '\n'));
+    const std::int64_t pt = std::max(element.font.IsOk() ? element.font.GetPointSize() : 1, 1);
+    const std::int64_t lineHeight = std::max<std::int64_t>((pt * 1016 + 719) / 720, 1);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(lineHeight * lines, kInt32Max));
+  }
+  if (element.font.IsOk() && !SameFont(dc->GetFont(), element.font)) dc->SetFont(element.font);
+  // A single line that fits needs no wrapping: most rows of a long report.
+  if (text.find('\n') == wxString::npos) {
+    const wxSize whole = CachedTextExtent(*dc, text);
+    if (whole.x <= element.width) return whole.y;
+  }
+  const wxString wrapped = WrapText(text, element.width, element.maxLines, *dc);
+  const std::int64_t lines = 1 + std::count(wrapped.begin(), wrapped.end(), '\n');
+  wxCoord lineHeight = 0;
+  CachedMultiLineTextExtent(*dc, wrapped, &lineHeight);
+  if (lineHeight <= 0) lineHeight = CachedTextExtent(*dc, "W").y;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(lines * std::max<wxCoord>(lineHeight, 1), kInt32Max));
+}
+
+std::int32_t GrownImageHeight(const DragShape& element, const wxString& text) {
+  if (!text.StartsWith("data:image/")) return element.height;
+  wxImage image;
+  if (!LoadImageFromValue(text, image) || !image.IsOk()) return element.height;
+  std::int32_t naturalHeight = 0;
+  ImageNaturalSizeUnits(image, nullptr, &naturalHeight);
+  const wxRect box(0, 0, element.width, element.height);
+  return ImageHeightForWidth(image, box, true, element.maxLines, naturalHeight);
+}
+
+}  // namespace
+
+std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row,
+                                           PreparedSubreportMap* prepared, SubreportByElementRowMap* byElementRow,
+                                           std::uint64_t* bytes, std::uint64_t* builds, std::uint64_t* hits) {
+  if (!layoutError.empty() || !section) return 0;
   if (!IsSectionVisible(section, row)) return 0;
-  return section->height;
+  const SubreportCaches caches{prepared, byElementRow, bytes, builds, hits};
+  std::int32_t height = section->height;
+  for (const DragShape* element : section->shapes) {
+    if (!element) continue;
+    std::int32_t grown = element->height;
+    if (element->canGrow && element->barcode == 0) {
+      const bool label = element->kind == ShapeKind::Label;
+      const PreparedCell* cell = nullptr;
+      if (element->kind == ShapeKind::DataField || element->kind == ShapeKind::Image)
+        cell = BoundCell(*this, *element, row);
+      if (element->kind == ShapeKind::Image && cell && !cell->Utf8().empty()) {
+        grown = GrownImageHeight(*element, cell->Text());
+      } else if ((label && !element->value.empty()) ||
+                 (element->kind == ShapeKind::DataField && cell && !cell->Utf8().empty())) {
+        const std::string_view key = label ? std::string_view() : cell->Utf8();
+        std::int32_t textHeight = 0;
+        if (const std::int32_t* known = Memo().Find(element, key)) {
+          textHeight = *known;
+        } else {
+          textHeight = GrownTextHeight(dc, *element, label ? element->value : cell->Text());
+          Memo().Store(element, key, textHeight);
+        }
+        if (textHeight > element->height) grown = textHeight > kInt32Max - 4 ? kInt32Max : textHeight + 4;
+      }
+    }
+    if (element->kind == ShapeKind::SubReport) {
+      if (!MeasureSubreportElement(*this, dc, *element, row, caches, grown)) return 0;
+    }
+    if (grown >= 1 && element->y > kInt32Max - grown) {
+      layoutError = "Report section height overflows while measuring a shape.";
+      return 0;
+    }
+    height = std::max(height, element->y + grown);
+  }
+  return height;
 }

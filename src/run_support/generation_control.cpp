@@ -56,6 +56,7 @@ void QuorvelGenerationControl::SetCancelTarget(std::shared_ptr<IDbConnection> ta
 void QuorvelGenerationControl::RequestCancel(std::int32_t reason) {
   if (reason != CancelReason::Cancelled && reason != CancelReason::TimedOut) return;
   std::shared_ptr<IDbConnection> target;
+  std::vector<std::weak_ptr<QuorvelGenerationControl>> reached;
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (finished) return;
@@ -63,10 +64,31 @@ void QuorvelGenerationControl::RequestCancel(std::int32_t reason) {
     if (!cancelReason.compare_exchange_strong(expected, reason)) return;
     cancelRequested.store(1);
     target = cancelTarget;
+    reached.swap(followers);
   }
   // Outside the lock: a slow driver cancel, or one that clears the target
   // through SetCancelTarget, must not block or deadlock.
   if (target) target->Cancel();
+  for (const auto& weak : reached)
+    if (const auto follower = weak.lock()) follower->RequestCancel(reason);
+}
+
+void QuorvelGenerationControl::ForwardCancelTo(const std::shared_ptr<QuorvelGenerationControl>& follower) {
+  if (!follower || follower.get() == this) return;
+  std::int32_t reason = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    reason = cancelReason.load();
+    if (reason == 0) {
+      if (finished) return;
+      // A layout starts one run per distinct subreport binding: drop the
+      // runs that have ended so the list stays short.
+      std::erase_if(followers, [](const std::weak_ptr<QuorvelGenerationControl>& w) { return w.expired(); });
+      followers.push_back(follower);
+      return;
+    }
+  }
+  follower->RequestCancel(reason);
 }
 
 bool QuorvelGenerationControl::MarkFinished() {

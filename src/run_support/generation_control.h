@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "db/db_interfaces.h"
 
@@ -58,6 +59,10 @@ class QuorvelGenerationControl {
   // The target's Cancel runs after the mutex is released.
   void RequestCancel(std::int32_t reason);
   void Timeout() { RequestCancel(CancelReason::TimedOut); }
+  // A run started inside this one (a subreport generated while a layout is
+  // built) stops with it: this control's cancel reason reaches the follower,
+  // at once when this control was cancelled already.
+  void ForwardCancelTo(const std::shared_ptr<QuorvelGenerationControl>& follower);
   // True when the run may end as finished; false when a cancel won.
   bool MarkFinished();
   bool IsCancelled() const { return cancelReason.load(std::memory_order_acquire) != 0; }
@@ -76,6 +81,7 @@ class QuorvelGenerationControl {
   std::atomic<std::uint64_t> bytes{0};
   std::mutex mutex;
   std::shared_ptr<IDbConnection> cancelTarget;
+  std::vector<std::weak_ptr<QuorvelGenerationControl>> followers;
   bool finished = false;
 };
 

@@ -250,9 +250,12 @@ TEST_F(BandRendering, WithoutAPreparedLayoutNothingIsDrawn) {
 
 TEST_F(BandRendering, BadElementsDrawWhatTheyCanAndThePageStillRenders) {
   QuorvelSection* details = report_.sections[1];
-  AddShape(details, ShapeKind::Label, "far", "far away", 5000, 9000, 100, 20);
-  AddShape(details, ShapeKind::Frame, "huge", "", std::numeric_limits<std::int32_t>::max(),
-           std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), 10);
+  // Far to the right: an element below the section would make its band
+  // taller (and one at the largest y fails the layout), so these stay
+  // within the section's height.
+  AddShape(details, ShapeKind::Label, "far", "far away", 5000, 10, 100, 20);
+  AddShape(details, ShapeKind::Frame, "huge", "", std::numeric_limits<std::int32_t>::max(), 0,
+           std::numeric_limits<std::int32_t>::max(), 10);
   AddShape(details, ShapeKind::Label, "empty", "zero", 40, 40, 0, 0);
   DragShape* negative = AddShape(details, ShapeKind::Line, "neg", "", -50, -50, -10, -3);
   negative->extendBottom = true;

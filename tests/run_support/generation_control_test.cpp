@@ -160,3 +160,53 @@ TEST(CurrentGenerationScope, NestedScopesRestore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GenerationControlForwarding, ACancelReachesTheFollowerWithItsReason) {
+  QuorvelGenerationControl outer;
+  auto follower = std::make_shared<QuorvelGenerationControl>();
+  auto target = std::make_shared<FakeConnection>();
+  follower->SetCancelTarget(target);
+  outer.ForwardCancelTo(follower);
+  EXPECT_FALSE(follower->IsCancelled());
+  outer.Timeout();
+  EXPECT_TRUE(follower->IsTimedOut());
+  EXPECT_EQ(target->cancels.load(), 1);  // the follower's connection is interrupted too
+}
+
+TEST(GenerationControlForwarding, AFollowerOfACancelledControlStopsAtOnce) {
+  QuorvelGenerationControl outer;
+  outer.RequestCancel(CancelReason::Cancelled);
+  auto follower = std::make_shared<QuorvelGenerationControl>();
+  outer.ForwardCancelTo(follower);
+  EXPECT_EQ(follower->GetCancelReason(), CancelReason::Cancelled);
+}
+
+TEST(GenerationControlForwarding, NothingIsForwardedAfterFinishingOrToAnEndedFollower) {
+  QuorvelGenerationControl finished;
+  ASSERT_TRUE(finished.MarkFinished());
+  auto late = std::make_shared<QuorvelGenerationControl>();
+  finished.ForwardCancelTo(late);
+  finished.RequestCancel(CancelReason::Cancelled);
+  EXPECT_FALSE(late->IsCancelled());
+
+  QuorvelGenerationControl outer;
+  auto ended = std::make_shared<QuorvelGenerationControl>();
+  outer.ForwardCancelTo(ended);
+  ended.reset();
+  outer.RequestCancel(CancelReason::Cancelled);  // must not touch the freed follower
+  EXPECT_TRUE(outer.IsCancelled());
+}
+
+TEST(GenerationControlForwarding, ChainsForwardThroughEveryLevel) {
+  QuorvelGenerationControl outer;
+  auto middle = std::make_shared<QuorvelGenerationControl>();
+  auto inner = std::make_shared<QuorvelGenerationControl>();
+  outer.ForwardCancelTo(middle);
+  middle->ForwardCancelTo(inner);
+  outer.RequestCancel(CancelReason::Cancelled);
+  EXPECT_TRUE(inner->IsCancelled());
+}
+
+}  // namespace

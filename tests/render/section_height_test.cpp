@@ -1,0 +1,238 @@
+// Section heights for one row, measured on the same kind of context print
+// preparation uses: designed heights, elements below the section's bottom,
+// growing text, images and the refusals. Cases whose figures do not depend
+// on the font are worked out by hand; text heights are compared with what
+// the context measures and with what the element then draws.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "images/report_image.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_tables.h"
+#include "render/element_drawing.h"
+#include "support/drawing_canvas.h"
+
+namespace {
+
+using rendertest::Canvas;
+using rendertest::IsWhite;
+
+// A 100 x 200 pixel picture as the value of an image field.
+wxString PictureUrl() {
+  wxImage image(100, 200);
+  image.SetRGB(wxRect(0, 0, 100, 200), 10, 120, 200);
+  wxString base64;
+  EXPECT_TRUE(EncodeImageAsPngData(image, nullptr, &base64));
+  return "data:image/png;base64," + base64;
+}
+
+class SectionHeight : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bitmap_.Create(1, 1, 24);
+    dc_.SelectObject(bitmap_);
+    section_ = new QuorvelSection("Details", 40, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+    report_.sections.push_back(section_);
+    // One row whose "note" cell is long and whose "picture" cell holds an image.
+    report_.columnNames = {"note", "picture", "empty"};
+    report_.columnTables = {"data", "data", "data"};
+    report_.columnTypes = {"TEXT", "TEXT", "TEXT"};
+    report_.columnKinds = {PreparedColumnKind::DataColumn, PreparedColumnKind::DataColumn,
+                           PreparedColumnKind::DataColumn};
+    report_.columnExpressions = {"", "", ""};
+    report_.dataColumnCount = 3;
+    report_.rows = NewPreparedRowArray(1);
+    report_.rowCapacity = 1;
+    report_.rows[0] = NewPreparedRow(3);
+    report_.rows[0][0].push_back(kLongText);
+    report_.rows[0][1].push_back(PictureUrl());
+    report_.rows[0][2].emplace_back();
+    report_.rowCount = 1;
+    report_.dataValid = 1;
+  }
+  void TearDown() override { dc_.SelectObject(wxNullBitmap); }
+
+  DragShape* Add(std::int32_t kind, const wxString& value, int x, int y, int w, int h, bool grow = false) {
+    auto* shape = new DragShape(kind, "e" + std::to_string(section_->shapes.size()), value, section_);
+    shape->x = x;
+    shape->y = y;
+    shape->width = w;
+    shape->height = h;
+    shape->canGrow = grow;
+    section_->shapes.push_back(shape);
+    return shape;
+  }
+  DragShape* Bound(std::int32_t kind, std::int32_t column, int w, int h) {
+    DragShape* shape = Add(kind, "", 0, 0, w, h, true);
+    shape->table = "data";
+    shape->tableField = report_.columnNames[static_cast<size_t>(column)];
+    report_.shapeColumns[shape] = column;
+    return shape;
+  }
+
+  std::int32_t Measure(std::int32_t row = 0) {
+    return report_.MeasureSectionHeight(&dc_, section_, row, &prepared_, &byElementRow_, &bytes_, &builds_, &hits_);
+  }
+
+  static inline const wxString kLongText =
+      "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen";
+
+  Quorvel report_{"heights"};
+  QuorvelSection* section_ = nullptr;
+  wxBitmap bitmap_;
+  wxMemoryDC dc_;
+  PreparedSubreportMap prepared_;
+  SubreportByElementRowMap byElementRow_;
+  std::uint64_t bytes_ = 0, builds_ = 0, hits_ = 0;
+};
+
+// Figures that no font changes.
+struct FixedCase {
+  const char* what;
+  std::int32_t kind;
+  const char* value;
+  int y, height;
+  bool grow;
+  std::int32_t barcode;
+  std::int32_t expected;
+};
+
+const FixedCase kFixedCases[] = {
+    {"element below the bottom", ShapeKind::Frame, "", 30, 20, false, 0, 50},
+    {"growing frame below the bottom", ShapeKind::Frame, "", 30, 20, true, 0, 50},
+    {"element inside the section", ShapeKind::Frame, "", 5, 20, false, 0, 40},
+    {"empty growing label", ShapeKind::Label, "", 0, 10, true, 0, 40},
+    {"growing label that fits", ShapeKind::Label, "ok", 0, 38, true, 0, 40},
+    {"long label without grow", ShapeKind::Label, "one two three four five six seven eight nine ten", 0, 10, false, 0,
+     40},
+    {"growing barcode label", ShapeKind::Label, "one two three four five six seven eight nine ten", 0, 10, true, 5,
+     40},
+    {"subreport element naming no subreport", ShapeKind::SubReport, "", 10, 70, true, 0, 80},
+};
+
+class FixedHeights : public SectionHeight, public ::testing::WithParamInterface<FixedCase> {};
+
+TEST_P(FixedHeights, Measure) {
+  const FixedCase& c = GetParam();
+  DragShape* shape = Add(c.kind, c.value, 0, c.y, 60, c.height, c.grow);
+  shape->barcode = c.barcode;
+  shape->maxLines = 10;
+  EXPECT_EQ(Measure(), c.expected) << report_.layoutError;
+  EXPECT_TRUE(report_.layoutError.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FixedHeights, ::testing::ValuesIn(kFixedCases),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
+
+TEST_F(SectionHeight, HiddenSectionHasNoBand) {
+  Add(ShapeKind::Frame, "", 0, 30, 60, 80);
+  section_->visible = false;
+  EXPECT_EQ(Measure(), 0);
+  section_->visible = true;
+  section_->hideWhen = "true";
+  EXPECT_EQ(Measure(), 0);
+}
+
+TEST_F(SectionHeight, ImageGrowsToItsWidthWithinItsLimits) {
+  // 100 x 200 pixels in a box 40 wide: 80 high, at most 3 x 20 with maxLines 3.
+  DragShape* picture = Bound(ShapeKind::Image, 1, 40, 20);
+  picture->y = 10;
+  EXPECT_EQ(Measure(), 90);
+  picture->maxLines = 3;
+  EXPECT_EQ(Measure(), 70);
+  picture->canGrow = false;
+  EXPECT_EQ(Measure(), 40);
+}
+
+TEST_F(SectionHeight, FixedElementBesideAGrowingImageKeepsTheTallerBottom) {
+  Bound(ShapeKind::Image, 1, 40, 20);               // grows to 80
+  Add(ShapeKind::Frame, "", 50, 0, 30, 120);         // fixed, taller
+  EXPECT_EQ(Measure(), 120);
+  section_->shapes.back()->height = 60;              // now the image is taller
+  EXPECT_EQ(Measure(), 80);
+}
+
+TEST_F(SectionHeight, DataFieldGrowsOnlyWithACellOfItsRow) {
+  Bound(ShapeKind::DataField, 2, 60, 10);  // an empty cell
+  EXPECT_EQ(Measure(), 40);
+  DragShape* note = Bound(ShapeKind::DataField, 0, 60, 10);
+  note->maxLines = 20;
+  EXPECT_EQ(Measure(-1), 40);  // outside the rows
+  report_.shapeColumns.erase(note);
+  EXPECT_EQ(Measure(), 40);  // no bound column
+  report_.shapeColumns[note] = 0;
+  EXPECT_GT(Measure(), 40);
+}
+
+TEST_F(SectionHeight, WrappedTextIsItsLineCountTimesTheLineHeight) {
+  DragShape* note = Bound(ShapeKind::DataField, 0, 120, 10);
+  note->font = wxFont(wxFontInfo(12).FaceName("DejaVu Sans"));
+  note->maxLines = 20;
+  const std::int32_t measured = Measure();
+
+  dc_.SetFont(note->font);
+  const wxString wrapped = WrapText(kLongText, note->width, note->maxLines, dc_);
+  const int lines = 1 + static_cast<int>(wrapped.Freq('\n'));
+  wxCoord w = 0, lineHeight = 0;
+  dc_.GetTextExtent("one", &w, &lineHeight);
+  ASSERT_GE(lines, 3) << "the text must wrap for this test to mean anything";
+  EXPECT_EQ(measured, lines * lineHeight + 4);
+
+  // What the element draws stays inside the band it was measured for.
+  Canvas canvas(200, measured + 40);
+  note->Draw(canvas.dc(), measured, kLongText, 0, 0);
+  const wxImage& image = canvas.Image();
+  int lowestInk = -1;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (!IsWhite(image, x, y)) lowestInk = y;
+  EXPECT_GT(lowestInk, measured / 2);
+  EXPECT_LT(lowestInk, measured);
+
+  // maxLines 2 keeps two lines.
+  note->maxLines = 2;
+  EXPECT_EQ(Measure(), 2 * lineHeight + 4);
+}
+
+TEST_F(SectionHeight, LabelWithALineBreakInAWordCountsBothLines) {
+  DragShape* label = Add(ShapeKind::Label, "ab\ncd", 0, 20, 200, 5, true);
+  label->font = wxFont(wxFontInfo(10).FaceName("DejaVu Sans"));
+  dc_.SetFont(label->font);
+  wxCoord w = 0, lineHeight = 0;
+  dc_.GetTextExtent("ab", &w, &lineHeight);
+  EXPECT_EQ(Measure(), 20 + 2 * lineHeight + 4);
+}
+
+TEST_F(SectionHeight, ElementBottomPastTheLargestHeightFailsTheLayout) {
+  Add(ShapeKind::Frame, "", 0, std::numeric_limits<std::int32_t>::max() - 5, 60, 10);
+  EXPECT_EQ(Measure(), 0);
+  EXPECT_EQ(report_.layoutError, "Report section height overflows while measuring a shape.");
+  // Once an error stands, nothing more is measured.
+  section_->shapes.back()->y = 0;
+  EXPECT_EQ(Measure(), 0);
+}
+
+TEST_F(SectionHeight, SubreportWithoutCachesIsRefused) {
+  Add(ShapeKind::SubReport, "", 0, 0, 60, 10);
+  EXPECT_EQ(report_.MeasureSectionHeight(&dc_, section_, 0, nullptr, &byElementRow_, &bytes_, &builds_, &hits_), 0);
+  EXPECT_EQ(report_.layoutError, "Internal subreport cache is unavailable.");
+}
+
+}  // namespace
