@@ -47,7 +47,9 @@ bool RenderPdfPageImage(std::int32_t pageCount, std::int32_t widthUnits, std::in
   PdfPageCanvas canvas(w, h);
   PdfPagePixels pixels;
   if (!canvas.Draw(*report, page, pageCount, scale, error) || !canvas.Pixels(&pixels, error)) return false;
-  if (!out->Create(w, h, false) || out->GetData() == nullptr) return Fail(error, "Cannot convert rendered page to image.");
+  if (!out->Create(w, h, false) || out->GetData() == nullptr) {
+    return Fail(error, "Cannot convert rendered page to image.");
+  }
   CopyPdfPixelsAsRgb(pixels, 0, h, out->GetData());
   return true;
 }
@@ -106,7 +108,9 @@ bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
     for (std::int32_t p = 1; p <= pageCount; ++p) {
       const int slot = pipeline.AcquireSlot();
       if (slot < 0) break;  // a page failed: Finish reports it
-      while (canvases.size() <= static_cast<std::size_t>(slot)) canvases.push_back(std::make_unique<PdfPageCanvas>(w, h));
+      while (canvases.size() <= static_cast<std::size_t>(slot)) {
+        canvases.push_back(std::make_unique<PdfPageCanvas>(w, h));
+      }
       PdfPageCanvas& canvas = *canvases[static_cast<std::size_t>(slot)];
       PdfPagePixels pixels;
       if (!canvas.Draw(*this, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return false;
