@@ -290,9 +290,24 @@ int main(int argc, char** argv) {
 
     if (pdf) {
       // PDF export at the window's scale against drawing the same pages into
-      // bitmaps of that scale alone.
+      // a bitmap of that scale alone. The export compresses on other threads,
+      // so its figure is wall time; drawing alone is timed the same way, and
+      // the processor time of the drawing thread and of the whole process is
+      // printed beside it.
       const double scale = 2.0;
+      auto wallNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+      };
+      auto processNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+      };
+      double bestDrawing = 1e300, bestExport = 1e300;
       for (int round = 0; round < rounds; ++round) {
+        double wall = wallNow();
         Clock::time_point start = Clock::now();
         wxBitmap big(static_cast<int>(kPrintableWidth * scale + 0.5), static_cast<int>(kPrintableHeight * scale + 0.5), 24);
         {
@@ -305,8 +320,11 @@ int main(int argc, char** argv) {
             bigDc.SetUserScale(1, 1);
           }
         }
-        const double drawing = Millis(start);
+        const double drawingCpu = Millis(start);
+        const double drawing = wallNow() - wall;
+        wall = wallNow();
         start = Clock::now();
+        const double process = processNow();
         wxString error;
         const std::string target = std::string(folder) + "/orders.pdf";
         if (!report.ExportPdf(scale, wxString::FromUTF8(target), &error)) {
@@ -314,10 +332,18 @@ int main(int argc, char** argv) {
           status = 1;
           break;
         }
-        const double exported = Millis(start);
-        std::printf("round %d: PDF export %.2f ms/page, drawing alone %.2f ms/page, ratio %.2f\n", round + 1,
-                    exported / pageCount, drawing / pageCount, exported / drawing);
+        const double exportedCpu = Millis(start);
+        const double exportedProcess = processNow() - process;
+        const double exported = wallNow() - wall;
+        std::printf("round %d: PDF export %.2f ms/page (drawing thread %.2f, all threads %.2f cpu), "
+                    "drawing alone %.2f ms/page (%.2f cpu), ratio %.2f\n",
+                    round + 1, exported / pageCount, exportedCpu / pageCount, exportedProcess / pageCount,
+                    drawing / pageCount, drawingCpu / pageCount, exported / drawing);
+        bestDrawing = std::min(bestDrawing, drawing);
+        bestExport = std::min(bestExport, exported);
       }
+      std::printf("PDF best: export %.2f ms/page, drawing alone %.2f ms/page, ratio %.2f\n", bestExport / pageCount,
+                  bestDrawing / pageCount, bestExport / bestDrawing);
     }
 
     if (!png.empty()) {

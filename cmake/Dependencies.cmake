@@ -8,6 +8,8 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(RapidJSON CONFIG REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+# The toolkit draws bitmaps through cairo on GTK 3; PDF export reads their surfaces.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
 pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
 find_path(SYBDB_INCLUDE_DIR sybdb.h REQUIRED)

@@ -11,7 +11,7 @@ if [ "${1:-}" = "--tests" ]; then with_tests=1; fi
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev libsqlite3-dev libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
-  zlib1g-dev libpng-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core
+  zlib1g-dev libpng-dev libcairo2-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core
 )
 
 # The test suite: GoogleTest, the private X server, the checkers, the database

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-
 #include "model/quorvel.h"
+#include "render/pdf_page_canvas.h"
+#include "render/pdf_page_pipeline.h"
 #include "render/pdf_writer.h"
 
 namespace {
@@ -40,29 +41,16 @@ double EffectivePdfScale(double scale, std::int32_t widthUnits, std::int32_t hei
 bool RenderPdfPageImage(std::int32_t pageCount, std::int32_t widthUnits, std::int32_t heightUnits, double scale,
                         wxImage* out, wxString* error, Quorvel* report, std::int32_t page) {
   if (out == nullptr || report == nullptr) return Fail(error, "Cannot convert rendered page to image.");
-  if (!std::isfinite(scale) || scale <= 0) scale = 1;
-  const double width = widthUnits * scale;
-  const double height = heightUnits * scale;
-  auto valid = [](double v) { return std::isfinite(v) && v >= 1 && v <= 2147483646.0; };
-  if (!valid(width) || !valid(height)) return Fail(error, "PDF page bitmap dimensions are invalid.");
-  const int w = std::max(1, static_cast<int>(width + 0.5));
-  const int h = std::max(1, static_cast<int>(height + 0.5));
-  if (static_cast<std::int64_t>(w) * h > kMaxPagePixels) {
-    return Fail(error, "PDF page bitmap exceeds the 64 million pixel limit.");
+  int w = 0;
+  int h = 0;
+  if (!PdfPagePixelSize(widthUnits, heightUnits, scale, &w, &h, error)) return false;
+  PdfPageCanvas canvas(w, h);
+  PdfPagePixels pixels;
+  if (!canvas.Draw(*report, page, pageCount, scale, error) || !canvas.Pixels(&pixels, error)) return false;
+  if (!out->Create(w, h, false) || out->GetData() == nullptr) {
+    return Fail(error, "Cannot convert rendered page to image.");
   }
-  wxBitmap bitmap(w, h, 24);
-  if (!bitmap.IsOk()) return Fail(error, "Cannot allocate PDF page bitmap.");
-  {
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(wxColour(255, 255, 255)));
-    dc.Clear();
-    dc.SetUserScale(scale, scale);
-    report->RenderPage(dc, page, pageCount, 0, 0);
-    dc.SetUserScale(1, 1);
-    dc.SelectObject(wxNullBitmap);
-  }
-  *out = bitmap.ConvertToImage();
-  if (!out->IsOk() || out->GetData() == nullptr) return Fail(error, "Cannot convert rendered page to image.");
+  CopyPdfPixelsAsRgb(pixels, 0, h, out->GetData());
   return true;
 }
 
@@ -86,18 +74,11 @@ bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
   }
   pageCount = std::max(1, pageCount);
 
-  std::vector<PdfPageImage> pages;
-  pages.reserve(static_cast<size_t>(pageCount));
-  for (std::int32_t p = 1; p <= pageCount; ++p) {
-    wxImage image;
-    if (!RenderPdfPageImage(pageCount, widthUnits, heightUnits, effective, &image, error, this, p)) return false;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(image.GetWidth()) * image.GetHeight() * 3;
-    if (bytes > UINT32_MAX) return Fail(error, "PDF page image buffer is too large.");
-    PdfPageImage record;
-    record.width = image.GetWidth();
-    record.height = image.GetHeight();
-    if (!DeflatePageImage(image.GetData(), static_cast<std::size_t>(bytes), &record.compressed, error)) return false;
-    pages.push_back(std::move(record));
+  int w = 0;
+  int h = 0;
+  if (!PdfPagePixelSize(widthUnits, heightUnits, effective, &w, &h, error)) return false;
+  if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 3 > UINT32_MAX) {
+    return Fail(error, "PDF page image buffer is too large.");
   }
 
   const bool landscape = GetOrientation() == 2;
@@ -107,6 +88,36 @@ bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
   const wxPoint topLeft = GetMarginTopLeft();
   const wxPoint bottomRight = GetMarginBottomRight();
   auto points = [](double mm) { return std::max(0.0, mm) * kPointsPerMm; };
-  return WritePdfDocument(pageWidth * kPointsPerMm, pageHeight * kPointsPerMm, points(topLeft.x), points(bottomRight.x),
-                          points(topLeft.y), points(bottomRight.y), error, path, pages);
+  // The file takes each page as soon as it and those before it are
+  // compressed; it replaces the target only once complete.
+  PdfStreamedFile file(path);
+  if (!file.Begin(pageWidth * kPointsPerMm, pageHeight * kPointsPerMm, points(topLeft.x), points(bottomRight.x),
+                  points(topLeft.y), points(bottomRight.y), static_cast<std::uint64_t>(pageCount), error)) {
+    return false;
+  }
+
+  // Pages are drawn here, in order, and compressed by the pipeline's workers
+  // meanwhile. The canvases outlive the pipeline, whose workers read them.
+  const PdfPipelinePlan plan = PlanPdfPipeline(w, h, pageCount, std::thread::hardware_concurrency());
+  std::vector<std::unique_ptr<PdfPageCanvas>> canvases;
+  canvases.reserve(static_cast<std::size_t>(plan.slots));
+  {
+    PdfPagePipeline pipeline(pageCount, plan, [&file](const PdfPageImage& page, wxString* pageError) {
+      return file.WritePage(page, pageError);
+    });
+    for (std::int32_t p = 1; p <= pageCount; ++p) {
+      const int slot = pipeline.AcquireSlot();
+      if (slot < 0) break;  // a page failed: Finish reports it
+      while (canvases.size() <= static_cast<std::size_t>(slot)) {
+        canvases.push_back(std::make_unique<PdfPageCanvas>(w, h));
+      }
+      PdfPageCanvas& canvas = *canvases[static_cast<std::size_t>(slot)];
+      PdfPagePixels pixels;
+      if (!canvas.Draw(*this, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return false;
+      if (!pipeline.Submit(slot, p - 1, pixels)) break;
+    }
+    if (!pipeline.Finish(nullptr, error)) return false;
+  }
+  canvases.clear();
+  return file.Finish(error);
 }

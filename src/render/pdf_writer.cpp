@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <algorithm>
 
-#include <wx/mstream.h>
-#include <wx/zstream.h>
+#include <zlib.h>
 
 #include "platform/replacing_file.h"
 
@@ -32,7 +33,7 @@ constexpr std::size_t kWriteChunk = 8u << 20;
 std::string FormatPdfReal(double value) {
   std::string text;
   if (value < 0) {
-    text = "-";
+    text.push_back('-');  // assigning a literal trips a false -Wrestrict in GCC 12
     value = -value;
   }
   const std::uint64_t n = static_cast<std::uint64_t>(value * 1000.0 + 0.5);
@@ -52,25 +53,84 @@ bool DeflatePageImage(const std::uint8_t* data, std::size_t size, std::vector<st
                       wxString* error) {
   if (out == nullptr) return Fail(error, "Cannot compress PDF image data.");
   out->clear();
-  wxMemoryOutputStream memory;
-  {
-    wxZlibOutputStream zlib(memory, 6, wxZLIB_ZLIB);
-    if (!zlib.IsOk()) return Fail(error, "Cannot initialize PDF image compression.");
-    if (size > 0) {
-      // Chunks keep each call's length inside what the stream counts.
-      std::size_t done = 0;
-      while (done < size) {
-        const std::size_t part = std::min<std::size_t>(size - done, kWriteChunk);
-        zlib.Write(data + done, part);
-        if (zlib.LastWrite() != part) return Fail(error, "Cannot compress PDF image data.");
-        done += part;
+  PdfImageDeflater deflater;
+  return deflater.Begin(error) && deflater.Add(data, size, error) && deflater.Finish(out, error);
+}
+
+PdfImageDeflater::~PdfImageDeflater() {
+  if (stream_ == nullptr) return;
+  auto* z = static_cast<z_stream*>(stream_);
+  if (open_) deflateEnd(z);
+  delete z;
+}
+
+bool PdfImageDeflater::Begin(wxString* error) {
+  used_ = 0;
+  if (open_) {
+    if (deflateReset(static_cast<z_stream*>(stream_)) == Z_OK) return true;
+    deflateEnd(static_cast<z_stream*>(stream_));
+    open_ = false;
+  }
+  if (stream_ == nullptr) stream_ = new (std::nothrow) z_stream{};
+  if (stream_ == nullptr) return Fail(error, "Cannot initialize PDF image compression.");
+  auto* z = static_cast<z_stream*>(stream_);
+  *z = z_stream{};
+  // The toolkit's stream: window 15 with the zlib header, memory level 8.
+  if (deflateInit2(z, 6, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return Fail(error, "Cannot initialize PDF image compression.");
+  }
+  open_ = true;
+  return true;
+}
+
+bool PdfImageDeflater::Run(int flush, wxString* error) {
+  auto* z = static_cast<z_stream*>(stream_);
+  const char* failure = flush == Z_FINISH ? "Cannot finish PDF image compression." : "Cannot compress PDF image data.";
+  for (;;) {
+    if (used_ == buffer_.size()) {
+      try {
+        buffer_.resize(std::max<std::size_t>(buffer_.size() * 2, 256u << 10));
+      } catch (const std::bad_alloc&) {
+        return Fail(error, failure);
       }
     }
-    if (!zlib.Close()) return Fail(error, "Cannot finish PDF image compression.");
+    const std::size_t room = std::min<std::size_t>(buffer_.size() - used_, kWriteChunk);
+    z->next_out = buffer_.data() + used_;
+    z->avail_out = static_cast<uInt>(room);
+    const int result = deflate(z, flush);
+    used_ += room - z->avail_out;
+    if (result == Z_STREAM_END) return true;
+    if (result != Z_OK && result != Z_BUF_ERROR) return Fail(error, failure);
+    // Without finishing, the compressor is done when it took all input and left room.
+    if (flush != Z_FINISH && z->avail_in == 0 && z->avail_out != 0) return true;
+    if (result == Z_BUF_ERROR && z->avail_out != 0) return Fail(error, failure);
   }
-  const wxFileOffset length = memory.GetLength();
-  out->resize(static_cast<std::size_t>(length));
-  if (length > 0 && memory.CopyTo(out->data(), out->size()) != out->size()) {
+}
+
+bool PdfImageDeflater::Add(const std::uint8_t* data, std::size_t size, wxString* error) {
+  if (!open_) return Fail(error, "Cannot initialize PDF image compression.");
+  auto* z = static_cast<z_stream*>(stream_);
+  // Parts keep each call's length inside what the compressor counts.
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t part = std::min(size - done, kWriteChunk);
+    z->next_in = const_cast<Bytef*>(data + done);
+    z->avail_in = static_cast<uInt>(part);
+    if (!Run(Z_NO_FLUSH, error)) return false;
+    done += part;
+  }
+  return true;
+}
+
+bool PdfImageDeflater::Finish(std::vector<std::uint8_t>* out, wxString* error) {
+  if (out == nullptr) return Fail(error, "Cannot read compressed PDF image data.");
+  if (!open_) return Fail(error, "Cannot initialize PDF image compression.");
+  auto* z = static_cast<z_stream*>(stream_);
+  z->next_in = nullptr;
+  z->avail_in = 0;
+  if (!Run(Z_FINISH, error)) return false;
+  try {
+    out->assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+  } catch (const std::bad_alloc&) {
     out->clear();
     return Fail(error, "Cannot read compressed PDF image data.");
   }
@@ -79,55 +139,63 @@ bool DeflatePageImage(const std::uint8_t* data, std::size_t size, std::vector<st
 
 void PdfDocumentBuilder::StartObject(std::uint64_t number) {
   if (offsets_.size() <= number) offsets_.resize(number + 1, 0);
-  offsets_[number] = bytes_.size();
+  offsets_[number] = taken_ + bytes_.size();
   bytes_ += Decimal(number) + " 0 obj\n";
 }
 
-bool PdfDocumentBuilder::Build(double w, double h, double l, double r, double t, double b,
-                               const std::vector<PdfPageImage>& pages, wxString* error) {
+bool PdfDocumentBuilder::Begin(double w, double h, double l, double r, double t, double b, std::uint64_t pageCount,
+                               wxString* error) {
   bytes_.clear();
   offsets_.clear();
-  if (pages.empty()) return Fail(error, "PDF has no pages.");
+  taken_ = 0;
+  nextPage_ = 0;
+  if (pageCount == 0) return Fail(error, "PDF has no pages.");
   const double pw = w - l - r;
   const double ph = h - t - b;
   if (!(pw > 0) || !(ph > 0)) return Fail(error, "PDF page margins leave no printable area.");
+  mediaBox_ = FormatPdfReal(w) + " " + FormatPdfReal(h);
+  content_ = "q\n" + FormatPdfReal(pw) + " 0 0 " + FormatPdfReal(ph) + " " + FormatPdfReal(l) + " " +
+             FormatPdfReal(b) + " cm\n/Im1 Do\nQ\n";
 
-  std::size_t reserve = 1024;
-  for (const auto& page : pages) reserve += page.compressed.size() + 600;
-  bytes_.reserve(reserve);
-
-  const std::uint64_t n = pages.size();
   bytes_ += "%PDF-1.4\n% Quorvels PDF\n";
   StartObject(1);
   bytes_ += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
   StartObject(2);
   bytes_ += "<< /Type /Pages /Kids [";
-  for (std::uint64_t i = 0; i < n; ++i) bytes_ += Decimal(3 * i + 3) + " 0 R ";
-  bytes_ += "] /Count " + Decimal(n) + " >>\nendobj\n";
+  for (std::uint64_t i = 0; i < pageCount; ++i) bytes_ += Decimal(3 * i + 3) + " 0 R ";
+  bytes_ += "] /Count " + Decimal(pageCount) + " >>\nendobj\n";
+  return true;
+}
 
-  const std::string content = "q\n" + FormatPdfReal(pw) + " 0 0 " + FormatPdfReal(ph) + " " + FormatPdfReal(l) +
-                              " " + FormatPdfReal(b) + " cm\n/Im1 Do\nQ\n";
-  for (std::uint64_t i = 0; i < n; ++i) {
-    const PdfPageImage& page = pages[i];
-    StartObject(3 * i + 3);
-    bytes_ += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + FormatPdfReal(w) + " " + FormatPdfReal(h) +
-              "] /Resources << /ProcSet [/PDF /ImageC] /XObject << /Im1 " + Decimal(3 * i + 5) +
-              " 0 R >> >> /Contents " + Decimal(3 * i + 4) + " 0 R >>\nendobj\n";
-    StartObject(3 * i + 4);
-    bytes_ += "<< /Length " + Decimal(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n";
-    StartObject(3 * i + 5);
-    bytes_ += "<< /Type /XObject /Subtype /Image /Width " + Decimal(static_cast<std::uint64_t>(page.width)) +
-              " /Height " + Decimal(static_cast<std::uint64_t>(page.height)) +
-              " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-              Decimal(page.compressed.size()) + " >>\nstream\n";
-    bytes_.append(reinterpret_cast<const char*>(page.compressed.data()), page.compressed.size());
-    bytes_ += "\nendstream\nendobj\n";
-  }
+void PdfDocumentBuilder::AddPage(const PdfPageImage& page) {
+  const std::uint64_t i = nextPage_++;
+  StartObject(3 * i + 3);
+  bytes_ += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + mediaBox_ +
+            "] /Resources << /ProcSet [/PDF /ImageC] /XObject << /Im1 " + Decimal(3 * i + 5) +
+            " 0 R >> >> /Contents " + Decimal(3 * i + 4) + " 0 R >>\nendobj\n";
+  StartObject(3 * i + 4);
+  bytes_ += "<< /Length " + Decimal(content_.size()) + " >>\nstream\n" + content_ + "endstream\nendobj\n";
+  StartObject(3 * i + 5);
+  bytes_ += "<< /Type /XObject /Subtype /Image /Width " + Decimal(static_cast<std::uint64_t>(page.width)) +
+            " /Height " + Decimal(static_cast<std::uint64_t>(page.height)) +
+            " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+            Decimal(page.compressed.size()) + " >>\nstream\n";
+  bytes_.append(reinterpret_cast<const char*>(page.compressed.data()), page.compressed.size());
+  bytes_ += "\nendstream\nendobj\n";
+}
+
+bool PdfDocumentBuilder::Build(double w, double h, double l, double r, double t, double b,
+                               const std::vector<PdfPageImage>& pages, wxString* error) {
+  if (!Begin(w, h, l, r, t, b, pages.size(), error)) return false;
+  std::size_t reserve = bytes_.size() + 1024;
+  for (const auto& page : pages) reserve += page.compressed.size() + 600;
+  bytes_.reserve(reserve);
+  for (const auto& page : pages) AddPage(page);
   return true;
 }
 
 void PdfDocumentBuilder::Finish() {
-  const std::uint64_t xref = bytes_.size();
+  const std::uint64_t xref = taken_ + bytes_.size();
   const std::uint64_t entries = offsets_.empty() ? 1 : offsets_.size();
   bytes_ += "xref\n0 " + Decimal(entries) + "\n0000000000 65535 f \n";
   for (std::uint64_t i = 1; i < entries; ++i) {
@@ -138,21 +206,68 @@ void PdfDocumentBuilder::Finish() {
   bytes_ += "trailer\n<< /Size " + Decimal(entries) + " /Root 1 0 R >>\nstartxref\n" + Decimal(xref) + "\n%%EOF\n";
 }
 
-bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error) {
-  platform::ReplacingFile file(std::string(path.utf8_str()));
-  if (!file.Open()) {
-    wxString message = "Cannot create the PDF file: " + path;
-    if (file.LastError() != 0) message += "\n" + wxString::FromUTF8(std::strerror(file.LastError()));
-    message += "\nIf the file is open in a PDF viewer, close it and try again.";
-    return Fail(error, message);
-  }
+void PdfDocumentBuilder::TakeBytes(std::string* out) {
+  taken_ += bytes_.size();
+  out->swap(bytes_);
+  bytes_.clear();
+}
+
+namespace {
+
+wxString CreateFailure(const wxString& path, int systemError) {
+  wxString message = "Cannot create the PDF file: " + path;
+  if (systemError != 0) message += "\n" + wxString::FromUTF8(std::strerror(systemError));
+  message += "\nIf the file is open in a PDF viewer, close it and try again.";
+  return message;
+}
+
+bool WriteChunks(platform::ReplacingFile& file, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t part = std::min(bytes.size() - done, kWriteChunk);
-    if (!file.Write(bytes.data() + done, part)) {
-      file.Discard();
-      return Fail(error, "Cannot write complete PDF file.");
-    }
+    if (!file.Write(bytes.data() + done, part)) return false;
     done += part;
+  }
+  return true;
+}
+
+}  // namespace
+
+PdfStreamedFile::PdfStreamedFile(const wxString& path) : path_(path), file_(std::string(path.utf8_str())) {}
+
+bool PdfStreamedFile::Begin(double w, double h, double l, double r, double t, double b, std::uint64_t pageCount,
+                            wxString* error) {
+  if (!builder_.Begin(w, h, l, r, t, b, pageCount, error)) return false;
+  if (!file_.Open()) return Fail(error, CreateFailure(path_, file_.LastError()));
+  return WritePending(error);
+}
+
+bool PdfStreamedFile::WritePage(const PdfPageImage& page, wxString* error) {
+  builder_.AddPage(page);
+  return WritePending(error);
+}
+
+bool PdfStreamedFile::Finish(wxString* error) {
+  builder_.Finish();
+  if (!WritePending(error)) return false;
+  if (file_.Commit() != platform::ReplacingFile::CommitResult::Done) {
+    return Fail(error, "Cannot write complete PDF file.");
+  }
+  return true;
+}
+
+bool PdfStreamedFile::WritePending(wxString* error) {
+  builder_.TakeBytes(&pending_);
+  if (WriteChunks(file_, pending_)) return true;
+  file_.Discard();
+  return Fail(error, "Cannot write complete PDF file.");
+}
+
+bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error) {
+  platform::ReplacingFile file(std::string(path.utf8_str()));
+  if (!file.Open()) return Fail(error, CreateFailure(path, file.LastError()));
+  if (!WriteChunks(file, bytes)) {
+    file.Discard();
+    return Fail(error, "Cannot write complete PDF file.");
   }
   if (file.Commit() != platform::ReplacingFile::CommitResult::Done) {
     return Fail(error, "Cannot write complete PDF file.");

@@ -1,6 +1,7 @@
 #include "render/text_label.h"
 
 #include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/hashmap.h>
 
 #include <memory>
@@ -156,12 +157,33 @@ wxSize CachedMultiLineTextExtent(wxDC& dc, const wxString& text, wxCoord* lineHe
   return wxSize(widthMax, total);
 }
 
+namespace {
+
+// One line of text. On a context that draws through a graphics context (the
+// memory DC on GTK 3) the line goes straight to it: the toolkit's DrawText
+// measures every text only to widen the DC's bounding box, which nothing here
+// reads, and that measuring cost as much as the drawing. The composition mode
+// is the one the toolkit's DrawText uses for text.
+void DrawTextLine(wxDC& dc, const wxString& line, wxCoord x, wxCoord y) {
+  wxGraphicsContext* gc = dc.GetGraphicsContext();
+  if (gc == nullptr || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT || dc.GetLogicalFunction() != wxCOPY) {
+    dc.DrawText(line, x, y);
+    return;
+  }
+  const wxCompositionMode mode = gc->GetCompositionMode();
+  if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(wxCOMPOSITION_OVER);
+  gc->DrawText(line, x, y);
+  if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(mode);
+}
+
+}  // namespace
+
 void DrawTextLabel(wxDC& dc, const wxString& text, const wxRect& rect, int alignment) {
   if (text.empty()) return;
   const bool singleLine = text.find('\n') == wxString::npos;
   const int placing = wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM | wxALIGN_CENTRE_VERTICAL;
   if (singleLine && !(alignment & placing)) {
-    dc.DrawText(text, rect.x, rect.y);
+    DrawTextLine(dc, text, rect.x, rect.y);
     return;
   }
   wxCoord heightLine = 0;
@@ -190,7 +212,7 @@ void DrawTextLabel(wxDC& dc, const wxString& text, const wxRect& rect, int align
         const wxCoord width = CachedTextExtent(dc, line).x;
         lineX += (alignment & wxALIGN_RIGHT) ? block.x - width : (block.x - width) / 2;
       }
-      dc.DrawText(line, lineX, y);
+      DrawTextLine(dc, line, lineX, y);
     }
     y += heightLine;
     if (end >= length) break;

@@ -118,6 +118,35 @@ INSTANTIATE_TEST_SUITE_P(
                       AlignmentCase{256 | 2048, "First\nsecond line\n\nfourth ż"},
                       AlignmentCase{512 | 1024, "\nsecond line\n"}));
 
+// Lines go to the graphics context without the toolkit's DrawText; under a
+// scale, an origin, a clip, a colour and a solid text background they look
+// the same as the toolkit draws them.
+TEST(LabelDrawing, LooksAsTheToolkitsDrawTextUnderScaleClipAndBackground) {
+  const wxFont font(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_BOLD);
+  for (const bool solid : {false, true}) {
+    auto prepare = [&](wxDC& dc) {
+      dc.SetUserScale(1.5, 1.5);
+      dc.SetDeviceOrigin(7, 3);
+      dc.SetClippingRegion(20, 20, 150, 40);
+      dc.SetFont(font);
+      dc.SetTextForeground(wxColour(200, 40, 90));
+      if (solid) {
+        dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        dc.SetTextBackground(wxColour(250, 230, 0));
+      }
+    };
+    Canvas drawn(kWidth, kHeight);
+    ASSERT_NE(drawn.dc().GetGraphicsContext(), nullptr);  // the direct way is the one tested
+    prepare(drawn.dc());
+    DrawTextLabel(drawn.dc(), wxString::FromUTF8("Clipped żółw 42"), wxRect(30, 25, 300, 40), 0);
+    Canvas reference(kWidth, kHeight);
+    prepare(reference.dc());
+    reference.dc().DrawText(wxString::FromUTF8("Clipped żółw 42"), 30, 25);
+    EXPECT_GT(InkInside(drawn.Image(), wxRect(0, 0, kWidth, kHeight)), 100);
+    EXPECT_EQ(DifferingPixels(drawn.Image(), reference.Image(), wxRect(0, 0, kWidth, kHeight)), 0) << solid;
+  }
+}
+
 TEST(FontIdentity, FontsThatDrawAlikeShareOneNumber) {
   const wxFont nine(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
   const wxFont nineAgain(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);

@@ -2,19 +2,29 @@
 // real tools: qpdf, pdfinfo, pdfimages and pdftoppm.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/zstream.h>
 
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "render/pdf_export.h"
+#include "render/pdf_page_canvas.h"
+#include "render/pdf_writer.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -124,6 +134,87 @@ TEST_F(PdfExport, PageReadBackMatchesThePageDrawnDirectly) {
   EXPECT_LT(differing, 720u * 1068u / 200u);
 }
 
+// The page as the toolkit's own conversion sees it.
+wxImage ToolkitPageImage(Quorvel& report, int pages, int page, double scale, int w, int h) {
+  wxBitmap bitmap(w, h, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(255, 255, 255)));
+    dc.Clear();
+    dc.SetUserScale(scale, scale);
+    report.RenderPage(dc, page, pages, 0, 0);
+    dc.SelectObject(wxNullBitmap);
+  }
+  return bitmap.ConvertToImage();
+}
+
+TEST_F(PdfExport, PixelsReadInPlaceEqualTheToolkitsConversion) {
+  // Colours on every channel, so a swapped byte order shows.
+  report_.sections[1]->shapes[0]->textColor = wxColour(200, 30, 90);
+  report_.sections[1]->shapes[0]->backgroundColor = wxColour(10, 180, 240);
+  report_.sections[1]->shapes[1]->borderColor = wxColour(250, 200, 0);
+  std::int32_t pages = 0, footer = 0, header = 0;
+  ASSERT_GE(report_.PreparePrinting(1068, &pages, &footer, &header, false), 0) << report_.lastError;
+  ASSERT_EQ(pages, 3);
+  PdfPageCanvas canvas(540, 801);
+  wxString error;
+  for (int page : {1, 2}) {
+    ASSERT_TRUE(canvas.Draw(report_, page, 3, 0.75, &error)) << error;
+    PdfPagePixels pixels;
+    ASSERT_TRUE(canvas.Pixels(&pixels, &error)) << error;
+    EXPECT_EQ(pixels.layout, PdfPagePixels::Layout::Xrgb32);  // no copy on GTK 3
+    std::vector<std::uint8_t> rgb(540 * 801 * 3);
+    CopyPdfPixelsAsRgb(pixels, 0, 801, rgb.data());
+    const wxImage expected = ToolkitPageImage(report_, 3, page, 0.75, 540, 801);
+    ASSERT_TRUE(expected.IsOk());
+    size_t tinted = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) tinted += rgb[i] == 10 && rgb[i + 1] == 180 && rgb[i + 2] == 240;
+    EXPECT_GT(tinted, 1000u);
+    EXPECT_EQ(std::memcmp(rgb.data(), expected.GetData(), rgb.size()), 0) << "page " << page;
+  }
+}
+
+TEST_F(PdfExport, FileBytesEqualThoseOfDrawingAndCompressingOnePageAtATime) {
+  struct Case {
+    const char* sql;
+    int pages;  // one page is compressed on the calling thread, more on workers
+    double scale;
+  };
+  for (const Case c : {Case{"SELECT id, name FROM items ORDER BY id", 3, 1.0},
+                       Case{"SELECT id, name FROM items ORDER BY id", 3, 2.0},
+                       Case{"SELECT id, name FROM items WHERE id <= 5 ORDER BY id", 1, 2.0}}) {
+    report_.sql = c.sql;
+    wxString error;
+    ASSERT_TRUE(report_.ExportPdf(c.scale, wxString::FromUTF8(Target()), &error)) << error;
+    // The same file made the plain way: the toolkit's image of each page and
+    // the toolkit's zlib stream.
+    const int w = static_cast<int>(720 * c.scale + 0.5);
+    const int h = static_cast<int>(1068 * c.scale + 0.5);
+    std::vector<PdfPageImage> pages;
+    for (int p = 1; p <= c.pages; ++p) {
+      const wxImage image = ToolkitPageImage(report_, c.pages, p, c.scale, w, h);
+      wxMemoryOutputStream memory;
+      {
+        wxZlibOutputStream zlib(memory, 6, wxZLIB_ZLIB);
+        zlib.Write(image.GetData(), static_cast<size_t>(w) * h * 3);
+        zlib.Close();
+      }
+      PdfPageImage record;
+      record.width = w;
+      record.height = h;
+      record.compressed.resize(static_cast<size_t>(memory.GetLength()));
+      memory.CopyTo(record.compressed.data(), record.compressed.size());
+      pages.push_back(std::move(record));
+    }
+    const double pt = 72.0 / 25.4;
+    const std::string reference = folder_.File("reference.pdf");
+    ASSERT_TRUE(WritePdfDocument(210 * pt, 297 * pt, 15 * pt, 15 * pt, 15 * pt, 15 * pt, &error,
+                                 wxString::FromUTF8(reference), pages))
+        << error;
+    EXPECT_TRUE(ReadAll(Target()) == ReadAll(reference)) << c.pages << " pages at scale " << c.scale;
+  }
+}
+
 struct BadCase {
   const char* path;
   double scale;
@@ -161,6 +252,34 @@ TEST_F(PdfExport, AFailedExportLeavesTheOldFileWhole) {
   EXPECT_FALSE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadAll(Target()), "old content");
+}
+
+// The file system refusing more bytes halfway through (here a file size limit
+// on the process, as a full disk does): the export fails with the write
+// message while pages are still being compressed, and the old file stays.
+TEST_F(PdfExport, AFileThatCannotGrowLeavesTheOldFileWhole) {
+  wxString error;
+  ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
+  const std::string old = ReadAll(Target());
+  ASSERT_GT(old.size(), 4096u);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = old.size() / 2;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  report_.sections[0]->shapes[0]->value = "Changed title, page {PAGE} of {PAGES}";
+  const bool exported = report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(exported);
+  EXPECT_EQ(error, "Cannot write complete PDF file.");
+  EXPECT_TRUE(ReadAll(Target()) == old);
+  // No temporary file is left beside it.
+  const std::string listing = ShellOutput("ls -A '" + folder_.File("") + "'");
+  EXPECT_EQ(listing.find(".saving-"), std::string::npos) << listing;
 }
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
