@@ -19,7 +19,7 @@ LabelEditorDialog::LabelEditorDialog(wxWindow* parent, const wxString& text) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   m_caption = new wxStaticText(this, ID_STATICTEXT1, _("Label value"), wxDefaultPosition, wxSize(55, 17), 0,
                                "ID_STATICTEXT1");
-  column->Add(m_caption, 0, wxTOP | wxLEFT | wxEXPAND | wxALIGN_CENTER_VERTICAL, 5);
+  column->Add(m_caption, 0, wxTOP | wxLEFT | wxEXPAND, 5);
   m_text = new wxTextCtrl(this, ID_TEXTCTRL1, wxEmptyString, wxDefaultPosition, wxSize(453, 155), wxTE_MULTILINE,
                           wxDefaultValidator, "ID_TEXTCTRL1");
   m_text->SetFocus();

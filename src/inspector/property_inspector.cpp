@@ -20,15 +20,17 @@ constexpr const char* kImageWildcard =
 }  // namespace
 
 PropertyInspector::PropertyInspector(wxWindow* parent, InspectorHost* host)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "PropertyInspector"),
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), wxTAB_TRAVERSAL, "PropertyInspector"),
       m_host(host) {
+  SetMinSize(wxSize(100, 100));
   SetSizer(new wxBoxSizer(wxVERTICAL));
   // The description box is switched on once the manager has a size: laid
   // out at a zero width, GTK refuses its negative width.
   const long style = static_cast<long>(wxBORDER_NONE) | wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER |
                      wxPG_BOLD_MODIFIED;
-  m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxSize(300, 400),
+  m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                         style & ~wxPG_DESCRIPTION, "wxPropertyGridManager");
+  m_manager->SetSize(GetClientSize());
   m_manager->SetWindowStyleFlag(style);
   m_manager->SetDescBoxHeight(m_manager->FromDIP(95));
   GetSizer()->Add(m_manager, 1, wxEXPAND);

@@ -19,8 +19,9 @@ wxSizeProperty::wxSizeProperty(const wxString& label, const wxString& name, cons
                                const wxString& firstLabel, const wxString& secondLabel)
     : wxPGProperty(label, name) {
   SetValue(SizeToVariant(value));
-  AddPrivateChild(new wxIntProperty(firstLabel, wxPG_LABEL, value.x));
-  AddPrivateChild(new wxIntProperty(secondLabel, wxPG_LABEL, value.y));
+  // Children need names; the toolkit's factory gives no labels.
+  AddPrivateChild(new wxIntProperty(firstLabel, firstLabel.empty() ? wxString("0") : firstLabel, value.x));
+  AddPrivateChild(new wxIntProperty(secondLabel, secondLabel.empty() ? wxString("1") : secondLabel, value.y));
 }
 
 wxSizeProperty::~wxSizeProperty() = default;
