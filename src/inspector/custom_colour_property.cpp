@@ -56,3 +56,12 @@ wxColour CustomColourProperty::GetColour(int index) const {
   }
   return wxColour();
 }
+
+bool CustomColourProperty::IntToValue(wxVariant& variant, int number, int argFlags) const {
+  if (number != GetCustomColourIndex()) return wxColourProperty::IntToValue(variant, number, argFlags);
+  if (!(argFlags & wxPG_PROPERTY_SPECIFIC)) return QueryColourFromUser(variant);
+  // From the editor's event: the colour dialog follows in OnEvent.
+  wxColourPropertyValue current = GetVal();
+  variant = DoTranslateVal(current);
+  return true;
+}

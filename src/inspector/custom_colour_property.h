@@ -12,6 +12,9 @@ class CustomColourProperty : public wxColourProperty {
   wxString ColourToString(const wxColour& colour, int index, int argFlags = 0) const override;
   int GetCustomColourIndex() const override;
   wxColour GetColour(int index) const override;
+  // "Custom" carries its own number, not the toolkit's custom marker, so the
+  // choice is recognised here: it asks for a colour instead of taking white.
+  bool IntToValue(wxVariant& variant, int number, int argFlags = 0) const override;
 };
 
 // Choice numbers of CustomColourProperty.

@@ -46,6 +46,11 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
     e->y = pair.y;
   } else if (row == "Size") {
     const wxSize pair = SizeFromVariant(value);
+    if (!chart && (pair.x < 0 || pair.y < 0)) {
+      ShowShapeProperties(e);
+      ShowError(_("Width and height cannot be negative."), _("Size"));
+      return false;
+    }
     e->width = chart ? std::max(pair.x, 20) : pair.x;
     e->height = chart ? std::max(pair.y, 20) : pair.y;
   } else if (row == "Table") {

@@ -1,5 +1,7 @@
 #include "inspector/size_property.h"
 
+#include "inspector/property_values.h"
+
 wxPG_IMPLEMENT_PROPERTY_CLASS(wxSizeProperty, wxPGProperty, TextCtrl)
 
 wxSize SizeFromVariant(const wxVariant& value) {
@@ -35,8 +37,8 @@ void wxSizeProperty::RefreshChildren() {
 
 wxVariant wxSizeProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
   wxSize size = SizeFromVariant(thisValue);
-  const long number = childValue.IsNull() ? 0 : childValue.GetLong();
-  if (childIndex == 0) size.x = static_cast<int>(number);
-  if (childIndex == 1) size.y = static_cast<int>(number);
+  const std::int32_t number = ClampToInt32(VariantNumber(childValue));
+  if (childIndex == 0) size.x = number;
+  if (childIndex == 1) size.y = number;
   return SizeToVariant(size);
 }

@@ -1,5 +1,6 @@
 // The subreport element page: name, geometry, border and how each parameter
 // of the linked subreport takes its value from the parent report.
+#include <wx/intl.h>
 #include <wx/propgrid/advprops.h>
 
 #include "inspector/inspector_host.h"
@@ -104,6 +105,11 @@ bool PropertyInspector::ChangeSubreport(const wxString& row, const wxVariant& va
     element->y = pair.y;
   } else if (row == "Size") {
     const wxSize pair = SizeFromVariant(value);
+    if (pair.x < 0 || pair.y < 0) {
+      ShowSubreportProperties(element);
+      ShowError(_("Width and height cannot be negative."), _("Size"));
+      return false;
+    }
     element->width = pair.x;
     element->height = pair.y;
   } else if (row == "Border color") {

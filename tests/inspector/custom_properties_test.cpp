@@ -1,6 +1,8 @@
 // The system's own row kinds: the colour row's choices and texts, the pair
 // row and its children, and the editor rows' text and buttons.
 #include <wx/button.h>
+#include <wx/colordlg.h>
+#include <wx/odcombo.h>
 #include <wx/textctrl.h>
 
 #include "inspector/custom_colour_property.h"
@@ -83,6 +85,44 @@ TEST_F(CustomPropertiesTest, ColourTextReadsBack) {
   }
   wxVariant untouched;
   EXPECT_FALSE(colour->StringToValue(untouched, "not a colour", 0));
+}
+
+// Answers the toolkit's colour dialog, with a colour when it is confirmed.
+class AnswerColour : public wxExpectModalBase<wxColourDialog, AnswerColour> {
+ public:
+  AnswerColour(int answer, const wxColour& colour) : answer_(answer), colour_(colour) {}
+
+ protected:
+  int OnInvoked(wxColourDialog* dialog) const override {
+    if (answer_ == wxID_OK) dialog->GetColourData().SetColour(colour_);
+    return answer_;
+  }
+
+ private:
+  int answer_;
+  wxColour colour_;
+};
+
+TEST_F(CustomPropertiesTest, CustomChoiceAsksForTheColourAndCancelKeepsIt) {
+  auto* colour = Add(new CustomColourProperty("Background color", *wxGREEN));
+  colour->SetEditor(wxPGEditor_Choice);
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  // Picks "Custom" in the row's drop-down, as the user does.
+  auto pickCustom = [&] {
+    ASSERT_TRUE(grid->SelectProperty(colour, true));
+    auto* choice = dynamic_cast<wxOwnerDrawnComboBox*>(grid->GetEditorControl());
+    ASSERT_NE(choice, nullptr);
+    choice->SetSelection(kColourChoiceCustom);
+    wxCommandEvent picked(wxEVT_COMBOBOX, choice->GetId());
+    picked.SetEventObject(choice);
+    picked.SetInt(kColourChoiceCustom);
+    choice->ProcessWindowEvent(picked);
+    Pump();
+
+  };
+  wxTEST_DIALOG(pickCustom(), AnswerColour(wxID_CANCEL, wxColour()));
+  EXPECT_EQ(VariantColour(colour->GetValue()), *wxGREEN);
+  EXPECT_EQ(colour->GetValueAsString(), "Green");
 }
 
 TEST_F(CustomPropertiesTest, SizeRowHoldsThePairInTwoChildren) {

@@ -330,6 +330,34 @@ TEST_F(ElementPageTest, LabelChangesAreWrittenToTheElement) {
   EXPECT_EQ(host.repaints, 9);
 }
 
+TEST_F(ElementPageTest, NegativeSizeIsRefusedAndTheOldSizeShown) {
+  DragShape* label = Add(ShapeKind::Label, "l");
+  inspector->ShowShapeProperties(label);
+  SeenMessage seen;
+  wxTEST_DIALOG(Change("Size", SizeToVariant(wxSize(-5, 10))), ExpectMessage(&seen));
+  EXPECT_EQ(seen.message, "Width and height cannot be negative.");
+  EXPECT_EQ(seen.caption, "Size");
+  EXPECT_EQ(label->width, 200);
+  EXPECT_EQ(label->height, 40);
+  EXPECT_EQ(SizeFromVariant(Value("Size")), wxSize(200, 40));
+  EXPECT_EQ(host.modifiedCalls, 0);
+  // A child typed beyond the 32-bit range saturates instead of wrapping.
+  wxPGProperty* size = Find("Size");
+  ASSERT_TRUE(inspector->GetManager()->GetGrid()->ChangePropertyValue(size->Item(0), wxVariant(wxLongLong(1LL << 40))));
+  Pump();
+  EXPECT_EQ(label->width, 2147483647);
+}
+
+TEST_F(ElementPageTest, ChartSizeIsAtLeastTwenty) {
+  DragShape* chart = Add(ShapeKind::Chart, "c");
+  inspector->ShowShapeProperties(chart);
+  ASSERT_TRUE(Change("Size", SizeToVariant(wxSize(5, 5))));
+  EXPECT_EQ(chart->width, 20);
+  EXPECT_EQ(chart->height, 20);
+  ASSERT_TRUE(Change("Name", wxVariant("Sales chart")));
+  EXPECT_EQ(chart->name, "Sales chart");
+}
+
 TEST_F(ElementPageTest, GrowChildrenKeepTheirValuesWhenTheParentReports) {
   DragShape* label = Add(ShapeKind::Label, "Body");
   label->maxLines = 2;

@@ -129,6 +129,10 @@ TEST_F(SubreportPageTest, RenamingTheElementRenamesItsSubreport) {
   ASSERT_TRUE(Change("Size", SizeToVariant(wxSize(90, 30))));
   EXPECT_EQ(element->width, 90);
   EXPECT_EQ(element->height, 30);
+  SeenMessage seen;
+  wxTEST_DIALOG(Change("Size", SizeToVariant(wxSize(90, -1))), ExpectMessage(&seen));
+  EXPECT_EQ(seen.message, "Width and height cannot be negative.");
+  EXPECT_EQ(element->height, 30);
   ASSERT_TRUE(Change("Border width", wxVariant(3L)));
   EXPECT_EQ(element->borderWidth, 3);
   ASSERT_TRUE(Change("Can grow", wxVariant(true)));
