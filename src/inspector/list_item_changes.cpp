@@ -129,8 +129,12 @@ bool PropertyInspector::ChangeVariable(const wxString& row, const wxVariant& val
     m_selectedListItemName = variables->names[index];
     m_host->FillTree();
   } else if (row == "Value") {
+    // Generation runs the copy: both must change, or the edit would only
+    // take effect once the report is opened again.
     PadTo(variables->formulas, variables->GetCount());
+    PadTo(variables->currentFormulas, variables->GetCount());
     variables->formulas[index] = VariantText(value);
+    variables->SetCurrentValue(index, variables->formulas[index]);
   }
   return true;
 }

@@ -212,6 +212,7 @@ TEST_F(ListItemPagesTest, VariableAndParameterPages) {
                                       {"Value", "PropertyGridFormulaEditor", "string", false}}));
   ASSERT_TRUE(Change("Value", wxVariant("return 0.08")));
   EXPECT_EQ(report->variables->GetValue(0), "return 0.08");
+  EXPECT_EQ(report->variables->GetCurrentValue(0), "return 0.08") << "the copy generation runs";
   ASSERT_TRUE(Change("Name", wxVariant("Vat")));
   EXPECT_EQ(report->variables->names[0], "Vat");
   ASSERT_TRUE(Change("Value", wxVariant("return 0.2")));

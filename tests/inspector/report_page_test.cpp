@@ -1,12 +1,18 @@
 // The report page: its rows for a new report, the server type choices, and
 // the changes of name, styles, connection, page settings and limits with
 // their refusals.
+#include <wx/ffile.h>
+
+#include "base/debug_log.h"
 #include "inspector_fixture.h"
+#include "model/quorvel_section.h"
+#include "support/report_fixture.h"
 #include "model/report_writer.h"
 #include "run_support/server_types.h"
 
 namespace inspectortest {
 namespace {
+
 
 class ReportPageTest : public InspectorTest {
  protected:
@@ -132,6 +138,7 @@ TEST_F(ReportPageTest, GenerationLimitsAreStoredOrRefusedWithTheirMessages) {
       EXPECT_TRUE(seen.style & wxICON_ERROR);
       EXPECT_TRUE(report->GetGenerationSettings() == before);
       EXPECT_EQ(host.modifiedCalls, 0) << c.row;
+      EXPECT_EQ(Rows().size(), 17u) << "the rebuilt page holds no rows of the old one";
       EXPECT_EQ(Text(c.row), wxString::Format("%ld", static_cast<long>(c.row == wxString("Timeout s")
                                                                             ? before.timeoutSeconds
                                                                             : before.maxRows)));
@@ -207,6 +214,34 @@ TEST_F(ReportPageTest, RefusedPageSettingsShowTheModelsMessage) {
     EXPECT_EQ(host.modifiedCalls, 0);
   }
   EXPECT_EQ(Text("Margin left mm"), "15");
+}
+
+TEST_F(ReportPageTest, RebuildIsTimedInTheDebugLog) {
+  TempFolder folder;
+  SetDebugLogFolderForTesting(folder.Path());
+  const wxString path = DebugLogFilePath();
+  SetDebugLogEnabled(true);
+  inspector->ShowReportProperties();
+  SetDebugLogEnabled(false);
+  SetDebugLogFolderForTesting(wxString());
+  wxString log;
+  wxFFile file(path, "rb");
+  ASSERT_TRUE(file.IsOpened());
+  ASSERT_TRUE(file.ReadAll(&log, wxConvUTF8));
+  EXPECT_NE(log.Find("[UI PropertyGrid] start"), wxNOT_FOUND);
+  EXPECT_NE(log.Find("[UI PropertyGrid] done elapsedMs="), wxNOT_FOUND);
+}
+
+TEST_F(ReportPageTest, ShowingAnotherPageLeavesNoRowsBehind) {
+  auto* section = new QuorvelSection("Band", 50, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report->sections.push_back(section);
+  inspector->ShowSectionProperties(section);
+  inspector->ShowReportProperties();
+  EXPECT_EQ(Rows().size(), 17u);
+  EXPECT_EQ(Find("Section name"), nullptr);
+  EXPECT_EQ(inspector->GetManager()->GetPageCount(), 1u);
+  inspector->ClearPage();
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(ReportPageTest, UnknownRowsOnlyFinish) {
