@@ -95,6 +95,13 @@ TEST_F(ReportPageTest, ActiveConnectionListsTheServerTypesWithTheMainOneSelected
   EXPECT_EQ(host.appliedConnection, report->connectionStringByServerType["PostgreSQL"]);
   EXPECT_EQ(host.treeFills, 1);
   EXPECT_TRUE(host.modified);
+
+  // A number that is no position in the list applies nothing but still marks the report.
+  host.appliedType.clear();
+  inspector->ShowReportProperties();
+  SendChanged("Active connection", wxVariant(7L));
+  EXPECT_TRUE(host.appliedType.empty());
+  EXPECT_EQ(host.modifiedCalls, 2);
 }
 
 TEST_F(ReportPageTest, NameAndStylesAreWrittenAndMarkTheReportModified) {
