@@ -1,6 +1,9 @@
 // The element page: the rows of each kind, the format rows of the value
 // type, the image file row's dialog, and the changes written to the element.
+#include <chrono>
+
 #include <wx/file.h>
+#include <wx/uiaction.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -507,6 +510,32 @@ TEST_F(ImageFileTest, CancellingChangesNothingAndTheRowOpensAgain) {
   EXPECT_EQ(inspector->GetManager()->GetGrid()->GetSelection(), nullptr);
   wxTEST_DIALOG(Select("Image file"), ExpectFile(png));
   EXPECT_TRUE(image->GetBitmap().IsOk());
+}
+
+TEST_F(ImageFileTest, ClickingTheRowOpensTheDialog) {
+  // A real click: the grid selects the row and the handler rebuilds the
+  // page from inside the grid's own selection.
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  wxPGProperty* row = Find("Image file");
+  ASSERT_NE(row, nullptr);
+  grid->EnsureVisible(row);
+  Pump();
+  const wxRect rect = grid->GetPropertyRect(row, row);
+  const wxPoint point = grid->ClientToScreen(wxPoint(rect.x + rect.width / 4, rect.y + rect.height / 2));
+  wxUIActionSimulator mouse;
+  wxTEST_DIALOG(
+      {
+        mouse.MouseMove(point);
+        Pump();
+        mouse.MouseClick();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!image->GetBitmap().IsOk() && std::chrono::steady_clock::now() < end) Pump();
+      },
+      ExpectFile(png));
+  EXPECT_TRUE(image->GetBitmap().IsOk());
+  EXPECT_EQ(Text("Image size"), "64 x 48");
+  EXPECT_EQ(grid->GetSelection(), nullptr);
+  EXPECT_EQ(host.modifiedCalls, 1);
 }
 
 TEST_F(ImageFileTest, OtherRowsAndPagesPassTheSelectionOn) {
