@@ -264,6 +264,7 @@ const InsertCase kInsertCases[] = {
     {"Snippet", "", "if condition then\n    return value_when_true\nelse\n    return value_when_false\nend",
      "condition", "if condition then\n    return value_when_true\nelse\n    return value_when_false\nend",
      "condition", "if condition"},
+    {"NonAsciiBeforePlaceholder", "ą", "zł(ł, value)", "value", "ązł(ł, value)", "value", "ązł(ł, value"},
     {"PlaceholderNotInText", "x", "os.time()", "value", "xos.time()", "", "xos.time()"},
 };
 
