@@ -172,7 +172,7 @@ void FormulaEditorDialog::SetupLuaEditor() {
                       "rawequal rawget rawset select setmetatable tonumber tostring type unpack xpcall math string "
                       "table bit os");
 
-  wxFont font = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
+  wxFont font = wxSystemSettings::GetFont(wxSYS_SYSTEM_FIXED_FONT);
   int size = 11;
   if (font.IsOk()) {
     font.SetFaceName("Consolas");

@@ -93,8 +93,9 @@ const MaskCase kMaskCases[] = {
     {"EscapedQuote", "return 'a\\'{@v}' .. {@v}", "return 'a\\'{@v}' .. __quorvel_value"},
     {"InLineComment", "return 1 -- {@v}\n+{@v}", "return 1 -- {@v}\n+__quorvel_value"},
     {"InLongString", "return [[{@v}]] .. {@v}", "return [[{@v}]] .. __quorvel_value"},
-    // A long comment spanning lines: its later lines are comment too.
-    {"InLongComment", "--[[ it's\n{@v} ]] return {@v}", "--[[ it's\n{@v} ]] return __quorvel_value"},
+    // A long comment spanning lines: a quote on its later lines opens no string.
+    {"InLongComment", "--[[ first\nit's {@v} ]] return {@v}", "--[[ first\nit's {@v} ]] return __quorvel_value"},
+    {"InLeveledLongString", "return [==[ ' ]] ]==] .. {@v}", "return [==[ ' ]] ]==] .. __quorvel_value"},
     {"TableConstructorStays", "return {1, 2}", "return {1, 2}"},
     {"NoClosingBrace", "return {$t.f + 1", "return {$t.f + 1"},
     {"UnterminatedString", "return '{@v}", "return '{@v}"},
@@ -138,6 +139,7 @@ const SyntaxCase kSyntaxCases[] = {
     {"UnbalancedEnd", "if a then return 1", false, 1, "'end' expected"},
     {"UnterminatedString", "return 'abc", false, 1, "unfinished string"},
     {"UnterminatedLongComment", "return 1 --[[ never closed\n\n", false, 3, "unfinished long comment"},
+    {"QuoteInLongCommentLaterLine", "--[[ note\nit's done ]] return {@v}", true, 0, ""},
     {"NonAsciiIdentifierAndText", "local zł = 'żółw'\nreturn zł", true, 0, ""},
     {"MultiLineOk", "if {@v} > 1 then\n    return 'a'\nelse\n    return 'b'\nend", true, 0, ""},
 };
