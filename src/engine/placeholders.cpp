@@ -80,22 +80,6 @@ wxString EscapeLuaStringLiteral(const wxString& text) {
   return result;
 }
 
-wxString FormatValueLiteral(const wxString& expression, const wxString& placeholder, const wxString& typeName,
-                            const wxString& value) {
-  wxString number;
-  if (NumberLiteral(typeName, value, &number)) return number;
-  const wxString escaped = EscapeLuaStringLiteral(value);
-  const int p = placeholder.empty() ? wxNOT_FOUND : expression.Find(placeholder);
-  if (p > 0) {
-    const size_t after = static_cast<size_t>(p) + placeholder.length();
-    if (after < expression.length()) {
-      const wxUniChar before = expression[p - 1];
-      if ((before == '\'' || before == '"') && expression[after] == before) return escaped;
-    }
-  }
-  return "'" + escaped + "'";
-}
-
 bool TextToBool(const wxString& text) {
   const wxString trimmed = Trimmed(text);
   if (trimmed.empty()) return false;
