@@ -21,13 +21,8 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 
 # Build only the programs of the tests that run here (no GUI tests, no designer).
-mapfile -t targets < <(cd "$build" && ctest --show-only=json-v1 -LE gui | python3 -c '
-import json, os, sys
-for test in json.load(sys.stdin)["tests"]:
-    command = test.get("command") or []
-    if command:
-        print(os.path.basename(command[0]))
-' | sort -u)
+# Each test's program is the target of its name (the corpus replays run fuzz_<target>).
+mapfile -t targets < <(cd "$build" && ctest -N -LE gui | sed -n 's/^ *Test *#[0-9]*: *//p' | sed 's/^fuzz_replay_/fuzz_/')
 [ "${#targets[@]}" -gt 0 ] || { echo "sanitize.sh: no tests found" >&2; exit 1; }
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 

@@ -32,7 +32,7 @@ bool ReadColourText(const wxString& text, wxColour& out) {
   if (text.empty()) return false;
   // The toolkit reads these forms with sscanf and asserts on an alpha far
   // outside 0..1 (its rounding leaves the int range), so they are read here.
-  if (text.StartsWith("rgb")) {
+  if (text.Left(3).IsSameAs("rgb", false)) {  // the toolkit takes any case
     const bool withAlpha = text.length() > 3 && (text[3] == 'a' || text[3] == 'A');
     const size_t open = withAlpha ? 4 : 3;
     if (open >= text.length() || text[open] != '(') return false;

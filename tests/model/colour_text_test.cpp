@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Alphas the toolkit's own reader asserts on: clipped, or unreadable.
                       ColourCase{"rgba(1,2,3,9999999)", true, 1, 2, 3, 255},
                       ColourCase{"rgba(1,2,3,-1e300)", true, 1, 2, 3, 0}, ColourCase{"rgba(1,2,3,nan)", false},
-                      ColourCase{"rgba(1,2,3,inf)", false}, ColourCase{"rgba(1,2,3,)", false},
+                      ColourCase{"rgba(1,2,3,inf)", false},
+                      ColourCase{"RGBA(1,2,3,-4e12)", true, 1, 2, 3, 0}, ColourCase{"rgBa(1,2,3,1)", true, 1, 2, 3, 255}, ColourCase{"rgba(1,2,3,)", false},
                       ColourCase{"rgb(1,2)", false}, ColourCase{"rgb(1,2,3,4)", false}, ColourCase{"rgb(1,x,3)", false},
                       ColourCase{"rgb 1,2,3", false}, ColourCase{"rgb(1,2,3", false},
                       ColourCase{"#102030", true, 16, 32, 48, 255}, ColourCase{"red", true, 255, 0, 0, 255},
