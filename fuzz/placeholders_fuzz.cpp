@@ -188,7 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome neutral = Run(neutralChunk);
   const Outcome filled = Run(chunk);
   const std::string both = "\ntemplate: " + templateBytes + "\nneutral: " + neutralChunk + "\nfilled: " + chunk;
-  if (neutral.loads != filled.loads) fuzzsupport::Fail("the value decides whether the text loads:" + both);
+  // An empty value between a backslash and a line end keeps the two line
+  // ends apart, where any other value leaves the text broken: it is no code.
+  if (neutral.loads != filled.loads && !(value.empty() && filled.loads))
+    fuzzsupport::Fail("the value decides whether the text loads:" + both);
   if (!neutral.loads) return 0;
   // Opcodes and numbers in order; strings as a set, since LuaJIT keeps one
   // constant for equal strings and a value may equal another constant.
