@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ (or $QUORVELS_ASAN_BUILD_DIR) and runs, with the test servers, the tests of the
-# libraries where outside input arrives (platform, base, the database drivers, run support, the
-# model, the engine) and the fuzz corpus replays; with --all every test that needs no display.
-# Further arguments go to ctest, e.g. bash scripts/sanitize.sh -R engine_.
+# build-asan/ (or $QUORVELS_ASAN_BUILD_DIR) and runs every test that needs no display (the fuzz
+# corpus replays included) with the test servers. Arguments go to ctest, e.g.
+# bash scripts/sanitize.sh -R engine_.
 # Only libraries' own leaks and undefined behaviour in their headers are suppressed
 # (scripts/lsan.supp, scripts/ubsan.supp).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVELS_ASAN_BUILD_DIR:-$root/build-asan}
 jobs=${QUORVELS_JOBS:-$(nproc)}
-# The subset keeps the CI run short on two cores: rendering and charts only draw
-# what these libraries produced.
-selection=(-LE gui -R '^(platform|base|db|run_support|model|engine|fuzz_replay)_')
-if [ "${1:-}" = "--all" ]; then selection=(-LE gui); shift; fi
 bash "$root/scripts/setup.sh" --tests
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quorvels-ccache}
@@ -29,7 +24,7 @@ fi
 
 # Build only the programs of the tests that run here (no GUI tests, no designer).
 # Each test's program is the target of its name (the corpus replays run fuzz_<target>).
-mapfile -t targets < <(cd "$build" && ctest -N "${selection[@]}" | sed -n 's/^ *Test *#[0-9]*: *//p' | sed 's/^fuzz_replay_/fuzz_/')
+mapfile -t targets < <(cd "$build" && ctest -N -LE gui | sed -n 's/^ *Test *#[0-9]*: *//p' | sed 's/^fuzz_replay_/fuzz_/')
 [ "${#targets[@]}" -gt 0 ] || { echo "sanitize.sh: no tests found" >&2; exit 1; }
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
@@ -42,4 +37,4 @@ source "$root/scripts/lib/test_environment.sh"
 quorvels_start_test_environment --no-display
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "${selection[@]}" "$@"
+ctest --output-on-failure --parallel "$(nproc)" -LE gui "$@"
