@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   git libgtest-dev libgmock-dev sqlite3 freetds-bin
   xvfb xauth zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript
   postgresql mariadb-server mariadb-client python3 locales xdotool openssl
+  clang-14 libclang-rt-14-dev
 )
 
 wanted=("${PACKAGES[@]}")
