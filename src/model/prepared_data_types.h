@@ -38,7 +38,7 @@ PreparedRow NewPreparedRow(std::size_t columnCount, std::size_t textBytes = 0, c
 PreparedRow NewPreparedRow(PreparedRowArena& arena, std::size_t columnCount, std::size_t textBytes = 0,
                            char** texts = nullptr);
 void DeletePreparedRow(PreparedRow row);  // null does nothing; an arena's row keeps its block
-PreparedRow* NewPreparedRowArray(std::size_t capacity);  // all entries null
+inline PreparedRow* NewPreparedRowArray(std::size_t capacity) { return new PreparedRow[capacity](); }
 // The array takes the arena its rows came from and frees it with them.
 void AdoptPreparedRowArena(PreparedRow* rows, std::unique_ptr<PreparedRowArena> arena);
 

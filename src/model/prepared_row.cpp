@@ -2,7 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "model/prepared_data_types.h"
 #include "model/prepared_row_arena.h"
@@ -17,10 +20,17 @@ struct alignas(8) RowHeader {
 };
 static_assert(sizeof(RowHeader) == 8 && alignof(PreparedCell) <= 8);
 
-// Before a row array: the arena its rows were cut from, if any.
-struct alignas(16) RowArrayHeader {
-  PreparedRowArena* arena;
+// The arenas of row arrays, by array: a row array stays a plain array
+// (its owners may free one without rows by delete[]).
+struct ArenaRegistry {
+  std::mutex mutex;
+  std::unordered_map<PreparedRow*, std::unique_ptr<PreparedRowArena>> arenas;
 };
+
+ArenaRegistry& Arenas() {
+  static ArenaRegistry* registry = new ArenaRegistry;  // never destroyed: reports may outlive statics
+  return *registry;
+}
 
 constexpr std::size_t kMaxBytes = std::numeric_limits<std::size_t>::max();
 
@@ -39,8 +49,6 @@ PreparedRow PlaceRow(void* block, std::size_t columnCount, std::size_t cellBytes
   if (texts) *texts = static_cast<char*>(block) + cellBytes;
   return cells;
 }
-
-RowArrayHeader* ArrayHeader(PreparedRow* rows) { return reinterpret_cast<RowArrayHeader*>(rows) - 1; }
 
 }  // namespace
 
@@ -65,25 +73,28 @@ void DeletePreparedRow(PreparedRow row) {
   if (!header->inArena) std::free(header);
 }
 
-PreparedRow* NewPreparedRowArray(std::size_t capacity) {
-  if (capacity > (kMaxBytes - sizeof(RowArrayHeader)) / sizeof(PreparedRow)) throw std::bad_alloc();
-  void* block = std::calloc(1, sizeof(RowArrayHeader) + capacity * sizeof(PreparedRow));
-  if (!block) throw std::bad_alloc();
-  auto* header = new (block) RowArrayHeader{nullptr};
-  return reinterpret_cast<PreparedRow*>(header + 1);
-}
-
 void AdoptPreparedRowArena(PreparedRow* rows, std::unique_ptr<PreparedRowArena> arena) {
-  if (!rows) return;
-  RowArrayHeader* header = ArrayHeader(rows);
-  delete header->arena;
-  header->arena = arena.release();
+  if (!rows || !arena) return;
+  std::unique_ptr<PreparedRowArena> old;
+  ArenaRegistry& registry = Arenas();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  std::unique_ptr<PreparedRowArena>& slot = registry.arenas[rows];
+  old = std::move(slot);
+  slot = std::move(arena);
 }
 
 void DeletePreparedRows(PreparedRow* rows, std::int32_t rowCount) {
   if (!rows) return;
   for (std::int32_t i = 0; i < rowCount; ++i) DeletePreparedRow(rows[i]);
-  RowArrayHeader* header = ArrayHeader(rows);
-  delete header->arena;
-  std::free(header);
+  std::unique_ptr<PreparedRowArena> arena;
+  {
+    ArenaRegistry& registry = Arenas();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.arenas.find(rows);
+    if (found != registry.arenas.end()) {
+      arena = std::move(found->second);
+      registry.arenas.erase(found);
+    }
+  }
+  delete[] rows;
 }
