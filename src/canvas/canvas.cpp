@@ -9,6 +9,7 @@
 #include "canvas/canvas_geometry.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/report_drop_target.h"
 #include "canvas/rulers.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -67,6 +68,7 @@ MyCanvas::MyCanvas(MyScrolledWindow* page, MyTopLabels* top, MyRightLabels* left
   }
   UpdateVirtualSize();
   SetBackgroundColour(kCanvasBackground);
+  SetDropTarget(new ReportDropTarget(this));
 }
 
 MyCanvas::~MyCanvas() {

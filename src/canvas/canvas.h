@@ -90,6 +90,12 @@ class MyCanvas : public wxPanel {
   // (heights plus separators) and raises the page height to it.
   int LayoutSections();
 
+  // Inserts what a drop names at the window point (element_insertion.cpp);
+  // the names the kind does not use may be empty.
+  void InsertElement(const wxPoint& windowPoint, const wxString& kind, const wxString& table,
+                     const wxString& column, const wxString& variable, const wxString& parameter,
+                     const wxString& summary);
+
   // History bookkeeping the section operations need.
   void ForgetShapeHistory(DragShape* shape);
   void DropHistoryOfSection(QuorvelSection* section);
