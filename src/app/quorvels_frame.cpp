@@ -424,6 +424,8 @@ void QuorvelsFrame::ShowReportProperties() {}
 void QuorvelsFrame::ShowSectionProperties(QuorvelSection*) {}
 void QuorvelsFrame::ShowElementProperties(DragShape*) {}
 
+void QuorvelsFrame::ShowSubreportProperties(DragShape*) {}
+
 void QuorvelsFrame::ShowCursorPosition(int x, int y) {
   SetStatusText(wxString::Format("x: %d, y: %d", x, y), 0);
 }

@@ -66,7 +66,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
 
   // Filled by the explorer tree and the property inspector.
   void FillTree(Quorvel* report);
-  void ShowReportProperties();
+  void ShowReportProperties() override;
+  void ShowSubreportProperties(DragShape* shape) override;
   void ShowSectionProperties(QuorvelSection* section) override;
   void ShowElementProperties(DragShape* shape) override;
 

@@ -19,6 +19,10 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyCanvas, wxPanel);
 wxBEGIN_EVENT_TABLE(MyCanvas, wxPanel)
   EVT_PAINT(MyCanvas::OnPaint)
   EVT_ERASE_BACKGROUND(MyCanvas::OnEraseBackground)
+  EVT_MOUSE_EVENTS(MyCanvas::OnMouseEvent)
+  EVT_MOUSE_CAPTURE_LOST(MyCanvas::OnMouseCaptureLost)
+  EVT_KEY_DOWN(MyCanvas::OnKeyDown)
+  EVT_MENU(kCanvasDeleteCommand, MyCanvas::OnDelete)
 wxEND_EVENT_TABLE()
 
 namespace {
