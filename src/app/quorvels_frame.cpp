@@ -423,6 +423,8 @@ void QuorvelsFrame::ShowListItemProperties(const wxString&, const wxString&) {}
 void QuorvelsFrame::ShowSectionProperties(QuorvelSection*) {}
 void QuorvelsFrame::ShowElementProperties(DragShape*) {}
 
+void QuorvelsFrame::ShowSubreportProperties(DragShape*) {}
+
 void QuorvelsFrame::ShowCursorPosition(int x, int y) {
   SetStatusText(wxString::Format("x: %d, y: %d", x, y), 0);
 }

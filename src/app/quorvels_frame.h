@@ -70,7 +70,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   // columns (explorer_tree.cpp).
   void LoadDatabaseTables(const wxTreeItemId& item, Quorvel* report);
   void LoadTableColumns(const wxTreeItemId& item, Quorvel* report, const wxString& table);
-  void ShowReportProperties();
+  void ShowReportProperties() override;
+  void ShowSubreportProperties(DragShape* shape) override;
   // The page of a parameter, variable or summary by name, or a group by id.
   void ShowListItemProperties(const wxString& category, const wxString& key);
   const wxString& GetSelectedListItemName() const { return m_selectedListItemName; }

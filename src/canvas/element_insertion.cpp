@@ -123,30 +123,19 @@ Quorvel* MakeInsertedSubreport(const wxString& name) {
   return sub;
 }
 
-QuorvelSection* SectionUnderPagePoint(const Quorvel& report, const wxPoint& pagePoint, int* bandTop) {
-  int before = 0;
-  int index = 0;
-  for (QuorvelSection* section : report.sections) {
-    if (!section) continue;
-    const int top = before + kSectionSeparator * index;
-    if (pagePoint.y >= top && pagePoint.y < top + section->height) {
-      if (bandTop) *bandTop = top;
-      return section;
-    }
-    before += section->height;
-    ++index;
-  }
-  return nullptr;
-}
-
 void MyCanvas::InsertElement(const wxPoint& windowPoint, const wxString& kind, const wxString& table,
                              const wxString& column, const wxString& variable, const wxString& parameter,
                              const wxString& summary) {
   if (!report) return;
+  SnapshotShapeList();
   const wxPoint p = DeviceToLogical(windowPoint);
-  int bandTop = 0;
-  QuorvelSection* section = SectionUnderPagePoint(*report, p, &bandTop);
-  if (!section) return;
+  LayoutSections();
+  QuorvelSection* section = SectionAtPoint(p);
+  if (!section) {
+    knownShapes.clear();
+    return;
+  }
+  const int bandTop = section->top + section->canvasOffset;
 
   const InsertionRequest request{kind, table, column, variable, parameter, summary};
   DragShape* shape = nullptr;
@@ -154,13 +143,17 @@ void MyCanvas::InsertElement(const wxPoint& windowPoint, const wxString& kind, c
   if (kind == "Image") {
     wxFileDialog dialog(this, "Select image", wxEmptyString, wxEmptyString, ImageFileWildcard(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
+    if (dialog.ShowModal() != wxID_OK) {
+      knownShapes.clear();
+      return;
+    }
     const wxString path = dialog.GetPath();
     auto image = std::make_unique<DragShape>(ShapeKind::Image, wxFileName(path).GetFullName(), wxEmptyString,
                                              section);
     image->backgroundColor = wxColour(0, 0, 0, 0);
     wxString error;
     if (!image->LoadImageFile(path, &error, report)) {
+      knownShapes.clear();
       wxMessageBox(error, "Message", wxOK | wxCENTRE);
       return;
     }
@@ -177,13 +170,18 @@ void MyCanvas::InsertElement(const wxPoint& windowPoint, const wxString& kind, c
   } else {
     shape = BuildInsertedElement(request, section, wxEmptyString);
   }
-  if (!shape) return;
+  if (!shape) {
+    knownShapes.clear();
+    return;
+  }
 
   shape->x = p.x;
   shape->y = p.y - bandTop;
   section->shapes.push_back(shape);
-  // A subreport comes without a history entry: Undo must not take it away.
+  // A subreport element gets no history entry: Undo must not take it away
+  // from the subreport it names.
   if (subreport) report->subReports.push_back(subreport);
+  RecordAddedShapes();
   MarkReportModified();
   Refresh(true);
 }

@@ -37,6 +37,3 @@ wxString UniqueSubreportName(const Quorvel& report);
 // A new subreport with its five standard sections; owned by the caller.
 Quorvel* MakeInsertedSubreport(const wxString& name);
 
-// The section whose band holds the page point (separators excluded), null
-// when none; bandTop receives its band's top.
-QuorvelSection* SectionUnderPagePoint(const Quorvel& report, const wxPoint& pagePoint, int* bandTop);

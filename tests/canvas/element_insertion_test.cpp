@@ -212,6 +212,27 @@ TEST_F(DropTest, SubreportsInsertedOneAfterTheOtherStayApart) {
   EXPECT_EQ(report_->sections[0]->shapes.back()->name, "New subreport 3");
 }
 
+TEST_F(DropTest, UndoTakesAnInsertedElementAwayButNotASubreport) {
+  ASSERT_TRUE(Drop(10, 10, "Label"));
+  ASSERT_TRUE(Drop(10, 150, "Sub report"));
+  ASSERT_EQ(report_->sections[1]->shapes.size(), 1u);
+  // The subreport element made no entry: Undo takes the label away.
+  ASSERT_TRUE(Canvas()->Undo());
+  EXPECT_TRUE(report_->sections[0]->shapes.empty());
+  EXPECT_EQ(report_->sections[1]->shapes.size(), 1u);
+  EXPECT_EQ(report_->subReports.size(), 1u);
+  EXPECT_FALSE(Canvas()->Undo());
+  ASSERT_TRUE(Canvas()->Redo());
+  ASSERT_EQ(report_->sections[0]->shapes.size(), 1u);
+  EXPECT_EQ(report_->sections[0]->shapes[0]->name, "Label");
+
+  // A drop that inserts nothing leaves the history as it was.
+  const size_t entries = Canvas()->undoStack.size();
+  ASSERT_TRUE(Drop(10, 102, "Label"));
+  ASSERT_TRUE(Drop(10, 10, "Groups"));
+  EXPECT_EQ(Canvas()->undoStack.size(), entries);
+}
+
 // Answers the image file dialog with a path, or cancels.
 class ChooseFile : public wxExpectModalBase<wxFileDialog, ChooseFile> {
  public:
