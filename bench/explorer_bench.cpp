@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     frame->OpenReportTab(report, "Bench.json");
     wxTreeCtrl& tree = *frame->GetExplorerTree();
 
-    double listTables = 1e300, listColumns = 1e300, expandTables = 1e300, expandColumns = 1e300;
+    double listTables = 1e300, listColumns = 1e300, expandTables = 1e300, expandColumns = 1e300, loadOnly = 1e300;
     size_t tables = 0, columns = 0;
     for (int round = 0; round < rounds; ++round) {
       wxArrayString names;
@@ -116,11 +116,17 @@ int main(int argc, char** argv) {
       t0 = NowMs();
       tree.Expand(database);
       expandTables = std::min(expandTables, NowMs() - t0);
-      const wxTreeItemId wide = Child(tree, database, "wide");
+      frame->FillTree(report);
+      const wxTreeItemId again = Child(tree, tree.GetRootItem(), "Database");
+      t0 = NowMs();
+      frame->LoadDatabaseTables(again, report);
+      loadOnly = std::min(loadOnly, NowMs() - t0);
+      tree.Expand(again);
+      const wxTreeItemId wide = Child(tree, again, "wide");
       t0 = NowMs();
       tree.Expand(wide);
       expandColumns = std::min(expandColumns, NowMs() - t0);
-      if (tree.GetChildrenCount(database, false) != tables || tree.GetChildrenCount(wide, false) != columns) {
+      if (tree.GetChildrenCount(again, false) != tables || tree.GetChildrenCount(wide, false) != columns) {
         std::fprintf(stderr, "the tree does not show what the listing gave\n");
         status = 1;
       }
@@ -128,6 +134,8 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10s %10s %8s\n", "step", "tree ms", "alone ms", "ratio");
     std::printf("%-28s %10.1f %10.1f %8.2f\n", "Database, 10,000 tables", expandTables, listTables,
                 expandTables / listTables);
+    std::printf("%-28s %10.1f %10.1f %8.2f\n", "  of which the loading call", loadOnly, listTables,
+                loadOnly / listTables);
     std::printf("%-28s %10.1f %10.1f %8.2f\n", "table, 1,000 columns", expandColumns, listColumns,
                 expandColumns / listColumns);
     std::printf("goal: within 2 times (%zu tables, %zu columns)\n", tables, columns);
