@@ -45,6 +45,8 @@ class BenchApp : public wxApp {
 class NoHost : public DesignHost {
  public:
   void SetReportModified(Quorvel*, bool) override {}
+  void ShowReportProperties() override {}
+  void ShowSubreportProperties(DragShape*) override {}
   void ShowSectionProperties(QuorvelSection*) override {}
   void ShowElementProperties(DragShape*) override {}
   void ShowCursorPosition(int, int) override {}

@@ -417,12 +417,13 @@ void QuorvelsFrame::EnableControls(bool hasReport, bool refreshTree) {
   }
 }
 
-// The explorer tree and the property pages come with later work: the tree
-// stays empty and the page shows nothing.
-void QuorvelsFrame::FillTree(Quorvel*) { m_tree->DeleteAllItems(); }
+// The property pages come with later work: the page shows nothing.
 void QuorvelsFrame::ShowReportProperties() {}
+void QuorvelsFrame::ShowListItemProperties(const wxString&, const wxString&) {}
 void QuorvelsFrame::ShowSectionProperties(QuorvelSection*) {}
 void QuorvelsFrame::ShowElementProperties(DragShape*) {}
+
+void QuorvelsFrame::ShowSubreportProperties(DragShape*) {}
 
 void QuorvelsFrame::ShowCursorPosition(int x, int y) {
   SetStatusText(wxString::Format("x: %d, y: %d", x, y), 0);
@@ -505,11 +506,6 @@ void QuorvelsFrame::OnZoom(wxCommandEvent&) {
 void QuorvelsFrame::OnAddListItem(wxCommandEvent&) { ReportNotBuilt(_("Add")); }
 void QuorvelsFrame::OnDeleteListItem(wxCommandEvent&) { ReportNotBuilt(_("Delete")); }
 
-// The tree holds no report items yet; its events keep the toolkit's default.
-void QuorvelsFrame::OnTreeSelChanged(wxTreeEvent& event) { event.Skip(); }
-void QuorvelsFrame::OnTreeItemMenu(wxTreeEvent& event) { event.Skip(); }
-void QuorvelsFrame::OnTreeBeginDrag(wxTreeEvent& event) { event.Skip(); }
-void QuorvelsFrame::OnTreeItemExpanding(wxTreeEvent& event) { event.Skip(); }
 
 void QuorvelsFrame::OnPropertyGridSelected(wxPropertyGridEvent& event) { event.Skip(); }
 void QuorvelsFrame::OnPropertyGridChange(wxPropertyGridEvent& event) { event.Skip(); }

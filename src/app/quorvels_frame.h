@@ -66,7 +66,16 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
 
   // Filled by the explorer tree and the property inspector.
   void FillTree(Quorvel* report);
-  void ShowReportProperties();
+  // Fill a "Database" item with the report's tables, a table item with its
+  // columns (explorer_tree.cpp).
+  void LoadDatabaseTables(const wxTreeItemId& item, Quorvel* report);
+  void LoadTableColumns(const wxTreeItemId& item, Quorvel* report, const wxString& table);
+  void ShowReportProperties() override;
+  void ShowSubreportProperties(DragShape* shape) override;
+  // The page of a parameter, variable or summary by name, or a group by id.
+  void ShowListItemProperties(const wxString& category, const wxString& key);
+  const wxString& GetSelectedListItemName() const { return m_selectedListItemName; }
+  const wxString& GetSelectedListItemId() const { return m_selectedListItemId; }
   void ShowSectionProperties(QuorvelSection* section) override;
   void ShowElementProperties(DragShape* shape) override;
 
