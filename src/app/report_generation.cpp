@@ -192,13 +192,16 @@ void ReportGenerationDialog::WorkerMain() {
 }
 
 void ReportGenerationDialog::OnTimer(wxTimerEvent&) {
+  // Read before the progress: once the worker is done, the progress read
+  // after it is the final one the user sees.
+  const bool finished = done.load();
   const GenerationProgress progress = control->GetProgress();
   gauge->SetValue(progress.percent < 0 ? 0 : (progress.percent > 100 ? 100 : progress.percent));
   stageLabel->SetLabel(GenerationStageText(progress.stage));
-  statsLabel->SetLabel(wxString::Format("Rows: %llu    Data: %.1f MiB",
-                                        static_cast<unsigned long long>(progress.rows),
-                                        static_cast<double>(progress.bytes) / 1048576.0));
-  if (done.load()) FinishIfDone();
+  // "Rows: %llu    Data: %.1f MiB", with a full stop in any locale.
+  statsLabel->SetLabel(wxString::Format("Rows: %llu    Data: ", static_cast<unsigned long long>(progress.rows)) +
+                       wxString::FromCDouble(static_cast<double>(progress.bytes) / 1048576.0, 1) + " MiB");
+  if (finished) FinishIfDone();
 }
 
 void ReportGenerationDialog::RequestCancel() {
