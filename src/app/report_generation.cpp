@@ -13,6 +13,8 @@
 #include "app/preparation_guard.h"
 #include "app/subreport_binding.h"
 #include "base/debug_log.h"
+#include "base/decimal_text.h"
+#include "base/number_format.h"
 #include "model/quorvel.h"
 #include "run_support/generation_control.h"
 
@@ -199,8 +201,8 @@ void ReportGenerationDialog::OnTimer(wxTimerEvent&) {
   gauge->SetValue(progress.percent < 0 ? 0 : (progress.percent > 100 ? 100 : progress.percent));
   stageLabel->SetLabel(GenerationStageText(progress.stage));
   // "Rows: %llu    Data: %.1f MiB", with a full stop in any locale.
-  statsLabel->SetLabel(wxString::Format("Rows: %llu    Data: ", static_cast<unsigned long long>(progress.rows)) +
-                       wxString::FromCDouble(static_cast<double>(progress.bytes) / 1048576.0, 1) + " MiB");
+  statsLabel->SetLabel("Rows: " + DecimalText(progress.rows) + "    Data: " +
+                       FormatFixed(static_cast<double>(progress.bytes) / 1048576.0, 1) + " MiB");
   if (finished) FinishIfDone();
 }
 
