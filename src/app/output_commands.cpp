@@ -31,6 +31,10 @@ bool AskExportPath(QuorvelsFrame* frame, const wxString& caption, const wxString
   dialog.SetName("filedlg");
   if (dialog.ShowModal() != wxID_OK) return false;
   *path = dialog.GetPath();
+  // GTK gives no path for a dialog that was answered without being shown
+  // (a modal hook); its folder and name are still there.
+  if (path->empty() && !dialog.GetFilename().empty())
+    *path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
   if (filterIndex) *filterIndex = dialog.GetFilterIndex();
   return !path->empty();
 }

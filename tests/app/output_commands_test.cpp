@@ -1,0 +1,408 @@
+// The preview tab, the exports and the page settings through the real
+// commands of the main window, under the toolkit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include "app/output_commands.h"
+#include "app/quorvels_frame.h"
+#include "app/report_generation.h"
+#include "app/report_preview_page.h"
+#include "app_report_builder.h"
+#include "modal_script.h"
+#include "platform/settings_store_location.h"
+#include "support/shell_output.h"
+
+namespace {
+
+void Click(wxWindow* button) {
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+}
+
+// Cancels the progress dialog once its query runs.
+class CancelWhenQueryRuns : public wxTimer {
+ public:
+  CancelWhenQueryRuns() { Start(15); }
+  void Notify() override {
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<ReportGenerationDialog*>(window);
+      if (!fired && dialog && dialog->IsModal() &&
+          dialog->GetStageLabel()->GetLabel() == "Executing query...") {
+        fired = true;
+        Click(dialog->GetCancelButton());
+      }
+    }
+  }
+  bool fired = false;
+};
+
+// Red pixels of the marker frames in what the canvas would show of the
+// rendered page.
+int RedPixelsShown(ReportPreviewPage* page) {
+  wxPreviewCanvas* canvas = page->GetCanvas();
+  const wxSize size = canvas->GetClientSize();
+  wxBitmap bitmap(size.x, size.y, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+    dc.Clear();
+    page->GetPreview()->PaintPage(canvas, dc);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  int red = 0;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      if (image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 80 && image.GetBlue(x, y) < 80) ++red;
+    }
+  }
+  return red;
+}
+
+std::string Python(const std::string& code, const std::string& file) {
+  return ShellOutput("python3 -c \"" + code + "\" '" + file + "'");
+}
+
+class OutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
+    db = apptest::MakeRowsDatabase(folder, "rows.db", 60, [](int id) { return id == 4 || id == 41; });
+    report = apptest::MakeRowsReport(db);
+    frame = new QuorvelsFrame();
+    frame->Show();
+  }
+  void TearDown() override {
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    report.reset();
+    settings.reset();
+  }
+
+  ReportPreviewPage* OpenPreview(ModalScript& script) {
+    ReportPreviewPage* page = ShowReportPreview(frame, report.get());
+    EXPECT_NE(page, nullptr);
+    return page;
+  }
+
+  wxString Path(const std::string& name) const { return wxString::FromUTF8(folder.File(name)); }
+
+  TempFolder folder;
+  std::unique_ptr<platform::ScopedSettingsFile> settings;
+  std::string db;
+  std::unique_ptr<Quorvel> report;
+  QuorvelsFrame* frame = nullptr;
+};
+
+TEST(OutputNamesTest, BaseNamesExtensionsAndFormats) {
+  Quorvel report("");
+  EXPECT_EQ(ExportBaseName(&report), "report");
+  EXPECT_EQ(PreviewTabTitle(&report), "Preview - report");
+  report.name = "Sales";
+  EXPECT_EQ(ExportBaseName(&report), "Sales");
+  report.path = "/tmp/reports/sales.json";
+  EXPECT_EQ(ExportBaseName(&report), "sales");
+  EXPECT_EQ(PreviewTabTitle(&report), "Preview - sales.json");
+
+  EXPECT_EQ(ForceFileExtension("/tmp/out", "pdf"), "/tmp/out.pdf");
+  EXPECT_EQ(ForceFileExtension("/tmp/out.PDF", "pdf"), "/tmp/out.PDF");
+  EXPECT_EQ(ForceFileExtension("/tmp/out.txt", "pdf"), "/tmp/out.pdf");
+  EXPECT_TRUE(ChooseCsvExport(1, "/tmp/a.json"));
+  EXPECT_TRUE(ChooseCsvExport(0, "/tmp/a.CSV"));
+  EXPECT_FALSE(ChooseCsvExport(2, "/tmp/a"));
+  EXPECT_FALSE(ChooseCsvExport(0, "/tmp/a.json"));
+}
+
+TEST_F(OutputTest, PreviewOpensATabWithEveryPageAndShowsTheFirst) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(script.generationDialogs, 1);
+  wxAuiNotebook* notebook = frame->GetNotebook();
+  ASSERT_EQ(notebook->GetPageCount(), 1u);
+  EXPECT_EQ(notebook->GetPageText(0), "Preview - rows");
+  EXPECT_EQ(notebook->GetPage(0), page);
+
+  wxPrintPreview* preview = page->GetPreview();
+  EXPECT_GT(report->cachedPageCount, 2);
+  EXPECT_EQ(preview->GetMaxPage(), report->cachedPageCount);
+  EXPECT_EQ(preview->GetCurrentPage(), 1);
+  EXPECT_EQ(preview->GetZoom(), 100);
+  EXPECT_TRUE(page->GetRenderTimeLabel()->GetLabel().StartsWith("Generating time: "));
+  EXPECT_FALSE(page->GetRenderTimeLabel()->GetLabel().Contains("--"));
+  EXPECT_GT(RedPixelsShown(page), 100);
+
+  EXPECT_EQ(page->GetRefreshButton()->GetToolTipText(), "Refresh preview");
+  EXPECT_EQ(page->GetRefreshButton()->GetParent(), page->GetControlBar());
+  EXPECT_EQ(page->GetFindBox()->GetToolTipText(), "Find a value in the report data");
+  EXPECT_EQ(page->GetFindButton()->GetLabel(), "Find");
+  EXPECT_EQ(page->GetCanvas()->GetName(), "canvas");
+
+  // A second preview opens a second tab; the data are current, so no dialog.
+  ReportPreviewPage* second = OpenPreview(script);
+  EXPECT_NE(second, page);
+  EXPECT_EQ(notebook->GetPageCount(), 2u);
+  EXPECT_EQ(script.generationDialogs, 1);
+}
+
+TEST_F(OutputTest, FindGoesToThePageOfEachMatchingRowAndWrapsOnce) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  const std::int32_t first = PageOfRow(*report, 3);
+  const std::int32_t second = PageOfRow(*report, 40);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, first);
+  page->GetFindBox()->SetValue("MATCH");
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
+  EXPECT_EQ(page->GetNextFindRow(), 4);
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), second);
+  EXPECT_EQ(page->GetNextFindRow(), 41);
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
+  wxTheApp->Yield();
+  page->GetPreview()->RenderPage(first);
+  EXPECT_GT(RedPixelsShown(page), 100);
+
+  script.Message();
+  page->GetFindBox()->SetValue("zzz");
+  Click(page->GetFindButton());
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "No data row contains zzz.");
+  EXPECT_EQ(script.messages[0].caption, "Find");
+  EXPECT_TRUE(script.messages[0].style & wxICON_INFORMATION);
+  EXPECT_EQ(page->GetNextFindRow(), 0);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
+}
+
+TEST_F(OutputTest, RefreshPreparesAnewAndKeepsZoomAndPage) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  page->GetPreview()->SetZoom(50);
+  page->GetPreview()->SetCurrentPage(2);
+  wxPrintPreview* old = page->GetPreview();
+  Click(page->GetRefreshButton());
+  EXPECT_EQ(script.generationDialogs, 2);
+  EXPECT_NE(page->GetPreview(), old);
+  EXPECT_EQ(page->GetPreview()->GetZoom(), 50);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), 2);
+  // One find box and one Find button after any number of builds.
+  int findButtons = 0;
+  for (wxWindow* child : page->GetChildren())
+    if (dynamic_cast<wxButton*>(child) && child->GetLabel() == "Find") ++findButtons;
+  EXPECT_EQ(findButtons, 1);
+}
+
+TEST_F(OutputTest, ACancelledRefreshLeavesThePreviewAsItWasAndSaysWhy) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxPrintPreview* old = page->GetPreview();
+  const int pages = old->GetMaxPage();
+  report->sql = apptest::SlowSql();
+  CancelWhenQueryRuns cancel;
+  Click(page->GetRefreshButton());
+  EXPECT_TRUE(cancel.fired);
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(page->GetPreview(), old);
+  EXPECT_EQ(report->rowCount, 60);
+  EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Not refreshed: Generation cancelled.");
+  // The old pages still draw, also one not shown before.
+  old->SetCurrentPage(pages);
+  old->RenderPage(pages);
+  EXPECT_GT(RedPixelsShown(page), 100);
+}
+
+TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxWindow* close = page->GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE);
+  ASSERT_NE(close, nullptr);
+  Click(close);
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->Yield();
+  EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+  EXPECT_EQ(report->rowCount, 60);
+}
+
+TEST_F(OutputTest, ExportPdfAddsTheExtensionAndWritesEveryPage) {
+  ModalScript script;
+  const wxString chosen = Path("out");
+  script.File(chosen).Message();
+  ExportReportPdf(frame, report.get());
+  ASSERT_EQ(script.fileDialogs.size(), 1u);
+  EXPECT_EQ(script.fileDialogs[0].caption, "Export PDF");
+  EXPECT_EQ(script.fileDialogs[0].wildcard, "PDF files (*.pdf)|*.pdf|All files (*.*)|*.*");
+  EXPECT_EQ(script.fileDialogs[0].defaultFile, "rows.pdf");
+  EXPECT_EQ(script.fileDialogs[0].name, "filedlg");
+  const wxString pdf = chosen + ".pdf";
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "PDF exported. [" + pdf + "]");
+  EXPECT_EQ(script.messages[0].caption, "Export PDF");
+  EXPECT_TRUE(script.messages[0].style & wxICON_INFORMATION);
+  const std::string file = pdf.utf8_string();
+  EXPECT_NE(ShellOutput("qpdf --check '" + file + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string info = ShellOutput("pdfinfo '" + file + "'");
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(at + 6)), report->cachedPageCount) << info;
+}
+
+TEST_F(OutputTest, ExportPdfIntoAFolderThatIsNotThereSaysWhy) {
+  ModalScript script;
+  const wxString chosen = Path("missing/out.pdf");
+  script.File(chosen).Message();
+  ExportReportPdf(frame, report.get());
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_TRUE(script.messages[0].message.StartsWith("Can't export PDF. [" + chosen + "]\n"))
+      << script.messages[0].message;
+  EXPECT_TRUE(script.messages[0].style & wxICON_ERROR);
+  EXPECT_FALSE(wxFileName::Exists(chosen));
+}
+
+TEST_F(OutputTest, ACancelledFileDialogEndsTheCommand) {
+  ModalScript script;
+  script.Cancel().Cancel();
+  ExportReportPdf(frame, report.get());
+  ExportPreparedReportData(frame, report.get());
+  EXPECT_EQ(script.generationDialogs, 0);
+}
+
+struct DataCase {
+  const char* name;
+  const char* chosen;
+  int filter;
+  const char* written;
+  bool csv;
+};
+
+class DataExport : public OutputTest, public ::testing::WithParamInterface<DataCase> {};
+
+TEST_P(DataExport, WritesTheFormatTheFilterOrNameAsksFor) {
+  const DataCase& c = GetParam();
+  ModalScript script;
+  script.File(Path(c.chosen), c.filter).Message();
+  ExportPreparedReportData(frame, report.get());
+  ASSERT_EQ(script.fileDialogs.size(), 1u);
+  EXPECT_EQ(script.fileDialogs[0].caption, "Export report data");
+  EXPECT_EQ(script.fileDialogs[0].defaultFile, "rows-data.json");
+  const wxString written = Path(c.written);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "Report data exported. [" + written + "]");
+  EXPECT_EQ(script.messages[0].caption, "Export report data");
+  const std::string file = written.utf8_string();
+  if (c.csv) {
+    EXPECT_EQ(Python("import csv,sys; r=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),"
+                     "delimiter=';')); print(len(r), r[4][1])",
+                     file),
+              "61 match\n");
+  } else {
+    EXPECT_EQ(Python("import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
+                     "print(d['format'], d['version'], d['report']['rowCount'], len(d['report']['rows']))",
+                     file),
+              "QuorvelsData 1 60 60\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DataExport,
+                         ::testing::Values(DataCase{"CsvFilterOnJsonName", "data.json", 1, "data.csv", true},
+                                           DataCase{"JsonFilterOnCsvName", "data.csv", 0, "data.csv", true},
+                                           DataCase{"AllFilesWithoutExtension", "data", 2, "data.json", false},
+                                           DataCase{"JsonFilter", "data.JSON", 0, "data.JSON", false}),
+                         [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OutputTest, AForcedExtensionOntoAnExistingFileAsksAgain) {
+  const wxString existing = Path("taken.pdf");
+  {
+    wxFFile file(existing, "w");
+    file.Write("keep");
+  }
+  ModalScript script;
+  script.File(Path("taken")).Message(wxID_NO);
+  ExportReportPdf(frame, report.get());
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_TRUE(script.messages[0].message.Contains(existing));
+  EXPECT_TRUE(script.messages[0].style & wxYES_NO);
+  EXPECT_EQ(wxFileName::GetSize(existing), 4u);
+  EXPECT_EQ(script.generationDialogs, 0);
+
+  ModalScript again;
+  again.File(Path("taken")).Message(wxID_YES).Message();
+  ExportReportPdf(frame, report.get());
+  ASSERT_EQ(again.messages.size(), 2u);
+  EXPECT_TRUE(again.messages[1].message.StartsWith("PDF exported."));
+  EXPECT_GT(wxFileName::GetSize(existing), 4u);
+}
+
+TEST_F(OutputTest, AFailedPreparationEndsEveryCommandAfterItsOwnMessage) {
+  report->sql = "SELECT * FROM nowhere";
+  ModalScript script;
+  script.Message();                      // preview
+  script.File(Path("a.pdf")).Message();  // PDF
+  script.Message();                      // print
+  EXPECT_EQ(ShowReportPreview(frame, report.get()), nullptr);
+  ExportReportPdf(frame, report.get());
+  PrintReportPages(frame, report.get());
+  ASSERT_EQ(script.messages.size(), 3u);
+  for (const SeenMessage& m : script.messages) EXPECT_EQ(m.caption, "Generating report");
+  EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+  EXPECT_FALSE(wxFileName::Exists(Path("a.pdf")));
+}
+
+TEST_F(OutputTest, PageSettingsApplyTheDialogOrRefuseWithTheReason) {
+  int applied = 0;
+  ModalScript script;
+  script.Custom([](wxDialog* dialog) {
+    auto* setup = dynamic_cast<wxPageSetupDialogBase*>(dialog);
+    EXPECT_NE(setup, nullptr);
+    if (!setup) return static_cast<int>(wxID_CANCEL);
+    setup->GetPageSetupDialogData().SetMarginTopLeft(wxPoint(20, 25));
+    setup->GetPageSetupDialogData().GetPrintData().SetOrientation(wxLANDSCAPE);
+    return static_cast<int>(wxID_OK);
+  });
+  EditReportPageSettings(frame, report.get(), [&] { ++applied; });
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(report->GetMarginTopLeft(), wxPoint(20, 25));
+  EXPECT_EQ(report->GetOrientation(), 2);
+  EXPECT_EQ(frame->GetPrintData()->GetOrientation(), wxLANDSCAPE);
+
+  ModalScript refused;
+  refused.Custom([](wxDialog* dialog) {
+           auto* setup = dynamic_cast<wxPageSetupDialogBase*>(dialog);
+           if (!setup) return static_cast<int>(wxID_CANCEL);
+           setup->GetPageSetupDialogData().SetMarginTopLeft(wxPoint(200, 25));
+           setup->GetPageSetupDialogData().SetMarginBottomRight(wxPoint(200, 25));
+           return static_cast<int>(wxID_OK);
+         })
+      .Message();
+  EditReportPageSettings(frame, report.get(), [&] { ++applied; });
+  EXPECT_EQ(applied, 1);
+  ASSERT_EQ(refused.messages.size(), 1u);
+  EXPECT_EQ(refused.messages[0].message, "Page margins leave no printable area.");
+  EXPECT_EQ(refused.messages[0].caption, "Page settings");
+  EXPECT_EQ(report->GetMarginTopLeft(), wxPoint(20, 25));
+  EXPECT_EQ(script.generationDialogs + refused.generationDialogs, 0);
+}
+
+}  // namespace
