@@ -76,6 +76,32 @@ int RedPixelsShown(ReportPreviewPage* page) {
   return red;
 }
 
+// Pixels where the shown page differs from a blank page.
+int PixelsDrawnOnPage(ReportPreviewPage* page) {
+  wxPreviewCanvas* canvas = page->GetCanvas();
+  const wxSize size = canvas->GetClientSize();
+  auto draw = [&](bool content) {
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+      dc.Clear();
+      if (content) page->GetPreview()->PaintPage(canvas, dc);
+      else page->GetPreview()->DrawBlankPage(canvas, dc);
+    }
+    return bitmap.ConvertToImage();
+  };
+  const wxImage shown = draw(true);
+  const wxImage blank = draw(false);
+  int differing = 0;
+  for (int y = 0; y < shown.GetHeight(); ++y) {
+    for (int x = 0; x < shown.GetWidth(); ++x) {
+      if (shown.GetRed(x, y) != blank.GetRed(x, y) || shown.GetGreen(x, y) != blank.GetGreen(x, y)) ++differing;
+    }
+  }
+  return differing;
+}
+
 std::string Python(const std::string& code, const std::string& file) {
   return ShellOutput("python3 -c \"" + code + "\" '" + file + "'");
 }
@@ -403,6 +429,73 @@ TEST_F(OutputTest, PageSettingsApplyTheDialogOrRefuseWithTheReason) {
   EXPECT_EQ(refused.messages[0].caption, "Page settings");
   EXPECT_EQ(report->GetMarginTopLeft(), wxPoint(20, 25));
   EXPECT_EQ(script.generationDialogs + refused.generationDialogs, 0);
+}
+
+// The example that comes with the project: its script makes the database,
+// the report opens, generates with its subreport, previews and exports.
+TEST_F(OutputTest, TheExampleReportOpensGeneratesAndExports) {
+  const std::string source = QUORVELS_SOURCE_DIR;
+  const std::string made = ShellOutput("python3 '" + source + "/examples/make_sales_db.py' '" + folder.Path() +
+                                       "' '" + source + "/examples/sales_report.json' && echo made");
+  ASSERT_EQ(made, "made\n");
+  Quorvel example("");
+  ASSERT_EQ(example.LoadFromFile(Path("sales_report.json"), ""), 0);
+  EXPECT_EQ(example.name, "Sales by region");
+  ASSERT_EQ(example.subReports.size(), 1u);
+  Quorvel* top = example.subReports[0];
+  EXPECT_EQ(example.groups->GetCount(), 1u);
+  EXPECT_EQ(example.variables->GetCount(), 1u);
+  EXPECT_GE(example.summaries->GetCount(), 1u);
+  int charts = 0, barcodes = 0, subreports = 0;
+  for (const QuorvelSection* section : example.sections) {
+    for (const DragShape* shape : section->shapes) {
+      charts += shape->kind == ShapeKind::Chart;
+      barcodes += shape->barcode != BarcodeType::None;
+      subreports += shape->kind == ShapeKind::SubReport && shape->name == top->name;
+    }
+  }
+  EXPECT_EQ(charts, 1);
+  EXPECT_EQ(barcodes, 1);
+  EXPECT_EQ(subreports, 1);
+
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame, &example);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(script.generationDialogs, 2);  // the report, then its subreport
+  EXPECT_EQ(example.rowCount, 240);
+  EXPECT_EQ(top->rowCount, 5);
+  EXPECT_EQ(top->parameters->GetCurrentValue(0), "2026");
+  EXPECT_FALSE(example.preparedCharts.empty());
+  EXPECT_GT(page->GetPreview()->GetMaxPage(), 2);
+  EXPECT_GT(PixelsDrawnOnPage(page), 2000);
+
+  page->GetFindBox()->SetValue("stapler");
+  Click(page->GetFindButton());
+  const std::int32_t row = page->GetNextFindRow() - 1;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(example, row));
+
+  script.File(Path("sales")).Message();
+  ExportReportPdf(frame, &example);
+  const std::string pdf = folder.File("sales.pdf");
+  EXPECT_NE(ShellOutput("qpdf --check '" + pdf + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string info = ShellOutput("pdfinfo '" + pdf + "'");
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(at + 6)), page->GetPreview()->GetMaxPage());
+
+  script.File(Path("sales-data.csv"), 1).Message().File(Path("sales-data.json"), 0).Message();
+  ExportPreparedReportData(frame, &example);
+  ExportPreparedReportData(frame, &example);
+  EXPECT_EQ(Python("import csv,sys; r=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),"
+                   "delimiter=';')); print(len(r))",
+                   folder.File("sales-data.csv")),
+            "241\n");
+  EXPECT_EQ(Python("import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); r=d['report']; "
+                   "print(r['rowCount'], len(r['subreports']), r['subreports'][0]['rowCount'])",
+                   folder.File("sales-data.json")),
+            "240 1 5\n");
+  EXPECT_EQ(script.generationDialogs, 2);
 }
 
 }  // namespace
