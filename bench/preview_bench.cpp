@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -22,6 +24,7 @@
 
 #include "app/output_commands.h"
 #include "app/report_generation.h"
+#include "base/debug_log.h"
 #include "app/quorvels_frame.h"
 #include "app/report_preview_page.h"
 #include "model/drag_shape.h"
@@ -87,12 +90,21 @@ std::unique_ptr<Quorvel> MakeReport(const std::string& db) {
   return report;
 }
 
-// Generation and pagination as the engine and the layout do them, no window.
-double GenerateAndPaginate(const std::string& db, int* pages) {
+// Generation and pagination as the engine and the layout do them, no window;
+// the generation on this thread, or on a fresh thread as the dialog runs it
+// (a fresh thread allocates the rows from its own heap arena).
+double GenerateAndPaginate(const std::string& db, int* pages, bool onWorker = false) {
   std::unique_ptr<Quorvel> report = MakeReport(db);
   const auto start = Clock::now();
   wxString error;
-  if (!report->RunGeneration(&error)) {
+  bool generated = false;
+  if (onWorker) {
+    std::thread worker([&] { generated = report->RunGeneration(&error); });
+    worker.join();
+  } else {
+    generated = report->RunGeneration(&error);
+  }
+  if (!generated) {
     std::fprintf(stderr, "generation failed: %s\n", static_cast<const char*>(error.utf8_str()));
     return -1;
   }
@@ -121,8 +133,14 @@ double OpenPreview(QuorvelsFrame* frame, const std::string& db, int* pages) {
 void Breakdown(QuorvelsFrame* frame, const std::string& db) {
   std::unique_ptr<Quorvel> report = MakeReport(db);
   auto start = Clock::now();
+  const std::clock_t cpu = std::clock();
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
   if (!EnsureReportDataPrepared(report.get(), frame, false)) return;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
   const double prepared = Seconds(start);
+  std::printf("  ui thread cpu during the run %.3f s, process cpu %.3f s\n",
+              (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9, double(std::clock() - cpu) / CLOCKS_PER_SEC);
   start = Clock::now();
   std::int32_t count = 0, footer = 0, header = 0;
   report->PreparePrinting(kA4Height, &count, &footer, &header, false);
@@ -160,6 +178,7 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 int main(int argc, char** argv) {
   const int targetPages = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+  const bool logged = argc > 3;
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "the toolkit did not start (is DISPLAY set?)\n");
     return 1;
@@ -179,19 +198,30 @@ int main(int argc, char** argv) {
 
     int pagesAlone = 0, pagesShown = 0;
     GenerateAndPaginate(db, &pagesAlone);  // warms the file cache and the formula state
-    std::vector<double> alone, shown;
+    std::vector<double> alone, aloneOnWorker, shown;
     for (int i = 0; i < repeats; ++i) {
       alone.push_back(GenerateAndPaginate(db, &pagesAlone));
+      aloneOnWorker.push_back(GenerateAndPaginate(db, &pagesAlone, true));
       shown.push_back(OpenPreview(frame, db, &pagesShown));
     }
     const double a = Median(alone);
+    const double w = Median(aloneOnWorker);
     const double s = Median(shown);
     std::printf("rows %d, pages %d (preview %d), %d runs, medians:\n", targetPages * kRowsPerPage, pagesAlone,
                 pagesShown, repeats);
     std::printf("  generation + pagination alone     %8.3f s\n", a);
+    std::printf("  the same, generation on a thread  %8.3f s\n", w);
     std::printf("  preview command to first page     %8.3f s\n", s);
-    std::printf("  ratio                             %8.2f (goal 1.20 or less)\n", s / a);
+    std::printf("  ratio to alone                    %8.2f (goal 1.20 or less)\n", s / a);
+    std::printf("  ratio to alone on a thread        %8.2f\n", s / w);
+    if (logged) {
+      // The engine's own timings of the two runs, in Quorvels_debug.log there.
+      SetDebugLogFolderForTesting(wxString::FromUTF8(argv[3]));
+      SetDebugLogEnabled(true);
+      GenerateAndPaginate(db, &pagesAlone);
+    }
     Breakdown(frame, db);
+    SetDebugLogEnabled(false);
     result = a > 0 && s > 0 ? 0 : 1;
     frame->Destroy();
     wxTheApp->ProcessIdle();
