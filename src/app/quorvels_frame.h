@@ -67,6 +67,16 @@ class QuorvelsFrame : public wxFrame {
   wxMenu& GetListItemPopup() { return m_listItemPopup; }
   wxPrintData* GetPrintData() const { return m_printData; }
   MyScrolledWindow* GetCurrentDesignPage() const { return m_currentDesignPage; }
+  // The report of the current design page's canvas, null without one.
+  Quorvel* CurrentReport() const;
+
+  // Output commands on the current report (frame_output_commands.cpp); each
+  // does nothing without one.
+  void ExportPdf();
+  void ExportReportData();
+  void EditPageSettings();
+  void ShowPreview();
+  void PrintReport();
   bool IsClosing() const { return m_closing; }
 
  private:
