@@ -431,6 +431,28 @@ TEST_F(OutputTest, PageSettingsApplyTheDialogOrRefuseWithTheReason) {
   EXPECT_EQ(script.generationDialogs + refused.generationDialogs, 0);
 }
 
+// A report without sections still previews (one empty page) and exports;
+// a data export into a folder that is not there says why.
+TEST_F(OutputTest, AReportWithoutSectionsPreviewsAndExportsAnEmptyPage) {
+  for (QuorvelSection* section : report->sections) delete section;
+  report->sections.clear();
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame, report.get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPreview()->GetMaxPage(), 1);
+  script.File(Path("empty.pdf")).Message();
+  ExportReportPdf(frame, report.get());
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_TRUE(script.messages[0].message.StartsWith("PDF exported.")) << script.messages[0].message;
+
+  script.File(Path("missing/data.json")).Message();
+  ExportPreparedReportData(frame, report.get());
+  ASSERT_EQ(script.messages.size(), 2u);
+  EXPECT_TRUE(script.messages[1].message.StartsWith("Can't export report data. [" + Path("missing/data.json") + "]\n"))
+      << script.messages[1].message;
+  EXPECT_TRUE(script.messages[1].style & wxICON_ERROR);
+}
+
 // The example that comes with the project: its script makes the database,
 // the report opens, generates with its subreport, previews and exports.
 TEST_F(OutputTest, TheExampleReportOpensGeneratesAndExports) {
