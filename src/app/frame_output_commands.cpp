@@ -2,14 +2,26 @@
 // design page through the functions of output_commands.h.
 #include "app/output_commands.h"
 #include "app/quorvels_frame.h"
-
-// Design pages come with the report documents; until one is current there
-// is no report to act on.
-Quorvel* QuorvelsFrame::CurrentReport() const { return nullptr; }
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "model/quorvel.h"
 
 void QuorvelsFrame::ExportPdf() { ExportReportPdf(this, CurrentReport()); }
 void QuorvelsFrame::ExportReportData() { ExportPreparedReportData(this, CurrentReport()); }
-void QuorvelsFrame::EditPageSettings() { EditReportPageSettings(this, CurrentReport(), nullptr); }
+void QuorvelsFrame::EditPageSettings() {
+  Quorvel* report = CurrentReport();
+  EditReportPageSettings(this, report, [this, report] {
+    MyScrolledWindow* page = m_currentDesignPage;
+    if (page && page->canvas) {
+      const wxSize printable = report->GetPrintableSize();
+      page->canvas->SetPageSizeMm(printable.GetWidth(), printable.GetHeight());
+      page->canvas->RefreshRulers();
+    }
+    ShowReportProperties();
+    SetReportModified(report, true);
+    if (page) page->Refresh(true);
+  });
+}
 void QuorvelsFrame::ShowPreview() { ShowReportPreview(this, CurrentReport()); }
 void QuorvelsFrame::PrintReport() { PrintReportPages(this, CurrentReport()); }
 

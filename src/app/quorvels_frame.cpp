@@ -278,24 +278,6 @@ void QuorvelsFrame::BuildMenuBar() {
   for (const wxWindowID* id : kReportMenuItems) m_menuBar->Enable(*id, false);
 }
 
-void QuorvelsFrame::CreateFileHistory() {
-  m_fileHistory = new wxFileHistory(qvid::kRecentFileCount, qvid::RecentFirst);
-  m_fileHistory->SetMenuPathStyle(wxFH_PATH_SHOW_ALWAYS);
-  m_fileHistory->UseMenu(m_recentMenu);
-  if (wxConfigBase* config = wxConfigBase::Get(true)) {
-    const wxString previous = config->GetPath();
-    config->SetPath(kRecentFilesConfigPath);
-    m_fileHistory->Load(*config);
-    config->SetPath(previous);
-  }
-  UpdateRecentMenuState();
-}
-
-void QuorvelsFrame::UpdateRecentMenuState() {
-  // An empty submenu would open as a blank box: with no entries it is off.
-  if (m_recentMenuItem) m_recentMenuItem->Enable(m_fileHistory && m_fileHistory->GetCount() > 0);
-}
-
 void QuorvelsFrame::CreateMainStatusBar() {
   m_statusBar = new wxStatusBar(this, qvid::StatusBar, 0, "ID_STATUSBAR1");
   // Field 0 carries the menu help texts and the debug-switch messages, so it
@@ -421,9 +403,11 @@ void QuorvelsFrame::EnableControls(bool hasReport, bool refreshTree) {
       m_currentPropertyPage = m_propertyGridManager->GetPage(0);
       m_currentPropertyPage->Clear();
     }
-    // The tree is filled from the current design page's report; without one
-    // it is emptied.
-    m_tree->DeleteAllItems();
+    if (hasReport && m_currentDesignPage) {
+      FillTree(CurrentReport());
+    } else {
+      m_tree->DeleteAllItems();
+    }
     DebugLog(wxString("[UI EnableControls] done state=") + (hasReport ? "1" : "0") +
              " refreshTree=1 elapsedMs=" + ElapsedMs(watch));
   } else {
@@ -432,15 +416,12 @@ void QuorvelsFrame::EnableControls(bool hasReport, bool refreshTree) {
   }
 }
 
-void QuorvelsFrame::UpdateSaveState() {
-  // Save follows the modified state of the current design page's report;
-  // with no design page both the item and the tool are off.
-  const bool canSave = false;
-  if (m_saveMenuItem) m_saveMenuItem->Enable(canSave && m_currentDesignPage != nullptr);
-  m_toolBar->EnableTool(qvid::ToolSave, canSave && m_currentDesignPage != nullptr);
-  m_toolBar->Refresh();
-  m_toolBar->Update();
-}
+// The explorer tree and the property pages come with later work: the tree
+// stays empty and the page shows nothing.
+void QuorvelsFrame::FillTree(Quorvel*) { m_tree->DeleteAllItems(); }
+void QuorvelsFrame::ShowReportProperties() {}
+void QuorvelsFrame::ShowSectionProperties(QuorvelSection*) {}
+void QuorvelsFrame::ShowElementProperties(DragShape*) {}
 
 void QuorvelsFrame::ShowCursorPosition(int x, int y) {
   SetStatusText(wxString::Format("x: %d, y: %d", x, y), 0);
@@ -448,24 +429,6 @@ void QuorvelsFrame::ShowCursorPosition(int x, int y) {
 
 void QuorvelsFrame::ShowObjectSize(int width, int height) {
   SetStatusText(wxString::Format("w: %d, h: %d", width, height), 1);
-}
-
-void QuorvelsFrame::AddFileToHistory(const wxString& path) {
-  if (!m_fileHistory || path.empty()) return;
-  m_fileHistory->AddFileToHistory(wxFileName(path).GetFullPath());
-  UpdateRecentMenuState();
-  SaveFileHistory();
-}
-
-void QuorvelsFrame::SaveFileHistory() {
-  if (!m_fileHistory) return;
-  wxConfigBase* config = wxConfigBase::Get(true);
-  if (!config) return;
-  const wxString previous = config->GetPath();
-  config->SetPath(kRecentFilesConfigPath);
-  m_fileHistory->Save(*config);
-  config->SetPath(previous);
-  config->Flush();
 }
 
 int QuorvelsFrame::AlignModeForCommand(int id) {
@@ -487,32 +450,6 @@ void QuorvelsFrame::ReportNotBuilt(const wxString& caption) {
               wxOK | wxICON_WARNING);
 }
 
-void QuorvelsFrame::OnNew(wxCommandEvent&) { ReportNotBuilt(_("New report")); }
-void QuorvelsFrame::OnOpen(wxCommandEvent&) { ReportNotBuilt(_("Open report")); }
-
-void QuorvelsFrame::OnRecentFile(wxCommandEvent& event) {
-  if (!m_fileHistory) return;
-  const int index = event.GetId() - qvid::RecentFirst;
-  if (index < 0 || index >= static_cast<int>(m_fileHistory->GetCount())) return;
-  const wxString path = m_fileHistory->GetHistoryFile(index);
-  if (wxFileName::FileExists(path)) {
-    ReportNotBuilt(_("Open report"));
-    return;
-  }
-  m_fileHistory->RemoveFileFromHistory(index);
-  UpdateRecentMenuState();
-  SaveFileHistory();
-  ShowMessage(_("The recent report file no longer exists.") + "\n" + path, _("Open recent"),
-              wxOK | wxICON_WARNING);
-}
-
-// Without a current design page the File commands have nothing to act on.
-void QuorvelsFrame::OnSave(wxCommandEvent&) {
-  if (m_currentDesignPage) ReportNotBuilt(_("Save report"));
-}
-void QuorvelsFrame::OnSaveAs(wxCommandEvent&) {
-  if (m_currentDesignPage) ReportNotBuilt(_("Save report"));
-}
 void QuorvelsFrame::OnDatabaseConnection(wxCommandEvent&) {
   ReportNotBuilt(_("Report database connection"));
 }
@@ -550,31 +487,6 @@ void QuorvelsFrame::OnTreeSelChanged(wxTreeEvent& event) { event.Skip(); }
 void QuorvelsFrame::OnTreeItemMenu(wxTreeEvent& event) { event.Skip(); }
 void QuorvelsFrame::OnTreeBeginDrag(wxTreeEvent& event) { event.Skip(); }
 void QuorvelsFrame::OnTreeItemExpanding(wxTreeEvent& event) { event.Skip(); }
-
-// No design tab can exist yet, so every page of the notebook is a non-design
-// page: closing one needs no question and no dependent tabs go with it.
-void QuorvelsFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) { event.Skip(); }
-
-void QuorvelsFrame::OnNotebookPageClosed(wxAuiNotebookEvent&) {
-  m_currentDesignPage = nullptr;
-  if (m_closing) return;
-  EnableControls(m_currentDesignPage != nullptr, true);
-}
-
-void QuorvelsFrame::OnNotebookPageChanged(wxAuiNotebookEvent&) {
-  if (m_loadingTab) {
-    DebugLog("[UI Notebook] page changed suppressed non-report tab");
-    return;
-  }
-  EnableControls(m_currentDesignPage != nullptr, true);
-}
-
-void QuorvelsFrame::OnClose(wxCloseEvent& event) {
-  // Only design tabs mark reports modified; none exist yet, so nothing can
-  // be lost and the close goes through.
-  m_closing = true;
-  event.Skip();
-}
 
 void QuorvelsFrame::OnPropertyGridSelected(wxPropertyGridEvent& event) { event.Skip(); }
 void QuorvelsFrame::OnPropertyGridChange(wxPropertyGridEvent& event) { event.Skip(); }

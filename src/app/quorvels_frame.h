@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/filedlg.h>
@@ -13,9 +14,13 @@
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
+#include "app/report_tabs.h"
+#include "canvas/design_host.h"
+
 class wxPrintData;
 class MyScrolledWindow;
 class Quorvel;
+class QuorvelSection;
 class DragShape;
 
 // Settings paths of the main window.
@@ -30,7 +35,7 @@ inline constexpr const char* kPropertiesPaneName = "Properties";
 
 // The main window: explorer tree and property inspector on the left, the
 // toolbar on top and the notebook of report tabs in the centre.
-class QuorvelsFrame : public wxFrame {
+class QuorvelsFrame : public wxFrame, public DesignHost {
  public:
   QuorvelsFrame();
   ~QuorvelsFrame() override;
@@ -38,8 +43,32 @@ class QuorvelsFrame : public wxFrame {
   // Report commands and tools on or off together with whether a report is
   // active; optionally rebuilds the tree and clears the property page.
   void EnableControls(bool hasReport, bool refreshTree);
-  void ShowCursorPosition(int x, int y);
-  void ShowObjectSize(int width, int height);
+  void ShowCursorPosition(int x, int y) override;
+  void ShowObjectSize(int width, int height) override;
+
+  // Report documents (report_documents.cpp). The root of a subreport is the
+  // first top-level report of a design tab that contains it.
+  Quorvel* ResolveRootReport(Quorvel* report) const;
+  bool IsReportModified(Quorvel* report) const;
+  void SetReportModified(Quorvel* report, bool modified) override;
+  void UpdateSaveState();
+  void NewReport();
+  void OpenReport(const wxString& path);
+  // Adds and selects a design tab; it owns the report unless that is a subreport.
+  MyScrolledWindow* OpenReportTab(Quorvel* report, const wxString& title);
+  // A subreport tab asked for by a design page, captioned "Subreport: " + name.
+  void OpenReportTab(Quorvel* report) override;
+  // Save / Discard / Cancel; true when saved, discarded or not modified.
+  bool ConfirmSaveChanges(Quorvel* report);
+  bool SaveReport(Quorvel* report, bool saveAs);
+  bool SaveCurrentReport(bool saveAs);
+  const std::set<Quorvel*>& GetModifiedReports() const { return m_modifiedReports; }
+
+  // Filled by the explorer tree and the property inspector.
+  void FillTree(Quorvel* report);
+  void ShowReportProperties();
+  void ShowSectionProperties(QuorvelSection* section) override;
+  void ShowElementProperties(DragShape* shape) override;
 
   void AddFileToHistory(const wxString& path);
   void SaveFileHistory();
@@ -67,9 +96,6 @@ class QuorvelsFrame : public wxFrame {
   wxMenu& GetListItemPopup() { return m_listItemPopup; }
   wxPrintData* GetPrintData() const { return m_printData; }
   MyScrolledWindow* GetCurrentDesignPage() const { return m_currentDesignPage; }
-  // The report of the current design page's canvas, null without one.
-  Quorvel* CurrentReport() const;
-
   // Output commands on the current report (frame_output_commands.cpp); each
   // does nothing without one.
   void ExportPdf();
@@ -89,7 +115,13 @@ class QuorvelsFrame : public wxFrame {
   void BindCommands();
   void CreatePropertyGrid();
   void RestorePerspective();
-  void UpdateSaveState();
+
+  Quorvel* CurrentReport() const;
+  MyScrolledWindow* CreateDesignPage(Quorvel* report);
+  bool ConfirmReplaceFile(const wxString& path);
+  std::vector<ReportTabInfo> DescribeTabs() const;
+  // After tabs closed: the selected design tab, else the first one, else none.
+  void ChooseCurrentDesignPage();
 
   int ShowMessage(const wxString& message, const wxString& caption, long style);
   void ReportNotBuilt(const wxString& caption);

@@ -9,6 +9,8 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
+#include "app/report_tabs.h"
+
 class Quorvel;
 class wxBitmapButton;
 class wxButton;
@@ -30,7 +32,7 @@ wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData
 // The first page (from 1) whose row range holds the row, 0 for none.
 std::int32_t PageOfRow(const Quorvel& report, std::int32_t row);
 
-class ReportPreviewPage : public wxPanel {
+class ReportPreviewPage : public wxPanel, public LinkedReportPage {
  public:
   ReportPreviewPage(wxWindow* notebook, Quorvel* report, const wxPrintData* printData, wxPrintPreview* preview);
   ~ReportPreviewPage() override;
@@ -44,6 +46,10 @@ class ReportPreviewPage : public wxPanel {
   void PreviewRefresh(wxCommandEvent& event);
   void OnFind(wxCommandEvent& event);
   void OnClosePreview(wxCommandEvent& event);
+
+  // Closes with the design tab of its report.
+  ReportTabKind GetTabKind() const override { return ReportTabKind::Preview; }
+  Quorvel* GetLinkedReport() const override { return report; }
 
   Quorvel* GetReport() const { return report; }
   wxPrintPreview* GetPreview() const { return preview; }

@@ -1,0 +1,135 @@
+// The notebook's page events and the window close: which design page is
+// current, the prompts before a tab or the window closes, and the tabs that
+// close together with a report's tab.
+#include <type_traits>  // wx/meta/convertible.h uses it without including it
+
+#include <wx/weakref.h>
+
+#include "app/quorvels_frame.h"
+#include "app/report_tabs.h"
+#include "base/debug_log.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "model/quorvel.h"
+
+namespace {
+
+ReportTabInfo DescribeTab(wxWindow* page) {
+  ReportTabInfo info;
+  if (auto* design = dynamic_cast<MyScrolledWindow*>(page)) {
+    info.kind = ReportTabKind::Design;
+    info.report = design->canvas ? design->canvas->report : nullptr;
+  } else if (auto* linked = dynamic_cast<LinkedReportPage*>(page)) {
+    info.kind = linked->GetTabKind();
+    info.report = linked->GetLinkedReport();
+  }
+  return info;
+}
+
+}  // namespace
+
+std::vector<ReportTabInfo> QuorvelsFrame::DescribeTabs() const {
+  std::vector<ReportTabInfo> tabs;
+  if (!m_notebook) return tabs;
+  tabs.reserve(m_notebook->GetPageCount());
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) tabs.push_back(DescribeTab(m_notebook->GetPage(i)));
+  return tabs;
+}
+
+void QuorvelsFrame::ChooseCurrentDesignPage() {
+  m_currentDesignPage = nullptr;
+  if (m_closing) return;
+  const int selected = m_notebook->GetSelection();
+  if (selected != wxNOT_FOUND) m_currentDesignPage = dynamic_cast<MyScrolledWindow*>(m_notebook->GetPage(selected));
+  for (size_t i = 0; !m_currentDesignPage && i < m_notebook->GetPageCount(); ++i) {
+    m_currentDesignPage = dynamic_cast<MyScrolledWindow*>(m_notebook->GetPage(i));
+  }
+  EnableControls(m_currentDesignPage != nullptr, true);
+  if (m_currentDesignPage) ShowReportProperties();
+}
+
+void QuorvelsFrame::OnNotebookPageChanged(wxAuiNotebookEvent&) {
+  const int selected = m_notebook->GetSelection();
+  wxWindow* page = selected != wxNOT_FOUND ? m_notebook->GetPage(selected) : nullptr;
+  if (auto* design = dynamic_cast<MyScrolledWindow*>(page)) {
+    m_currentDesignPage = design;
+    if (m_loadingTab) {
+      DebugLog("[UI Notebook] page changed suppressed report tab");
+      return;
+    }
+    EnableControls(true, true);
+    ShowReportProperties();
+    return;
+  }
+  if (m_loadingTab) {
+    DebugLog("[UI Notebook] page changed suppressed non-report tab");
+    return;
+  }
+  // The File commands keep acting on the last design tab used.
+  EnableControls(m_currentDesignPage != nullptr, true);
+}
+
+void QuorvelsFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) {
+  const int index = event.GetSelection();
+  wxWindow* page = index >= 0 && static_cast<size_t>(index) < m_notebook->GetPageCount()
+                       ? m_notebook->GetPage(index)
+                       : nullptr;
+  auto* design = dynamic_cast<MyScrolledWindow*>(page);
+  if (!design || !design->canvas) {
+    event.Skip();
+    return;
+  }
+  Quorvel* report = design->canvas->report;
+  if (!m_closing && IsReportModified(report) && !ConfirmSaveChanges(report)) {
+    event.Veto();
+    return;
+  }
+  m_modifiedReports.erase(report);
+
+  const std::vector<ReportTabInfo> tabs = DescribeTabs();
+  const std::vector<size_t> dependent = CollectDependentTabs(tabs, static_cast<size_t>(index));
+  if (dependent.empty()) {
+    event.Skip();
+    return;
+  }
+  event.Veto();
+  // The tabs go after this event has been handled. By then the user may have
+  // closed some of them or the whole window, so only windows still alive and
+  // still in the notebook are deleted.
+  std::vector<wxWeakRef<wxWindow>> pages;
+  for (size_t i : dependent) pages.emplace_back(m_notebook->GetPage(i));
+  pages.emplace_back(page);
+  wxWeakRef<wxWindow> notebook(m_notebook);
+  CallAfter([this, notebook, pages]() {
+    if (!notebook) return;
+    for (const wxWeakRef<wxWindow>& closing : pages) {
+      if (!closing) continue;
+      const int at = m_notebook->GetPageIndex(closing.get());
+      if (at == wxNOT_FOUND) continue;
+      // A page being deleted must not stay current while the next
+      // deletion moves the selection.
+      if (m_currentDesignPage == closing.get()) m_currentDesignPage = nullptr;
+      m_notebook->DeletePage(at);
+    }
+    // Deleting pages this way sends no closed-page event.
+    ChooseCurrentDesignPage();
+  });
+}
+
+void QuorvelsFrame::OnNotebookPageClosed(wxAuiNotebookEvent&) { ChooseCurrentDesignPage(); }
+
+void QuorvelsFrame::OnClose(wxCloseEvent& event) {
+  if (m_closing || !event.CanVeto()) {
+    m_closing = true;
+    event.Skip();
+    return;
+  }
+  for (Quorvel* report : ReportsToConfirmOnClose(DescribeTabs(), m_modifiedReports)) {
+    if (!ConfirmSaveChanges(report)) {
+      event.Veto();
+      return;
+    }
+  }
+  m_closing = true;
+  event.Skip();
+}

@@ -1,0 +1,314 @@
+#include "canvas/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/dcbuffer.h>
+#include <wx/dcgraph.h>
+
+#include "canvas/canvas_geometry.h"
+#include "canvas/design_host.h"
+#include "canvas/design_page.h"
+#include "canvas/rulers.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(MyCanvas, wxPanel);
+
+wxBEGIN_EVENT_TABLE(MyCanvas, wxPanel)
+  EVT_PAINT(MyCanvas::OnPaint)
+  EVT_ERASE_BACKGROUND(MyCanvas::OnEraseBackground)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+const wxColour kCanvasBackground(128, 128, 128);
+const wxColour kGuideColour(160, 160, 160);
+const wxColour kExtensionColour(105, 176, 231, 200);
+const wxColour kRubberBandEdge(45, 125, 210, 230);
+const wxColour kRubberBandFill(90, 165, 235, 45);
+const wxColour kHiddenHatch(150, 150, 150);
+const wxColour kSeparatorShades[] = {wxColour(0, 0, 0), wxColour(230, 230, 230), wxColour(210, 210, 210),
+                                     wxColour(0, 0, 0)};
+
+void ScrollUnits(const MyScrolledWindow* page, int* ux, int* uy) {
+  *ux = 1;
+  *uy = 1;
+  if (page) page->GetScrollPixelsPerUnit(ux, uy);
+  *ux = std::max(*ux, 1);
+  *uy = std::max(*uy, 1);
+}
+
+wxPoint PageScrollOffset(const MyScrolledWindow* page) {
+  if (!page) return wxPoint(0, 0);
+  int ux = 1, uy = 1;
+  ScrollUnits(page, &ux, &uy);
+  const wxPoint start = page->GetViewStart();
+  return wxPoint(start.x * ux, start.y * uy);
+}
+
+}  // namespace
+
+MyCanvas::MyCanvas() = default;
+
+MyCanvas::MyCanvas(MyScrolledWindow* page, MyTopLabels* top, MyRightLabels* left, const wxPoint& pos,
+                   const wxSize& size, Quorvel* shown)
+    : wxPanel(page, wxID_ANY, pos, size, wxSUNKEN_BORDER | wxWANTS_CHARS, "test canvas"),
+      designPage(page),
+      report(shown),
+      topRuler(top),
+      leftRuler(left),
+      pageSize(size) {
+  if (designPage) {
+    int ux = 0, uy = 0;
+    designPage->GetScrollPixelsPerUnit(&ux, &uy);
+    if (ux < 1 || uy < 1) designPage->SetScrollRate(1, 1);
+  }
+  UpdateVirtualSize();
+  SetBackgroundColour(kCanvasBackground);
+}
+
+MyCanvas::~MyCanvas() {
+  delete clipboardShape;
+  delete formatShape;
+  for (CanvasUndoEntry& entry : undoStack) entry.ReleaseShapes();
+  for (CanvasUndoEntry& entry : redoStack) entry.ReleaseShapes();
+}
+
+void MyCanvas::SetPageSizeMm(int widthMm, int heightMm) {
+  pageSize = wxSize(widthMm * 4, heightMm * 4);
+  UpdateVirtualSize();
+}
+
+void MyCanvas::MarkReportModified() {
+  if (designPage && designPage->frame && report) designPage->frame->SetReportModified(report, true);
+}
+
+void MyCanvas::RefreshRulers(bool immediate) {
+  for (wxWindow* ruler : {static_cast<wxWindow*>(topRuler), static_cast<wxWindow*>(leftRuler)}) {
+    if (!ruler) continue;
+    ruler->Refresh(false);
+    if (immediate) ruler->Update();
+  }
+}
+
+wxPoint MyCanvas::DeviceToLogical(const wxPoint& windowPoint) const {
+  const wxPoint offset = ScrollOffset();
+  return wxPoint(RoundHalfAway((windowPoint.x + offset.x) / zoom), RoundHalfAway((windowPoint.y + offset.y) / zoom));
+}
+
+void MyCanvas::UpdateVirtualSize() {
+  if (!designPage) return;
+  int ux = 0, uy = 0;
+  designPage->GetScrollPixelsPerUnit(&ux, &uy);
+  if (ux != 1 || uy != 1) designPage->SetScrollRate(1, 1);
+
+  const wxPoint content = ContentOrigin();
+  const int ex = content.x;
+  const int ey = content.y;
+  const int vw = std::max(ex + RoundHalfAway(pageSize.x * zoom), 1) + 2;
+  const int vh = std::max(ey + RoundHalfAway(pageSize.y * zoom), 1) + 2;
+
+  // The page scrolls this canvas, so the canvas's client area is the view.
+  const wxSize view = GetClientSize();
+  const wxPoint start = designPage->GetViewStart();
+  const int x = std::clamp(start.x, 0, std::max(vw - view.x, 0));
+  const int y = std::clamp(start.y, 0, std::max(vh - view.y, 0));
+  designPage->SetScrollbars(1, 1, vw, vh, x, y, true);
+  RefreshRulers(false);
+}
+
+void MyCanvas::SetZoom(double newZoom, const wxPoint& anchor) {
+  const double z = std::clamp(newZoom, kMinZoom, kMaxZoom);
+  if (std::fabs(z - zoom) < 0.000001) return;
+  int ux = 1, uy = 1;
+  ScrollUnits(designPage, &ux, &uy);
+  const wxPoint start = designPage ? designPage->GetViewStart() : wxPoint(0, 0);
+  const wxPoint pagePoint(RoundHalfAway((anchor.x + ux * start.x) / zoom),
+                          RoundHalfAway((anchor.y + uy * start.y) / zoom));
+  zoom = z;
+  UpdateVirtualSize();
+  if (!designPage) {
+    Refresh(true);
+    return;
+  }
+  // The page scrolls this canvas, which therefore holds the virtual size.
+  const wxSize virtualSize = GetVirtualSize();
+  const wxSize view = GetClientSize();
+  const int ox = std::clamp(RoundHalfAway(pagePoint.x * zoom) - anchor.x, 0, std::max(virtualSize.x - view.x, 0));
+  const int oy = std::clamp(RoundHalfAway(pagePoint.y * zoom) - anchor.y, 0, std::max(virtualSize.y - view.y, 0));
+  designPage->Scroll(ox / ux, oy / uy);
+  Refresh(true);
+}
+
+void MyCanvas::ScrollWindow(int dx, int dy, const wxRect* rect) {
+  wxPanel::ScrollWindow(dx, dy, rect);
+  if (topRuler) topRuler->ScrollWindow(dx, 0, rect);
+  if (leftRuler) leftRuler->ScrollWindow(0, dy, rect);
+  // The rulers paint from the view start, so a full repaint keeps them exact.
+  RefreshRulers(false);
+  Refresh(true);
+}
+
+wxPoint MyCanvas::ScrollOffset() const { return PageScrollOffset(designPage); }
+
+wxPoint MyCanvas::ContentOrigin() const {
+  const wxPoint origin = GetClientAreaOrigin();
+  const wxSize border = GetWindowBorderSize();
+  return wxPoint(std::max(origin.x, border.x), std::max(origin.y, border.y));
+}
+
+bool MyCanvas::GetHighlightRect(wxRect& rect) const {
+  if (dragMode == CanvasDragMode::None || dragMode == CanvasDragMode::Pressed ||
+      dragMode == CanvasDragMode::SectionHeight)
+    return false;
+  if (multiMove && selection.size() >= 2 && !selectionBounds.IsEmpty()) {
+    rect = selectionBounds;
+    return true;
+  }
+  if (!activeShape || !activeShape->section) return false;
+  rect = activeShape->GetCanvasRect();
+  if (activeShape->kind != ShapeKind::Line) rect.Offset(-1, -1);
+  return true;
+}
+
+void MyCanvas::SetVerticalGuide(int index, int x) {
+  if (index < 0 || static_cast<size_t>(index) >= verticalGuides.size()) return;
+  verticalGuides[static_cast<size_t>(index)] = std::clamp(x, 0, std::max(pageSize.x, 0));
+  if (topRuler) topRuler->Refresh(false);
+}
+
+void MyCanvas::SetHorizontalGuide(int index, int y) {
+  if (index < 0 || static_cast<size_t>(index) >= horizontalGuides.size()) return;
+  horizontalGuides[static_cast<size_t>(index)] = std::clamp(y, 0, std::max(pageSize.y, 0));
+  if (leftRuler) leftRuler->Refresh(false);
+}
+
+int MyCanvas::FindVerticalGuide(int x, int tolerance) const { return FindNearestGuide(verticalGuides, x, tolerance); }
+
+int MyCanvas::FindHorizontalGuide(int y, int tolerance) const {
+  return FindNearestGuide(horizontalGuides, y, tolerance);
+}
+
+void MyCanvas::SnapToGuides(DragShape* shape) {
+  if (!shape || !shape->section) return;
+  if (verticalGuides.empty() && horizontalGuides.empty()) return;
+  const int lift = shape->kind == ShapeKind::Line ? 0 : 1;
+
+  int shift = 0;
+  if (GuideSnapShift(verticalGuides, shape->x - lift, shape->x + shape->width, zoom, &shift)) shape->x += shift;
+  if (shape->x < 0) shape->x = 0;
+  if (shape->x > pageSize.x - shape->width) shape->x = std::max(pageSize.x - shape->width, 0);
+
+  const int bandTop = shape->section->top + shape->section->canvasOffset;
+  if (GuideSnapShift(horizontalGuides, bandTop + shape->y - lift, bandTop + shape->y + shape->height, zoom, &shift))
+    shape->y += shift;
+  if (shape->y < 0) shape->y = 0;
+}
+
+void MyCanvas::DrawSectionShapes(wxDC& dc, wxDC& gc, QuorvelSection* section) {
+  if (!section) return;
+  for (const DragShape* shape : section->shapes) {
+    if (!shape) continue;
+    const bool selected = std::find(selection.begin(), selection.end(), shape) != selection.end();
+    shape->DrawDesign(dc, gc, selected, shape == hoverShape);
+  }
+  if (activeShape) activeShape->DrawDesign(dc, gc, true, false);
+}
+
+void MyCanvas::PaintBody(wxDC& dc, wxDC& gc) {
+  const wxPoint offset = ScrollOffset();
+  for (wxDC* each : {&dc, &gc}) {
+    each->SetDeviceOrigin(-offset.x, -offset.y);
+    each->SetUserScale(zoom, zoom);
+  }
+  sectionSeparators.clear();
+
+  int y = 0;
+  if (report) {
+    int before = 0;
+    for (size_t k = 0; k < report->sections.size(); ++k) {
+      QuorvelSection* section = report->sections[k];
+      if (!section) continue;
+      // The elements are placed from these fields; keep them in step with the bands.
+      section->top = before;
+      section->canvasOffset = kSectionSeparator * static_cast<int>(k);
+      before += section->height;
+
+      const wxBrush remembered = dc.GetBrush();
+      dc.SetBrush(wxBrush(section->backgroundColor, wxBRUSHSTYLE_SOLID));
+      dc.SetPen(wxPen(*wxWHITE, 1, wxPENSTYLE_SOLID));
+      dc.DrawRectangle(0, y, pageSize.x, section->height);
+      if (!section->visible) {
+        dc.SetBrush(wxBrush(kHiddenHatch, wxBRUSHSTYLE_BDIAGONAL_HATCH));
+        dc.DrawRectangle(0, y, pageSize.x, section->height);
+      }
+      const int bottom = y + section->height;
+      sectionSeparators.push_back(bottom);
+      for (int line = 0; line < kSectionSeparator; ++line) {
+        dc.SetPen(wxPen(kSeparatorShades[line], 1, wxPENSTYLE_SOLID));
+        dc.DrawLine(0, bottom + line, pageSize.x, bottom + line);
+      }
+      y = bottom + kSectionSeparator;
+      DrawSectionShapes(dc, gc, section);
+      dc.SetBrush(remembered);
+    }
+  }
+
+  // Guides and extension lines in window pixels, sharp at any zoom.
+  dc.SetUserScale(1, 1);
+  const int W = RoundHalfAway(pageSize.x * zoom);
+  const int H = RoundHalfAway(pageSize.y * zoom);
+  const int L = y > 0 ? std::min(RoundHalfAway(y * zoom), H) : H;
+
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.SetPen(wxPen(kGuideColour, 1, wxPENSTYLE_SHORT_DASH));
+  for (int g : verticalGuides) {
+    const int gx = RoundHalfAway(g * zoom);
+    dc.DrawLine(gx, 0, gx, L);
+  }
+  for (int g : horizontalGuides) {
+    const int gy = RoundHalfAway(g * zoom);
+    if (gy >= 0 && gy <= L) dc.DrawLine(0, gy, W, gy);
+  }
+
+  wxRect highlight;
+  if (GetHighlightRect(highlight)) {
+    int x1 = RoundHalfAway(highlight.x * zoom), x2 = RoundHalfAway((highlight.x + highlight.width) * zoom);
+    int y1 = RoundHalfAway(highlight.y * zoom), y2 = RoundHalfAway((highlight.y + highlight.height) * zoom);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::clamp(x1, 0, std::max(W, 0));
+    x2 = std::clamp(x2, 0, std::max(W, 0));
+    y1 = std::clamp(y1, 0, std::max(H, 0));
+    y2 = std::clamp(y2, 0, std::max(H, 0));
+    dc.SetPen(wxPen(kExtensionColour, 1, wxPENSTYLE_SOLID));
+    dc.DrawLine(x1, 0, x1, L);
+    dc.DrawLine(x2, 0, x2, L);
+    if (y1 <= L) dc.DrawLine(0, y1, W, y1);
+    if (y2 <= L) dc.DrawLine(0, y2, W, y2);
+  }
+  dc.SetUserScale(zoom, zoom);
+
+  if (rubberBandActive) {
+    const int left = std::min(rubberBandStart.x, rubberBandEnd.x);
+    const int top = std::min(rubberBandStart.y, rubberBandEnd.y);
+    const int width = std::max(std::abs(rubberBandEnd.x - rubberBandStart.x), 1);
+    const int height = std::max(std::abs(rubberBandEnd.y - rubberBandStart.y), 1);
+    gc.SetPen(wxPen(kRubberBandEdge, 1, wxPENSTYLE_SHORT_DASH));
+    gc.SetBrush(wxBrush(kRubberBandFill, wxBRUSHSTYLE_SOLID));
+    gc.DrawRectangle(left, top, width, height);
+  }
+}
+
+void MyCanvas::OnPaint(wxPaintEvent& /*event*/) {
+  wxPaintDC window(this);
+  wxBufferedDC buffer(&window, GetClientSize());
+  buffer.SetBackground(wxBrush(GetBackgroundColour()));
+  buffer.Clear();
+  wxGCDC smooth(buffer);
+  PaintBody(buffer, smooth);
+}
+
+void MyCanvas::OnEraseBackground(wxEraseEvent& /*event*/) {}

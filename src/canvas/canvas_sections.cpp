@@ -1,0 +1,228 @@
+// Section operations of the canvas: band order, insert, merge, delete and
+// selecting a section's elements. None of them records an undo entry.
+
+#include <algorithm>
+
+#include "canvas/canvas.h"
+#include "canvas/design_host.h"
+#include "canvas/design_page.h"
+#include "canvas/rulers.h"
+#include "canvas/section_order.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_tables.h"
+
+namespace {
+
+const wxColour kNewSectionBackground(255, 255, 255, 255);
+constexpr int kNewSectionHeight = 80;  // 20 mm
+
+Quorvel* FindSubreportByName(Quorvel* report, const wxString& name) {
+  for (Quorvel* sub : report->subReports) {
+    if (sub && sub->name == name) return sub;
+  }
+  return nullptr;
+}
+
+// Whether an element other than except names the subreport.
+bool SubreportNameInUse(const Quorvel* report, const wxString& name, const DragShape* except) {
+  for (const QuorvelSection* section : report->sections) {
+    if (!section) continue;
+    for (const DragShape* shape : section->shapes) {
+      if (shape && shape != except && shape->kind == ShapeKind::SubReport && shape->name == name) return true;
+    }
+  }
+  return false;
+}
+
+template <typename T>
+void Erase(std::vector<T>& list, const T& value) {
+  list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+}  // namespace
+
+int MyCanvas::LayoutSections() {
+  if (!report) return 0;
+  int sum = 0;
+  int index = 0;
+  for (QuorvelSection* section : report->sections) {
+    if (!section) continue;
+    section->top = sum;
+    section->canvasOffset = kSectionSeparator * index;
+    sum += section->height;
+    ++index;
+  }
+  const int extent = sum + kSectionSeparator * index;
+  if (pageSize.y < extent) {
+    pageSize.y = extent;
+    UpdateVirtualSize();
+  }
+  return extent;
+}
+
+QuorvelSection* MyCanvas::NextSection(QuorvelSection* section) const {
+  if (!report || !section) return nullptr;
+  auto it = std::find(report->sections.begin(), report->sections.end(), section);
+  if (it == report->sections.end() || ++it == report->sections.end()) return nullptr;
+  return *it;
+}
+
+int MyCanvas::CountMatchingSections(QuorvelSection* section) const {
+  if (!report || !section) return 0;
+  return static_cast<int>(std::count_if(report->sections.begin(), report->sections.end(),
+                                        [section](const QuorvelSection* s) { return SectionsMatch(section, s); }));
+}
+
+void MyCanvas::SortSections() {
+  if (!report) return;
+  std::vector<QuorvelSection*> sorted = report->sections;
+  const std::int32_t groupCount = report->groups ? static_cast<std::int32_t>(report->groups->GetCount()) : 0;
+  std::stable_sort(sorted.begin(), sorted.end(), [this, groupCount](const QuorvelSection* a, const QuorvelSection* b) {
+    return SectionOrderKey(a, report, groupCount) < SectionOrderKey(b, report, groupCount);
+  });
+  report->sections = std::move(sorted);
+  report->InvalidateLayout();
+  LayoutSections();
+}
+
+bool MyCanvas::InsertSectionBelow(QuorvelSection* section) {
+  if (!report || !section) return false;
+  auto it = std::find(report->sections.begin(), report->sections.end(), section);
+  if (it == report->sections.end()) return false;
+
+  std::int32_t order = section->order;
+  for (const QuorvelSection* other : report->sections) {
+    if (SectionsMatch(section, other)) order = std::max(order, other->order);
+  }
+  auto* added = new QuorvelSection(section->name, kNewSectionHeight, 0, section->kind, true, order + 1,
+                                   kNewSectionBackground, wxString(), wxString());
+  added->isDetails = section->isDetails;
+  added->groupId = section->groupId;
+  report->sections.insert(it + 1, added);
+  report->InvalidateLayout();
+
+  selectedSection = added;
+  if (designPage && designPage->frame) designPage->frame->ShowSectionProperties(added);
+  LayoutSections();
+  RefreshRulers(false);
+  MarkReportModified();
+  return true;
+}
+
+bool MyCanvas::MergeSectionBelow(QuorvelSection* section) {
+  if (!report || !section) return false;
+  LayoutSections();
+  QuorvelSection* next = NextSection(section);
+  if (!next || !SectionsMatch(section, next)) return false;
+
+  const int shift = (next->top + next->canvasOffset) - (section->top + section->canvasOffset);
+  for (DragShape* shape : next->shapes) {
+    if (!shape) continue;
+    section->shapes.push_back(shape);
+    shape->section = section;
+    shape->y += shift;
+  }
+  next->shapes.clear();
+  section->height += next->height + kSectionSeparator;
+
+  DropHistoryOfSection(next);
+  Erase(report->sections, next);
+  if (selectedSection == next) selectedSection = nullptr;
+  delete next;
+  report->InvalidateLayout();
+
+  selectedSection = section;
+  if (designPage && designPage->frame) designPage->frame->ShowSectionProperties(section);
+  LayoutSections();
+  RefreshRulers(false);
+  MarkReportModified();
+  return true;
+}
+
+bool MyCanvas::DeleteSection(QuorvelSection* section) {
+  if (!report || !section) return false;
+  auto it = std::find(report->sections.begin(), report->sections.end(), section);
+  if (it == report->sections.end()) return false;
+  if (report->sections.size() < 2 || CountMatchingSections(section) < 2) return false;
+
+  auto belongs = [section](const DragShape* shape) { return shape && shape->section == section; };
+  if (belongs(hoverShape)) hoverShape = nullptr;
+  if (belongs(activeShape)) activeShape = nullptr;
+  selection.erase(std::remove_if(selection.begin(), selection.end(), belongs), selection.end());
+  if (belongs(focusedShape)) focusedShape = selection.empty() ? nullptr : selection.back();
+
+  QuorvelSection* neighbour = (it + 1 != report->sections.end()) ? *(it + 1) : *(it - 1);
+
+  for (DragShape* shape : section->shapes) ForgetShapeHistory(shape);
+  DropHistoryOfSection(section);
+
+  std::vector<DragShape*> shapes;
+  shapes.swap(section->shapes);
+  for (DragShape* shape : shapes) {
+    if (!shape) continue;
+    if (shape->kind == ShapeKind::SubReport) {
+      Quorvel* sub = FindSubreportByName(report, shape->name);
+      if (sub && !SubreportNameInUse(report, shape->name, shape)) report->DetachSubreport(sub);
+    }
+    Erase(knownShapes, shape);
+    delete shape;
+  }
+  report->sections.erase(it);
+  delete section;
+  report->InvalidateLayout();
+
+  selectedSection = neighbour;
+  if (designPage && designPage->frame) designPage->frame->ShowSectionProperties(neighbour);
+  LayoutSections();
+  RefreshRulers(false);
+  MarkReportModified();
+  return true;
+}
+
+void MyCanvas::SelectAllSectionObjects(QuorvelSection* section) {
+  if (!report || !section) return;
+  selection.clear();
+  for (DragShape* shape : section->shapes) {
+    if (shape) selection.push_back(shape);
+  }
+  focusedShape = selection.empty() ? nullptr : selection.back();
+}
+
+void MyCanvas::ForgetShapeHistory(DragShape* shape) {
+  if (!shape) return;
+  auto names = [shape](const ShapeGeometry& g) { return g.shape == shape; };
+  for (auto* stack : {&undoStack, &redoStack}) {
+    for (CanvasUndoEntry& entry : *stack) {
+      entry.geometry.erase(std::remove_if(entry.geometry.begin(), entry.geometry.end(), names), entry.geometry.end());
+    }
+    // A geometry entry left without records would undo nothing.
+    stack->erase(std::remove_if(stack->begin(), stack->end(),
+                                [](const CanvasUndoEntry& e) {
+                                  return e.action == CanvasUndoAction::Geometry && e.geometry.empty();
+                                }),
+                 stack->end());
+  }
+  pendingGeometry.erase(std::remove_if(pendingGeometry.begin(), pendingGeometry.end(), names), pendingGeometry.end());
+  Erase(knownShapes, shape);
+}
+
+void MyCanvas::DropHistoryOfSection(QuorvelSection* section) {
+  for (auto* stack : {&undoStack, &redoStack}) {
+    std::vector<CanvasUndoEntry> kept;
+    for (CanvasUndoEntry& entry : *stack) {
+      if (entry.NamesSection(section)) {
+        entry.ReleaseShapes();
+      } else {
+        kept.push_back(std::move(entry));
+      }
+    }
+    stack->swap(kept);
+  }
+  // Copies held for paste keep a pointer to the section they came from.
+  for (DragShape* held : {clipboardShape, formatShape}) {
+    if (held && held->section == section) held->section = nullptr;
+  }
+  if (leftRuler && leftRuler->menuSection == section) leftRuler->menuSection = nullptr;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The notebook page that shows one report for editing: the millimetre ruler
+// on top, the section ruler on the left and the design canvas.
+
+#include <wx/scrolwin.h>
+
+class DesignHost;
+class MyCanvas;
+class Quorvel;
+
+class MyScrolledWindow : public wxScrolledWindow {
+ public:
+  MyScrolledWindow();
+  // widthMm and heightMm are the printable page size. The page owns report
+  // unless it is a subreport, which belongs to its parent report.
+  MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, int widthMm, int heightMm,
+                   Quorvel* report, DesignHost* frame);
+  ~MyScrolledWindow() override;
+
+  MyScrolledWindow(const MyScrolledWindow&) = delete;
+  MyScrolledWindow& operator=(const MyScrolledWindow&) = delete;
+
+  DesignHost* frame = nullptr;
+  MyCanvas* canvas = nullptr;
+  bool ownsReport = false;
+
+  void OnSize(wxSizeEvent& event);
+  void OnPaint(wxPaintEvent& event);
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(MyScrolledWindow);
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The two rulers of a design page: millimetres along the top with the
+// vertical guides, section captions and millimetres down the left with the
+// horizontal guides.
+
+#include <wx/string.h>
+#include <wx/window.h>
+
+class MyCanvas;
+class MyScrolledWindow;
+class wxDC;
+class wxMenu;
+class QuorvelSection;
+
+// Commands of the left ruler's section menu.
+namespace SectionMenuId {
+enum Value : int { Insert = 5000, Merge = 5001, Delete = 5002, SelectAll = 5003 };
+}
+
+class MyTopLabels : public wxWindow {
+ public:
+  MyTopLabels();
+  MyTopLabels(MyScrolledWindow* page, wxWindowID id, const wxPoint& pos, const wxSize& size, int length);
+
+  MyScrolledWindow* designPage = nullptr;
+  int length = 0;  // page width in layout units at creation
+  bool draggingGuide = false;
+  int dragGuideIndex = -1;
+
+  int ToPageX(int x) const;
+  // Paints the whole ruler of the given size into dc.
+  void Paint(wxDC& dc, const wxSize& size);
+  void OnPaint(wxPaintEvent& event);
+  void OnMouseEvent(wxMouseEvent& event);
+
+ private:
+  MyCanvas* Canvas() const;
+
+  wxDECLARE_DYNAMIC_CLASS(MyTopLabels);
+  wxDECLARE_EVENT_TABLE();
+};
+
+class MyRightLabels : public wxWindow {
+ public:
+  MyRightLabels();
+  MyRightLabels(MyScrolledWindow* page, wxWindowID id, const wxPoint& pos, const wxSize& size, int length);
+
+  MyScrolledWindow* designPage = nullptr;
+  int length = 0;  // page height in layout units at creation
+  bool draggingGuide = false;
+  int dragGuideIndex = -1;
+  int stripLeft = 0;
+  int stripRight = 0;
+  wxString toolTipText;
+  QuorvelSection* menuSection = nullptr;
+
+  wxPoint ToPagePoint(const wxPoint& point) const;
+  QuorvelSection* SectionAtPoint(const wxPoint& pagePoint) const;
+  // Left of the guide strip; before the first paint, left of width - 32.
+  bool InSectionArea(int x) const;
+  // The section menu for menuSection, with its items enabled as they apply.
+  void BuildSectionMenu(wxMenu& menu) const;
+  void Paint(wxDC& dc, const wxSize& size);
+  void OnPaint(wxPaintEvent& event);
+  void OnMouseEvent(wxMouseEvent& event);
+  void OnInsertSection(wxCommandEvent& event);
+  void OnMergeSection(wxCommandEvent& event);
+  void OnDeleteSection(wxCommandEvent& event);
+  void OnSelectSectionObjects(wxCommandEvent& event);
+
+ private:
+  MyCanvas* Canvas() const;
+  void AfterSectionChange();
+
+  wxDECLARE_DYNAMIC_CLASS(MyRightLabels);
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,103 @@
+// Who deletes the report: a page owns a top-level report and never a
+// subreport. Also the window classes the toolkit can create by name.
+#include <gtest/gtest.h>
+
+#include "design_page_fixture.h"
+
+namespace canvastest {
+namespace {
+
+class CountedReport : public Quorvel {
+ public:
+  CountedReport(const wxString& name, int& deleted) : Quorvel(name), deleted_(deleted) {}
+  ~CountedReport() override { ++deleted_; }
+
+ private:
+  int& deleted_;
+};
+
+class DesignPageOwnership : public DesignPageTest {
+ protected:
+  // Closes the page as the notebook does, by destroying the window.
+  void ClosePage() {
+    page_->Destroy();
+    page_ = nullptr;
+    Yield();
+  }
+  int deleted_ = 0;
+};
+
+TEST_F(DesignPageOwnership, ATopLevelReportIsDeletedWithItsPage) {
+  auto* report = new CountedReport("top", deleted_);
+  AddSection(*report, "Details", SectionKind::Details, 100);
+  MakePage(report);
+  EXPECT_TRUE(page_->ownsReport);
+  ClosePage();
+  EXPECT_EQ(deleted_, 1);
+}
+
+TEST_F(DesignPageOwnership, ASubreportStaysWithItsParent) {
+  int parentDeleted = 0;
+  auto parent = std::make_unique<CountedReport>("parent", parentDeleted);
+  auto* sub = new CountedReport("sub", deleted_);
+  sub->isSubreport = true;
+  parent->subReports.push_back(sub);
+  MakePage(sub);
+  EXPECT_FALSE(page_->ownsReport);
+  ClosePage();
+  EXPECT_EQ(deleted_, 0);
+  EXPECT_EQ(parent->subReports.size(), 1u);
+  parent.reset();  // the parent deletes its subreport, once
+  EXPECT_EQ(deleted_, 1);
+  EXPECT_EQ(parentDeleted, 1);
+}
+
+TEST_F(DesignPageOwnership, APageWithoutAReportOwnsNothing) {
+  MakePage(nullptr);
+  EXPECT_FALSE(page_->ownsReport);
+  EXPECT_EQ(Canvas()->report, nullptr);
+  // Painting and section operations have nothing to act on.
+  Canvas()->Refresh();
+  Canvas()->Update();
+  EXPECT_FALSE(Canvas()->InsertSectionBelow(nullptr));
+  Canvas()->SortSections();
+  ClosePage();
+}
+
+TEST_F(DesignPageOwnership, HistoryAndClipboardFreeWhatTheyHoldWithThePage) {
+  auto* report = new CountedReport("top", deleted_);
+  QuorvelSection* details = AddSection(*report, "Details", SectionKind::Details, 100);
+  MakePage(report);
+  // Under the address sanitizer a leak or a double delete here fails the run.
+  Canvas()->clipboardShape = new DragShape(ShapeKind::Label, "copied", "", details);
+  CanvasUndoEntry removed;
+  removed.action = CanvasUndoAction::Removed;
+  removed.placements.push_back({new DragShape(ShapeKind::Label, "removed", "", nullptr), details, 0});
+  removed.ownsShapes = true;
+  Canvas()->undoStack.push_back(removed);
+  CanvasUndoEntry added;  // an Added entry on the undo list does not own its element
+  added.action = CanvasUndoAction::Added;
+  added.placements.push_back({AddShape(details, ShapeKind::Label, "live", 0, 0, 10, 10), details, 0});
+  Canvas()->undoStack.push_back(added);
+  ClosePage();
+  EXPECT_EQ(deleted_, 1);
+}
+
+TEST(DesignPageClasses, TheToolkitCreatesTheWindowClassesByName) {
+  for (const char* name : {"MyScrolledWindow", "MyCanvas", "MyTopLabels", "MyRightLabels"}) {
+    wxObject* object = wxCreateDynamicObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    auto* window = wxDynamicCast(object, wxWindow);
+    EXPECT_NE(window, nullptr) << name;
+    delete object;
+  }
+  MyCanvas empty;
+  EXPECT_EQ(empty.zoom, 1.0);
+  EXPECT_EQ(empty.report, nullptr);
+  wxRect rect;
+  EXPECT_FALSE(empty.GetHighlightRect(rect));
+  EXPECT_EQ(empty.DeviceToLogical(wxPoint(7, 9)), wxPoint(7, 9));
+}
+
+}  // namespace
+}  // namespace canvastest
