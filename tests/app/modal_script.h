@@ -3,12 +3,16 @@
 // any other; the generation progress dialog is let through and counted, so
 // that it really runs its worker and timer.
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filefn.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -55,6 +59,15 @@ class ModalScript : public wxModalDialogHook {
       fileDialogs.push_back({files->GetMessage(), files->GetWildcard(), files->GetFilename(), files->GetName()});
       files->SetPath(path);
       files->SetFilterIndex(filterIndex);
+      // GTK's chooser takes an existing file in only once it has read the
+      // file's folder, in the event loop.
+      if (wxFileExists(path)) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (files->GetPath() != path && std::chrono::steady_clock::now() < end) {
+          wxYield();
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      }
       return static_cast<int>(wxID_OK);
     });
     return *this;

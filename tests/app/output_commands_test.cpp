@@ -20,11 +20,14 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include "app/command_ids.h"
 #include "app/output_commands.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app/report_preview_page.h"
 #include "app_report_builder.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
 #include "support/shell_output.h"
@@ -518,6 +521,74 @@ TEST_F(OutputTest, TheExampleReportOpensGeneratesAndExports) {
                    folder.File("sales-data.json")),
             "240 1 5\n");
   EXPECT_EQ(script.generationDialogs, 2);
+}
+
+// The main road through the window's own commands: open the example, preview
+// it, find a row, export PDF, CSV and JSON.
+TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
+  const std::string source = QUORVELS_SOURCE_DIR;
+  ASSERT_EQ(ShellOutput("python3 '" + source + "/examples/make_sales_db.py' '" + folder.Path() + "' '" + source +
+                        "/examples/sales_report.json' && echo made"),
+            "made\n");
+  auto command = [this](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+  };
+  ModalScript script;
+  script.File(Path("sales_report.json"));
+  command(qvid::MenuOpen);
+  wxAuiNotebook* notebook = frame->GetNotebook();
+  ASSERT_EQ(notebook->GetPageCount(), 1u);
+  ASSERT_NE(frame->GetCurrentDesignPage(), nullptr);
+  Quorvel* example = frame->GetCurrentDesignPage()->canvas->report;
+  ASSERT_NE(example, nullptr);
+  EXPECT_EQ(example->name, "Sales by region");
+
+  command(qvid::MenuPreview);
+  EXPECT_EQ(script.generationDialogs, 2);
+  ASSERT_EQ(notebook->GetPageCount(), 2u);
+  EXPECT_EQ(notebook->GetPageText(1), "Preview - sales_report.json");
+  auto* page = dynamic_cast<ReportPreviewPage*>(notebook->GetPage(1));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(notebook->GetSelection(), 1);
+  EXPECT_EQ(page->GetReport(), example);
+  EXPECT_GT(page->GetPreview()->GetMaxPage(), 2);
+  EXPECT_GT(PixelsDrawnOnPage(page), 2000);
+  // The commands still act on the design tab's report with the preview in front.
+  EXPECT_EQ(frame->GetCurrentDesignPage()->canvas->report, example);
+
+  page->GetFindBox()->SetValue("Scissors");
+  Click(page->GetFindButton());
+  ASSERT_GT(page->GetNextFindRow(), 0);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*example, page->GetNextFindRow() - 1));
+
+  command(qvid::ToolPreview);
+  EXPECT_EQ(notebook->GetPageCount(), 3u);
+  EXPECT_EQ(script.generationDialogs, 2);
+
+  script.File(Path("road")).Message();
+  command(qvid::MenuExportPdf);
+  EXPECT_NE(ShellOutput("qpdf --check '" + folder.File("road.pdf") + "'").find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string info = ShellOutput("pdfinfo '" + folder.File("road.pdf") + "'");
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(at + 6)), page->GetPreview()->GetMaxPage());
+
+  script.File(Path("road-data"), 1).Message().File(Path("road-data"), 0).Message();
+  command(qvid::MenuExportData);
+  command(qvid::MenuExportData);
+  EXPECT_EQ(Python("import csv,sys; r=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),"
+                   "delimiter=';')); print(len(r), r[0][1])",
+                   folder.File("road-data.csv")),
+            "241 data.region\n");
+  EXPECT_EQ(Python("import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); print(d['report']['rowCount'])",
+                   folder.File("road-data.json")),
+            "240\n");
+  EXPECT_EQ(script.generationDialogs, 2);
+  ASSERT_EQ(script.messages.size(), 3u);
+  EXPECT_EQ(script.messages[0].message, "PDF exported. [" + Path("road.pdf") + "]");
 }
 
 }  // namespace
