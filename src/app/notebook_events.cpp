@@ -133,3 +133,20 @@ void QuorvelsFrame::OnClose(wxCloseEvent& event) {
   m_closing = true;
   event.Skip();
 }
+
+void QuorvelsFrame::DeleteTabsForShutdown() {
+  if (!m_notebook) return;
+  // The window is going: no page event may reach a frame half destroyed.
+  m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &QuorvelsFrame::OnNotebookPageClose, this);
+  m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CLOSED, &QuorvelsFrame::OnNotebookPageClosed, this);
+  m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &QuorvelsFrame::OnNotebookPageChanged, this);
+  m_currentDesignPage = nullptr;
+  // Pages that only point at a report go before the pages that own one, so
+  // no subreport tab or preview outlives the report it shows.
+  for (size_t i = m_notebook->GetPageCount(); i-- > 0;) {
+    auto* design = dynamic_cast<MyScrolledWindow*>(m_notebook->GetPage(i));
+    if (!design || !design->ownsReport) m_notebook->DeletePage(i);
+  }
+  while (m_notebook->GetPageCount() > 0) m_notebook->DeletePage(m_notebook->GetPageCount() - 1);
+  m_modifiedReports.clear();
+}

@@ -126,6 +126,7 @@ QuorvelsFrame::~QuorvelsFrame() {
     config->Write(kPerspectiveConfigKey, m_auiManager->SavePerspective());
     config->Flush();
   }
+  DeleteTabsForShutdown();
   m_auiManager->UnInit();
   // UnInit detached it from the frame; nothing else refers to it.
   delete m_auiManager;
@@ -443,6 +444,23 @@ void QuorvelsFrame::SetMessageBoxHandler(MessageBoxHandler handler) {
 int QuorvelsFrame::ShowMessage(const wxString& message, const wxString& caption, long style) {
   if (MessageHook()) return MessageHook()(message, caption, style);
   return wxMessageBox(message, caption, style, this);
+}
+
+int QuorvelsFrame::AskQuestion(const wxString& message, const wxString& caption, long style,
+                               const wxString& yesLabel, const wxString& noLabel) {
+  int answer;
+  if (MessageHook()) {
+    answer = MessageHook()(message, caption, style);
+  } else {
+    wxMessageDialog dialog(this, message, caption, style);
+    dialog.SetYesNoLabels(yesLabel, noLabel);
+    switch (dialog.ShowModal()) {
+      case wxID_YES: answer = wxYES; break;
+      case wxID_NO: answer = wxNO; break;
+      default: answer = wxCANCEL; break;
+    }
+  }
+  return answer == wxYES || answer == wxNO ? answer : wxCANCEL;
 }
 
 void QuorvelsFrame::ReportNotBuilt(const wxString& caption) {

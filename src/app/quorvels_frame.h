@@ -122,8 +122,14 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   std::vector<ReportTabInfo> DescribeTabs() const;
   // After tabs closed: the selected design tab, else the first one, else none.
   void ChooseCurrentDesignPage();
+  // Deletes every tab, those that only point at a report first.
+  void DeleteTabsForShutdown();
 
   int ShowMessage(const wxString& message, const wxString& caption, long style);
+  // A question with its own labels for the Yes and No buttons; wxYES, wxNO
+  // or wxCANCEL (also for a closed box). Goes through the hook as well.
+  int AskQuestion(const wxString& message, const wxString& caption, long style, const wxString& yesLabel,
+                  const wxString& noLabel);
   void ReportNotBuilt(const wxString& caption);
 
   // Handlers of commands whose features come with later work say so honestly.

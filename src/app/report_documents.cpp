@@ -1,7 +1,6 @@
 // The life cycle of report documents: new, open, the design tab, the
 // modified set, save and the save-changes prompt.
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 
 #include "app/app_services.h"
@@ -152,13 +151,11 @@ void QuorvelsFrame::OpenReportTab(Quorvel* report) {
 bool QuorvelsFrame::ConfirmSaveChanges(Quorvel* report) {
   Quorvel* root = ResolveRootReport(report);
   if (!IsReportModified(root)) return true;
-  wxMessageDialog dialog(this, _("Save changes before closing?") + "\n" + GetReportBaseName(root),
-                         _("Unsaved changes"), wxYES_NO | wxCANCEL | wxICON_WARNING);
-  dialog.SetYesNoLabels(_("Save"), _("Discard"));
-  switch (dialog.ShowModal()) {
-    case wxID_YES:
+  switch (AskQuestion(_("Save changes before closing?") + "\n" + GetReportBaseName(root), _("Unsaved changes"),
+                      wxYES_NO | wxCANCEL | wxICON_WARNING, _("Save"), _("Discard"))) {
+    case wxYES:
       return SaveReport(root, false);
-    case wxID_NO:
+    case wxNO:
       SetReportModified(root, false);
       return true;
     default:
@@ -169,10 +166,8 @@ bool QuorvelsFrame::ConfirmSaveChanges(Quorvel* report) {
 bool QuorvelsFrame::ConfirmReplaceFile(const wxString& path) {
   // The dialog's overwrite prompt asked about the name the user typed, not
   // about the one the extension turned it into.
-  wxMessageDialog dialog(this, _("The file already exists. Do you want to replace it?") + "\n\n" + path,
-                         _("Save report"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
-  dialog.SetYesNoLabels(_("Replace"), _("Cancel"));
-  return dialog.ShowModal() == wxID_YES;
+  return AskQuestion(_("The file already exists. Do you want to replace it?") + "\n\n" + path, _("Save report"),
+                     wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, _("Replace"), _("Cancel")) == wxYES;
 }
 
 bool QuorvelsFrame::SaveReport(Quorvel* report, bool saveAs) {

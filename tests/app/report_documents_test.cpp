@@ -19,10 +19,12 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/testing.h>
+#include <wx/textfile.h>
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
 #include "app/report_tabs.h"
+#include "base/debug_log.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
 #include "model/drag_shape.h"
@@ -137,15 +139,33 @@ class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile> {
   Proposed* proposed_;
 };
 
-// A preview-like page: shows a report it does not own.
+// A preview-like page: shows a report it does not own. When given a flag it
+// notes whether that flag (set when the report is deleted) was already set
+// as the page went.
 class LinkedPage : public wxPanel, public LinkedReportPage {
  public:
-  LinkedPage(wxWindow* parent, Quorvel* report) : wxPanel(parent), report_(report) {}
+  LinkedPage(wxWindow* parent, Quorvel* report, const bool* reportGone = nullptr, bool* goneFirst = nullptr)
+      : wxPanel(parent), report_(report), reportGone_(reportGone), goneFirst_(goneFirst) {}
+  ~LinkedPage() override {
+    if (reportGone_ && goneFirst_) *goneFirst_ = *reportGone_;
+  }
   ReportTabKind GetTabKind() const override { return ReportTabKind::Preview; }
   Quorvel* GetLinkedReport() const override { return report_; }
 
  private:
   Quorvel* report_;
+  const bool* reportGone_;
+  bool* goneFirst_;
+};
+
+// A report that says when it is deleted.
+class TrackedReport : public Quorvel {
+ public:
+  TrackedReport(const wxString& name, bool* deleted) : Quorvel(name), deleted_(deleted) {}
+  ~TrackedReport() override { *deleted_ = true; }
+
+ private:
+  bool* deleted_;
 };
 
 // Runs code that must show no dialog at all.
@@ -395,6 +415,51 @@ INSTANTIATE_TEST_SUITE_P(
                     "Open the original report JSON file instead (for example all_features.json)."}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.label; });
 
+// The lines of the debug log written while code runs with logging on.
+std::vector<wxString> DebugLinesOf(const wxString& folder, const std::function<void()>& code) {
+  SetDebugLogFolderForTesting(folder);
+  SetDebugLogEnabled(true);
+  code();
+  SetDebugLogEnabled(false);
+  SetDebugLogFolderForTesting(wxEmptyString);
+  std::vector<wxString> lines;
+  wxTextFile log(wxFileName(folder, "Quorvels_debug.log").GetFullPath());
+  if (!log.Open()) return lines;
+  for (size_t i = 0; i < log.GetLineCount(); ++i) lines.push_back(log.GetLine(i));
+  return lines;
+}
+
+bool HasLine(const std::vector<wxString>& lines, const wxString& text) {
+  for (const wxString& line : lines) {
+    if (line.Contains(text)) return true;
+  }
+  return false;
+}
+
+TEST_F(DocumentsTest, OpenWritesItsDebugLines) {
+  const wxString good = dir_.File("logged.json");
+  WriteReportFile(good, "Logged");
+  const wxString bad = dir_.File("bad.json");
+  WriteBytes(bad, "{");
+  wxString logFolder = dir_.File("log");
+  ASSERT_TRUE(wxMkdir(logFolder));
+  const std::vector<wxString> lines = DebugLinesOf(logFolder, [&] { OpenFile(good); });
+  EXPECT_TRUE(HasLine(lines, "[UI Open] start file=\"" + good + "\""));
+  EXPECT_TRUE(HasLine(lines, "[UI LoadReport] start tab=\"logged.json\""));
+  EXPECT_TRUE(HasLine(lines, "[UI LoadReport] done tab=\"logged.json\" elapsedMs="));
+  EXPECT_TRUE(HasLine(lines, "[UI Notebook] page changed suppressed report tab"));
+  EXPECT_TRUE(HasLine(lines, "[UI Open] done file=\"" + good + "\" elapsedMs="));
+
+  logFolder = dir_.File("log2");
+  ASSERT_TRUE(wxMkdir(logFolder));
+  const std::vector<wxString> failed = DebugLinesOf(logFolder, [&] {
+    wxTEST_DIALOG(frame_->OpenReport(bad), ExpectMessage(wxOK, &shown_));
+  });
+  EXPECT_TRUE(HasLine(failed, "[UI Open] start file=\"" + bad + "\""));
+  EXPECT_TRUE(HasLine(failed, "[UI Open] failed elapsedMs="));
+  EXPECT_FALSE(HasLine(failed, "[UI Open] done"));
+}
+
 TEST_F(DocumentsTest, FirstSaveProposesTheNewNameAndWritesTheFile) {
   SendCommand(qvid::MenuNew);
   Quorvel* report = ReportOf(0);
@@ -574,6 +639,23 @@ TEST_F(DocumentsTest, ClosePromptSaveWritesTheFileFirst) {
   EXPECT_EQ(reread.name, "After");
 }
 
+TEST_F(DocumentsTest, ClosePromptGoesThroughTheMessageHookWhenOneIsSet) {
+  SendCommand(qvid::MenuNew);
+  std::vector<wxString> asked;
+  int answer = wxCANCEL;
+  QuorvelsFrame::SetMessageBoxHandler([&](const wxString& message, const wxString& caption, long) {
+    asked.push_back(caption + ": " + message);
+    return answer;
+  });
+  WithoutDialogs([&] { PressTabClose(0); });
+  EXPECT_EQ(Notebook()->GetPageCount(), 1u);
+  answer = wxNO;
+  WithoutDialogs([&] { PressTabClose(0); });
+  QuorvelsFrame::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(Notebook()->GetPageCount(), 0u);
+  EXPECT_EQ(asked, (std::vector<wxString>(2, "Unsaved changes: Save changes before closing?\nNew report")));
+}
+
 TEST_F(DocumentsTest, ClosePromptSaveWithACancelledDialogKeepsTheTab) {
   SendCommand(qvid::MenuNew);
   wxTEST_DIALOG(PressTabClose(0), ExpectMessage(wxYES, &shown_), ExpectFile("", wxID_CANCEL));
@@ -711,6 +793,24 @@ TEST_F(DocumentsTest, QuitAsksAboutEachModifiedReportInTabOrder) {
   wxTheApp->ProcessIdle();
   frame_ = nullptr;  // destroyed by the close
   EXPECT_TRUE(wxFileName::FileExists(path));
+}
+
+TEST_F(DocumentsTest, ClosingTheWindowDeletesEachOwnedReportAfterThePagesShowingIt) {
+  bool deleted = false;
+  bool deletedBeforePreview = true;
+  auto* report = new TrackedReport("Tracked", &deleted);
+  report->sections.push_back(new QuorvelSection("Details", 50, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
+  frame_->OpenReportTab(report, "tracked.json");
+  Notebook()->AddPage(new LinkedPage(Notebook(), report, &deleted, &deletedBeforePreview), "Preview", false);
+  frame_->SetReportModified(report, true);
+  // Destroyed without a close (as at program end): nothing is asked.
+  WithoutDialogs([&] {
+    frame_->Destroy();
+    wxTheApp->ProcessIdle();
+  });
+  frame_ = nullptr;
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(deletedBeforePreview);
 }
 
 TEST_F(DocumentsTest, RecentEntryOpensItsReport) {

@@ -172,6 +172,42 @@ TEST_F(CanvasPainting, ExtensionLinesAndRubberBand) {
   EXPECT_EQ(PixelAt(idle, 39, 50), kHeaderColour);
 }
 
+TEST_F(CanvasPainting, HighlightRectangleFollowsTheDragState) {
+  QuorvelSection* details = report_->sections[1];
+  Canvas()->LayoutSections();
+  DragShape* line = AddShape(details, ShapeKind::Line, "rule", 10, 50, 100, 1);
+  DragShape* other = AddShape(details, ShapeKind::Label, "other", 200, 10, 20, 10);
+  const struct {
+    const char* what;
+    std::int32_t mode;
+    DragShape* active;
+    bool multi;
+    bool found;
+    wxRect rect;
+  } cases[] = {
+      {"idle", CanvasDragMode::None, frame_shape_, false, false, {}},
+      {"pressed", CanvasDragMode::Pressed, frame_shape_, false, false, {}},
+      {"section height", CanvasDragMode::SectionHeight, frame_shape_, false, false, {}},
+      {"moving", CanvasDragMode::Moving, frame_shape_, false, true, {39, 123, 60, 30}},
+      {"resizing", CanvasDragMode::ResizeBottomRight, frame_shape_, false, true, {39, 123, 60, 30}},
+      {"a line as stored", CanvasDragMode::Moving, line, false, true, {10, 154, 100, 1}},
+      {"no active element", CanvasDragMode::Moving, nullptr, false, false, {}},
+      {"a moved selection", CanvasDragMode::Moving, frame_shape_, true, true, {5, 6, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    Canvas()->dragMode = c.mode;
+    Canvas()->activeShape = c.active;
+    Canvas()->multiMove = c.multi;
+    Canvas()->selection = c.multi ? std::vector<DragShape*>{frame_shape_, other} : std::vector<DragShape*>{};
+    Canvas()->selectionBounds = c.multi ? wxRect(5, 6, 7, 8) : wxRect();
+    wxRect rect;
+    EXPECT_EQ(Canvas()->GetHighlightRect(rect), c.found) << c.what;
+    if (c.found) EXPECT_EQ(rect, c.rect) << c.what;
+  }
+  Canvas()->activeShape = nullptr;
+  Canvas()->selection.clear();
+}
+
 TEST_F(CanvasPainting, WindowPaintRunsThroughTheBuffer) {
   Canvas()->Refresh();
   Canvas()->Update();

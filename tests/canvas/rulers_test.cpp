@@ -175,6 +175,25 @@ TEST_F(Rulers, TopRulerTicksAndGuideMarkers) {
   EXPECT_EQ(Canvas()->verticalGuides, std::vector<int>({300, 500}));
 }
 
+TEST_F(Rulers, BothRulersShadeTheExtentOfTheMovedElement) {
+  DragShape* shape = AddShape(details_, ShapeKind::Label, "moved", 200, 40, 100, 50);
+  Canvas()->dragMode = CanvasDragMode::Moving;
+  Canvas()->activeShape = shape;
+  const wxImage topImage = PaintRuler(top_);
+  // x 199 to 299 on the page (one unit left of the element), shaded in the upper part of the ruler.
+  EXPECT_FALSE(IsWhite(topImage, TopX(250), 3));
+  EXPECT_TRUE(IsWhite(topImage, TopX(320), 3));
+  EXPECT_TRUE(IsWhite(topImage, TopX(180), 3));
+  const wxImage leftImage = PaintRuler(left_);
+  // Band top 104 + y 40 - 1 to + 50: shaded only inside the strip.
+  const int middle = LeftY(104 + 39 + 25);
+  EXPECT_FALSE(IsWhite(leftImage, left_->stripLeft + 3, middle));
+  EXPECT_TRUE(IsWhite(leftImage, left_->stripLeft + 3, LeftY(104 + 39 + 70)));
+  EXPECT_TRUE(IsWhite(leftImage, left_->stripLeft - 10, middle));
+  Canvas()->activeShape = nullptr;
+  Canvas()->dragMode = CanvasDragMode::None;
+}
+
 TEST_F(Rulers, LeftRulerSelectsSectionsAndDragsHorizontalGuides) {
   // A click in the section area chooses the section under it.
   SendMouse(left_, wxEVT_LEFT_DOWN, 20, LeftY(150));
