@@ -33,7 +33,7 @@ wxString Ms(const wxStopWatch& watch) { return wxString::Format("%ld", watch.Tim
 wxString Quoted(const Quorvel* report) { return "\"" + (report ? report->name : wxString()) + "\""; }
 
 // While a worker replaces the report's data, the canvas shows the page it
-// rendered before and renders nothing new.
+// rendered before (or a blank page) and renders nothing new.
 class GuardedPreviewCanvas : public wxPreviewCanvas {
  public:
   GuardedPreviewCanvas(wxPrintPreview* preview, wxWindow* parent, const Quorvel* report)
@@ -41,6 +41,7 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
         preview(preview),
         report(report) {
     Bind(wxEVT_PAINT, &GuardedPreviewCanvas::OnGuardedPaint, this);
+    Bind(wxEVT_IDLE, &GuardedPreviewCanvas::OnGuardedIdle, this);
   }
   void Detach() { preview = nullptr; SetPreview(nullptr); }
 
@@ -53,6 +54,11 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
     wxPaintDC dc(this);
     PrepareDC(dc);
     preview->PaintPage(this, dc);
+  }
+
+  // The toolkit's canvas renders a dropped page at idle time, too.
+  void OnGuardedIdle(wxIdleEvent& event) {
+    if (!preview || !IsReportDataBusy(report)) event.Skip();
   }
 
   wxPrintPreview* preview;

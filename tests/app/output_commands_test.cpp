@@ -17,10 +17,12 @@
 #include <wx/printdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textfile.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include "app/command_ids.h"
+#include "base/debug_log.h"
 #include "app/output_commands.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
@@ -260,6 +262,72 @@ TEST_F(OutputTest, ACancelledRefreshLeavesThePreviewAsItWasAndSaysWhy) {
   old->SetCurrentPage(pages);
   old->RenderPage(pages);
   EXPECT_GT(RedPixelsShown(page), 100);
+}
+
+// Renders of preview pages written to the debug log so far.
+int PreviewRenders(const wxString& log) {
+  wxTextFile file;
+  if (!wxFileExists(log) || !file.Open(log)) return 0;
+  int count = 0;
+  for (size_t i = 0; i < file.GetLineCount(); ++i)
+    if (file[i].Contains("[PreviewRender] page=")) ++count;
+  return count;
+}
+
+// While the worker replaces the report's data, the open preview repaints the
+// page it had and renders no new one; once the run ended it renders again.
+TEST_F(OutputTest, AnOpenPreviewRendersNothingWhileItsReportIsPrepared) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxTheApp->Yield();
+  SetDebugLogFolderForTesting(wxString::FromUTF8(folder.Path()));
+  SetDebugLogEnabled(true);
+  const wxString log = DebugLogFilePath();
+  report->sql = apptest::SlowSql();
+  int during = -1;
+  bool paintedDuring = false;
+  class Watch : public wxTimer {
+   public:
+    std::function<void()> act;
+    bool fired = false;
+    void Notify() override {
+      for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<ReportGenerationDialog*>(window);
+        if (!fired && dialog && dialog->IsModal() && dialog->GetStageLabel()->GetLabel() == "Executing query...") {
+          fired = true;
+          act();
+          Click(dialog->GetCancelButton());
+        }
+      }
+    }
+  } watch;
+  watch.act = [&] {
+    page->GetCanvas()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+      paintedDuring = true;
+      event.Skip();
+    });
+    page->GetPreview()->SetCurrentPage(2);  // drops the rendered page
+    page->GetCanvas()->Update();
+    during = PreviewRenders(log);
+  };
+  watch.Start(15);
+  const int before = PreviewRenders(log);
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  watch.Stop();
+  ASSERT_TRUE(watch.fired);
+  EXPECT_TRUE(paintedDuring);
+  EXPECT_EQ(during, before);
+  EXPECT_EQ(PreviewRenders(log), before);  // nor later in the run, at idle time
+  // Once the run is over the next idle time renders the page.
+  for (int i = 0; i < 200 && PreviewRenders(log) == before; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_GT(PreviewRenders(log), before);
+  SetDebugLogEnabled(false);
+  SetDebugLogFolderForTesting("");
+  EXPECT_GT(RedPixelsShown(page), 100);  // page 2, from the data put back
 }
 
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
