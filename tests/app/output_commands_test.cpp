@@ -657,6 +657,20 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   EXPECT_EQ(script.generationDialogs, 2);
   ASSERT_EQ(script.messages.size(), 3u);
   EXPECT_EQ(script.messages[0].message, "PDF exported. [" + Path("road.pdf") + "]");
+
+  // Page settings change the report and mark it modified; no data are prepared.
+  EXPECT_FALSE(frame->IsReportModified(example));
+  script.Custom([](wxDialog* dialog) {
+    auto* setup = dynamic_cast<wxPageSetupDialogBase*>(dialog);
+    if (!setup) return static_cast<int>(wxID_CANCEL);
+    setup->GetPageSetupDialogData().SetMarginTopLeft(wxPoint(25, 20));
+    return static_cast<int>(wxID_OK);
+  });
+  command(qvid::MenuPageSetup);
+  EXPECT_EQ(example->GetMarginTopLeft(), wxPoint(25, 20));
+  EXPECT_TRUE(frame->IsReportModified(example));
+  EXPECT_FALSE(example->layoutCacheValid);
+  EXPECT_EQ(script.generationDialogs, 2);
 }
 
 }  // namespace
