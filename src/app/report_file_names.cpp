@@ -15,5 +15,14 @@ wxString WithJsonExtension(const wxString& path) {
 }
 
 wxString ProposedSaveName(const Quorvel* report) {
-  return WithJsonExtension(GetReportBaseName(report));
+  // A report name is free text: a slash or a line break in it must not turn
+  // the proposal into a path or a name no file can have.
+  wxString name = GetReportBaseName(report);
+  for (auto it = name.begin(); it != name.end(); ++it) {
+    const wxUniChar c = *it;
+    if (c == '/' || c < 0x20 || c == 0x7f) *it = '_';
+  }
+  name.Trim(true).Trim(false);
+  if (name.empty() || name == "." || name == "..") name = _("report");
+  return WithJsonExtension(name);
 }

@@ -385,12 +385,17 @@ struct BadFileCase {
 
 class BadFileTest : public DocumentsTest, public ::testing::WithParamInterface<BadFileCase> {};
 
+constexpr const char* kFolder = "<a folder>";
 constexpr const char* kNotAReport = "Can't open report file. Only Quorvels JSON definitions are supported.";
 
 TEST_P(BadFileTest, OpensNoTabAndSaysWhy) {
   const BadFileCase& c = GetParam();
   const wxString path = dir_.File(c.name);
-  if (c.content) WriteBytes(path, c.content);
+  if (c.content && wxString(c.content) == kFolder) {
+    ASSERT_TRUE(wxMkdir(path));
+  } else if (c.content) {
+    WriteBytes(path, c.content);
+  }
   wxTEST_DIALOG(frame_->OpenReport(path), ExpectMessage(wxOK, &shown_));
   EXPECT_EQ(Notebook()->GetPageCount(), 0u);
   EXPECT_TRUE(RecentFiles().empty());
@@ -409,6 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"empty", "empty.json", "", kNotAReport},
         BadFileCase{"notJson", "notes.json", "just some text", kNotAReport},
         BadFileCase{"missing", "missing.json", nullptr, kNotAReport},
+        BadFileCase{"folder", "folder.json", kFolder, kNotAReport},
+        BadFileCase{"notUtf8", "latin1.json", "{\"fmt\":\"Quorvels\",\"n\":\"Gr\xfc\xdfe\"}", kNotAReport},
         BadFileCase{"dataExport", "export.json",
                     "{\"format\":\"QuorvelsData\",\"version\":1,\"columns\":[],\"rows\":[]}",
                     "This file contains exported report data, not an editable report definition.\n"
@@ -489,6 +496,14 @@ TEST_F(DocumentsTest, FirstSaveProposesTheNewNameAndWritesTheFile) {
   EXPECT_FALSE(SaveEnabled());
 }
 
+TEST_F(DocumentsTest, FirstSaveOfAReportNamedWithASlashProposesAPlainName) {
+  SendCommand(qvid::MenuNew);
+  ReportOf(0)->name = "Q3/Sales";
+  Proposed proposed;
+  wxTEST_DIALOG(SendCommand(qvid::MenuSave), ExpectFile("", wxID_CANCEL, &proposed));
+  EXPECT_EQ(proposed.name, "Q3_Sales.json");
+}
+
 TEST_F(DocumentsTest, CancelledSaveDialogChangesNothing) {
   SendCommand(qvid::MenuNew);
   Quorvel* report = ReportOf(0);
@@ -553,6 +568,31 @@ TEST_F(DocumentsTest, SaveAsAsksAgainWhenTheAddedExtensionHitsAnExistingFile) {
   EXPECT_NE(ReadBytes(existing), "keep me");
   EXPECT_EQ(report->path, existing);
   EXPECT_FALSE(frame_->IsReportModified(report));
+}
+
+TEST_F(DocumentsTest, SaveOfAReportOpenedUnderAnotherExtensionWritesJsonBesideIt) {
+  const wxString legacy = dir_.File("legacy.txt");
+  WriteReportFile(legacy, "Legacy");
+  const wxString twin = dir_.File("legacy.json");
+  WriteBytes(twin, "someone else's file");
+  OpenFile(legacy);
+  Quorvel* report = ReportOf(0);
+  frame_->SetReportModified(report, true);
+
+  // The .json twin exists: the plain Save asks before replacing it too.
+  wxTEST_DIALOG(SendCommand(qvid::MenuSave), ExpectMessage(wxNO, &shown_));
+  EXPECT_EQ(ReadBytes(twin), "someone else's file");
+  EXPECT_EQ(report->path, legacy);
+  EXPECT_TRUE(frame_->IsReportModified(report));
+
+  ASSERT_TRUE(wxRemoveFile(twin));
+  WithoutDialogs([&] { SendCommand(qvid::MenuSave); });
+  EXPECT_EQ(report->path, twin);
+  EXPECT_EQ(Caption(0), "legacy.json");
+  Quorvel reread("x");
+  ASSERT_EQ(reread.LoadFromFile(twin, ""), 0);
+  EXPECT_EQ(reread.name, "Legacy");
+  EXPECT_TRUE(wxFileName::FileExists(legacy));  // the original stays
 }
 
 TEST_F(DocumentsTest, FailedSaveKeepsTheReportModifiedAndTheOldPath) {
@@ -713,6 +753,22 @@ TEST_F(DependentTabsTest, SubreportTabWorksOnItsParent) {
   EXPECT_EQ(ReportOf(0), parent_);
   EXPECT_EQ(parent_->subReports[0], sub_);  // not deleted with its tab
   EXPECT_TRUE(frame_->IsReportModified(parent_));
+}
+
+TEST_F(DependentTabsTest, SaveFollowsTheSelectedDesignTabAndStaysOverAPreview) {
+  OpenWithDependents();
+  SendCommand(qvid::MenuNew);  // tab 3, modified
+  EXPECT_TRUE(SaveEnabled());
+  Notebook()->SetSelection(0);  // the opened report, unmodified
+  EXPECT_EQ(frame_->GetCurrentDesignPage(), Page(0));
+  EXPECT_FALSE(SaveEnabled());
+  Notebook()->SetSelection(3);
+  EXPECT_TRUE(SaveEnabled());
+  // A preview in front keeps the last design tab current.
+  Notebook()->SetSelection(2);
+  EXPECT_EQ(frame_->GetCurrentDesignPage(), Page(3));
+  EXPECT_TRUE(SaveEnabled());
+  EXPECT_TRUE(SaveAsEnabled());
 }
 
 TEST_F(DependentTabsTest, ClosingTheReportTabClosesItsDependentTabs) {

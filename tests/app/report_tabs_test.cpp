@@ -40,6 +40,19 @@ TEST(ProposedSaveNameTest, UsesTheFileNameElseTheReportName) {
   EXPECT_EQ(ProposedSaveName(nullptr), "report.json");
 }
 
+TEST(ProposedSaveNameTest, NameThatIsNoFileNameIsMadeOne) {
+  const struct {
+    const char* reportName;
+    const char* proposed;
+  } cases[] = {{"Sales/2024", "Sales_2024.json"}, {"Two\nlines", "Two_lines.json"},
+               {"R/ł \"q\"\n", "R_ł \"q\"_.json"}, {"  ", "report.json"}, {"..", "report.json"},
+               {"Umsätze 2024", "Umsätze 2024.json"}};
+  for (const auto& c : cases) {
+    Quorvel report(wxString::FromUTF8(c.reportName));
+    EXPECT_EQ(ProposedSaveName(&report), wxString::FromUTF8(c.proposed)) << c.reportName;
+  }
+}
+
 // Two open reports; the first has a subreport with a subreport of its own.
 class ReportTabsTest : public ::testing::Test {
  protected:
