@@ -671,6 +671,29 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   EXPECT_TRUE(frame->IsReportModified(example));
   EXPECT_FALSE(example->layoutCacheValid);
   EXPECT_EQ(script.generationDialogs, 2);
+
+  // Closing the design tab (after saying not to save) takes its preview tabs
+  // with it, before the report goes.
+  frame->SetMessageBoxHandler([&](const wxString& m, const wxString& c, long style) {
+    script.messages.push_back({m, c, style});
+    return wxNO;
+  });
+  wxAuiTabCtrl* strip = nullptr;
+  int position = -1;
+  ASSERT_TRUE(notebook->FindTab(notebook->GetPage(0), &strip, &position));
+  wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_BUTTON, strip->GetId());
+  close.SetInt(wxAUI_BUTTON_CLOSE);
+  close.SetSelection(position);
+  close.SetEventObject(strip);
+  strip->GetEventHandler()->ProcessEvent(close);
+  for (int i = 0; i < 200 && notebook->GetPageCount() > 0; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield();
+  }
+  frame->SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(notebook->GetPageCount(), 0u);
+  ASSERT_EQ(script.messages.size(), 4u);
+  EXPECT_EQ(script.messages[3].caption, "Unsaved changes");
 }
 
 }  // namespace
