@@ -279,7 +279,7 @@ void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
     // The old preview stays; the label says why it is not new.
     if (renderTimeLabel) {
       const wxString why = LastPreparationFailure();
-      renderTimeLabel->SetLabel(_("Not refreshed: ") + why);
+      renderTimeLabel->SetLabel(_("Not refreshed: ") + why.BeforeFirst('\n'));
       renderTimeLabel->SetToolTip(why);
       if (controlBar) controlBar->Layout();
     }
