@@ -264,6 +264,22 @@ TEST_F(OutputTest, ACancelledRefreshLeavesThePreviewAsItWasAndSaysWhy) {
   EXPECT_GT(RedPixelsShown(page), 100);
 }
 
+TEST_F(OutputTest, AFailedRefreshKeepsThePreviewAndNamesTheReason) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxPrintPreview* old = page->GetPreview();
+  report->sql = "SELECT * FROM nowhere";
+  script.Message();
+  Click(page->GetRefreshButton());
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].caption, "Generating report");
+  EXPECT_EQ(page->GetPreview(), old);
+  EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Not refreshed: " + script.messages[0].message.BeforeFirst('\n'));
+  EXPECT_EQ(report->rowCount, 60);
+  EXPECT_EQ(report->FindRow("match", 0), 3);
+}
+
 // Renders of preview pages written to the debug log so far.
 int PreviewRenders(const wxString& log) {
   wxTextFile file;
