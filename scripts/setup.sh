@@ -20,7 +20,7 @@ PACKAGES=(
 TEST_PACKAGES=(
   git libgtest-dev libgmock-dev sqlite3 freetds-bin
   xvfb xauth zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript
-  postgresql mariadb-server mariadb-client python3 locales xdotool openssl
+  postgresql mariadb-server mariadb-client locales xdotool openssl
 )
 
 wanted=("${PACKAGES[@]}")
