@@ -105,6 +105,13 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   wxMenu& GetListItemPopup() { return m_listItemPopup; }
   wxPrintData* GetPrintData() const { return m_printData; }
   MyScrolledWindow* GetCurrentDesignPage() const { return m_currentDesignPage; }
+  // Output commands on the current report (frame_output_commands.cpp); each
+  // does nothing without one.
+  void ExportPdf();
+  void ExportReportData();
+  void EditPageSettings();
+  void ShowPreview();
+  void PrintReport();
   bool IsClosing() const { return m_closing; }
 
  private:
