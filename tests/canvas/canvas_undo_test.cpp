@@ -172,5 +172,19 @@ TEST_F(CanvasUndo, DeletingABandDropsTheHistoryOfItsElements) {
   EXPECT_FALSE(Canvas()->Undo());
 }
 
+TEST_F(CanvasUndo, DeletingTheBandAnInsertedElementWasMovedIntoForgetsTheInsertion) {
+  ASSERT_TRUE(Canvas()->InsertSectionBelow(details_));  // 158 .. 238
+  Canvas()->LayoutSections();
+  QuorvelSection* lower = report_->sections[2];
+  DragShape* added = Insert(details_, "added", 10, 10);  // page (10, 114)
+  Drag({15, 118}, {15, 178});
+  ASSERT_EQ(added->section, lower);
+  ASSERT_TRUE(Canvas()->DeleteSection(lower));
+  EXPECT_EQ(deleted_, (std::multiset<wxString>{"added"}));
+  // No entry may still name the freed element.
+  EXPECT_FALSE(Canvas()->Undo());
+  EXPECT_TRUE(details_->shapes.empty());
+}
+
 }  // namespace
 }  // namespace canvastest
