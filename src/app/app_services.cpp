@@ -98,6 +98,14 @@ wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassw
   return BuildConnectionString(copy);
 }
 
+void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text) {
+  if (!report) return;
+  report->SetConnectionStringForServerType(serverTypeHint, text);
+  for (Quorvel* subreport : report->subReports) {
+    if (subreport) subreport->SetConnectionStringForServerType(serverTypeHint, text);
+  }
+}
+
 wxBitmap CreateSqlIconBitmap() {
   wxBitmap bitmap(16, 16, 24);
   {

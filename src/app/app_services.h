@@ -42,6 +42,10 @@ void SaveLastWorkingConnectionString(const wxString& text);
 // The connection text of a chosen description, always without its password.
 wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassword);
 
+// Sets the connection on the report and on each of its direct subreports
+// (nested ones keep their own); a null report is ignored.
+void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text);
+
 // 16 x 16 tile with "SQL" on it, for the SQL editor command.
 wxBitmap CreateSqlIconBitmap();
 

@@ -2,10 +2,7 @@
 // Multi-line text rows whose button opens the system's own editors: the
 // label editor, the formula editor and (for the image path) none at all.
 
-#include <wx/dialog.h>
 #include <wx/propgrid/props.h>
-
-class wxTextCtrl;
 
 class Quorvel;
 
@@ -37,15 +34,4 @@ class PropertyGridImageEditor : public wxLongStringProperty {
  public:
   PropertyGridImageEditor(const wxString& label, const wxString& name, const wxString& path);
   ~PropertyGridImageEditor() override;
-};
-
-// The formula text dialog the formula row opens until the full formula
-// editor exists: a multi-line editor with "Save" (wxID_OK) and "Cancel".
-class FormulaTextDialog : public wxDialog {
- public:
-  FormulaTextDialog(wxWindow* parent, Quorvel* report, const wxString& text, const wxSize& size);
-  wxString GetText() const;
-
- private:
-  wxTextCtrl* m_text = nullptr;
 };

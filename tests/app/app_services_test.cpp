@@ -166,6 +166,24 @@ TEST(FormatConnectionString, NeverCarriesThePassword) {
   }
 }
 
+TEST(ApplyConnectionToReportTree, ReachesTheReportAndItsDirectSubreportsOnly) {
+  const wxString text = "Driver=PostgreSQL (libpq);Server=h;Port=6543";
+  Quorvel report("Main");
+  auto* first = new Quorvel("First");
+  auto* second = new Quorvel("Second");
+  auto* nested = new Quorvel("Nested");
+  second->subReports.push_back(nested);
+  report.subReports = {first, nullptr, second};
+  nested->connectionString = "kept";
+  ApplyConnectionToReportTree(&report, "SQLite", text);
+  for (Quorvel* changed : {&report, first, second}) {
+    EXPECT_EQ(changed->connectionString, text) << changed->name;
+    EXPECT_EQ(changed->connectionStringByServerType["PostgreSQL"], text) << changed->name;
+  }
+  EXPECT_EQ(nested->connectionString, "kept");
+  ApplyConnectionToReportTree(nullptr, "SQLite", text);
+}
+
 TEST(SqlIcon, IsASixteenPixelTileWithWhiteOutlineAndText) {
   const wxImage image = CreateSqlIconBitmap().ConvertToImage();
   ASSERT_EQ(image.GetWidth(), 16);

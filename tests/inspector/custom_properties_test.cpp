@@ -1,12 +1,16 @@
 // The system's own row kinds: the colour row's choices and texts, the pair
 // row and its children, and the editor rows' text and buttons.
+#include <utility>
+
 #include <wx/button.h>
 #include <wx/colordlg.h>
 #include <wx/odcombo.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
 #include "inspector/custom_colour_property.h"
 #include "inspector/editor_properties.h"
+#include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
 #include "inspector/property_values.h"
 #include "inspector/size_property.h"
@@ -234,14 +238,19 @@ TEST_F(CustomPropertiesTest, LabelRowTakesTheTextOnlyFromSave) {
   EXPECT_EQ(empty.GetString(), "");
 }
 
-class AnswerFormula : public wxExpectModalBase<FormulaTextDialog, AnswerFormula> {
+// Reads what the formula editor shows, optionally types a new text, and
+// ends it with the answer.
+class AnswerFormula : public wxExpectModalBase<FormulaEditorDialog, AnswerFormula> {
  public:
-  AnswerFormula(int answer, wxString* shown, wxSize* size) : answer_(answer), shown_(shown), size_(size) {}
+  AnswerFormula(int answer, wxString* shown, wxSize* size, Quorvel** report, wxString typed = wxString())
+      : answer_(answer), shown_(shown), size_(size), report_(report), typed_(std::move(typed)) {}
 
  protected:
-  int OnInvoked(FormulaTextDialog* dialog) const override {
-    *shown_ = dialog->GetText();
+  int OnInvoked(FormulaEditorDialog* dialog) const override {
+    *shown_ = dialog->GetEditor()->GetText();
     *size_ = dialog->GetSize();
+    *report_ = dialog->GetReport();
+    if (!typed_.empty()) dialog->GetEditor()->SetText(typed_);
     return answer_;
   }
 
@@ -249,23 +258,33 @@ class AnswerFormula : public wxExpectModalBase<FormulaTextDialog, AnswerFormula>
   int answer_;
   wxString* shown_;
   wxSize* size_;
+  Quorvel** report_;
+  wxString typed_;
 };
 
-TEST_F(CustomPropertiesTest, FormulaRowKeepsTheFormulaUnlessSaved) {
+TEST_F(CustomPropertiesTest, FormulaRowOpensTheFormulaEditorAndKeepsTheFormulaUnlessSaved) {
   auto* row = Add(new OpenFormula("Formula", wxPG_LABEL, "return 1", report.get()));
   wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
   wxVariant value = row->GetValue();
   wxString shown;
   wxSize size;
+  Quorvel* shownReport = nullptr;
   bool changed = true;
-  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value), AnswerFormula(wxID_CANCEL, &shown, &size));
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_CANCEL, &shown, &size, &shownReport, "return 99"));
   EXPECT_FALSE(changed);
   EXPECT_EQ(value.GetString(), "return 1");
   EXPECT_EQ(shown, "return 1");
   EXPECT_EQ(size, wxSize(920, 620));
-  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value), AnswerFormula(wxID_OK, &shown, &size));
+  EXPECT_EQ(shownReport, report.get());
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_OK, &shown, &size, &shownReport));
   EXPECT_TRUE(changed);
   EXPECT_EQ(value.GetString(), "return 1");
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_OK, &shown, &size, &shownReport, "return 2\nend"));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value.GetString(), "return 2\nend");
 }
 
 }  // namespace
