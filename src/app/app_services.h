@@ -39,8 +39,12 @@ wxString LoadLastWorkingConnectionString(const wxString& serverType);
 // server type; anything else is ignored.
 void SaveLastWorkingConnectionString(const wxString& text);
 
-// The connection text of a chosen description, always without its password.
+// The connection text of a chosen description, always without its password;
+// with rememberPassword the password goes to the credential store instead.
 wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassword);
+
+// The text for the type on the report and on each of its direct subreports.
+void ApplyConnectionToReportTree(Quorvel* report, const wxString& typeHint, const wxString& text);
 
 // 16 x 16 tile with "SQL" on it, for the SQL editor command.
 wxBitmap CreateSqlIconBitmap();

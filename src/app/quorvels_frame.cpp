@@ -470,17 +470,12 @@ void QuorvelsFrame::ReportNotBuilt(const wxString& caption) {
 
 void QuorvelsFrame::OnExportPdf(wxCommandEvent&) { ReportNotBuilt(_("Export PDF")); }
 void QuorvelsFrame::OnExportData(wxCommandEvent&) { ReportNotBuilt(_("Export report data")); }
-void QuorvelsFrame::OnDatabaseConnection(wxCommandEvent&) {
-  ReportNotBuilt(_("Report database connection"));
-}
-void QuorvelsFrame::OnSqlEditor(wxCommandEvent&) { ReportNotBuilt(_("Report SQL editor")); }
 void QuorvelsFrame::OnCheckReport(wxCommandEvent&) { ReportNotBuilt(_("Check report")); }
 void QuorvelsFrame::OnDataPreview(wxCommandEvent&) { ReportNotBuilt(_("Data preview")); }
 void QuorvelsFrame::OnPreview(wxCommandEvent&) { ReportNotBuilt(_("Print preview")); }
 void QuorvelsFrame::OnPageSetup(wxCommandEvent&) { ReportNotBuilt(_("Page Setup")); }
 void QuorvelsFrame::OnPrint(wxCommandEvent&) { ReportNotBuilt(_("Print")); }
 void QuorvelsFrame::OnQuit(wxCommandEvent&) { Close(false); }
-void QuorvelsFrame::OnAbout(wxCommandEvent&) { ReportNotBuilt(_("About")); }
 
 void QuorvelsFrame::OnToggleDebugLog(wxCommandEvent& event) {
   const bool on = event.IsChecked();
