@@ -22,9 +22,9 @@ quorvels_start_keyring() {
   done
   [ -n "$bus" ] || { echo "keyring.sh: the session bus did not start; keyring tests will skip" >&2; return 0; }
 
-  (printf 'quorvels-test' | HOME="$dir/home" XDG_DATA_HOME="$dir/share" XDG_RUNTIME_DIR="$dir/runtime" \
-     DBUS_SESSION_BUS_ADDRESS="$bus" gnome-keyring-daemon --foreground --unlock --components=secrets \
-     >"$dir/daemon.log" 2>&1) &
+  # The password on standard input unlocks (and first creates) the login keyring.
+  HOME="$dir/home" XDG_DATA_HOME="$dir/share" XDG_RUNTIME_DIR="$dir/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" \
+    gnome-keyring-daemon --foreground --unlock --components=secrets <<<"quorvels-test" >"$dir/daemon.log" 2>&1 &
   pids+=($!)
   local ready=0
   for _ in $(seq 100); do

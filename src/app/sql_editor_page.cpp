@@ -304,7 +304,7 @@ bool ReportSqlEditorPage::ApplyConnectionString(bool showMessage) {
 }
 
 bool ReportSqlEditorPage::SaveSqlToReport(bool showMessage) {
-  if (!report || !ApplyConnectionString(false)) return false;
+  if (!report || !ApplyConnectionString(showMessage)) return false;
   report->SetSqlForServerType(loadedDialect, editor->GetText());
   sqlModified = false;
   if (onSqlSaved) onSqlSaved();

@@ -41,6 +41,11 @@ void Choose(wxChoice* choice, const wxString& text) {
   choice->ProcessWindowEvent(event);
 }
 
+// A failed toolkit assertion would open a modal box; make it a test failure.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE() << file << ":" << line << " " << func << ": " << cond << " " << msg;
+}
+
 struct Box {
   wxString message;
   wxString caption;
@@ -49,6 +54,7 @@ struct Box {
 class SqlPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    wxSetAssertHandler(FailOnAssert);
     settings_ = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(dir_.File("settings.conf")));
     std::string error;
     ASSERT_TRUE(CreateSqliteDatabase(dir_.File("orders.db"),
@@ -174,7 +180,8 @@ TEST_F(SqlPageTest, EmptySqlAndAMissingConnectionSaySo) {
 }
 
 TEST_F(SqlPageTest, ASavedConnectionOfTheDialectIsUsedWithANote) {
-  report_->SetConnectionString("Server=db.example;Database=sales;User Id=app;Server Type=SQL Server");
+  report_ = std::make_unique<Quorvel>("Sales");
+  report_->SetConnectionString("Server=db.example;Database=sales;User Id=app;ServerType=SQL Server");
   SaveLastWorkingConnectionString(sqlite_);
   OpenPage();
   EXPECT_EQ(page_->GetSelectedDialect(), "SQL Server");
@@ -206,10 +213,11 @@ TEST_F(SqlPageTest, GridLabelsUnnamedColumnsAndShowsNull) {
 }
 
 TEST_F(SqlPageTest, EachDialectShowsItsOwnSqlAndConnection) {
-  const wxString pg = "Server=pg.example;Port=5432;Database=sales;User Id=app;Server Type=PostgreSQL";
+  const wxString pg = "Server=pg.example;Port=5432;Database=sales;User Id=app;ServerType=PostgreSQL";
   report_->SetSqlForServerType("SQLite", "SELECT 'lite'");
   report_->SetSqlForServerType("PostgreSQL", "SELECT 'pg'");
   ASSERT_EQ(report_->SetConnectionStringForServerType("PostgreSQL", pg), 0);
+  report_->SetConnectionString(sqlite_);
   OpenPage();
   EXPECT_EQ(page_->GetEditor()->GetText(), "SELECT 'lite'");
   EXPECT_EQ(page_->GetConnectionTextCtrl()->GetValue(), report_->GetConnectionStringForServerType("SQLite"));
@@ -241,7 +249,7 @@ TEST_F(SqlPageTest, EachDialectShowsItsOwnSqlAndConnection) {
 TEST_F(SqlPageTest, SaveRefusesAConnectionOfAnotherType) {
   OpenPage();
   page_->GetEditor()->SetText("SELECT 2");
-  page_->GetConnectionTextCtrl()->ChangeValue("Server=my.example;Database=x;User Id=u;Server Type=MySQL");
+  page_->GetConnectionTextCtrl()->ChangeValue("Server=my.example;Database=x;User Id=u;ServerType=MySQL");
   Click(page_->GetSaveButton());
   EXPECT_EQ(Messages(), "Connection string is not a valid SQLite connection.");
   EXPECT_EQ(Label(), "No valid database connection.");
@@ -259,7 +267,7 @@ TEST_F(SqlPageTest, ATypedPasswordGoesToTheCredentialStoreOnly) {
   OpenPage();
   Choose(page_->GetDialectChoice(), "PostgreSQL");
   page_->GetConnectionTextCtrl()->ChangeValue(
-      "Server=pg.example;Port=5432;Database=sales;User Id=app;Password=top-secret;Server Type=PostgreSQL");
+      "Server=pg.example;Port=5432;Database=sales;User Id=app;Password=top-secret;ServerType=PostgreSQL");
   Click(page_->GetSaveButton());
   const wxString stored = report_->GetConnectionStringForServerType("PostgreSQL");
   EXPECT_FALSE(stored.empty());
