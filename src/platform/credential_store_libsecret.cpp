@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include <wx/filefn.h>
 
@@ -44,10 +45,13 @@ class SecretServiceStore final : public CredentialStore {
   bool Store(const wxString& account, const wxString& secret, wxString* error) override {
     if (!HasSessionBus(error)) return false;
     GError* failure = nullptr;
-    const wxScopedCharBuffer label = (wxString::FromUTF8("Quorvels database connection ") + account).utf8_str();
-    const gboolean ok = secret_password_store_sync(ConnectionSchema(), SECRET_COLLECTION_DEFAULT, label.data(),
-                                                   secret.utf8_str().data(), nullptr, &failure, "account",
-                                                   account.utf8_str().data(), nullptr);
+    // Owned copies: the call runs a main loop that still reads them.
+    const std::string label = "Quorvels database connection " + account.utf8_string();
+    const std::string password = secret.utf8_string();
+    const std::string key = account.utf8_string();
+    const gboolean ok = secret_password_store_sync(ConnectionSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                   password.c_str(), nullptr, &failure, "account", key.c_str(),
+                                                   nullptr);
     if (!ok || failure) return TakeError(failure, error);
     return true;
   }
@@ -56,8 +60,8 @@ class SecretServiceStore final : public CredentialStore {
     if (error) error->clear();
     if (!HasSessionBus(error)) return false;
     GError* failure = nullptr;
-    gchar* found = secret_password_lookup_sync(ConnectionSchema(), nullptr, &failure, "account",
-                                               account.utf8_str().data(), nullptr);
+    const std::string key = account.utf8_string();
+    gchar* found = secret_password_lookup_sync(ConnectionSchema(), nullptr, &failure, "account", key.c_str(), nullptr);
     if (failure) return TakeError(failure, error);
     if (!found) return false;
     if (secret) *secret = wxString::FromUTF8(found);
@@ -68,8 +72,8 @@ class SecretServiceStore final : public CredentialStore {
   bool Remove(const wxString& account, wxString* error) override {
     if (!HasSessionBus(error)) return false;
     GError* failure = nullptr;
-    secret_password_clear_sync(ConnectionSchema(), nullptr, &failure, "account", account.utf8_str().data(),
-                               nullptr);
+    const std::string key = account.utf8_string();
+    secret_password_clear_sync(ConnectionSchema(), nullptr, &failure, "account", key.c_str(), nullptr);
     if (failure) return TakeError(failure, error);
     return true;
   }
