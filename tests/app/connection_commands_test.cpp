@@ -7,6 +7,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
@@ -131,6 +132,40 @@ TEST_F(CommandsTest, TheSqlEditorOpensOneTabPerReportAndSavesTheFile) {
   click.SetEventObject(page->GetSaveButton());
   page->GetSaveButton()->ProcessWindowEvent(click);
   EXPECT_NE(ReadBytes(dir_.File("orders.json")).find("SELECT x FROM t WHERE x > 41"), std::string::npos);
+}
+
+TEST_F(CommandsTest, WithTheSqlPageInFrontTheConnectionIsChosenForItsDialect) {
+  testsupport::ScopedMemoryCredentialStore store;
+  Quorvel* report = OpenSavedReport("dialect.json", "");
+  ASSERT_NE(report, nullptr);
+  const wxString savedPg = "Driver=PostgreSQL (libpq);ServerType=PostgreSQL;Server=saved.example;Port=5432;"
+                           "Database=sales;User ID=app;";
+  SaveLastWorkingConnectionString(savedPg);
+  SendCommand(qvid::SqlEditor);
+  auto* page = dynamic_cast<ReportSqlEditorPage*>(CurrentPage());
+  ASSERT_NE(page, nullptr);
+  page->GetDialectChoice()->SetStringSelection("PostgreSQL");
+  wxCommandEvent choose(wxEVT_CHOICE, page->GetDialectChoice()->GetId());
+  choose.SetEventObject(page->GetDialectChoice());
+  page->GetDialectChoice()->ProcessWindowEvent(choose);
+
+  DbConnectionInfo picked;
+  ASSERT_TRUE(ParseConnectionString(savedPg, &picked));
+  picked.server = "chosen.example";
+  picked.password = "pg-secret";
+  chosen_ = picked;
+  remember_ = true;
+  SendCommand(qvid::DatabaseConnection);
+  EXPECT_EQ(chooserType_, "PostgreSQL");
+  ASSERT_TRUE(prefill_.has_value());
+  EXPECT_EQ(prefill_->server, "saved.example");
+  const wxString stored = report->GetConnectionStringForServerType("PostgreSQL");
+  EXPECT_TRUE(stored.Contains("chosen.example")) << stored;
+  EXPECT_FALSE(stored.Contains("pg-secret"));
+  EXPECT_EQ(ReadBytes(dir_.File("dialect.json")).find("pg-secret"), std::string::npos);
+  EXPECT_EQ(Settings().find("pg-secret"), std::string::npos);
+  ASSERT_EQ(store->secrets.size(), 1u);
+  EXPECT_EQ(store->secrets.begin()->second, "pg-secret");
 }
 
 // Remembered passwords against the private Secret Service and the PostgreSQL test server.
