@@ -25,9 +25,12 @@ quorvels_start_keyring() {
   # The password on standard input unlocks (and first creates) the login keyring.
   HOME="$dir/home" XDG_DATA_HOME="$dir/share" XDG_RUNTIME_DIR="$dir/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" \
     gnome-keyring-daemon --foreground --unlock --components=secrets <<<"quorvels-test" >"$dir/daemon.log" 2>&1 &
-  pids+=($!)
+  local daemon=$!
+  pids+=("$daemon")
   local ready=0
-  for _ in $(seq 100); do
+  # A generous bound for a loaded machine; a daemon that ended stops the wait at once.
+  for _ in $(seq 300); do
+    kill -0 "$daemon" 2>/dev/null || break
     if DBUS_SESSION_BUS_ADDRESS="$bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
          /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
          | grep -q 'boolean true'; then
