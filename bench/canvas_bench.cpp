@@ -45,8 +45,12 @@ class BenchApp : public wxApp {
 class NoHost : public DesignHost {
  public:
   void SetReportModified(Quorvel*, bool) override {}
+  void ShowReportProperties() override {}
+  void ShowSubreportProperties(DragShape*) override {}
   void ShowSectionProperties(QuorvelSection*) override {}
   void ShowElementProperties(DragShape*) override {}
+  void ShowReportProperties() override {}
+  void ShowSubreportProperties(DragShape*) override {}
   void ShowCursorPosition(int, int) override {}
   void ShowObjectSize(int, int) override {}
   void OpenReportTab(Quorvel*) override {}

@@ -1,7 +1,9 @@
 // CSV and JSON export of 500,000 prepared rows x 10 columns against the
 // sqlite3 command-line tool writing the same query as CSV and as JSON,
-// measured in the same run. The rows are generated once from an SQLite file
-// the benchmark builds; the exports then find them in the data cache.
+// measured in the same run, from an SQLite file the benchmark builds. First
+// what a user meets: the export of a report not generated yet (a fresh
+// report each time, so the generation is part of the export; the first of
+// the process is printed apart), then the export of data already prepared.
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -80,18 +82,61 @@ int main(int argc, char** argv) {
   const std::string db = folder + "/items.db";
   if (!BuildDatabase(db, rows)) return 1;
 
-  Quorvel report("bench");
-  report.SetConnectionString("Data Source=" + wxString::FromUTF8(db) + ";Version=3");
-  report.sql = kQuery;
-  GenerationSettings settings = report.GetGenerationSettings();
-  settings.maxRows = 5000000;
-  settings.maxDataMiB = 1024;
-  settings.timeoutSeconds = 0;
   wxString error;
-  if (!report.SetGenerationSettings(settings, &error)) {
-    std::fprintf(stderr, "%s\n", error.utf8_str().data());
-    return 1;
-  }
+  auto setUp = [&](Quorvel& report) {
+    report.SetConnectionString("Data Source=" + wxString::FromUTF8(db) + ";Version=3");
+    report.sql = kQuery;
+    GenerationSettings settings = report.GetGenerationSettings();
+    settings.maxRows = 5000000;
+    settings.maxDataMiB = 1024;
+    settings.timeoutSeconds = 0;
+    if (!report.SetGenerationSettings(settings, &error)) {
+      std::fprintf(stderr, "%s\n", error.utf8_str().data());
+      std::exit(1);
+    }
+  };
+  const std::string csv = folder + "/items.csv";
+  const std::string json = folder + "/items.json";
+  const std::string sqliteCsv = folder + "/sqlite.csv";
+  const std::string sqliteJson = folder + "/sqlite.json";
+  auto sqliteRun = [&](const char* mode, const std::string& out) {
+    const std::string command =
+        std::string("sqlite3 ") + mode + " '" + db + "' '" + kQuery + "' > '" + out + "'";
+    return [command] { return std::system(command.c_str()) == 0; };
+  };
+  // Not generated yet: each run a fresh report, and a sqlite3 run right
+  // after it, so that each pair sees the same machine.
+  auto uncached = [&](bool asJson, double* first, double* best, double* bestTheirs, double* medianRatio) {
+    std::vector<double> ratios;
+    *best = *bestTheirs = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+      Quorvel fresh("bench");
+      setUp(fresh);
+      const Clock::time_point at = Clock::now();
+      const bool ok = asJson ? fresh.ExportDataJson(wxString::FromUTF8(json), &error)
+                             : fresh.ExportDataCsv(wxString::FromUTF8(csv), &error);
+      const double ours = Seconds(at);
+      if (!ok) {
+        std::fprintf(stderr, "export failed: %s\n", error.utf8_str().data());
+        std::exit(1);
+      }
+      const double theirs = Best(1, sqliteRun(asJson ? "-json" : "-csv", asJson ? sqliteJson : sqliteCsv));
+      if (i == 0) *first = ours;
+      *best = std::min(*best, ours);
+      *bestTheirs = std::min(*bestTheirs, theirs);
+      ratios.push_back(ours / theirs);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    *medianRatio = ratios[ratios.size() / 2];
+  };
+  Best(1, sqliteRun("-csv", sqliteCsv));  // warm the page cache
+  double firstCsv = 0, bestCsv = 0, bestTheirCsv = 0, ratioCsv = 0;
+  double firstJson = 0, bestJson = 0, bestTheirJson = 0, ratioJson = 0;
+  uncached(false, &firstCsv, &bestCsv, &bestTheirCsv, &ratioCsv);
+  uncached(true, &firstJson, &bestJson, &bestTheirJson, &ratioJson);
+
+  Quorvel report("bench");
+  setUp(report);
   Clock::time_point start = Clock::now();
   if (!report.RunGeneration(&error)) {
     std::fprintf(stderr, "generation failed: %s\n", error.utf8_str().data());
@@ -99,17 +144,8 @@ int main(int argc, char** argv) {
   }
   const double generation = Seconds(start);
 
-  const std::string csv = folder + "/items.csv";
-  const std::string json = folder + "/items.json";
-  const std::string sqliteCsv = folder + "/sqlite.csv";
-  const std::string sqliteJson = folder + "/sqlite.json";
   auto exportCsv = [&] { return report.ExportDataCsv(wxString::FromUTF8(csv), &error); };
   auto exportJson = [&] { return report.ExportDataJson(wxString::FromUTF8(json), &error); };
-  auto sqliteRun = [&](const char* mode, const std::string& out) {
-    const std::string command =
-        std::string("sqlite3 ") + mode + " '" + db + "' '" + kQuery + "' > '" + out + "'";
-    return [command] { return std::system(command.c_str()) == 0; };
-  };
   const double ourCsv = Best(repeats, exportCsv);
   const double ourJson = Best(repeats, exportJson);
   const double theirCsv = Best(repeats, sqliteRun("-csv", sqliteCsv));
@@ -121,6 +157,15 @@ int main(int argc, char** argv) {
 
   std::printf("rows %d x %zu columns (generation once: %.3f s)\n", report.rowCount, report.columnNames.size(),
               generation);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::printf("not generated yet (generation included), %d runs:\n", repeats);
+  std::printf("%-22s first %.3f s, best %.3f s; sqlite3 -csv best %.3f s; median pair ratio %.2f (goal 1.5)\n",
+              "ExportDataCsv", firstCsv, bestCsv, bestTheirCsv, ratioCsv);
+  std::printf("%-22s first %.3f s, best %.3f s; sqlite3 -json best %.3f s; median pair ratio %.2f (goal 1.5)\n",
+              "ExportDataJson", firstJson, bestJson, bestTheirJson, ratioJson);
+  std::printf("data already prepared (best of %d):\n", repeats);
   std::printf("%-22s %10s %14s\n", "path", "seconds", "bytes");
   std::printf("%-22s %10.3f %14lld\n", "ExportDataCsv", ourCsv, FileSize(csv));
   std::printf("%-22s %10.3f %14lld\n", "sqlite3 -csv", theirCsv, FileSize(sqliteCsv));

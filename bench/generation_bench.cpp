@@ -122,6 +122,15 @@ double RunGeneration(const std::string& file, long rows) {
   return seconds;
 }
 
+// The process's peak resident size, in kB (VmHWM).
+long PeakKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,10 +164,16 @@ int main(int argc, char** argv) {
   std::remove(file.c_str());
   std::remove(logFile.c_str());
 
-  std::printf("rows %ld, 10 columns, best of %d runs\n", rows, runs);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  const long peak = PeakKb();
+  std::printf("rows %ld, 10 columns, best of %d runs; load average %.2f %.2f %.2f\n", rows, runs, load[0], load[1],
+              load[2]);
+  std::printf("peak resident %ld kB (%.0f bytes per row)\n", peak, peak * 1024.0 / std::max(1L, rows));
+  std::printf("time per row    %8.0f ns (best run)\n", best * 1e9 / std::max(1L, rows));
   std::printf("generation      %8.3f s\n", best);
   std::printf("sqlite3 -csv    %8.3f s\n", bestCli);
-  std::printf("ratio of bests  %8.2f (goal 2.5)\n", best / bestCli);
+  std::printf("ratio of bests  %8.2f (goal 2.0)\n", best / bestCli);
   std::sort(ratios.begin(), ratios.end());
   std::printf("pair ratios     %8.2f to %.2f, median %.2f\n", ratios.front(), ratios.back(), ratios[ratios.size() / 2]);
   return 0;

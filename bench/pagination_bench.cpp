@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -90,6 +92,12 @@ void FillByHand(Quorvel& report, int rows) {
   }
   report.rowCount = rows;
   report.dataValid = 1;
+}
+
+long MinorFaults() {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 class BenchApp : public wxApp {
@@ -214,9 +222,11 @@ int main(int argc, char** argv) {
   // the cache of text extents).
   double pagination = 1e9;
   double first = 0;
+  long firstFaults = 0, laterFaults = 0;
   std::int32_t maxFooter = 0, reportHeader = 0, total = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     report.InvalidateLayout();
+    const long faultsBefore = MinorFaults();
     const auto start = Clock::now();
     if (growing) report.BindShapesToColumns();
     if (!report.BuildLayout(dc.get(), kA4Height, false, &maxFooter, &reportHeader, &total)) {
@@ -224,6 +234,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double took = Seconds(start);
+    (attempt == 0 ? firstFaults : laterFaults) = MinorFaults() - faultsBefore;
     if (attempt == 0) first = took;
     pagination = std::min(pagination, took);
   }
@@ -235,17 +246,25 @@ int main(int argc, char** argv) {
     std::printf("growing text field %d units wide: %lld of %d Details bands grew\n", growWidth,
                 static_cast<long long>(grown), report.rowCount);
   }
-  std::printf("first build%s: %.3f s\n", growing ? " (cold text extents)" : "", first);
+  std::printf("first build%s: %.3f s, %ld page faults (last later build: %ld)\n",
+              growing ? " (cold text extents)" : "", first, firstFaults, laterFaults);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   std::printf("rows %d, group runs %zu, pages %zu, total height %d\n", report.rowCount, runs,
               report.layoutPages.size(), total);
   std::printf("%s: %.3f s (%.0f ns per row)\n", growing ? "measuring and pagination" : "pagination", pagination,
               pagination * 1e9 / std::max(1, report.rowCount));
   if (generation > 0) {
     std::printf("generation: %.3f s (%.0f ns per row)\n", generation, generation * 1e9 / std::max(1, report.rowCount));
-    if (growing)
-      std::printf("measuring and pagination / generation: %.3f (goal below 0.5)\n", pagination / generation);
-    else
-      std::printf("pagination / generation: %.3f (goal below 0.1)\n", pagination / generation);
+    // The first build is what a user meets: the first layout of the process.
+    if (growing) {
+      std::printf("first build / generation: %.3f (goal below 0.5)\n", first / generation);
+      std::printf("best build / generation: %.3f\n", pagination / generation);
+    } else {
+      std::printf("first build / generation: %.3f (goal below 0.1)\n", first / generation);
+      std::printf("best build / generation: %.3f\n", pagination / generation);
+    }
   }
 
   std::error_code ignored;

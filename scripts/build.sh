@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $QUORVELS_BUILD_DIR) with Ninja and ccache.
-# build.sh --program builds only the designer; a folder it configures first has
+# build.sh --program builds only the designer (and the example's database); a folder it configures first has
 # no test targets until a plain build.sh adds them (nothing built is rebuilt).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,7 @@ elif [ "$program_only" -eq 0 ] && grep -q '^QUORVELS_BUILD_TESTS:BOOL=OFF' "$bui
   cmake -S "$root" -B "$build" -DQUORVELS_BUILD_TESTS=ON "$@"
 fi
 if [ "$program_only" -eq 1 ]; then
-  cmake --build "$build" --parallel "$(nproc)" --target quorvels
+  cmake --build "$build" --parallel "$(nproc)" --target quorvels example_data
 else
   cmake --build "$build" --parallel "$(nproc)"
 fi

@@ -7,11 +7,12 @@ set -euo pipefail
 with_tests=0
 if [ "${1:-}" = "--tests" ]; then with_tests=1; fi
 
-# The build and the program (the PostgreSQL client library is loaded at run time).
+# The build and the program (the PostgreSQL client library is loaded at run time;
+# python3 makes the example's database).
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev libsqlite3-dev libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
-  zlib1g-dev libpng-dev libcairo2-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core
+  zlib1g-dev libpng-dev libcairo2-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core python3
   libsecret-1-dev
 )
 
@@ -21,6 +22,7 @@ TEST_PACKAGES=(
   git libgtest-dev libgmock-dev sqlite3 freetds-bin
   xvfb xauth zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript
   postgresql mariadb-server mariadb-client python3 locales xdotool openssl
+  clang-14 libclang-rt-14-dev
   gnome-keyring dbus-daemon dbus-bin
 )
 

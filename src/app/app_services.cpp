@@ -99,11 +99,11 @@ wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassw
   return BuildConnectionString(copy);
 }
 
-void ApplyConnectionToReportTree(Quorvel* report, const wxString& typeHint, const wxString& text) {
+void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text) {
   if (!report) return;
-  report->SetConnectionStringForServerType(typeHint, text);
-  for (Quorvel* sub : report->subReports) {
-    if (sub) sub->SetConnectionStringForServerType(typeHint, text);
+  report->SetConnectionStringForServerType(serverTypeHint, text);
+  for (Quorvel* subreport : report->subReports) {
+    if (subreport) subreport->SetConnectionStringForServerType(serverTypeHint, text);
   }
 }
 

@@ -43,8 +43,9 @@ void SaveLastWorkingConnectionString(const wxString& text);
 // with rememberPassword the password goes to the credential store instead.
 wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassword);
 
-// The text for the type on the report and on each of its direct subreports.
-void ApplyConnectionToReportTree(Quorvel* report, const wxString& typeHint, const wxString& text);
+// Sets the connection on the report and on each of its direct subreports
+// (nested ones keep their own); a null report is ignored.
+void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text);
 
 // 16 x 16 tile with "SQL" on it, for the SQL editor command.
 wxBitmap CreateSqlIconBitmap();

@@ -10,6 +10,7 @@
 #include "base/debug_log.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
+#include "inspector/property_inspector.h"
 #include "model/quorvel.h"
 
 namespace {
@@ -85,6 +86,8 @@ void QuorvelsFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) {
     return;
   }
   m_modifiedReports.erase(report);
+  // The page may show this report or one of the subreports closing with it.
+  m_inspector->ClearPage();
 
   const std::vector<ReportTabInfo> tabs = DescribeTabs();
   const std::vector<size_t> dependent = CollectDependentTabs(tabs, static_cast<size_t>(index));
@@ -102,6 +105,7 @@ void QuorvelsFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) {
   wxWeakRef<wxWindow> notebook(m_notebook);
   CallAfter([this, notebook, pages]() {
     if (!notebook) return;
+    m_inspector->ClearPage();
     for (const wxWeakRef<wxWindow>& closing : pages) {
       if (!closing) continue;
       const int at = m_notebook->GetPageIndex(closing.get());
@@ -141,6 +145,7 @@ void QuorvelsFrame::DeleteTabsForShutdown() {
   m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CLOSED, &QuorvelsFrame::OnNotebookPageClosed, this);
   m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &QuorvelsFrame::OnNotebookPageChanged, this);
   m_currentDesignPage = nullptr;
+  if (m_inspector) m_inspector->ClearPage();
   // Pages that only point at a report go before the pages that own one, so
   // no subreport tab or preview outlives the report it shows.
   for (size_t i = m_notebook->GetPageCount(); i-- > 0;) {

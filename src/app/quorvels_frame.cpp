@@ -15,6 +15,7 @@
 #include "app/app_services.h"
 #include "app/command_ids.h"
 #include "app/tree_icons.h"
+#include "inspector/property_inspector.h"
 #include "base/debug_log.h"
 
 namespace {
@@ -57,8 +58,6 @@ wxString ElapsedMs(const wxStopWatch& watch) {
 
 wxBEGIN_EVENT_TABLE(QuorvelsFrame, wxFrame)
   EVT_CLOSE(QuorvelsFrame::OnClose)
-  EVT_PG_SELECTED(wxID_ANY, QuorvelsFrame::OnPropertyGridSelected)
-  EVT_PG_CHANGED(wxID_ANY, QuorvelsFrame::OnPropertyGridChange)
 wxEND_EVENT_TABLE()
 
 QuorvelsFrame::QuorvelsFrame() {
@@ -97,7 +96,7 @@ QuorvelsFrame::QuorvelsFrame() {
 
   m_propertiesPanel->SetSizer(new wxBoxSizer(wxHORIZONTAL));
   m_tree->AssignImageList(CreateTreeImageList());
-  CreatePropertyGrid();
+  CreatePropertyInspector();
 
   for (wxWindowID id : {qvid::ToolPreview, qvid::ToolSave, qvid::ToolPrint,
                         qvid::DatabaseConnection, qvid::SqlEditor}) {
@@ -344,28 +343,15 @@ void QuorvelsFrame::BindCommands() {
   command(qvid::PopupDelete, &QuorvelsFrame::OnDeleteListItem);
 }
 
-void QuorvelsFrame::CreatePropertyGrid() {
-  // The manager's first resize lays out its description box with a width
-  // it has not measured yet (and a default-sized manager is narrower than
-  // the box's margins); GTK refuses the negative width with a critical
-  // message. So the box is switched on only after the manager has its
-  // panel's size (at least the pane's minimum).
-  const long style = static_cast<long>(wxBORDER_NONE) | wxPG_DESCRIPTION |
-                     wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED;
-  m_propertyGridManager =
-      new wxPropertyGridManager(m_propertiesPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                style & ~wxPG_DESCRIPTION, "wxPropertyGridManager");
-  wxSize size = m_propertiesPanel->GetClientSize();
-  size.IncTo(m_propertiesPanel->GetMinSize());
-  m_propertyGridManager->SetSize(size);
-  m_propertyGridManager->SetWindowStyleFlag(style);
-  // Switched on late, the box would take all the height below the first row;
-  // give it the height the toolkit gives it when it is there from the start.
-  m_propertyGridManager->SetDescBoxHeight(m_propertyGridManager->FromDIP(95));
-  m_propertyGridManager->GetGrid()->SetUnspecifiedValueAppearance(
+void QuorvelsFrame::CreatePropertyInspector() {
+  m_inspector = new PropertyInspector(m_propertiesPanel, this);
+  m_inspector->GetManager()->GetGrid()->SetUnspecifiedValueAppearance(
       wxPGCell(_("Unspecified"), wxNullBitmap, wxColour(192, 192, 192)));
-  m_propertiesPanel->GetSizer()->Add(m_propertyGridManager, 1, wxEXPAND);
-  m_propertyGridManager->AddPage("Quorvels");
+  m_propertiesPanel->GetSizer()->Add(m_inspector, 1, wxEXPAND);
+}
+
+wxPropertyGridManager* QuorvelsFrame::GetPropertyGridManager() const {
+  return m_inspector ? m_inspector->GetManager() : nullptr;
 }
 
 void QuorvelsFrame::RestorePerspective() {
@@ -399,11 +385,7 @@ void QuorvelsFrame::EnableControls(bool hasReport, bool refreshTree) {
   if (refreshTree) {
     FreezeGuard treeFrozen(m_tree);
     FreezeGuard panelFrozen(m_propertiesPanel);
-    if (m_propertyGridManager->GetPageCount() > 0) {
-      m_propertyGridManager->SelectPage(0);
-      m_currentPropertyPage = m_propertyGridManager->GetPage(0);
-      m_currentPropertyPage->Clear();
-    }
+    m_inspector->ClearPage();
     if (hasReport && m_currentDesignPage) {
       FillTree(CurrentReport());
     } else {
@@ -416,13 +398,6 @@ void QuorvelsFrame::EnableControls(bool hasReport, bool refreshTree) {
              " refreshTree=0 elapsedMs=" + ElapsedMs(watch));
   }
 }
-
-// The explorer tree and the property pages come with later work: the tree
-// stays empty and the page shows nothing.
-void QuorvelsFrame::FillTree(Quorvel*) { m_tree->DeleteAllItems(); }
-void QuorvelsFrame::ShowReportProperties() {}
-void QuorvelsFrame::ShowSectionProperties(QuorvelSection*) {}
-void QuorvelsFrame::ShowElementProperties(DragShape*) {}
 
 void QuorvelsFrame::ShowCursorPosition(int x, int y) {
   SetStatusText(wxString::Format("x: %d, y: %d", x, y), 0);
@@ -468,13 +443,8 @@ void QuorvelsFrame::ReportNotBuilt(const wxString& caption) {
               wxOK | wxICON_WARNING);
 }
 
-void QuorvelsFrame::OnExportPdf(wxCommandEvent&) { ReportNotBuilt(_("Export PDF")); }
-void QuorvelsFrame::OnExportData(wxCommandEvent&) { ReportNotBuilt(_("Export report data")); }
 void QuorvelsFrame::OnCheckReport(wxCommandEvent&) { ReportNotBuilt(_("Check report")); }
 void QuorvelsFrame::OnDataPreview(wxCommandEvent&) { ReportNotBuilt(_("Data preview")); }
-void QuorvelsFrame::OnPreview(wxCommandEvent&) { ReportNotBuilt(_("Print preview")); }
-void QuorvelsFrame::OnPageSetup(wxCommandEvent&) { ReportNotBuilt(_("Page Setup")); }
-void QuorvelsFrame::OnPrint(wxCommandEvent&) { ReportNotBuilt(_("Print")); }
 void QuorvelsFrame::OnQuit(wxCommandEvent&) { Close(false); }
 
 void QuorvelsFrame::OnToggleDebugLog(wxCommandEvent& event) {
@@ -500,11 +470,3 @@ void QuorvelsFrame::OnZoom(wxCommandEvent&) {
 void QuorvelsFrame::OnAddListItem(wxCommandEvent&) { ReportNotBuilt(_("Add")); }
 void QuorvelsFrame::OnDeleteListItem(wxCommandEvent&) { ReportNotBuilt(_("Delete")); }
 
-// The tree holds no report items yet; its events keep the toolkit's default.
-void QuorvelsFrame::OnTreeSelChanged(wxTreeEvent& event) { event.Skip(); }
-void QuorvelsFrame::OnTreeItemMenu(wxTreeEvent& event) { event.Skip(); }
-void QuorvelsFrame::OnTreeBeginDrag(wxTreeEvent& event) { event.Skip(); }
-void QuorvelsFrame::OnTreeItemExpanding(wxTreeEvent& event) { event.Skip(); }
-
-void QuorvelsFrame::OnPropertyGridSelected(wxPropertyGridEvent& event) { event.Skip(); }
-void QuorvelsFrame::OnPropertyGridChange(wxPropertyGridEvent& event) { event.Skip(); }

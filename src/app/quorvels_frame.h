@@ -16,12 +16,14 @@
 
 #include "app/report_tabs.h"
 #include "canvas/design_host.h"
+#include "inspector/inspector_host.h"
 
 class wxPrintData;
 class MyScrolledWindow;
 class Quorvel;
 class QuorvelSection;
 class DragShape;
+class PropertyInspector;
 
 // Settings paths of the main window.
 inline constexpr const char* kRecentFilesConfigPath = "/RecentFiles";
@@ -35,7 +37,7 @@ inline constexpr const char* kPropertiesPaneName = "Properties";
 
 // The main window: explorer tree and property inspector on the left, the
 // toolbar on top and the notebook of report tabs in the centre.
-class QuorvelsFrame : public wxFrame, public DesignHost {
+class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
  public:
   QuorvelsFrame();
   ~QuorvelsFrame() override;
@@ -66,9 +68,31 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
 
   // Filled by the explorer tree and the property inspector.
   void FillTree(Quorvel* report);
-  void ShowReportProperties();
+  // Fill a "Database" item with the report's tables, a table item with its
+  // columns (explorer_tree.cpp).
+  void LoadDatabaseTables(const wxTreeItemId& item, Quorvel* report);
+  void LoadTableColumns(const wxTreeItemId& item, Quorvel* report, const wxString& table);
+  void ShowReportProperties() override;
+  void ShowSubreportProperties(DragShape* shape) override;
+  // The page of a parameter, variable or summary by name, or a group by id.
+  void ShowListItemProperties(const wxString& category, const wxString& key);
+  const wxString& GetSelectedListItemName() const { return m_selectedListItemName; }
+  const wxString& GetSelectedListItemId() const { return m_selectedListItemId; }
   void ShowSectionProperties(QuorvelSection* section) override;
   void ShowElementProperties(DragShape* shape) override;
+
+  // What the property inspector needs of the window (inspector_host.cpp):
+  // all of it acts on the current design page.
+  Quorvel* GetInspectedReport() override;
+  QuorvelSection* GetSelectedSection() override;
+  void SetReportModified(bool modified) override;
+  void RefreshDesignPage() override;
+  void FillTree() override;
+  void SortSections() override;
+  void RefreshRulers(bool forceUpdate) override;
+  void SetPageSizeMm(const wxSize& sizeMm) override;
+  void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverType,
+                                   const wxString& connectionString) override;
 
   void AddFileToHistory(const wxString& path);
   void SaveFileHistory();
@@ -87,7 +111,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   wxAuiNotebook* GetNotebook() const { return m_notebook; }
   wxAuiToolBar* GetMainToolBar() const { return m_toolBar; }
   wxPanel* GetPropertiesPanel() const { return m_propertiesPanel; }
-  wxPropertyGridManager* GetPropertyGridManager() const { return m_propertyGridManager; }
+  PropertyInspector* GetPropertyInspector() const { return m_inspector; }
+  wxPropertyGridManager* GetPropertyGridManager() const;
   wxFileHistory* GetFileHistory() const { return m_fileHistory; }
   wxMenu* GetRecentFilesMenu() const { return m_recentMenu; }
   wxFileDialog* GetSaveFileDialog() const { return m_saveDialog; }
@@ -96,6 +121,13 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   wxMenu& GetListItemPopup() { return m_listItemPopup; }
   wxPrintData* GetPrintData() const { return m_printData; }
   MyScrolledWindow* GetCurrentDesignPage() const { return m_currentDesignPage; }
+  // Output commands on the current report (frame_output_commands.cpp); each
+  // does nothing without one.
+  void ExportPdf();
+  void ExportReportData();
+  void EditPageSettings();
+  void ShowPreview();
+  void PrintReport();
   bool IsClosing() const { return m_closing; }
 
  private:
@@ -106,7 +138,7 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   void UpdateRecentMenuState();
   void CreateMainStatusBar();
   void BindCommands();
-  void CreatePropertyGrid();
+  void CreatePropertyInspector();
   void RestorePerspective();
 
   Quorvel* CurrentReport() const;
@@ -156,8 +188,6 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   void OnNotebookPageClosed(wxAuiNotebookEvent& event);
   void OnNotebookPageChanged(wxAuiNotebookEvent& event);
   void OnClose(wxCloseEvent& event);
-  void OnPropertyGridSelected(wxPropertyGridEvent& event);
-  void OnPropertyGridChange(wxPropertyGridEvent& event);
 
   MyScrolledWindow* m_currentDesignPage = nullptr;
   wxPrintData* m_printData = nullptr;
@@ -175,14 +205,11 @@ class QuorvelsFrame : public wxFrame, public DesignHost {
   wxFileDialog* m_openDialog = nullptr;
   wxMenu m_listItemPopup;
   wxMenuBar* m_menuBar = nullptr;
-  wxPropertyGridManager* m_propertyGridManager = nullptr;
+  PropertyInspector* m_inspector = nullptr;
   wxFileHistory* m_fileHistory = nullptr;
   std::set<Quorvel*> m_modifiedReports;
-  wxPropertyGridPage* m_currentPropertyPage = nullptr;
-  DragShape* m_currentElement = nullptr;
   wxString m_selectedListItemName;
   wxString m_selectedListItemId;
-  bool m_inPropertySelection = false;
   bool m_loadingTab = false;
   bool m_closing = false;
 

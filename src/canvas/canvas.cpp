@@ -9,6 +9,7 @@
 #include "canvas/canvas_geometry.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/report_drop_target.h"
 #include "canvas/rulers.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -19,6 +20,10 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyCanvas, wxPanel);
 wxBEGIN_EVENT_TABLE(MyCanvas, wxPanel)
   EVT_PAINT(MyCanvas::OnPaint)
   EVT_ERASE_BACKGROUND(MyCanvas::OnEraseBackground)
+  EVT_MOUSE_EVENTS(MyCanvas::OnMouseEvent)
+  EVT_MOUSE_CAPTURE_LOST(MyCanvas::OnMouseCaptureLost)
+  EVT_KEY_DOWN(MyCanvas::OnKeyDown)
+  EVT_MENU(kCanvasDeleteCommand, MyCanvas::OnDelete)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -67,6 +72,7 @@ MyCanvas::MyCanvas(MyScrolledWindow* page, MyTopLabels* top, MyRightLabels* left
   }
   UpdateVirtualSize();
   SetBackgroundColour(kCanvasBackground);
+  SetDropTarget(new ReportDropTarget(this));
 }
 
 MyCanvas::~MyCanvas() {
@@ -227,14 +233,19 @@ void MyCanvas::PaintBody(wxDC& dc, wxDC& gc) {
 
   int y = 0;
   if (report) {
+    // The elements are placed from these fields, and the active element is
+    // drawn after every band: lay out all bands before drawing any.
     int before = 0;
     for (size_t k = 0; k < report->sections.size(); ++k) {
       QuorvelSection* section = report->sections[k];
       if (!section) continue;
-      // The elements are placed from these fields; keep them in step with the bands.
       section->top = before;
       section->canvasOffset = kSectionSeparator * static_cast<int>(k);
       before += section->height;
+    }
+    for (size_t k = 0; k < report->sections.size(); ++k) {
+      QuorvelSection* section = report->sections[k];
+      if (!section) continue;
 
       const wxBrush remembered = dc.GetBrush();
       dc.SetBrush(wxBrush(section->backgroundColor, wxBRUSHSTYLE_SOLID));

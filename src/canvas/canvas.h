@@ -16,7 +16,11 @@ class MyScrolledWindow;
 class MyTopLabels;
 class Quorvel;
 class QuorvelSection;
+class wxCommandEvent;
 class wxDC;
+class wxKeyEvent;
+class wxMouseCaptureLostEvent;
+class wxMouseEvent;
 
 // Interaction state of the canvas; compare directly with the integer.
 namespace CanvasDragMode {
@@ -40,6 +44,8 @@ inline constexpr double kMinZoom = 0.25;
 inline constexpr double kMaxZoom = 4.0;
 // Height of the separator strip under every section band, in layout units.
 inline constexpr int kSectionSeparator = 4;
+// The context menu's Delete command.
+inline constexpr int kCanvasDeleteCommand = 102;
 
 class MyCanvas : public wxPanel {
  public:
@@ -90,7 +96,53 @@ class MyCanvas : public wxPanel {
   // (heights plus separators) and raises the page height to it.
   int LayoutSections();
 
-  // History bookkeeping the section operations need.
+  // Inserts what a drop names at the window point (element_insertion.cpp);
+  // the names the kind does not use may be empty.
+  void InsertElement(const wxPoint& windowPoint, const wxString& kind, const wxString& table,
+                     const wxString& column, const wxString& variable, const wxString& parameter,
+                     const wxString& summary);
+
+  // Selection (none of these repaints).
+  bool IsSelected(const DragShape* shape) const;
+  void EnsureFocusSelected();
+  void ClearSelection();
+  void ResetInteraction();
+  void SelectOnly(DragShape* shape);
+  void ToggleSelection(DragShape* shape);
+  void UpdateSelectionBounds();
+  void FinishRubberBand();
+
+  // Hit tests and lookups in page coordinates.
+  QuorvelSection* SectionAtPoint(const wxPoint& point) const;
+  QuorvelSection* SectionAtIndex(int index) const;
+  DragShape* HitTestElement(const wxPoint& point) const;
+  // Index of the section whose separator strip holds the point, or -1.
+  int SeparatorAtPoint(const wxPoint& point) const;
+  void SetDragOffset(std::int32_t mode, const wxRect& pageRect, const wxPoint& point);
+  Quorvel* FindSubreportByName(const wxString& name) const;
+  std::vector<DragShape*> CollectAllShapes() const;
+
+  // Deletes the focused element; false when there is nothing to delete.
+  bool DeleteSelected();
+  void OnDelete(wxCommandEvent& event);
+
+  // Editing with the mouse and the keyboard.
+  void OnMouseEvent(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+
+  // Undo and redo. An entry owning elements deletes them when released.
+  void PushUndoState(CanvasUndoEntry entry);
+  void ClearRedo();
+  void DetachShapes(CanvasUndoEntry& entry);
+  void ReattachShapes(CanvasUndoEntry& entry);
+  void BeginGeometryChange();
+  void EndGeometryChange();
+  void SnapshotShapeList();
+  void RecordAddedShapes();
+  bool Undo();
+  bool Redo();
+
+  // History bookkeeping for elements and sections destroyed outside the history.
   void ForgetShapeHistory(DragShape* shape);
   void DropHistoryOfSection(QuorvelSection* section);
 
@@ -128,6 +180,7 @@ class MyCanvas : public wxPanel {
 
  private:
   void OnEraseBackground(wxEraseEvent& event);
+  void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
 
   wxDECLARE_DYNAMIC_CLASS(MyCanvas);
   wxDECLARE_EVENT_TABLE();

@@ -1,6 +1,7 @@
 #pragma once
 // Records of a canvas's undo and redo history.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,4 +35,16 @@ struct CanvasUndoEntry {
   // Deletes the owned elements; an entry that owns nothing keeps its list.
   void ReleaseShapes();
   bool NamesSection(const QuorvelSection* section) const;
+  // Whether the geometry or placement list holds the element.
+  bool NamesShape(const DragShape* shape) const;
 };
+
+// Current x, y, width and height of each non-null element.
+std::vector<ShapeGeometry> CaptureGeometry(const std::vector<DragShape*>& shapes);
+// Writes each record back into its element.
+void ApplyGeometry(const std::vector<ShapeGeometry>& records);
+// Whether any element's geometry differs from its record.
+bool GeometryChanged(const std::vector<ShapeGeometry>& records);
+
+// Entries kept on the undo list; older ones are released.
+inline constexpr std::size_t kMaxUndoEntries = 100;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
+#include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
 #include "canvas/rulers.h"
@@ -18,24 +19,6 @@ namespace {
 const wxColour kNewSectionBackground(255, 255, 255, 255);
 constexpr int kNewSectionHeight = 80;  // 20 mm
 
-Quorvel* FindSubreportByName(Quorvel* report, const wxString& name) {
-  for (Quorvel* sub : report->subReports) {
-    if (sub && sub->name == name) return sub;
-  }
-  return nullptr;
-}
-
-// Whether an element other than except names the subreport.
-bool SubreportNameInUse(const Quorvel* report, const wxString& name, const DragShape* except) {
-  for (const QuorvelSection* section : report->sections) {
-    if (!section) continue;
-    for (const DragShape* shape : section->shapes) {
-      if (shape && shape != except && shape->kind == ShapeKind::SubReport && shape->name == name) return true;
-    }
-  }
-  return false;
-}
-
 template <typename T>
 void Erase(std::vector<T>& list, const T& value) {
   list.erase(std::remove(list.begin(), list.end(), value), list.end());
@@ -47,11 +30,14 @@ int MyCanvas::LayoutSections() {
   if (!report) return 0;
   int sum = 0;
   int index = 0;
+  // The separators follow the bands at once, so a press finds them before any paint.
+  sectionSeparators.clear();
   for (QuorvelSection* section : report->sections) {
     if (!section) continue;
     section->top = sum;
     section->canvasOffset = kSectionSeparator * index;
     sum += section->height;
+    sectionSeparators.push_back(sum + section->canvasOffset);
     ++index;
   }
   const int extent = sum + kSectionSeparator * index;
@@ -163,7 +149,7 @@ bool MyCanvas::DeleteSection(QuorvelSection* section) {
   for (DragShape* shape : shapes) {
     if (!shape) continue;
     if (shape->kind == ShapeKind::SubReport) {
-      Quorvel* sub = FindSubreportByName(report, shape->name);
+      Quorvel* sub = FindSubreportByName(shape->name);
       if (sub && !SubreportNameInUse(report, shape->name, shape)) report->DetachSubreport(sub);
     }
     Erase(knownShapes, shape);
@@ -188,24 +174,6 @@ void MyCanvas::SelectAllSectionObjects(QuorvelSection* section) {
     if (shape) selection.push_back(shape);
   }
   focusedShape = selection.empty() ? nullptr : selection.back();
-}
-
-void MyCanvas::ForgetShapeHistory(DragShape* shape) {
-  if (!shape) return;
-  auto names = [shape](const ShapeGeometry& g) { return g.shape == shape; };
-  for (auto* stack : {&undoStack, &redoStack}) {
-    for (CanvasUndoEntry& entry : *stack) {
-      entry.geometry.erase(std::remove_if(entry.geometry.begin(), entry.geometry.end(), names), entry.geometry.end());
-    }
-    // A geometry entry left without records would undo nothing.
-    stack->erase(std::remove_if(stack->begin(), stack->end(),
-                                [](const CanvasUndoEntry& e) {
-                                  return e.action == CanvasUndoAction::Geometry && e.geometry.empty();
-                                }),
-                 stack->end());
-  }
-  pendingGeometry.erase(std::remove_if(pendingGeometry.begin(), pendingGeometry.end(), names), pendingGeometry.end());
-  Erase(knownShapes, shape);
 }
 
 void MyCanvas::DropHistoryOfSection(QuorvelSection* section) {

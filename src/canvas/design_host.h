@@ -16,6 +16,9 @@ class DesignHost {
   // Shows the property page of a section or an element.
   virtual void ShowSectionProperties(QuorvelSection* section) = 0;
   virtual void ShowElementProperties(DragShape* shape) = 0;
+  // Shows the report's page, or a subreport element's subreport page.
+  virtual void ShowReportProperties() = 0;
+  virtual void ShowSubreportProperties(DragShape* shape) = 0;
   // Status-bar texts: pointer position and object size in layout units.
   virtual void ShowCursorPosition(int x, int y) = 0;
   virtual void ShowObjectSize(int width, int height) = 0;

@@ -533,6 +533,7 @@ void Calculation::Finish() {
   PreparedRow* rows = rowCount ? NewPreparedRowArray(rowCount) : nullptr;
   for (std::size_t r = 0; r < rowCount; ++r) rows[r] = table.rows[r];
   table.rows.clear();
+  if (rows) AdoptPreparedRowArena(rows, std::move(table.arena));
   report.ClearPreparedData();
   report.rows = rows;
   report.rowCount = static_cast<std::int32_t>(rowCount);

@@ -80,22 +80,6 @@ wxString EscapeLuaStringLiteral(const wxString& text) {
   return result;
 }
 
-wxString FormatValueLiteral(const wxString& expression, const wxString& placeholder, const wxString& typeName,
-                            const wxString& value) {
-  wxString number;
-  if (NumberLiteral(typeName, value, &number)) return number;
-  const wxString escaped = EscapeLuaStringLiteral(value);
-  const int p = placeholder.empty() ? wxNOT_FOUND : expression.Find(placeholder);
-  if (p > 0) {
-    const size_t after = static_cast<size_t>(p) + placeholder.length();
-    if (after < expression.length()) {
-      const wxUniChar before = expression[p - 1];
-      if ((before == '\'' || before == '"') && expression[after] == before) return escaped;
-    }
-  }
-  return "'" + escaped + "'";
-}
-
 bool TextToBool(const wxString& text) {
   const wxString trimmed = Trimmed(text);
   if (trimmed.empty()) return false;
@@ -124,6 +108,7 @@ wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<Place
   out.reserve(text.length() + 16);
   const size_t n = text.length();
   size_t i = 0;
+  bool afterEmptyValue = false;
   while (i < n) {
     const wxUniChar c = text[i];
     const PlaceholderValue* match = nullptr;
@@ -139,8 +124,17 @@ wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<Place
       }
     }
     if (!match) {
-      lexer.Feed(c.GetValue());
-      out += c;
+      // After an empty value the text's own next character must not carry
+      // on the escape the value stood after (\1 then "2", \z then a space):
+      // it is written as a decimal escape then.
+      if (lexer.Place() == LuaPlace::ShortString && lexer.OpenEscape() == LuaOpenEscape::Optional &&
+          afterEmptyValue && lexer.ContinuesEscape(c.GetValue())) {
+        Emit(out, lexer, wxString::Format("\\%03u", static_cast<unsigned>(c.GetValue())));
+      } else {
+        lexer.Feed(c.GetValue());
+        out += c;
+      }
+      afterEmptyValue = false;
       ++i;
       continue;
     }
@@ -148,6 +142,7 @@ wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<Place
     wxString number;
     const bool isNumber = NumberLiteral(match->typeName, match->value, &number);
     const wxString& inserted = isNumber ? number : match->value;
+    afterEmptyValue = false;
     switch (lexer.PlaceOfNext('{')) {
       case LuaPlace::Code:
         if (isNumber)
@@ -168,6 +163,7 @@ wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<Place
         if (!escaped.empty() && lexer.ContinuesEscape(escaped[0].GetValue()))
           escaped = wxString::Format("\\%03u", static_cast<unsigned>(escaped[0].GetValue())) + escaped.Mid(1);
         Emit(out, lexer, escaped);
+        afterEmptyValue = escaped.empty();
         break;
       }
       case LuaPlace::LongString: {

@@ -22,9 +22,6 @@ bool StartsWithReturn(const wxString& text);
 // The expression reads a summary, so it cannot be taken before the summaries are.
 bool RefersToSummary(const Quorvel& report, const wxString& expression);
 
-// Lua literal of one value for the first place of placeholder in expression.
-wxString FormatValueLiteral(const wxString& expression, const wxString& placeholder, const wxString& typeName,
-                            const wxString& value);
 wxString EscapeLuaStringLiteral(const wxString& text);
 bool TextToBool(const wxString& text);
 

@@ -119,7 +119,8 @@ bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxSt
   }
 
   char* texts = nullptr;
-  PreparedRow row = NewPreparedRow(static_cast<std::size_t>(target->columnCount), textBytes, &texts);
+  if (!target->arena) target->arena = std::make_unique<PreparedRowArena>();
+  PreparedRow row = NewPreparedRow(*target->arena, static_cast<std::size_t>(target->columnCount), textBytes, &texts);
   try {
     for (std::uint32_t c = 0; c < count; ++c) {
       const StreamCell& cell = cells[c];

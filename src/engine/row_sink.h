@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "db/db_interfaces.h"
 #include "db/result_set.h"
 #include "model/prepared_data_types.h"
+#include "model/prepared_row_arena.h"
 
 // Rows are owned until moved into a report.
 struct WorkingTable {
@@ -24,6 +26,8 @@ struct WorkingTable {
 
   std::vector<ResultColumn> columns;
   std::vector<PreparedRow> rows;
+  // Streamed rows are cut from here; it goes with them into the report.
+  std::unique_ptr<PreparedRowArena> arena = std::make_unique<PreparedRowArena>();
   std::uint64_t usedBytes = 0;
   std::int32_t columnCount = 0;  // database columns plus calculated columns
   bool hasColumns = false;

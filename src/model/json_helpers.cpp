@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/number_format.h"
+#include "model/colour_text.h"
 
 namespace {
 
@@ -182,10 +183,4 @@ wxString ColourToJsonText(const wxColour& colour) {
   return text;
 }
 
-bool ColourFromJsonText(const wxString& text, wxColour& colour) {
-  if (text.empty()) return false;
-  wxColour parsed;
-  if (!parsed.Set(text) || !parsed.IsOk()) return false;
-  colour = parsed;
-  return true;
-}
+bool ColourFromJsonText(const wxString& text, wxColour& colour) { return ReadColourText(text, colour); }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ enum Value : std::int32_t {
 
 using PreparedRow = PreparedCell*;
 
+class PreparedRowArena;
+
 // Entries of a row array past rowCount hold no rows.
 // Rows and row arrays are allocated and freed only through these, so that
 // every owner frees them the same way.
@@ -31,12 +34,13 @@ using PreparedRow = PreparedCell*;
 // its cells borrow (PreparedCell::BorrowUtf8), given in *texts. Throws
 // std::bad_alloc when there is no memory.
 PreparedRow NewPreparedRow(std::size_t columnCount, std::size_t textBytes = 0, char** texts = nullptr);
-void DeletePreparedRow(PreparedRow row);  // null does nothing
+// The same, cut from an arena: the block lives until the arena goes.
+PreparedRow NewPreparedRow(PreparedRowArena& arena, std::size_t columnCount, std::size_t textBytes = 0,
+                           char** texts = nullptr);
+void DeletePreparedRow(PreparedRow row);  // null does nothing; an arena's row keeps its block
 inline PreparedRow* NewPreparedRowArray(std::size_t capacity) { return new PreparedRow[capacity](); }
+// The array takes the arena its rows came from and frees it with them.
+void AdoptPreparedRowArena(PreparedRow* rows, std::unique_ptr<PreparedRowArena> arena);
 
-// Frees the first rowCount rows and the array itself.
-inline void DeletePreparedRows(PreparedRow* rows, std::int32_t rowCount) {
-  if (!rows) return;
-  for (std::int32_t i = 0; i < rowCount; ++i) DeletePreparedRow(rows[i]);
-  delete[] rows;
-}
+// Frees the first rowCount rows, the array itself and its arena.
+void DeletePreparedRows(PreparedRow* rows, std::int32_t rowCount);

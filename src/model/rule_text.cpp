@@ -3,6 +3,7 @@
 #include <climits>
 #include <functional>
 
+#include "model/colour_text.h"
 #include "model/text_case.h"
 
 namespace {
@@ -66,7 +67,7 @@ std::vector<RuleLine> ParseRuleLines(const wxString& text) {
 // is then unset, not the earlier one.
 void ApplyColour(wxColour& target, const wxString& value) {
   wxColour parsed;
-  if (value.empty() || !parsed.Set(value) || !parsed.IsOk()) parsed = wxColour();
+  if (!ReadColourText(value, parsed)) parsed = wxColour();
   target = parsed;
 }
 

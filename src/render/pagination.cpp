@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/huge_page_allocator.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -86,6 +87,7 @@ class LayoutBuilder {
     if (start >= 0 && last >= start) ranges.push_back({g, start, last});
     start = -1;
   }
+  void ReserveBands();
   void BuildBands();
   void Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFooter, std::int64_t& total);
 
@@ -98,14 +100,35 @@ class LayoutBuilder {
   std::vector<bool> keyed;   // enabled, not a summary reference: its key changes close inner runs
   std::vector<QuorvelSection*> reportHeaders, pageHeaders, details, reportFooters, pageFooters;
   std::vector<std::vector<QuorvelSection*>> groupHeaders, groupFooters;
-  std::vector<LayoutBand> bands;
+  HugePageVector<LayoutBand> bands;
   std::vector<KeepRange> ranges;  // in closing order, so sorted by lastBand
   std::vector<std::int32_t> runStart;
 };
 
+// The band and range arrays sized once from the row and run counts: grown
+// one band at a time they copy the whole table over and over and leave
+// half of it unused.
+void LayoutBuilder::ReserveBands() {
+  const std::int32_t groupCount = GroupCount();
+  std::uint64_t bandCount = reportHeaders.size() + reportFooters.size() +
+                            static_cast<std::uint64_t>(report.rowCount) * details.size();
+  std::uint64_t rangeCount = 0;
+  for (std::int32_t j = 0; j < groupCount; ++j) {
+    if (!active[static_cast<size_t>(j)]) continue;
+    std::uint64_t runs = 0;
+    for (std::int32_t i = 0; i < report.rowCount; ++i)
+      if (StartsAt(i, j)) ++runs;
+    rangeCount += runs;
+    bandCount += runs * (groupHeaders[static_cast<size_t>(j)].size() + groupFooters[static_cast<size_t>(j)].size());
+  }
+  bands.reserve(static_cast<size_t>(bandCount));
+  ranges.reserve(static_cast<size_t>(rangeCount));
+}
+
 void LayoutBuilder::BuildBands() {
   const std::int32_t groupCount = GroupCount();
   runStart.assign(static_cast<size_t>(groupCount), -1);
+  ReserveBands();
   const std::int32_t firstRow = report.rowCount > 0 ? 0 : -1;
   const std::int32_t lastRow = report.rowCount > 0 ? report.rowCount - 1 : -1;
 
@@ -151,16 +174,16 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
   const std::int32_t groupCount = GroupCount();
 
   // prefix[k]: sum of the heights of bands 0..k-1.
-  std::vector<std::int64_t> prefix(static_cast<size_t>(n) + 1, 0);
+  HugePageVector<std::int64_t> prefix(static_cast<size_t>(n) + 1, 0);
   for (std::int32_t k = 0; k < n; ++k) prefix[static_cast<size_t>(k) + 1] = prefix[static_cast<size_t>(k)] + bands[static_cast<size_t>(k)].height;
   // lastDetails[k]: the last Details band at or before k, -1 none.
-  std::vector<std::int32_t> lastDetails(static_cast<size_t>(n), -1);
+  HugePageVector<std::int32_t> lastDetails(static_cast<size_t>(n), -1);
   for (std::int32_t k = 0, last = -1; k < n; ++k) {
     if (IsKind(bands[static_cast<size_t>(k)], SectionKind::Details)) last = k;
     lastDetails[static_cast<size_t>(k)] = last;
   }
   // nextRowBand[k]: the row of the first band at or after k with a row, -1 none.
-  std::vector<std::int32_t> nextRow(static_cast<size_t>(n) + 1, -1);
+  HugePageVector<std::int32_t> nextRow(static_cast<size_t>(n) + 1, -1);
   for (std::int32_t k = n - 1; k >= 0; --k) {
     const std::int32_t r = bands[static_cast<size_t>(k)].row;
     nextRow[static_cast<size_t>(k)] = r >= 0 ? r : nextRow[static_cast<size_t>(k) + 1];
@@ -210,6 +233,8 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
     }
     const bool firstPage = pages.empty();
     LayoutPage page;
+    // A page mostly holds as many bands as the one before it.
+    if (!pages.empty()) page.bands.reserve(pages.back().bands.size() + 4);
     const std::int32_t pageRow = nextRow[static_cast<size_t>(b)];
     std::int64_t y = 0;
     bool hasContent = false;
@@ -377,6 +402,8 @@ bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outRep
   Paginate(pages, maxFooter, total);
   if (!report.layoutError.empty()) return false;
   report.layoutPages = std::move(pages);
+  report.pageFirstRows.reserve(report.layoutPages.size());
+  report.pageEndRows.reserve(report.layoutPages.size());
   for (const LayoutPage& page : report.layoutPages) {
     report.pageFirstRows.push_back(page.firstRow >= 0 ? page.firstRow : report.rowCount);
     report.pageEndRows.push_back(page.lastRow >= 0 ? page.lastRow + 1 : report.rowCount);

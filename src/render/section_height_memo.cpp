@@ -8,12 +8,26 @@
 #include "model/quorvel.h"
 
 std::int32_t SectionHeightMemo::Height(QuorvelSection* section, std::int32_t row) {
-  std::vector<std::int32_t>& heights = heights_[section];
-  if (heights.empty()) heights.assign(static_cast<size_t>(std::max(report_.rowCount, 0)) + 1, -1);
+  SectionHeights& memo = heights_[section];
+  const size_t rows = static_cast<size_t>(std::max(report_.rowCount, 0)) + 1;
   const size_t slot = row < 0 ? 0 : static_cast<size_t>(row) + 1;
-  if (slot >= heights.size()) return MeasureOnce(section, row);
-  if (heights[slot] < 0) heights[slot] = MeasureOnce(section, row);
-  return heights[slot];
+  if (slot >= rows) return MeasureOnce(section, row);
+  if (memo.dense.empty()) {
+    const auto found = memo.sparse.find(row < 0 ? -1 : row);
+    if (found != memo.sparse.end()) return found->second;
+    const std::int32_t height = MeasureOnce(section, row);
+    if (memo.sparse.size() < rows / 64 + 16) {
+      memo.sparse.emplace(row < 0 ? -1 : row, height);
+      return height;
+    }
+    memo.dense.assign(rows, -1);
+    for (const auto& [r, h] : memo.sparse) memo.dense[static_cast<size_t>(r) + 1] = h;
+    memo.sparse = {};
+    memo.dense[slot] = height;
+    return height;
+  }
+  if (memo.dense[slot] < 0) memo.dense[slot] = MeasureOnce(section, row);
+  return memo.dense[slot];
 }
 
 std::int32_t SectionHeightMemo::MeasureOnce(QuorvelSection* section, std::int32_t row) {

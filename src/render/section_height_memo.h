@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/huge_page_allocator.h"
 #include "model/layout_types.h"
 
 class Quorvel;
@@ -26,8 +27,15 @@ class SectionHeightMemo {
 
   Quorvel& report_;
   wxDC* dc_;
-  // Per section, indexed by row + 1 (row -1 included); -1 not measured yet.
-  std::unordered_map<QuorvelSection*, std::vector<std::int32_t>> heights_;
+  // Per section: the rows measured so far, by row; once a section is
+  // measured at many rows (a Details band), an array indexed by row + 1
+  // (row -1 included), -1 not measured yet. Headers measured once or once a
+  // page never touch an array of the whole table.
+  struct SectionHeights {
+    std::unordered_map<std::int32_t, std::int32_t> sparse;
+    HugePageVector<std::int32_t> dense;
+  };
+  std::unordered_map<QuorvelSection*, SectionHeights> heights_;
   PreparedSubreportMap prepared_;
   SubreportByElementRowMap byElementRow_;
   std::uint64_t bytes_ = 0;

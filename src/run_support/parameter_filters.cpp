@@ -359,7 +359,11 @@ bool ApplyParameterFilters(const wxString& sql, const wxString& serverType, cons
   }
 
   int insertAt = -1;
-  for (const char* keyword : {"group by", "having", "order by", "offset", "fetch"}) {
+  // LIMIT ends a query where the server has it: a WHERE after it is no SQL.
+  const bool hasLimit = d == Dialect::kCommon || d == Dialect::kSqlite || d == Dialect::kMySql ||
+                        d == Dialect::kPostgreSql;
+  for (const char* keyword : {"group by", "having", "order by", "offset", "fetch", "limit"}) {
+    if (!hasLimit && std::string(keyword) == "limit") continue;
     const int at = ScanSql(lower, LowerAscii(keyword), d).position;
     if (at >= 0 && (insertAt < 0 || at < insertAt)) insertAt = at;
   }

@@ -173,20 +173,22 @@ TEST(FormatConnectionString, NeverCarriesThePasswordAndRemembersItOnlyWhenAsked)
   }
 }
 
-TEST(ApplyConnectionToReportTree, ReachesDirectSubreportsOnly) {
+TEST(ApplyConnectionToReportTree, ReachesTheReportAndItsDirectSubreportsOnly) {
+  const wxString text = "Driver=PostgreSQL (libpq);Server=h;Port=6543";
   Quorvel report("Main");
   auto* first = new Quorvel("First");
   auto* second = new Quorvel("Second");
   auto* nested = new Quorvel("Nested");
-  first->isSubreport = second->isSubreport = nested->isSubreport = true;
   second->subReports.push_back(nested);
   report.subReports = {first, nullptr, second};
-  const wxString text = "Data Source=/tmp/x.db;Version=3";
+  nested->connectionString = "kept";
   ApplyConnectionToReportTree(&report, "SQLite", text);
-  for (Quorvel* r : {&report, first, second}) EXPECT_FALSE(r->GetConnectionStringForServerType("SQLite").empty()) << r->name;
-  EXPECT_TRUE(nested->GetConnectionStringForServerType("SQLite").empty());
+  for (Quorvel* changed : {&report, first, second}) {
+    EXPECT_EQ(changed->connectionString, text) << changed->name;
+    EXPECT_EQ(changed->connectionStringByServerType["PostgreSQL"], text) << changed->name;
+  }
+  EXPECT_EQ(nested->connectionString, "kept");
   ApplyConnectionToReportTree(nullptr, "SQLite", text);
-  report.subReports.erase(report.subReports.begin() + 1);
 }
 
 TEST(SqlIcon, IsASixteenPixelTileWithWhiteOutlineAndText) {

@@ -146,6 +146,9 @@ TEST_F(CanvasPainting, WithoutSectionsOnlyTheBackgroundAndGuidesToThePageHeight)
 }
 
 TEST_F(CanvasPainting, ExtensionLinesAndRubberBand) {
+  // Band tops as a fresh section has them, before any paint or layout: the
+  // dragged element, drawn again after every band, must still land in its own.
+  for (QuorvelSection* section : report_->sections) section->top = section->canvasOffset = 0;
   Canvas()->dragMode = CanvasDragMode::Moving;
   Canvas()->activeShape = frame_shape_;
   Canvas()->rubberBandActive = true;

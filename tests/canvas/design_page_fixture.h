@@ -27,6 +27,8 @@ class RecordingHost : public DesignHost {
   }
   void ShowSectionProperties(QuorvelSection* section) override { shownSections.push_back(section); }
   void ShowElementProperties(DragShape* shape) override { shownShape = shape; }
+  void ShowReportProperties() override { ++reportShown; }
+  void ShowSubreportProperties(DragShape* shape) override { shownSubreport = shape; }
   void ShowCursorPosition(int, int) override {}
   void ShowObjectSize(int, int) override {}
   void OpenReportTab(Quorvel* report) override { openedReport = report; }
@@ -35,6 +37,8 @@ class RecordingHost : public DesignHost {
   int modifiedCount = 0;
   std::vector<QuorvelSection*> shownSections;
   DragShape* shownShape = nullptr;
+  DragShape* shownSubreport = nullptr;
+  int reportShown = 0;
   Quorvel* openedReport = nullptr;
 };
 

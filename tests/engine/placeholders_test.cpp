@@ -351,7 +351,10 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"return 'a\\\n\rP'", "a\n", ""}, TemplateCase{"return 'a\\\rP'", "a\n", ""},
         TemplateCase{"return 'a\\\nP'", "a\n", ""}, TemplateCase{"return 'a\\1P'", "a\x01", ""},
         TemplateCase{"return 'a\\12P'", "a\x0c", ""}, TemplateCase{"return 'a\\123P'", "a{", ""},
-        TemplateCase{"return 'a\\x41P'", "aA", ""}, TemplateCase{"return 'a\\u{42}P'", "aB", ""},
+        TemplateCase{"return 'a\\x41P'", "aA", ""},
+        // The text goes on where an escape could: an empty value must not join them.
+        TemplateCase{"return 'a\\1P2'", "a\x01", "2"}, TemplateCase{"return 'a\\12P3'", "a\x0c", "3"},
+        TemplateCase{"return 'a\\z P b'", "a", " b"}, TemplateCase{"return 'a\\z\tP\tb'", "a", "\tb"}, TemplateCase{"return 'a\\u{42}P'", "aB", ""},
         TemplateCase{"return '\\\\P'", "\\", ""}, TemplateCase{"return 'a\\'P\\''", "a'", "'"},
         TemplateCase{"return [[P]]", "", ""}, TemplateCase{"return [==[xP]==]", "x", ""},
         TemplateCase{"return [[x]P]]", "x]", ""}, TemplateCase{"return [=[a]=P]=]", "a]=", ""},

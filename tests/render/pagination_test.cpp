@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -46,9 +47,11 @@ using SK = SectionKind::Value;
 std::unique_ptr<Quorvel> MakeReport(const std::vector<SectionSpec>& sections, const std::vector<ReportGroup>& groups,
                                     const std::vector<std::vector<std::string>>& keys) {
   auto report = std::make_unique<Quorvel>("layout");
-  std::int32_t top = 0;
+  // Added in 64 bits and kept in range as the reader does: tests stack huge heights.
+  std::int64_t top = 0;
   for (const SectionSpec& s : sections) {
-    auto* section = new QuorvelSection(s.name, s.height, top, s.kind, true, 0, *wxWHITE, "", "");
+    const auto sectionTop = static_cast<std::int32_t>(std::min<std::int64_t>(top, INT32_MAX));
+    auto* section = new QuorvelSection(s.name, s.height, sectionTop, s.kind, true, 0, *wxWHITE, "", "");
     section->groupId = s.groupId;
     report->sections.push_back(section);
     top += s.height;

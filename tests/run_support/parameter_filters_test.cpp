@@ -74,7 +74,13 @@ const FilterCase kFilterCases[] = {
     {"BooleanPostgreSql", "select * from t", "PostgreSQL", "t.ok", "True", "select * from t where t.ok=TRUE"},
     {"BooleanElsewhere", "select * from t", "SQLite", "t.ok", "false", "select * from t where t.ok=0"},
     {"NotANumber", "select * from t", "SQLite", "t.v", "1e5; drop table t", "select * from t where t.v='1e5; drop table t'"},
-    {"LimitStaysBefore", "select * from t limit 5", "SQLite", "t.v", "1", "select * from t limit 5 where t.v=1"},
+    {"LimitAfterTheFilter", "select * from t limit 5", "SQLite", "t.v", "1", "select * from t where t.v=1 limit 5"},
+    {"LimitAfterExistingWhere", "select * from t where a = 1 limit 5 offset 2", "PostgreSQL", "t.v", "1",
+     "select * from t where (a = 1) and t.v=1 limit 5 offset 2"},
+    {"LimitAfterOrderMySql", "select * from t order by a limit 2", "MySQL", "t.v", "1",
+     "select * from t where t.v=1 order by a limit 2"},
+    {"LimitIsANameOnSqlServer", "select [a] as limit from t", "SQL Server", "t.v", "1",
+     "select [a] as limit from t where t.v=1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyParameterFiltersTest, ::testing::ValuesIn(kFilterCases),

@@ -1,0 +1,104 @@
+// The main window as the property inspector's host: the pages show and edit
+// the report of the current design page, and the steps after an edit go to
+// that page's canvas, the explorer tree and the documents' modified state.
+#include "app/app_services.h"
+#include "app/quorvels_frame.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "inspector/property_inspector.h"
+#include "model/quorvel.h"
+
+namespace {
+
+MyCanvas* CanvasOf(MyScrolledWindow* page) { return page ? page->canvas : nullptr; }
+
+}  // namespace
+
+Quorvel* QuorvelsFrame::GetInspectedReport() { return CurrentReport(); }
+
+QuorvelSection* QuorvelsFrame::GetSelectedSection() {
+  MyCanvas* canvas = CanvasOf(m_currentDesignPage);
+  return canvas ? canvas->selectedSection : nullptr;
+}
+
+void QuorvelsFrame::SetReportModified(bool modified) {
+  if (Quorvel* report = CurrentReport()) SetReportModified(report, modified);
+}
+
+void QuorvelsFrame::RefreshDesignPage() {
+  if (!m_currentDesignPage) return;
+  m_currentDesignPage->Refresh(true);
+  if (MyCanvas* canvas = CanvasOf(m_currentDesignPage)) canvas->Refresh(true);
+}
+
+void QuorvelsFrame::FillTree() {
+  if (Quorvel* report = CurrentReport()) FillTree(report);
+}
+
+void QuorvelsFrame::SortSections() {
+  if (MyCanvas* canvas = CanvasOf(m_currentDesignPage)) canvas->SortSections();
+}
+
+void QuorvelsFrame::RefreshRulers(bool forceUpdate) {
+  if (MyCanvas* canvas = CanvasOf(m_currentDesignPage)) canvas->RefreshRulers(forceUpdate);
+}
+
+void QuorvelsFrame::SetPageSizeMm(const wxSize& sizeMm) {
+  if (MyCanvas* canvas = CanvasOf(m_currentDesignPage)) canvas->SetPageSizeMm(sizeMm.x, sizeMm.y);
+}
+
+void QuorvelsFrame::ApplyConnectionToReportTree(Quorvel* report, const wxString& serverType,
+                                               const wxString& connectionString) {
+  ::ApplyConnectionToReportTree(report, serverType, connectionString);
+}
+
+// Every page needs a current design tab; without one the page stays empty,
+// so it never shows a report that is gone.
+void QuorvelsFrame::ShowReportProperties() {
+  if (!CurrentReport()) {
+    m_inspector->ClearPage();
+    return;
+  }
+  m_inspector->ShowReportProperties();
+}
+
+void QuorvelsFrame::ShowSubreportProperties(DragShape* shape) {
+  if (!CurrentReport() || !shape) {
+    ShowReportProperties();
+    return;
+  }
+  m_inspector->ShowSubreportProperties(shape);
+}
+
+void QuorvelsFrame::ShowSectionProperties(QuorvelSection* section) {
+  MyCanvas* canvas = CanvasOf(m_currentDesignPage);
+  if (!canvas || !canvas->report || !section) {
+    ShowReportProperties();
+    return;
+  }
+  // The section page edits the canvas's selected section.
+  canvas->selectedSection = section;
+  m_inspector->ShowSectionProperties(section);
+}
+
+void QuorvelsFrame::ShowElementProperties(DragShape* shape) {
+  if (!CurrentReport() || !shape) {
+    ShowReportProperties();
+    return;
+  }
+  m_inspector->ShowShapeProperties(shape);
+}
+
+void QuorvelsFrame::ShowListItemProperties(const wxString& category, const wxString& key) {
+  if (!CurrentReport()) {
+    m_inspector->ClearPage();
+    return;
+  }
+  // The change handler finds the item it edits by these.
+  if (category == "Groups") {
+    m_inspector->SetSelectedGroupId(key);
+  } else {
+    m_inspector->SetSelectedListItem(key);
+  }
+  m_inspector->ShowListItemProperties(category, key);
+}

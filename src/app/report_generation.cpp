@@ -1,0 +1,241 @@
+#include "app/report_generation.h"
+
+#include <exception>
+#include <new>
+#include <system_error>
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "app/preparation_guard.h"
+#include "app/subreport_binding.h"
+#include "base/debug_log.h"
+#include "base/decimal_text.h"
+#include "base/number_format.h"
+#include "model/quorvel.h"
+#include "run_support/generation_control.h"
+
+namespace {
+
+// The engine will serve this report from its cache: the run only rebuilds
+// what it must and keeps the rows.
+bool EngineWouldReuseRows(Quorvel& report) {
+  return report.dataValid == 1 && report.BuildDataCacheKey(report.generation) == report.dataCacheKey;
+}
+
+wxString WithDetail(const wxString& text, const char* what) {
+  const wxString detail = what ? wxString::FromUTF8(what) : wxString();
+  return detail.empty() ? text : text + "\n" + detail;
+}
+
+wxString& FailureText() {
+  static wxString text;
+  return text;
+}
+
+}  // namespace
+
+wxString LastPreparationFailure() { return FailureText(); }
+
+wxString GenerationStageText(std::int32_t stage) {
+  switch (stage) {
+    case GenerationStage::Connecting: return _("Connecting to database...");
+    case GenerationStage::ExecutingQuery: return _("Executing query...");
+    case GenerationStage::ProcessingRows: return _("Processing rows...");
+    case GenerationStage::EvaluatingFormulas: return _("Evaluating formulas...");
+    case GenerationStage::PreparingCharts: return _("Preparing charts...");
+    case GenerationStage::Finalizing: return _("Finalizing data...");
+    case GenerationStage::DataReady: return _("Data ready.");
+    case GenerationStage::Failed: return _("Generation failed.");
+    case GenerationStage::Cancelled: return _("Generation cancelled.");
+    case GenerationStage::TimedOut: return _("Generation timed out.");
+    default: return _("Preparing report data...");
+  }
+}
+
+bool EnsureReportDataPrepared(Quorvel* report, wxWindow* parent, bool force) {
+  if (!GenerateReportData(report, parent, force)) return false;
+  for (Quorvel* subreport : report->subReports) {
+    if (!subreport) continue;
+    BindSubreportParameters(*report, *subreport);
+    if (!EnsureReportDataPrepared(subreport, parent, force)) return false;
+  }
+  return true;
+}
+
+bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
+  if (!report) return false;
+  // The data a preview shows now, kept aside in case this run does not end
+  // with new ones.
+  PreparedStateSnapshot previous;
+  if (report->dataValid == 1 && (force || !EngineWouldReuseRows(*report))) previous.TakeFrom(*report);
+  if (force) report->InvalidateData();
+
+  if (!previous.HasData() && report->dataValid == 1 &&
+      report->BuildDataCacheKey(report->generation) == report->dataCacheKey &&
+      report->BuildChartsKey() == report->chartsKey) {
+    return true;
+  }
+
+  std::int32_t result = GenerationResult::Failed;
+  wxString message;
+  bool userCancelled = false;
+  {
+    PreparationBusyScope busy(report);
+    ReportGenerationDialog dialog(parent, report);
+    result = dialog.Run();
+    message = dialog.GetErrorText();
+    userCancelled = dialog.WasCancelRequested();
+  }
+  if (result == GenerationResult::Built || result == GenerationResult::CacheHit) return true;
+
+  if (previous.HasData()) previous.RestoreInto(*report);
+  DebugLog(wxString::Format("[Generate] report=\"%s\" result=%d cancelled=%d", report->name,
+                            static_cast<int>(result), userCancelled ? 1 : 0));
+  if (result == GenerationResult::Cancelled && userCancelled) {
+    FailureText() = GenerationStageText(GenerationStage::Cancelled);
+    return false;
+  }
+  if (message.empty()) {
+    message = result == GenerationResult::TimedOut ? _("Report generation timed out.")
+                                                   : _("Cannot prepare report data.");
+  }
+  FailureText() = message;
+  wxMessageBox(message, _("Generating report"), wxOK | wxICON_ERROR, parent);
+  return false;
+}
+
+ReportGenerationDialog::ReportGenerationDialog(wxWindow* parent, Quorvel* r)
+    : wxDialog(parent, wxID_ANY, _("Generating report"), wxDefaultPosition, wxSize(470, 190),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
+      report(r),
+      control(std::make_shared<QuorvelGenerationControl>()),
+      timer(this) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  stageLabel = new wxStaticText(this, wxID_ANY, _("Preparing report data..."));
+  sizer->Add(stageLabel, 0, wxEXPAND | wxALL, 12);
+  gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
+  sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 12);
+  statsLabel = new wxStaticText(this, wxID_ANY, wxEmptyString);
+  sizer->Add(statsLabel, 0, wxEXPAND | wxALL, 12);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->AddStretchSpacer(1);
+  cancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
+  row->Add(cancelButton, 0);
+  sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  SetSizer(sizer);
+  SetMinSize(wxSize(470, 190));
+  CentreOnParent(wxBOTH);
+
+  cancelButton->Bind(wxEVT_BUTTON, &ReportGenerationDialog::OnCancel, this);
+  Bind(wxEVT_TIMER, &ReportGenerationDialog::OnTimer, this, timer.GetId());
+  Bind(wxEVT_CLOSE_WINDOW, &ReportGenerationDialog::OnClose, this);
+}
+
+ReportGenerationDialog::~ReportGenerationDialog() {
+  timer.Stop();
+  if (!done.load()) control->RequestCancel(CancelReason::Cancelled);
+  JoinWorker();
+}
+
+void ReportGenerationDialog::JoinWorker() {
+  if (!joined && worker.joinable()) {
+    worker.join();
+    joined = true;
+  }
+}
+
+std::int32_t ReportGenerationDialog::Run() {
+  if (!report) {
+    errorText = _("No report selected.");
+    return GenerationResult::Failed;
+  }
+  try {
+    worker = std::thread(&ReportGenerationDialog::WorkerMain, this);
+  } catch (const std::bad_alloc&) {
+    errorText = _("Not enough memory to start report generation.");
+  } catch (const std::exception& e) {
+    errorText = WithDetail(_("Cannot start the report generation worker."), e.what());
+  } catch (...) {
+    errorText = _("Unknown error while starting report generation.");
+  }
+  if (!worker.joinable()) {
+    status = GenerationResult::Failed;
+    done = true;
+    return GenerationResult::Failed;
+  }
+  timer.Start(100, wxTIMER_CONTINUOUS);
+  ShowModal();
+  JoinWorker();
+  return status.load();
+}
+
+void ReportGenerationDialog::WorkerMain() {
+  wxString error;
+  std::int32_t result = GenerationResult::Failed;
+  try {
+    result = report->GenerateWithControl(report->GetGenerationSettings(), control, &error);
+  } catch (const std::bad_alloc&) {
+    result = GenerationResult::Failed;
+    error = wxString::FromUTF8("Not enough memory to generate report data.");
+  } catch (const std::exception& e) {
+    result = GenerationResult::Failed;
+    error = WithDetail(wxString::FromUTF8("Unexpected report generation error."), e.what());
+  } catch (...) {
+    result = GenerationResult::Failed;
+    error = wxString::FromUTF8("Unknown report generation error.");
+  }
+  errorText = error;
+  status = result;
+  done = true;
+}
+
+void ReportGenerationDialog::OnTimer(wxTimerEvent&) {
+  // Read before the progress: once the worker is done, the progress read
+  // after it is the final one the user sees.
+  const bool finished = done.load();
+  const GenerationProgress progress = control->GetProgress();
+  gauge->SetValue(progress.percent < 0 ? 0 : (progress.percent > 100 ? 100 : progress.percent));
+  stageLabel->SetLabel(GenerationStageText(progress.stage));
+  // "Rows: %llu    Data: %.1f MiB", with a full stop in any locale.
+  statsLabel->SetLabel("Rows: " + DecimalText(progress.rows) + "    Data: " +
+                       FormatFixed(static_cast<double>(progress.bytes) / 1048576.0, 1) + " MiB");
+  if (finished) FinishIfDone();
+}
+
+void ReportGenerationDialog::RequestCancel() {
+  if (done.load()) return;
+  cancelRequested = true;
+  control->RequestCancel(CancelReason::Cancelled);
+  cancelButton->Disable();
+  stageLabel->SetLabel(_("Cancelling generation..."));
+}
+
+void ReportGenerationDialog::OnCancel(wxCommandEvent&) { RequestCancel(); }
+
+void ReportGenerationDialog::FinishIfDone() {
+  if (!done.load()) return;
+  timer.Stop();
+  JoinWorker();
+  if (IsModal()) {
+    const std::int32_t result = status.load();
+    EndModal(result == GenerationResult::Built || result == GenerationResult::CacheHit ? wxID_OK : wxID_CANCEL);
+  }
+}
+
+void ReportGenerationDialog::OnClose(wxCloseEvent& event) {
+  if (done.load()) {
+    FinishIfDone();
+    return;
+  }
+  RequestCancel();
+  if (event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  JoinWorker();
+  event.Skip();
+}

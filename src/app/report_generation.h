@@ -1,0 +1,77 @@
+#pragma once
+// Preparing a report's data from the user interface: the one entry point
+// (EnsureReportDataPrepared), the skip when the data are current, and the
+// modal progress dialog that runs the engine on a worker thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+class Quorvel;
+class QuorvelGenerationControl;
+class wxButton;
+class wxCloseEvent;
+class wxCommandEvent;
+class wxGauge;
+class wxStaticText;
+class wxTimerEvent;
+class wxWindow;
+
+// The report, then depth first each live subreport bound from its parent;
+// false at the first report that could not be prepared (already reported
+// to the user).
+bool EnsureReportDataPrepared(Quorvel* report, wxWindow* parent, bool force);
+// One report without its subreports.
+bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force);
+
+// Why the last GenerateReportData that returned false did not prepare its
+// report: the engine's or the dialog's message, or the cancelled text.
+wxString LastPreparationFailure();
+
+// The text shown for a GenerationStage; unknown stages read as preparing.
+wxString GenerationStageText(std::int32_t stage);
+
+class ReportGenerationDialog : public wxDialog {
+ public:
+  ReportGenerationDialog(wxWindow* parent, Quorvel* report);
+  ~ReportGenerationDialog() override;
+
+  // Starts the worker and the timer, shows the dialog modally and returns
+  // the GenerationResult once it closed.
+  std::int32_t Run();
+
+  const wxString& GetErrorText() const { return errorText; }
+  bool WasCancelRequested() const { return cancelRequested; }
+  wxStaticText* GetStageLabel() const { return stageLabel; }
+  wxStaticText* GetStatsLabel() const { return statsLabel; }
+  wxButton* GetCancelButton() const { return cancelButton; }
+  wxGauge* GetGauge() const { return gauge; }
+
+ private:
+  void OnCancel(wxCommandEvent& event);
+  void OnTimer(wxTimerEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void WorkerMain();
+  void RequestCancel();
+  void FinishIfDone();
+  void JoinWorker();
+
+  Quorvel* report;
+  std::shared_ptr<QuorvelGenerationControl> control;
+  wxTimer timer;
+  wxGauge* gauge = nullptr;
+  wxStaticText* stageLabel = nullptr;
+  wxStaticText* statsLabel = nullptr;
+  wxButton* cancelButton = nullptr;
+  std::thread worker;
+  std::atomic<bool> done{false};
+  std::atomic<std::int32_t> status{2};
+  bool cancelRequested = false;
+  bool joined = false;
+  wxString errorText;
+};

@@ -1,0 +1,338 @@
+#include "app/report_preview_page.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/print.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/bookctrl.h>
+#include <wx/aui/auibook.h>
+
+#include "app/app_services.h"
+#include "app/preparation_guard.h"
+#include "app/report_generation.h"
+#include "base/debug_log.h"
+#include "model/quorvel.h"
+#include "render/printout.h"
+
+namespace {
+
+wxString Ms(const wxStopWatch& watch) { return wxString::Format("%ld", watch.Time()); }
+
+wxString Quoted(const Quorvel* report) { return "\"" + (report ? report->name : wxString()) + "\""; }
+
+// While a worker replaces the report's data, the canvas shows the page it
+// rendered before (or a blank page) and renders nothing new.
+class GuardedPreviewCanvas : public wxPreviewCanvas {
+ public:
+  GuardedPreviewCanvas(wxPrintPreview* preview, wxWindow* parent, const Quorvel* report)
+      : wxPreviewCanvas(preview, parent, wxDefaultPosition, wxDefaultSize, 0, "canvas"),
+        preview(preview),
+        report(report) {
+    Bind(wxEVT_PAINT, &GuardedPreviewCanvas::OnGuardedPaint, this);
+    Bind(wxEVT_IDLE, &GuardedPreviewCanvas::OnGuardedIdle, this);
+  }
+  void Detach() { preview = nullptr; SetPreview(nullptr); }
+
+ private:
+  void OnGuardedPaint(wxPaintEvent& event) {
+    if (!preview || !IsReportDataBusy(report)) {
+      event.Skip();
+      return;
+    }
+    wxPaintDC dc(this);
+    PrepareDC(dc);
+    preview->PaintPage(this, dc);
+  }
+
+  // The toolkit's canvas renders a dropped page at idle time, too.
+  void OnGuardedIdle(wxIdleEvent& event) {
+    if (!preview || !IsReportDataBusy(report)) event.Skip();
+  }
+
+  wxPrintPreview* preview;
+  const Quorvel* report;
+};
+
+}  // namespace
+
+wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
+                                         bool* notReady) {
+  error->clear();
+  *notReady = false;
+  if (!report) {
+    *notReady = true;
+    *error = _("Cannot prepare report preview.");
+    return nullptr;
+  }
+  auto shown = std::make_unique<MyPrintout>(report);
+  auto printing = std::make_unique<MyPrintout>(report);
+  if (!shown->UpdatePageSetup(true) || !printing->UpdatePageSetup(false)) {
+    *notReady = true;
+    *error = report->GetLastError();
+    if (error->empty()) *error = _("Cannot prepare report preview.");
+    return nullptr;
+  }
+  printData = *report->MakePrintData(&printData);
+  wxPrintDialogData dialogData(printData);
+  auto* preview = new wxPrintPreview(shown.release(), printing.release(), &dialogData);
+  preview->SetZoom(zoom < 1 ? 100 : zoom);
+  if (preview->IsOk()) return preview;
+  *error = report->GetLastError();
+  if (error->empty()) *error = _("The printer could not create the report preview.");
+  delete preview;
+  return nullptr;
+}
+
+std::int32_t PageOfRow(const Quorvel& report, std::int32_t row) {
+  const size_t pages = std::min(report.pageFirstRows.size(), report.pageEndRows.size());
+  for (size_t i = 0; i < pages; ++i) {
+    if (row >= report.pageFirstRows[i] && row < report.pageEndRows[i]) return static_cast<std::int32_t>(i + 1);
+  }
+  return 0;
+}
+
+ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, const wxPrintData* base,
+                                     wxPrintPreview* preview_)
+    : wxPanel(notebook_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      notebook(notebook_),
+      report(report_) {
+  if (report) printData = *report->MakePrintData(base);
+  mainSizer = new wxBoxSizer(wxVERTICAL);
+  topSizer = new wxBoxSizer(wxHORIZONTAL);
+  mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, 4);
+  SetSizer(mainSizer);
+  BuildPreviewControls(preview_);
+}
+
+ReportPreviewPage::~ReportPreviewPage() { ClearPreviewControls(); }
+
+wxPrintPreview* ReportPreviewPage::CreatePreview(int zoom) {
+  wxStopWatch watch;
+  DebugLog("[Preview] create start report=" + Quoted(report) + wxString::Format(" zoom=%d", zoom));
+  if (!report) {
+    DebugLog("[Preview] create skipped missing report elapsedMs=" + Ms(watch));
+    return nullptr;
+  }
+  wxString error;
+  bool notReady = false;
+  wxPrintPreview* created = CreateReportPrintPreview(report, printData, zoom, &error, &notReady);
+  if (created) {
+    DebugLog("[Preview] create ok elapsedMs=" + Ms(watch));
+    return created;
+  }
+  if (!notReady) DebugLog("[Preview] create error preview not ok elapsedMs=" + Ms(watch));
+  wxMessageBox(error, _("Previewing"), wxOK | wxICON_ERROR, this);
+  return nullptr;
+}
+
+void ReportPreviewPage::BuildPreviewControls(wxPrintPreview* newPreview) {
+  FreezeGuard frozen(this);
+  wxStopWatch watch;
+  DebugLog("[Preview] controls build start report=" + Quoted(report));
+  ClearPreviewControls();
+  preview = newPreview;
+  if (!preview) {
+    DebugLog("[Preview] controls build skipped null preview elapsedMs=" + Ms(watch));
+    return;
+  }
+
+  long buttons = wxPREVIEW_PREVIOUS | wxPREVIEW_NEXT | wxPREVIEW_FIRST | wxPREVIEW_LAST | wxPREVIEW_GOTO |
+                 wxPREVIEW_ZOOM;
+  if (preview->GetPrintoutForPrinting()) buttons |= wxPREVIEW_PRINT;
+  controlBar = new wxPreviewControlBar(preview, buttons, this, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                                       "panel");
+  controlBar->CreateButtons();
+  // The bar's own close handler expects a preview frame as its parent.
+  if (wxWindow* close = controlBar->FindWindow(wxID_PREVIEW_CLOSE))
+    close->Bind(wxEVT_BUTTON, &ReportPreviewPage::OnClosePreview, this);
+  AddRefreshControls();
+  topSizer->Add(controlBar, 1, wxEXPAND);
+
+  findBox = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(160, -1), wxTE_PROCESS_ENTER,
+                           wxDefaultValidator, "text");
+  findBox->SetToolTip(_("Find a value in the report data"));
+  findBox->Bind(wxEVT_TEXT_ENTER, &ReportPreviewPage::OnFind, this);
+  findButton = new wxButton(this, wxID_ANY, _("Find"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                            wxDefaultValidator, "button");
+  findButton->Bind(wxEVT_BUTTON, &ReportPreviewPage::OnFind, this);
+  topSizer->Add(findBox, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+  topSizer->Add(findButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
+
+  canvas = new GuardedPreviewCanvas(preview, this, report);
+  preview->SetCanvas(canvas);
+  mainSizer->Add(canvas, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+
+  Layout();
+  wxStopWatch renderWatch;
+  const int page = preview->GetCurrentPage();
+  preview->RenderPage(page);
+  const long renderMs = renderWatch.Time();
+  if (renderTimeLabel) renderTimeLabel->SetLabel(wxString::Format(_("Generating time: %ld ms"), renderMs));
+  DebugLog(wxString::Format("[Preview] initial RenderPage page=%d elapsedMs=%ld", page, renderMs));
+
+  controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+  preview->AdjustScrollbars(canvas);
+  canvas->SetFocus();
+  DebugLog(wxString::Format("[Preview] controls build done pages=%d elapsedMs=", preview->GetMaxPage()) + Ms(watch));
+}
+
+void ReportPreviewPage::ClearPreviewControls() {
+  if (canvas) {
+    mainSizer->Detach(canvas);
+    static_cast<GuardedPreviewCanvas*>(canvas)->Detach();
+    canvas->Destroy();
+    canvas = nullptr;
+  }
+  if (controlBar) {
+    topSizer->Detach(controlBar);
+    controlBar->Destroy();
+    controlBar = nullptr;
+    refreshButton = nullptr;
+    renderTimeLabel = nullptr;
+  }
+  for (wxWindow** window : {reinterpret_cast<wxWindow**>(&findBox), reinterpret_cast<wxWindow**>(&findButton)}) {
+    if (*window) {
+      topSizer->Detach(*window);
+      (*window)->Destroy();
+      *window = nullptr;
+    }
+  }
+  if (preview) {
+    preview->SetCanvas(nullptr);
+    delete preview;
+    preview = nullptr;
+  }
+}
+
+void ReportPreviewPage::AddRefreshControls() {
+  if (!controlBar || !controlBar->GetSizer()) return;
+  wxSizer* sizer = controlBar->GetSizer();
+  wxBitmapButton* other = nullptr;
+  for (wxWindow* child : controlBar->GetChildren()) {
+    if (auto* button = wxDynamicCast(child, wxBitmapButton)) {
+      other = button;
+      break;
+    }
+  }
+  refreshButton = new wxBitmapButton(controlBar, wxID_ANY, CreateRefreshBitmap(), wxDefaultPosition, wxDefaultSize,
+                                     wxBU_AUTODRAW, wxDefaultValidator, "button");
+  if (other && other->GetSize().IsFullySpecified() && other->GetSize().x > 0 && other->GetSize().y > 0) {
+    refreshButton->SetSize(other->GetSize());
+    refreshButton->SetMinSize(other->GetSize());
+  }
+  refreshButton->SetToolTip(_("Refresh preview"));
+  refreshButton->Bind(wxEVT_BUTTON, &ReportPreviewPage::PreviewRefresh, this);
+
+  size_t index = sizer->GetItemCount();
+  for (size_t i = 0; i < sizer->GetItemCount(); ++i) {
+    wxSizerItem* item = sizer->GetItem(i);
+    if (item && item->IsSpacer() && item->GetProportion() > 0) {
+      index = i;
+      break;
+    }
+  }
+  renderTimeLabel = new wxStaticText(controlBar, wxID_ANY, _("Generating time: -- ms"), wxDefaultPosition,
+                                     wxDefaultSize, 0, "staticText");
+  sizer->Insert(index, refreshButton, wxSizerFlags().Border(wxLEFT | wxTOP | wxBOTTOM).Center());
+  sizer->Insert(index + 1, renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
+  controlBar->Layout();
+}
+
+wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
+  const wxBitmap art = wxArtProvider::GetBitmap(wxART_REDO, wxART_TOOLBAR, wxSize(16, 16));
+  if (art.IsOk()) return art;
+  wxBitmap bitmap(16, 16, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+  dc.Clear();
+  const wxColour green(28, 120, 70);
+  dc.SetPen(wxPen(green, 2));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawArc(12, 3, 5, 2, 8, 8);
+  dc.DrawArc(4, 13, 11, 14, 8, 8);
+  dc.SetBrush(wxBrush(green));
+  const wxPoint head[] = {wxPoint(12, 2), wxPoint(15, 2), wxPoint(14, 5)};
+  dc.DrawPolygon(3, head);
+  dc.SelectObject(wxNullBitmap);
+  return bitmap;
+}
+
+void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
+  wxStopWatch watch;
+  const int zoom = preview ? preview->GetZoom() : 100;
+  const int page = preview ? preview->GetCurrentPage() : 1;
+  DebugLog("[PreviewRefresh] start report=" + Quoted(report) + wxString::Format(" page=%d zoom=%d", page, zoom));
+  if (!report) return;
+  if (!EnsureReportDataPrepared(report, this, true)) {
+    // The old preview stays; the label says why it is not new.
+    if (renderTimeLabel) {
+      const wxString why = LastPreparationFailure();
+      renderTimeLabel->SetLabel(_("Not refreshed: ") + why.BeforeFirst('\n'));
+      renderTimeLabel->SetToolTip(why);
+      if (controlBar) controlBar->Layout();
+    }
+    DebugLog("[PreviewRefresh] failed elapsedMs=" + Ms(watch));
+    return;
+  }
+  wxPrintPreview* created = CreatePreview(zoom);
+  if (!created) {
+    DebugLog("[PreviewRefresh] failed elapsedMs=" + Ms(watch));
+    return;
+  }
+  BuildPreviewControls(created);
+  if (preview && page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page != preview->GetCurrentPage()) {
+    preview->SetCurrentPage(page);
+    if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+  }
+  DebugLog("[PreviewRefresh] done elapsedMs=" + Ms(watch));
+}
+
+void ReportPreviewPage::OnFind(wxCommandEvent&) {
+  if (!report || !preview || !findBox) return;
+  const wxString text = findBox->GetValue();
+  if (text.empty()) return;
+  std::int32_t row = report->FindRow(text, nextFindRow);
+  if (row < 0 && nextFindRow > 0) row = report->FindRow(text, 0);
+  if (row < 0) {
+    nextFindRow = 0;
+    wxMessageBox(_("No data row contains ") + text + ".", _("Find"), wxOK | wxICON_INFORMATION, this);
+    return;
+  }
+  nextFindRow = row + 1;
+  const std::int32_t page = PageOfRow(*report, row);
+  if (page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page > 0) {
+    preview->SetCurrentPage(page);
+    if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+    if (canvas) canvas->Refresh();
+  }
+}
+
+void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {
+  // Not from inside the close button's own click: deleting the page
+  // destroys the button.
+  CallAfter([this] { RemoveFromNotebook(); });
+}
+
+void ReportPreviewPage::RemoveFromNotebook() {
+  if (auto* book = wxDynamicCast(notebook, wxAuiNotebook)) {
+    const int index = book->GetPageIndex(this);
+    if (index != wxNOT_FOUND) book->DeletePage(index);
+    return;
+  }
+  if (auto* book = wxDynamicCast(notebook, wxBookCtrlBase)) {
+    const int index = book->FindPage(this);
+    if (index != wxNOT_FOUND) book->DeletePage(index);
+  }
+}

@@ -1,0 +1,80 @@
+#pragma once
+// A notebook page with the print preview of one report: the toolkit's
+// control bar and canvas, a refresh button with the time of the last page
+// render, and a find box that jumps to the page of the next matching row.
+
+#include <cstdint>
+
+#include <wx/cmndata.h>
+#include <wx/panel.h>
+#include <wx/string.h>
+
+#include "app/report_tabs.h"
+
+class Quorvel;
+class wxBitmapButton;
+class wxButton;
+class wxBoxSizer;
+class wxCommandEvent;
+class wxPreviewCanvas;
+class wxPreviewControlBar;
+class wxPrintPreview;
+class wxStaticText;
+class wxTextCtrl;
+
+// Builds the preview of a report from two printouts (one to show, one to
+// print); printData becomes the report's page on top of what it held. Null
+// with the message in *error when the printouts cannot be prepared
+// (notReady set) or the preview is not usable.
+wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
+                                         bool* notReady);
+
+// The first page (from 1) whose row range holds the row, 0 for none.
+std::int32_t PageOfRow(const Quorvel& report, std::int32_t row);
+
+class ReportPreviewPage : public wxPanel, public LinkedReportPage {
+ public:
+  ReportPreviewPage(wxWindow* notebook, Quorvel* report, const wxPrintData* printData, wxPrintPreview* preview);
+  ~ReportPreviewPage() override;
+
+  wxPrintPreview* CreatePreview(int zoom);
+  void BuildPreviewControls(wxPrintPreview* preview);
+  void ClearPreviewControls();
+  void AddRefreshControls();
+  static wxBitmap CreateRefreshBitmap();
+
+  void PreviewRefresh(wxCommandEvent& event);
+  void OnFind(wxCommandEvent& event);
+  void OnClosePreview(wxCommandEvent& event);
+
+  // Closes with the design tab of its report.
+  ReportTabKind GetTabKind() const override { return ReportTabKind::Preview; }
+  Quorvel* GetLinkedReport() const override { return report; }
+
+  Quorvel* GetReport() const { return report; }
+  wxPrintPreview* GetPreview() const { return preview; }
+  wxPreviewCanvas* GetCanvas() const { return canvas; }
+  wxPreviewControlBar* GetControlBar() const { return controlBar; }
+  wxBitmapButton* GetRefreshButton() const { return refreshButton; }
+  wxStaticText* GetRenderTimeLabel() const { return renderTimeLabel; }
+  wxTextCtrl* GetFindBox() const { return findBox; }
+  wxButton* GetFindButton() const { return findButton; }
+  std::int32_t GetNextFindRow() const { return nextFindRow; }
+
+ private:
+  void RemoveFromNotebook();
+
+  wxWindow* notebook;
+  Quorvel* report;
+  wxPrintData printData;
+  wxPrintPreview* preview = nullptr;
+  wxPreviewCanvas* canvas = nullptr;
+  wxPreviewControlBar* controlBar = nullptr;
+  wxBitmapButton* refreshButton = nullptr;
+  wxStaticText* renderTimeLabel = nullptr;
+  wxTextCtrl* findBox = nullptr;
+  wxButton* findButton = nullptr;
+  std::int32_t nextFindRow = 0;
+  wxBoxSizer* mainSizer = nullptr;
+  wxBoxSizer* topSizer = nullptr;
+};

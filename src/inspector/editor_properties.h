@@ -1,0 +1,37 @@
+#pragma once
+// Multi-line text rows whose button opens the system's own editors: the
+// label editor, the formula editor and (for the image path) none at all.
+
+#include <wx/propgrid/props.h>
+
+class Quorvel;
+
+class PropertyGridLabelEditor : public wxLongStringProperty {
+ public:
+  PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text);
+  ~PropertyGridLabelEditor() override;
+
+ protected:
+  bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;
+};
+
+class PropertyGridFormulaEditor : public wxLongStringProperty {
+ public:
+  PropertyGridFormulaEditor(const wxString& label, const wxString& name, const wxString& formula,
+                            Quorvel* report);
+  ~PropertyGridFormulaEditor() override;
+
+  Quorvel* GetReport() const { return m_report; }
+
+ protected:
+  bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;
+
+ private:
+  Quorvel* m_report;  // not owned; the page is rebuilt before the report goes
+};
+
+class PropertyGridImageEditor : public wxLongStringProperty {
+ public:
+  PropertyGridImageEditor(const wxString& label, const wxString& name, const wxString& path);
+  ~PropertyGridImageEditor() override;
+};

@@ -1,0 +1,134 @@
+#include "inspector/property_inspector.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/sizer.h>
+
+#include "inspector/inspector_host.h"
+#include "inspector/property_values.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+
+namespace {
+
+constexpr const char* kImageWildcard =
+    "Supported image files|*.png;*.jpg;*.jpeg;*.gif;*.bmp|PNG files (*.png)|*.png|JPEG files "
+    "(*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF files (*.gif)|*.gif|BMP files (*.bmp)|*.bmp|All files (*.*)|*.*";
+
+}  // namespace
+
+PropertyInspector::PropertyInspector(wxWindow* parent, InspectorHost* host)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), wxTAB_TRAVERSAL, "PropertyInspector"),
+      m_host(host) {
+  SetMinSize(wxSize(100, 100));
+  SetSizer(new wxBoxSizer(wxVERTICAL));
+  // The description box is switched on once the manager has a size: laid
+  // out at a zero width, GTK refuses its negative width.
+  const long style = static_cast<long>(wxBORDER_NONE) | wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER |
+                     wxPG_BOLD_MODIFIED;
+  m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                        style & ~wxPG_DESCRIPTION, "wxPropertyGridManager");
+  m_manager->SetSize(GetClientSize());
+  m_manager->SetWindowStyleFlag(style);
+  m_manager->SetDescBoxHeight(m_manager->FromDIP(95));
+  GetSizer()->Add(m_manager, 1, wxEXPAND);
+  m_manager->AddPage(kReportPageName);
+  m_manager->Bind(wxEVT_PG_SELECTED, &PropertyInspector::OnPropertyGridSelected, this);
+  m_manager->Bind(wxEVT_PG_CHANGED, &PropertyInspector::OnPropertyGridChange, this);
+}
+
+PropertyInspector::~PropertyInspector() = default;
+
+wxPropertyGridPage* PropertyInspector::GetPropertyPage() const {
+  return m_manager->GetPageCount() > 0 ? m_manager->GetPage(0) : nullptr;
+}
+
+wxString PropertyInspector::GetPageName() const {
+  return m_manager->GetPageCount() > 0 ? m_manager->GetPageName(0) : wxString();
+}
+
+wxPropertyGridPage* PropertyInspector::RebuildPage(const wxString& name) {
+  if (m_manager->GetPageCount() > 0) m_manager->RemovePage(0);
+  m_manager->AddPage(name, wxNullBitmap);
+  m_manager->SelectPage(0);
+  return m_manager->GetPage(0);
+}
+
+void PropertyInspector::ClearPage() {
+  if (m_manager->GetPageCount() == 0) return;
+  m_manager->SelectPage(0);
+  m_manager->GetPage(0)->Clear();
+}
+
+wxEnumProperty* PropertyInspector::MakeEnumProperty(const wxString& label, const wxArrayString& choices,
+                                                    int selected) {
+  wxPGChoices list;
+  for (size_t i = 0; i < choices.size(); ++i) list.Add(choices[i], static_cast<int>(i));
+  return new wxEnumProperty(label, wxPG_LABEL, list, selected);
+}
+
+void PropertyInspector::ShowError(const wxString& message, const wxString& caption) {
+  wxWindow* top = wxGetTopLevelParent(this);
+  wxMessageBox(message, caption, wxOK | wxICON_ERROR, top ? top : this);
+}
+
+void PropertyInspector::OnPropertyGridSelected(wxPropertyGridEvent& event) {
+  wxPGProperty* selected = event.GetProperty();
+  if (m_inSelection || GetPageName() != kShapePageName || m_currentElement == nullptr || selected == nullptr ||
+      selected->GetBaseName() != "Image file") {
+    event.Skip();
+    return;
+  }
+  m_inSelection = true;
+  DragShape* element = m_currentElement;
+  wxString start = element->imagePath;
+  if (start.empty()) start = selected->GetValueAsString();
+  wxFileDialog dialog(this, _("Select image"), wxEmptyString, start, kImageWildcard,
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() == wxID_OK) {
+    wxString error;
+    if (element->LoadImageFile(dialog.GetPath(), &error, m_host->GetInspectedReport())) {
+      ShowShapeProperties(element);
+      m_host->SetReportModified(true);
+      m_host->RefreshDesignPage();
+    } else {
+      wxMessageBox(error, "Message", wxOK | wxCENTRE, wxGetTopLevelParent(this));
+    }
+  }
+  // Selecting the row again must open the dialog again.
+  m_manager->GetGrid()->ClearSelection(false);
+  m_inSelection = false;
+}
+
+void PropertyInspector::OnPropertyGridChange(wxPropertyGridEvent& event) {
+  wxPGProperty* property = event.GetProperty();
+  if (property == nullptr) return;
+  // Children of a plain parent row are named "Parent.child"; rows are known by their own name.
+  const wxString row = property->GetBaseName();
+  const wxVariant value = property->GetValue();
+  if (m_host->GetInspectedReport() == nullptr) return;
+
+  const wxString page = GetPageName();
+  bool finish = true;
+  if (page == kSummariesPageName)
+    finish = ChangeSummary(row, value);
+  else if (page == kGroupsPageName)
+    finish = ChangeGroup(row, value);
+  else if (page == kVariablesPageName)
+    finish = ChangeVariable(row, value);
+  else if (page == kParametersPageName)
+    finish = ChangeParameter(row, value);
+  else if (page == kShapePageName)
+    finish = ChangeShape(row, value);
+  else if (page == kSubreportPageName)
+    finish = ChangeSubreport(row, value, property);
+  else if (page == kSectionPageName)
+    finish = ChangeSection(row, value);
+  else if (page == kReportPageName)
+    finish = ChangeReport(row, value);
+  if (!finish) return;
+  m_host->SetReportModified(true);
+  m_host->RefreshDesignPage();
+}

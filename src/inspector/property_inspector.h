@@ -1,0 +1,86 @@
+#pragma once
+// The property inspector: one property grid page showing the report, a
+// section, an element, a subreport element or one list item of the report
+// of the current design tab, and the handlers that write edits back.
+// The page's name says what it shows and is the key the change handler
+// dispatches on; a row is recognised by its name.
+
+#include <wx/panel.h>
+#include <wx/propgrid/manager.h>
+
+class DragShape;
+class InspectorHost;
+class Quorvel;
+class QuorvelSection;
+
+inline constexpr const char* kReportPageName = "Quorvels";
+inline constexpr const char* kSubreportPageName = "wxSubReport";
+inline constexpr const char* kSectionPageName = "wxSection";
+inline constexpr const char* kShapePageName = "DragShape";
+inline constexpr const char* kGroupsPageName = "Groups";
+inline constexpr const char* kSummariesPageName = "Summaries";
+inline constexpr const char* kVariablesPageName = "Variables";
+inline constexpr const char* kParametersPageName = "Parameters";
+
+class PropertyInspector : public wxPanel {
+ public:
+  PropertyInspector(wxWindow* parent, InspectorHost* host);
+  ~PropertyInspector() override;
+
+  wxPropertyGridManager* GetManager() const { return m_manager; }
+  // Page 0, where every row goes.
+  wxPropertyGridPage* GetPropertyPage() const;
+  wxString GetPageName() const;
+
+  void ShowReportProperties();
+  void ShowSubreportProperties(DragShape* element);
+  void ShowSectionProperties(QuorvelSection* section);
+  void ShowShapeProperties(DragShape* element);
+  // category is "Groups", "Summaries", "Variables" or "Parameters"; key is
+  // the group's id or the item's name.
+  void ShowListItemProperties(wxString category, wxString key);
+  // Empties page 0 (when the explorer tree is refilled or cleared).
+  void ClearPage();
+
+  // A new enumeration row named by its label, choices numbered 0, 1, 2.
+  static wxEnumProperty* MakeEnumProperty(const wxString& label, const wxArrayString& choices, int selected);
+
+  // Set by the explorer tree when a list item is selected.
+  void SetSelectedListItem(const wxString& name) { m_selectedListItemName = name; }
+  void SetSelectedGroupId(const wxString& id) { m_selectedGroupId = id; }
+  wxString GetSelectedListItem() const { return m_selectedListItemName; }
+  wxString GetSelectedGroupId() const { return m_selectedGroupId; }
+  DragShape* GetCurrentElement() const { return m_currentElement; }
+
+  void OnPropertyGridSelected(wxPropertyGridEvent& event);
+  void OnPropertyGridChange(wxPropertyGridEvent& event);
+
+ private:
+  // Removes page 0 with its rows and inserts a new page with the name.
+  wxPropertyGridPage* RebuildPage(const wxString& name);
+  void AppendShapeRows(DragShape* element, Quorvel* report);
+  void AppendFormatRows(DragShape* element);
+  void AdjustFormatRows(DragShape* element);
+  void AppendGroupPage(Quorvel* report, int index);
+  void AppendSummaryPage(Quorvel* report, int index);
+
+  // Change branches: true to finish (mark modified, repaint), false to stop.
+  bool ChangeSummary(const wxString& row, const wxVariant& value);
+  bool ChangeGroup(const wxString& row, const wxVariant& value);
+  bool ChangeVariable(const wxString& row, const wxVariant& value);
+  bool ChangeParameter(const wxString& row, const wxVariant& value);
+  bool ChangeShape(const wxString& row, const wxVariant& value);
+  bool ChangeSubreport(const wxString& row, const wxVariant& value, wxPGProperty* property);
+  bool ChangeSection(const wxString& row, const wxVariant& value);
+  bool ChangeReport(const wxString& row, const wxVariant& value);
+
+  // An OK box with the error icon over the main window.
+  void ShowError(const wxString& message, const wxString& caption);
+
+  InspectorHost* m_host;
+  wxPropertyGridManager* m_manager = nullptr;
+  DragShape* m_currentElement = nullptr;  // never cleared; only used while its page shows
+  wxString m_selectedListItemName;
+  wxString m_selectedGroupId;
+  bool m_inSelection = false;
+};

@@ -1,0 +1,252 @@
+// The explorer tree through the real main window: its shape for a report,
+// the lazily loaded database nodes on a SQLite file and on the PostgreSQL
+// test server, selection routing and the drag text that reaches the canvas.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+
+#include "app/explorer_tree.h"
+#include "app/quorvels_frame.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "canvas/report_drop_target.h"
+#include "db/connection_info.h"
+#include "db/driver_registry.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_tables.h"
+#include "platform/settings_store_location.h"
+#include "support/db_test_server.h"
+#include "support/report_fixture.h"
+#include "support/test_locale.h"
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+  ADD_FAILURE() << file << ":" << line << " " << func << ": " << cond << " " << msg;
+}
+
+// An item's text and image with its children, written as "text:image(child,...)".
+std::string Shape(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  std::string out = tree.GetItemText(item).utf8_string() + ":" + std::to_string(tree.GetItemImage(item));
+  wxTreeItemIdValue cookie;
+  wxTreeItemId child = tree.GetFirstChild(item, cookie);
+  if (!child.IsOk()) return out;
+  out += "(";
+  for (bool first = true; child.IsOk(); child = tree.GetNextChild(item, cookie), first = false) {
+    if (!first) out += ",";
+    out += Shape(tree, child);
+  }
+  return out + ")";
+}
+
+wxTreeItemId Child(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& text) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+       child = tree.GetNextChild(parent, cookie)) {
+    if (tree.GetItemText(child) == text) return child;
+  }
+  return wxTreeItemId();
+}
+
+class ExplorerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wxSetAssertHandler(FailOnAssert);
+    QuorvelsFrame::SetMessageBoxHandler([this](const wxString& m, const wxString& c, long) {
+      messages_.push_back(c + ": " + m);
+      return wxOK;
+    });
+    settings_ = std::make_unique<platform::ScopedSettingsFile>(folder_.File("quorvels.conf"));
+    frame_ = new QuorvelsFrame();
+    frame_->Show();
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    wxTheApp->ProcessIdle();
+    settings_.reset();
+    QuorvelsFrame::SetMessageBoxHandler(nullptr);
+    testsupport::UseTestLocale();
+  }
+
+  // A report with two of each list item, one group without a name, and a
+  // Details section to drop on.
+  Quorvel* OpenFixture(const wxString& connectionString = wxString()) {
+    auto* report = new Quorvel("Fixture");
+    report->sections.push_back(
+        new QuorvelSection("Details", 200, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
+    report->parameters = new QuorvelParameters;
+    report->parameters->Add("year", "2024", "");
+    report->parameters->Add("region", "", "");
+    report->variables = new QuorvelVariables;
+    report->variables->Add("total", "1");
+    report->groups = new QuorvelGroups;
+    ReportGroup byRegion;
+    byRegion.id = "g_region";
+    byRegion.name = "By region";
+    report->groups->AddGroup(byRegion);
+    ReportGroup unnamed;
+    unnamed.id = "g2";
+    report->groups->AddGroup(unnamed);
+    report->summaries = new QuorvelSummaries;
+    report->summaries->Add("Sum of amount", "amount", 0, 0, "");
+    if (!connectionString.empty()) report->SetConnectionString(connectionString);
+    frame_->OpenReportTab(report, "Fixture.json");
+    frame_->FillTree(report);
+    return report;
+  }
+
+  wxTreeCtrl& Tree() { return *frame_->GetExplorerTree(); }
+  wxTreeItemId Root() { return Tree().GetRootItem(); }
+  wxTreeItemId Database() { return Child(Tree(), Root(), "Database"); }
+
+  TempFolder folder_;
+  std::unique_ptr<platform::ScopedSettingsFile> settings_;
+  QuorvelsFrame* frame_ = nullptr;
+  std::vector<wxString> messages_;
+};
+
+TEST_F(ExplorerTest, TreeShapeFollowsTheReport) {
+  OpenFixture();
+  EXPECT_EQ(Shape(Tree(), Root()),
+            "Quorvels:2("
+            "Standards:0(Label:3,Frame:4,Line:5,Image:6,Chart:7,Barcode 1D:8,Barcode 2D:9,Sub report:10),"
+            "Database:11((load schema):18),"
+            "Parameters:0(year:14,region:14),"
+            "Variables:0(total:15),"
+            "Groups:0(By region:16,g2:16),"
+            "Summaries:0(Sum of amount:17))");
+  EXPECT_TRUE(Tree().IsExpanded(Root()));
+  EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), "Groups")));
+  EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), "Summaries")));
+  for (const char* closed : {"Standards", "Database", "Parameters", "Variables"}) {
+    EXPECT_FALSE(Tree().IsExpanded(Child(Tree(), Root(), closed))) << closed;
+  }
+
+  // Without a report every category is still there, empty.
+  frame_->FillTree(nullptr);
+  EXPECT_EQ(Shape(Tree(), Child(Tree(), Root(), "Groups")), "Groups:0");
+  EXPECT_EQ(Shape(Tree(), Child(Tree(), Root(), "Parameters")), "Parameters:0");
+}
+
+TEST_F(ExplorerTest, SelectionRemembersListItemsAndGroupIds) {
+  OpenFixture();
+  const wxTreeItemId groups = Child(Tree(), Root(), "Groups");
+  Tree().SelectItem(Child(Tree(), groups, "g2"));
+  EXPECT_EQ(frame_->GetSelectedListItemName(), "g2");
+  EXPECT_EQ(frame_->GetSelectedListItemId(), "g2");
+  Tree().SelectItem(Child(Tree(), groups, "By region"));
+  EXPECT_EQ(frame_->GetSelectedListItemId(), "g_region");
+  Tree().SelectItem(Child(Tree(), Child(Tree(), Root(), "Variables"), "total"));
+  EXPECT_EQ(frame_->GetSelectedListItemName(), "total");
+  EXPECT_EQ(frame_->GetSelectedListItemId(), "");
+}
+
+TEST_F(ExplorerTest, DragTextsOfTheItems) {
+  OpenFixture();
+  const wxTreeItemId standards = Child(Tree(), Root(), "Standards");
+  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), standards, "Barcode 1D")), "Barcode 1D");
+  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Child(Tree(), Root(), "Variables"), "total")),
+            "Variables\ttotal");
+  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Child(Tree(), Root(), "Summaries"), "Sum of amount")),
+            "Summaries\tSum of amount");
+  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Child(Tree(), Root(), "Groups"), "g2")), "");
+  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Database(), "(load schema)")), "");
+  EXPECT_EQ(ExplorerDragText(Tree(), Database()), "");
+  EXPECT_EQ(ExplorerDragText(Tree(), Root()), "");
+}
+
+TEST_F(ExplorerTest, SqliteDatabaseLoadsOnExpansionAndItsColumnsDropIntact) {
+  const std::string file = folder_.File("shop.sqlite");
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(file,
+                                   "CREATE TABLE orders (id INTEGER, amount REAL);"
+                                   "CREATE TABLE \"odd\" (\"tab\there\\\" TEXT, plain TEXT);",
+                                   &error))
+      << error;
+  Quorvel* report = OpenFixture(SqliteConnectionString(file));
+
+  Tree().Expand(Database());
+  const std::string tables = Shape(Tree(), Database());
+  EXPECT_NE(tables.find("orders:12((load columns):18)"), std::string::npos) << tables;
+  EXPECT_NE(tables.find("odd:12((load columns):18)"), std::string::npos) << tables;
+  EXPECT_EQ(tables.find("(load schema)"), std::string::npos);
+
+  const wxTreeItemId orders = Child(Tree(), Database(), "orders");
+  Tree().Expand(orders);
+  EXPECT_EQ(Shape(Tree(), orders), "orders:12(id:13,amount:13)");
+  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), orders, "amount")), "Database\torders\tamount");
+  EXPECT_EQ(ExplorerDragText(Tree(), orders), "");
+
+  // A column whose name holds a TAB and ends in a backslash goes through the
+  // drag text onto the canvas unchanged.
+  const wxTreeItemId odd = Child(Tree(), Database(), "odd");
+  Tree().Expand(odd);
+  const wxTreeItemId column = Child(Tree(), odd, "tab\there\\");
+  ASSERT_TRUE(column.IsOk()) << Shape(Tree(), odd);
+  MyCanvas* canvas = frame_->GetCurrentDesignPage()->canvas;
+  ReportDropTarget target(canvas);
+  ASSERT_TRUE(target.OnDropText(10, 10, ExplorerDragText(Tree(), column)));
+  ASSERT_EQ(report->sections[0]->shapes.size(), 1u);
+  const DragShape* field = report->sections[0]->shapes[0];
+  EXPECT_EQ(field->kind, ShapeKind::DataField);
+  EXPECT_EQ(field->table, "odd");
+  EXPECT_EQ(field->tableField, "tab\there\\");
+  EXPECT_TRUE(frame_->IsReportModified(report));
+
+  // Loaded once: removing the file does not change what was loaded.
+  wxRemoveFile(file);
+  Tree().Collapse(Database());
+  Tree().Expand(Database());
+  EXPECT_TRUE(Child(Tree(), Database(), "orders").IsOk());
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ExplorerTest, UnlistableDatabaseShowsAnErrorOnce) {
+  OpenFixture(SqliteConnectionString(folder_.File("missing/none.sqlite")));
+  Tree().Expand(Database());
+  EXPECT_EQ(Shape(Tree(), Database()), "Database:11((schema error):18)");
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].StartsWith("Message: "));
+  Tree().Collapse(Database());
+  Tree().Expand(Database());
+  EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(ExplorerTest, PostgresqlDatabaseLoadsOnExpansion) {
+  const auto info = testsupport::ServerFromEnvironment("QUORVELS_PG", "PostgreSQL (libpq)");
+  if (!info) GTEST_SKIP() << "QUORVELS_PG_* not set: run through scripts/test.sh";
+  const wxString connectionString = BuildConnectionString(*info);
+  std::shared_ptr<IDbConnection> connection;
+  wxString error;
+  ASSERT_TRUE(OpenConnection(connectionString, &connection, nullptr, &error)) << error;
+  for (const char* statement : {"DROP TABLE IF EXISTS explorer_orders", "DROP TABLE IF EXISTS explorer_empty",
+                                "CREATE TABLE explorer_orders (id INTEGER, amount NUMERIC(10,2))",
+                                "CREATE TABLE explorer_empty ()"}) {
+    QueryResult ignored;
+    ASSERT_TRUE(connection->Execute(statement, &ignored, &error)) << statement << ": " << error;
+  }
+  connection->Disconnect();
+
+  OpenFixture(connectionString);
+  Tree().Expand(Database());
+  const wxTreeItemId orders = Child(Tree(), Database(), "public.explorer_orders");
+  ASSERT_TRUE(orders.IsOk()) << Shape(Tree(), Database());
+  Tree().Expand(orders);
+  EXPECT_EQ(Shape(Tree(), orders), "public.explorer_orders:12(id:13,amount:13)");
+  const wxTreeItemId empty = Child(Tree(), Database(), "public.explorer_empty");
+  ASSERT_TRUE(empty.IsOk());
+  Tree().Expand(empty);
+  EXPECT_EQ(Shape(Tree(), empty), "public.explorer_empty:12((empty):18)");
+  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), orders, "amount")), "Database\tpublic.explorer_orders\tamount");
+  EXPECT_TRUE(messages_.empty());
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The property inspector inside the real main window: which page the
+// window's own paths show (a new report, a click on an element, the
+// explorer), edits through the grid's change path reaching the model and
+// the Save state, and closing tabs leaving no page of a report that is gone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/filename.h>
+#include <wx/propgrid/propgrid.h>
+
+#include "app/command_ids.h"
+#include "app/quorvels_frame.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "inspector/property_inspector.h"
+#include "inspector/size_property.h"
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_tables.h"
+#include "model/report_writer.h"
+#include "platform/settings_store_location.h"
+#include "support/report_fixture.h"
+#include "support/test_locale.h"
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+  ADD_FAILURE() << file << ":" << line << " " << func << ": " << cond << " " << msg;
+}
+
+// A report with a label and, when asked, a subreport element and one variable.
+void WriteReportFile(const std::string& path, const wxString& name, bool withSubreport = false) {
+  Quorvel report(name);
+  auto* details = new QuorvelSection("Details", 120, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  auto* label = new DragShape(ShapeKind::Label, "Title", "Hello", details);
+  label->x = 20;
+  label->y = 10;
+  label->width = 200;
+  label->height = 40;
+  details->shapes.push_back(label);
+  report.sections.push_back(details);
+  if (withSubreport) {
+    auto* sub = new Quorvel("Sub");
+    sub->isSubreport = true;
+    sub->sections.push_back(new QuorvelSection("Details", 40, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
+    report.subReports.push_back(sub);
+    auto* element = new DragShape(ShapeKind::SubReport, "Sub", "", details);
+    element->x = 300;
+    element->y = 10;
+    element->width = 200;
+    element->height = 60;
+    details->shapes.push_back(element);
+  }
+  wxString error;
+  ASSERT_TRUE(SaveReportJson(wxString::FromUTF8(path), &report, &error)) << error;
+}
+
+class FrameInspectorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wxSetAssertHandler(FailOnAssert);
+    QuorvelsFrame::SetMessageBoxHandler([this](const wxString& m, const wxString& c, long) {
+      messages_.push_back(c + ": " + m);
+      return wxOK;
+    });
+    settings_ = std::make_unique<platform::ScopedSettingsFile>(folder_.File("quorvels.conf"));
+    frame_ = new QuorvelsFrame();
+    frame_->Show();
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    wxTheApp->ProcessIdle();
+    settings_.reset();
+    QuorvelsFrame::SetMessageBoxHandler(nullptr);
+    testsupport::UseTestLocale();
+  }
+
+  void SendCommand(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(event);
+  }
+  static bool WaitFor(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      wxYield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  PropertyInspector* Inspector() { return frame_->GetPropertyInspector(); }
+  wxString PageName() { return Inspector()->GetPageName(); }
+  size_t RowCount() {
+    wxPropertyGridPage* page = Inspector()->GetPropertyPage();
+    return page ? page->GetRoot()->GetChildCount() : 0;
+  }
+  wxPGProperty* Row(const wxString& name) {
+    wxPropertyGridPage* page = Inspector()->GetPropertyPage();
+    return page ? page->GetPropertyByName(name) : nullptr;
+  }
+  // Through the grid's own change path, as an edit in the grid.
+  bool Change(const wxString& name, const wxVariant& value) {
+    wxPGProperty* row = Row(name);
+    if (!row) {
+      ADD_FAILURE() << "no row " << name.utf8_string();
+      return false;
+    }
+    const bool changed = Inspector()->GetManager()->GetGrid()->ChangePropertyValue(row, value);
+    wxTheApp->ProcessIdle();
+    return changed;
+  }
+  bool SaveEnabled() { return frame_->GetMenuBar()->IsEnabled(qvid::MenuSave); }
+  MyCanvas* Canvas() {
+    MyScrolledWindow* page = frame_->GetCurrentDesignPage();
+    return page ? page->canvas : nullptr;
+  }
+  Quorvel* CurrentReport() { return Canvas() ? Canvas()->report : nullptr; }
+  DragShape* Shape(const wxString& name) {
+    for (DragShape* shape : Canvas()->CollectAllShapes()) {
+      if (shape->name == name) return shape;
+    }
+    return nullptr;
+  }
+  Quorvel* Open(const std::string& file, bool withSubreport = false) {
+    const std::string path = folder_.File(file);
+    WriteReportFile(path, wxString::FromUTF8(file), withSubreport);
+    frame_->OpenReport(wxString::FromUTF8(path));
+    return CurrentReport();
+  }
+
+  // A left click on the element, as the user makes it on the canvas.
+  void Click(DragShape* shape) {
+    MyCanvas* canvas = Canvas();
+    ASSERT_TRUE(WaitFor([&] { return canvas->GetClientSize().x > 0; }));
+    wxPoint hit(-1, -1);
+    for (int y = 0; y < canvas->pageSize.y && hit.x < 0; y += 2) {
+      const wxPoint point(shape->x + shape->width / 2, y);
+      if (canvas->HitTestElement(point) == shape) hit = point;
+    }
+    ASSERT_GE(hit.x, 0) << "the element is nowhere on the page";
+    const wxPoint offset = canvas->ScrollOffset();
+    const wxPoint window(static_cast<int>(hit.x * canvas->zoom) - offset.x,
+                         static_cast<int>(hit.y * canvas->zoom) - offset.y);
+    ASSERT_EQ(canvas->HitTestElement(canvas->DeviceToLogical(window)), shape);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+      wxMouseEvent event(type);
+      event.SetPosition(window);
+      event.m_leftDown = type == wxEVT_LEFT_DOWN;
+      event.SetEventObject(canvas);
+      canvas->GetEventHandler()->ProcessEvent(event);
+    }
+  }
+
+  void PressTabClose(size_t index) {
+    wxAuiNotebook* notebook = frame_->GetNotebook();
+    wxAuiTabCtrl* strip = nullptr;
+    int position = -1;
+    ASSERT_TRUE(notebook->FindTab(notebook->GetPage(index), &strip, &position));
+    wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_BUTTON, strip->GetId());
+    event.SetInt(wxAUI_BUTTON_CLOSE);
+    event.SetSelection(position);
+    event.SetEventObject(strip);
+    strip->GetEventHandler()->ProcessEvent(event);
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<platform::ScopedSettingsFile> settings_;
+  QuorvelsFrame* frame_ = nullptr;
+  std::vector<wxString> messages_;
+};
+
+TEST_F(FrameInspectorTest, InspectorFillsThePropertiesPanel) {
+  EXPECT_EQ(Inspector()->GetParent(), frame_->GetPropertiesPanel());
+  EXPECT_EQ(frame_->GetPropertyGridManager(), Inspector()->GetManager());
+  EXPECT_EQ(frame_->GetInspectedReport(), nullptr);
+  EXPECT_EQ(RowCount(), 0u);
+}
+
+TEST_F(FrameInspectorTest, NewReportShowsItsReportPage) {
+  SendCommand(qvid::MenuNew);
+  ASSERT_NE(CurrentReport(), nullptr);
+  EXPECT_EQ(frame_->GetInspectedReport(), CurrentReport());
+  EXPECT_EQ(PageName(), "Quorvels");
+  ASSERT_NE(Row("Report name"), nullptr);
+  EXPECT_EQ(Row("Report name")->GetValueAsString(), "New report");
+}
+
+TEST_F(FrameInspectorTest, ClickingAnElementOfAnOpenedReportShowsItsPage) {
+  ASSERT_NE(Open("click.json", true), nullptr);
+  EXPECT_EQ(PageName(), "Quorvels");
+  Click(Shape("Title"));
+  EXPECT_EQ(PageName(), "DragShape");
+  ASSERT_NE(Row("Name"), nullptr);
+  EXPECT_EQ(Row("Name")->GetValueAsString(), "Title");
+  EXPECT_EQ(Inspector()->GetCurrentElement(), Shape("Title"));
+  Click(Shape("Sub"));
+  EXPECT_EQ(PageName(), "wxSubReport");
+  // The canvas's section call makes the section the one the page edits.
+  QuorvelSection* details = CurrentReport()->sections.front();
+  frame_->ShowSectionProperties(details);
+  EXPECT_EQ(PageName(), "wxSection");
+  EXPECT_EQ(frame_->GetSelectedSection(), details);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(FrameInspectorTest, ExplorerSelectionShowsTheListItemAndTheReportPages) {
+  Quorvel* report = Open("explorer.json");
+  ASSERT_NE(report, nullptr);
+  ASSERT_NE(report->variables, nullptr);
+  report->variables->Add("Total", "return 1");
+  frame_->FillTree(report);
+  wxTreeCtrl* tree = frame_->GetExplorerTree();
+  wxTreeItemId variable;
+  std::function<void(const wxTreeItemId&)> find = [&](const wxTreeItemId& item) {
+    if (tree->GetItemText(item) == "Total") variable = item;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk() && !variable.IsOk();
+         child = tree->GetNextChild(item, cookie)) {
+      find(child);
+    }
+  };
+  find(tree->GetRootItem());
+  ASSERT_TRUE(variable.IsOk());
+  tree->SelectItem(variable);
+  EXPECT_EQ(PageName(), "Variables");
+  ASSERT_NE(Row("Name"), nullptr);
+  EXPECT_EQ(Row("Name")->GetValueAsString(), "Total");
+  tree->SelectItem(tree->GetRootItem());
+  EXPECT_EQ(PageName(), "Quorvels");
+}
+
+TEST_F(FrameInspectorTest, GridEditsChangeTheModelAndEnableSave) {
+  Quorvel* report = Open("edit.json");
+  ASSERT_NE(report, nullptr);
+  EXPECT_FALSE(SaveEnabled());
+  ASSERT_TRUE(Change("Report name", wxString("Renamed")));
+  EXPECT_EQ(report->name, "Renamed");
+  EXPECT_TRUE(SaveEnabled());
+  EXPECT_TRUE(frame_->IsReportModified(report));
+
+  DragShape* title = Shape("Title");
+  frame_->ShowElementProperties(title);
+  ASSERT_TRUE(Change("Size", SizeToVariant(wxSize(150, 30))));
+  EXPECT_EQ(title->width, 150);
+  EXPECT_EQ(title->height, 30);
+}
+
+TEST_F(FrameInspectorTest, ClosingTheTabClearsThePage) {
+  ASSERT_NE(Open("close.json"), nullptr);
+  frame_->ShowElementProperties(Shape("Title"));
+  ASSERT_GT(RowCount(), 0u);
+  PressTabClose(0);
+  ASSERT_TRUE(WaitFor([&] { return frame_->GetNotebook()->GetPageCount() == 0; }));
+  EXPECT_EQ(RowCount(), 0u);
+  EXPECT_EQ(frame_->GetInspectedReport(), nullptr);
+  // With no design tab, nothing shows a page.
+  frame_->ShowReportProperties();
+  EXPECT_EQ(RowCount(), 0u);
+}
+
+TEST_F(FrameInspectorTest, ClosingOneOfTwoTabsShowsTheRemainingReport) {
+  Quorvel* first = Open("first.json");
+  ASSERT_NE(Open("second.json"), nullptr);
+  frame_->ShowElementProperties(Shape("Title"));
+  PressTabClose(1);
+  ASSERT_TRUE(WaitFor([&] { return frame_->GetNotebook()->GetPageCount() == 1; }));
+  EXPECT_EQ(frame_->GetInspectedReport(), first);
+  EXPECT_EQ(PageName(), "Quorvels");
+  ASSERT_NE(Row("Report name"), nullptr);
+  EXPECT_EQ(Row("Report name")->GetValueAsString(), first->name);
+  ASSERT_TRUE(Change("Report name", wxString("Kept")));
+  EXPECT_EQ(first->name, "Kept");
+  EXPECT_TRUE(frame_->IsReportModified(first));
+}
+
+TEST_F(FrameInspectorTest, ClosingAReportTabClearsThePageOfItsSubreportTab) {
+  Quorvel* report = Open("parent.json", true);
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->subReports.size(), 1u);
+  frame_->OpenReportTab(report->subReports.front());
+  ASSERT_EQ(frame_->GetNotebook()->GetPageCount(), 2u);
+  EXPECT_EQ(frame_->GetInspectedReport(), report->subReports.front());
+  EXPECT_EQ(PageName(), "Quorvels");
+  PressTabClose(0);
+  ASSERT_TRUE(WaitFor([&] { return frame_->GetNotebook()->GetPageCount() == 0; }));
+  EXPECT_EQ(RowCount(), 0u);
+  EXPECT_EQ(frame_->GetInspectedReport(), nullptr);
+}
+
+}  // namespace

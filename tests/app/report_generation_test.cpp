@@ -1,0 +1,309 @@
+// The progress dialog and the preparation of a report and its subreports
+// from the user interface, driven through the real dialog under the toolkit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include "app/preparation_guard.h"
+#include "app/report_generation.h"
+#include "app_report_builder.h"
+#include "modal_script.h"
+#include "model/report_tables.h"
+#include "run_support/generation_control.h"
+
+namespace {
+
+ReportGenerationDialog* OpenGenerationDialog() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (auto* dialog = dynamic_cast<ReportGenerationDialog*>(window)) {
+      if (dialog->IsModal()) return dialog;
+    }
+  }
+  return nullptr;
+}
+
+// Polls while a modal loop runs; once the condition holds on the open
+// progress dialog, acts on it once.
+class DialogWatcher : public wxTimer {
+ public:
+  using Check = std::function<bool(ReportGenerationDialog*)>;
+  DialogWatcher(Check ready, std::function<void(ReportGenerationDialog*)> act)
+      : ready(std::move(ready)), act(std::move(act)) {
+    Start(15);
+  }
+  void Notify() override {
+    ReportGenerationDialog* dialog = OpenGenerationDialog();
+    if (!dialog || fired || !ready(dialog)) return;
+    fired = true;
+    act(dialog);
+  }
+  bool fired = false;
+
+ private:
+  Check ready;
+  std::function<void(ReportGenerationDialog*)> act;
+};
+
+void PressCancel(ReportGenerationDialog* dialog) {
+  wxButton* button = dialog->GetCancelButton();
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+}
+
+bool QueryRunning(ReportGenerationDialog* dialog) {
+  return dialog->GetStageLabel()->GetLabel() == "Executing query...";
+}
+
+class GenerationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new wxFrame(nullptr, wxID_ANY, "generation");
+    frame->Show();
+    db = apptest::MakeRowsDatabase(folder, "rows.db", 30);
+    report = apptest::MakeRowsReport(db);
+  }
+  void TearDown() override {
+    report.reset();
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+
+  TempFolder folder;
+  std::string db;
+  std::unique_ptr<Quorvel> report;
+  wxFrame* frame = nullptr;
+};
+
+TEST(GenerationStageTextTest, EveryStageHasItsText) {
+  const char* expected[] = {"Preparing report data...", "Connecting to database...", "Executing query...",
+                            "Processing rows...",       "Evaluating formulas...",    "Preparing charts...",
+                            "Finalizing data...",       "Data ready.",               "Generation failed.",
+                            "Generation cancelled.",    "Generation timed out."};
+  for (int stage = 0; stage <= 10; ++stage) EXPECT_EQ(GenerationStageText(stage), expected[stage]) << stage;
+  EXPECT_EQ(GenerationStageText(-1), "Preparing report data...");
+  EXPECT_EQ(GenerationStageText(11), "Preparing report data...");
+}
+
+TEST_F(GenerationTest, DialogRunsTheEngineAndEndsWithTheResult) {
+  ReportGenerationDialog dialog(frame, report.get());
+  EXPECT_EQ(dialog.GetTitle(), "Generating report");
+  EXPECT_EQ(dialog.GetName(), "dialog");
+  EXPECT_EQ(dialog.GetStageLabel()->GetLabel(), "Preparing report data...");
+  EXPECT_EQ(dialog.GetCancelButton()->GetId(), wxID_CANCEL);
+  EXPECT_EQ(dialog.Run(), GenerationResult::Built);
+  EXPECT_FALSE(dialog.IsModal());
+  EXPECT_EQ(dialog.GetStageLabel()->GetLabel(), "Data ready.");
+  EXPECT_EQ(dialog.GetStatsLabel()->GetLabel(), "Rows: 30    Data: 0.0 MiB");
+  EXPECT_EQ(dialog.GetGauge()->GetValue(), 100);
+  EXPECT_EQ(report->rowCount, 30);
+}
+
+TEST_F(GenerationTest, DialogWithoutReportFailsWithoutShowing) {
+  ReportGenerationDialog dialog(frame, nullptr);
+  EXPECT_EQ(dialog.Run(), GenerationResult::Failed);
+  EXPECT_EQ(dialog.GetErrorText(), "No report selected.");
+}
+
+TEST_F(GenerationTest, CancelStopsASlowQueryAndTheDialogEndsCancelled) {
+  report->sql = apptest::SlowSql();
+  bool busyDuringRun = false;
+  DialogWatcher watcher(QueryRunning, [&](ReportGenerationDialog* dialog) {
+    busyDuringRun = IsReportDataBusy(report.get());
+    PressCancel(dialog);
+    EXPECT_FALSE(dialog->GetCancelButton()->IsEnabled());
+    EXPECT_EQ(dialog->GetStageLabel()->GetLabel(), "Cancelling generation...");
+    PressCancel(dialog);  // a second press finds the button off and does nothing more
+  });
+  ReportGenerationDialog dialog(frame, report.get());
+  PreparationBusyScope busy(report.get());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dialog.Run(), GenerationResult::Cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(watcher.fired);
+  EXPECT_TRUE(busyDuringRun);
+  EXPECT_TRUE(dialog.WasCancelRequested());
+  EXPECT_EQ(dialog.GetStageLabel()->GetLabel(), "Generation cancelled.");
+}
+
+TEST_F(GenerationTest, ClosingTheDialogDuringARunCancelsAndShowsNothing) {
+  report->sql = apptest::SlowSql();
+  DialogWatcher watcher(QueryRunning, [](ReportGenerationDialog* dialog) {
+    EXPECT_FALSE(dialog->Close(false));  // vetoed: the dialog stays until the worker ends
+  });
+  ModalScript script;
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  EXPECT_TRUE(watcher.fired);
+  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_TRUE(script.messages.empty());
+}
+
+TEST_F(GenerationTest, UnchangedDataAreNotGeneratedAgainUnlessForced) {
+  ModalScript script;
+  ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
+  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_TRUE(GenerateReportData(report.get(), frame, false));
+  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_TRUE(GenerateReportData(report.get(), frame, true));
+  EXPECT_EQ(script.generationDialogs, 2);
+  // A changed query changes the data key.
+  report->sql = "SELECT id, name FROM t WHERE id <= 5 ORDER BY id";
+  EXPECT_TRUE(GenerateReportData(report.get(), frame, false));
+  EXPECT_EQ(script.generationDialogs, 3);
+  EXPECT_EQ(report->rowCount, 5);
+}
+
+TEST_F(GenerationTest, ChangingOnlyAChartRunsTheDialogAndKeepsTheRows) {
+  ModalScript script;
+  ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
+  const std::uint64_t revision = report->dataRevision;
+  DragShape* chart = apptest::AddShape(report->sections[1], ShapeKind::Chart, "chart", 700, 60);
+  chart->chart.title = "Sales";
+  ASSERT_NE(report->BuildChartsKey(), report->chartsKey);
+  EXPECT_TRUE(GenerateReportData(report.get(), frame, false));
+  EXPECT_EQ(script.generationDialogs, 2);
+  EXPECT_EQ(report->dataRevision, revision);  // rows served from the data cache
+  EXPECT_EQ(report->BuildChartsKey(), report->chartsKey);
+}
+
+TEST_F(GenerationTest, CancelledRunKeepsThePreviousDataAndSaysWhy) {
+  ModalScript script;
+  ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
+  ASSERT_EQ(report->rowCount, 30);
+  const wxString key = report->dataCacheKey;
+  DialogWatcher watcher(QueryRunning, PressCancel);
+  report->sql = apptest::SlowSql();
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  EXPECT_TRUE(watcher.fired);
+  EXPECT_EQ(script.generationDialogs, 2);
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(LastPreparationFailure(), "Generation cancelled.");
+  EXPECT_EQ(report->dataValid, 1);
+  EXPECT_EQ(report->rowCount, 30);
+  EXPECT_EQ(report->dataCacheKey, key);
+  EXPECT_EQ(report->FindRow("row 17", 0), 16);
+  EXPECT_FALSE(IsReportDataBusy(report.get()));
+}
+
+TEST_F(GenerationTest, ForcedRunThatIsCancelledKeepsThePreviousData) {
+  ModalScript script;
+  ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
+  std::int32_t pages = 0, footer = 0, header = 0;
+  ASSERT_GE(report->PreparePrinting(1000, &pages, &footer, &header, false), 0);
+  const size_t laidOut = report->layoutPages.size();
+  ASSERT_GT(laidOut, 0u);
+  report->sql = apptest::SlowSql();
+  // The key of the kept data no longer matches, so the next call tries again.
+  DialogWatcher watcher(QueryRunning, PressCancel);
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, true));
+  EXPECT_EQ(report->rowCount, 30);
+  EXPECT_EQ(report->layoutPages.size(), laidOut);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* sql;
+  std::uint32_t timeoutSeconds;
+  std::uint32_t maxDataMiB;
+  const char* message;
+};
+
+class GenerationFailure : public GenerationTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(GenerationFailure, ShowsTheEngineMessageInTheGeneratingReportBox) {
+  const FailureCase& c = GetParam();
+  report->sql = c.sql;
+  GenerationSettings settings = report->GetGenerationSettings();
+  settings.timeoutSeconds = c.timeoutSeconds;
+  settings.maxDataMiB = c.maxDataMiB;
+  wxString error;
+  ASSERT_TRUE(report->SetGenerationSettings(settings, &error)) << error;
+  ModalScript script;
+  script.Message();
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_EQ(script.messages[0].caption, "Generating report");
+  EXPECT_TRUE(script.messages[0].style & wxICON_ERROR);
+  EXPECT_TRUE(script.messages[0].message.Contains(c.message)) << script.messages[0].message;
+  EXPECT_EQ(LastPreparationFailure(), script.messages[0].message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, GenerationFailure,
+    ::testing::Values(
+        FailureCase{"QueryError", "SELECT * FROM missing_table", 120, 256, "no such table: missing_table"},
+        FailureCase{"TimeOut", apptest::SlowSql(), 1, 256, "Report generation timed out."},
+        FailureCase{"MemoryLimit",
+                    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+                    "SELECT x, printf('%0500d', x) AS pad FROM c",
+                    120, 1, "Report data memory limit exceeded."}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A parent with three levels: the grandchild is bound from its own parent,
+// after that parent was bound and prepared.
+TEST_F(GenerationTest, SubreportsArePreparedDepthFirstBoundFromTheirParent) {
+  report->parameters->Add("Year", "2000", "");
+  report->parameters->SetCurrentValue(0, "2024");
+  auto* child = apptest::MakeRowsReport(db, "child").release();
+  child->isSubreport = true;
+  child->parameters->Add("ParentYear", "{??Year}", "");
+  auto* grandchild = apptest::MakeRowsReport(db, "grandchild").release();
+  grandchild->isSubreport = true;
+  grandchild->parameters->Add("Inherited", "{??ParentYear}", "");
+  child->subReports.push_back(grandchild);
+  report->subReports.push_back(nullptr);
+  report->subReports.push_back(child);
+  ModalScript script;
+  ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+  EXPECT_EQ(script.generationDialogs, 3);
+  EXPECT_EQ(child->parameters->GetCurrentValue(0), "2024");
+  EXPECT_EQ(grandchild->parameters->GetCurrentValue(0), "2024");
+  EXPECT_EQ(grandchild->rowCount, 30);
+  EXPECT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+  EXPECT_EQ(script.generationDialogs, 3);
+}
+
+TEST_F(GenerationTest, AFailingSubreportStopsThePreparationAfterOneMessage) {
+  auto* failing = apptest::MakeRowsReport(db, "failing").release();
+  failing->sql = "SELECT nonsense FROM nowhere";
+  auto* later = apptest::MakeRowsReport(db, "later").release();
+  report->subReports = {failing, later};
+  ModalScript script;
+  script.Message();
+  EXPECT_FALSE(EnsureReportDataPrepared(report.get(), frame, false));
+  EXPECT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.generationDialogs, 2);
+  EXPECT_EQ(report->dataValid, 1);
+  EXPECT_EQ(later->dataValid, 0);
+}
+
+TEST_F(GenerationTest, AReportWithoutQueryIsPreparedEmpty) {
+  report->sql.clear();
+  ModalScript script;
+  EXPECT_TRUE(GenerateReportData(report.get(), frame, false));
+  EXPECT_EQ(report->rowCount, 0);
+  EXPECT_FALSE(GenerateReportData(nullptr, frame, false));
+}
+
+TEST_F(GenerationTest, AMissingDatabaseFolderGivesAClearMessage) {
+  report->connectionString = SqliteConnectionString(folder.File("gone/none.db"));
+  ModalScript script;
+  script.Message();
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_FALSE(script.messages[0].message.empty());
+  EXPECT_EQ(script.messages[0].caption, "Generating report");
+}
+
+}  // namespace

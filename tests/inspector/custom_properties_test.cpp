@@ -1,0 +1,291 @@
+// The system's own row kinds: the colour row's choices and texts, the pair
+// row and its children, and the editor rows' text and buttons.
+#include <utility>
+
+#include <wx/button.h>
+#include <wx/colordlg.h>
+#include <wx/odcombo.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+
+#include "inspector/custom_colour_property.h"
+#include "inspector/editor_properties.h"
+#include "inspector/formula_editor_dialog.h"
+#include "inspector/label_editor_dialog.h"
+#include "inspector/property_values.h"
+#include "inspector/size_property.h"
+#include "inspector_fixture.h"
+
+namespace inspectortest {
+namespace {
+
+class CustomPropertiesTest : public InspectorTest {
+ protected:
+  template <class T>
+  T* Add(T* property) {
+    inspector->GetPropertyPage()->Append(property);
+    return property;
+  }
+};
+
+TEST_F(CustomPropertiesTest, ColourChoicesAreTheFixedListWithCustomAndNone) {
+  auto* colour = Add(new CustomColourProperty("Background color", *wxRED));
+  const wxPGChoices& choices = colour->GetChoices();
+  const char* labels[] = {"White", "Black", "Red", "Green", "Blue", "Custom", "None"};
+  ASSERT_EQ(choices.GetCount(), std::size(labels));
+  for (unsigned i = 0; i < choices.GetCount(); ++i) {
+    EXPECT_EQ(choices.GetLabel(i), labels[i]);
+    EXPECT_EQ(choices.GetValue(i), static_cast<int>(i));
+  }
+  EXPECT_EQ(colour->GetCustomColourIndex(), kColourChoiceCustom);
+  EXPECT_EQ(colour->GetName(), "Background color");
+  const wxColour expected[] = {wxColour(255, 255, 255), wxColour(0, 0, 0), wxColour(255, 0, 0), wxColour(0, 255, 0),
+                               wxColour(0, 0, 255)};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(colour->GetColour(i), expected[i]) << i;
+  EXPECT_FALSE(colour->GetColour(kColourChoiceNone).IsOk());
+  EXPECT_FALSE(colour->GetColour(42).IsOk());
+  // "Custom" is white unless the row's own choice is Custom.
+  EXPECT_EQ(colour->GetColour(kColourChoiceCustom), *wxWHITE);
+}
+
+TEST_F(CustomPropertiesTest, ColourTextFollowsTheValue) {
+  struct Case {
+    wxColour colour;
+    int choice;
+    const char* text;
+  };
+  const Case cases[] = {
+      {wxColour(255, 0, 0), 2, "Red"},
+      {wxColour(255, 255, 255), 0, "White"},
+      {wxColour(0, 0, 255), 4, "Blue"},
+      {wxColour(255, 0, 1), kColourChoiceCustom, "(255,0,1)"},
+      {wxColour(), wxNOT_FOUND, ""},
+  };
+  for (const Case& c : cases) {
+    auto* colour = Add(new CustomColourProperty(wxString::Format("c%d", c.choice + 10), c.colour));
+    EXPECT_EQ(colour->GetChoiceSelection(), c.choice) << c.text;
+    EXPECT_EQ(colour->GetValueAsString(), c.text);
+  }
+  auto* custom = Add(new CustomColourProperty("custom", wxColour(255, 0, 1)));
+  EXPECT_EQ(custom->GetColour(kColourChoiceCustom), wxColour(255, 0, 1));
+}
+
+TEST_F(CustomPropertiesTest, ChoosingNoneLeavesNoColourAndAnEmptyText) {
+  auto* colour = Add(new CustomColourProperty("Background color", *wxGREEN));
+  colour->SetChoiceSelection(kColourChoiceNone);
+  EXPECT_FALSE(VariantColour(colour->GetValue()).IsOk());
+  EXPECT_EQ(colour->GetValueAsString(), "");
+  EXPECT_EQ(colour->ColourToString(*wxRED, kColourChoiceNone), "");
+  EXPECT_EQ(colour->ColourToString(*wxRED, 2), "Red");
+}
+
+TEST_F(CustomPropertiesTest, ColourTextReadsBack) {
+  auto* colour = Add(new CustomColourProperty("Background color", *wxWHITE));
+  for (const char* text : {"Red", "(1,2,3)", "Black"}) {
+    wxVariant value;
+    ASSERT_TRUE(colour->StringToValue(value, text, wxPG_EDITABLE_VALUE)) << text;
+    colour->SetValue(value);
+    EXPECT_EQ(colour->GetValueAsString(), text);
+  }
+  wxVariant untouched;
+  EXPECT_FALSE(colour->StringToValue(untouched, "not a colour", 0));
+}
+
+// Answers the toolkit's colour dialog, with a colour when it is confirmed.
+class AnswerColour : public wxExpectModalBase<wxColourDialog, AnswerColour> {
+ public:
+  AnswerColour(int answer, const wxColour& colour) : answer_(answer), colour_(colour) {}
+
+ protected:
+  int OnInvoked(wxColourDialog* dialog) const override {
+    if (answer_ == wxID_OK) dialog->GetColourData().SetColour(colour_);
+    return answer_;
+  }
+
+ private:
+  int answer_;
+  wxColour colour_;
+};
+
+TEST_F(CustomPropertiesTest, CustomChoiceAsksForTheColourAndCancelKeepsIt) {
+  auto* colour = Add(new CustomColourProperty("Background color", *wxGREEN));
+  colour->SetEditor(wxPGEditor_Choice);
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  // Picks "Custom" in the row's drop-down, as the user does.
+  auto pickCustom = [&] {
+    ASSERT_TRUE(grid->SelectProperty(colour, true));
+    auto* choice = dynamic_cast<wxOwnerDrawnComboBox*>(grid->GetEditorControl());
+    ASSERT_NE(choice, nullptr);
+    choice->SetSelection(kColourChoiceCustom);
+    wxCommandEvent picked(wxEVT_COMBOBOX, choice->GetId());
+    picked.SetEventObject(choice);
+    picked.SetInt(kColourChoiceCustom);
+    choice->ProcessWindowEvent(picked);
+    Pump();
+
+  };
+  wxTEST_DIALOG(pickCustom(), AnswerColour(wxID_CANCEL, wxColour()));
+  EXPECT_EQ(VariantColour(colour->GetValue()), *wxGREEN);
+  EXPECT_EQ(colour->GetValueAsString(), "Green");
+}
+
+TEST_F(CustomPropertiesTest, SizeRowHoldsThePairInTwoChildren) {
+  auto* size = Add(new wxSizeProperty("Position", wxPG_LABEL, wxSize(10, 20), "x", "y"));
+  ASSERT_EQ(size->GetChildCount(), 2u);
+  EXPECT_EQ(size->Item(0)->GetLabel(), "x");
+  EXPECT_EQ(size->Item(1)->GetLabel(), "y");
+  EXPECT_EQ(size->Item(0)->GetValue().GetLong(), 10);
+  EXPECT_EQ(size->Item(1)->GetValue().GetLong(), 20);
+
+  wxVariant pair = SizeToVariant(wxSize(10, 20));
+  wxVariant forty(40L);
+  EXPECT_EQ(SizeFromVariant(size->ChildChanged(pair, 0, forty)), wxSize(40, 20));
+  EXPECT_EQ(SizeFromVariant(size->ChildChanged(pair, 1, forty)), wxSize(10, 40));
+  EXPECT_EQ(SizeFromVariant(size->ChildChanged(pair, 2, forty)), wxSize(10, 20));
+
+  // A child edited through the grid changes the pair.
+  ASSERT_TRUE(inspector->GetManager()->GetGrid()->ChangePropertyValue(size->Item(0), wxVariant(40L)));
+  EXPECT_EQ(SizeFromVariant(size->GetValue()), wxSize(40, 20));
+  size->SetValue(SizeToVariant(wxSize(-3, 7)));
+  size->RefreshChildren();
+  EXPECT_EQ(size->Item(0)->GetValue().GetLong(), -3);
+  EXPECT_EQ(size->Item(1)->GetValue().GetLong(), 7);
+}
+
+TEST_F(CustomPropertiesTest, SizeRowIsRegisteredWithTheToolkit) {
+  wxClassInfo* info = wxClassInfo::FindClass("wxSizeProperty");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxPGProperty)));
+  std::unique_ptr<wxObject> made(info->CreateObject());
+  auto* size = dynamic_cast<wxSizeProperty*>(made.get());
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(SizeFromVariant(size->GetValue()), wxSize(0, 0));
+}
+
+TEST_F(CustomPropertiesTest, EditorRowsKeepTheirTextAcrossLineBreaks) {
+  Quorvel* owner = report.get();
+  wxPGProperty* rows[] = {Add(new PropertyGridLabelEditor("Value", wxPG_LABEL, "first\nsecond")),
+                          Add(new PropertyGridFormulaEditor("Formula", wxPG_LABEL, "first\nsecond", owner)),
+                          Add(new PropertyGridImageEditor("Image file", wxPG_LABEL, "first\nsecond"))};
+  for (wxPGProperty* row : rows) {
+    const wxString shown = row->GetValueAsString();
+    wxVariant back;
+    ASSERT_TRUE(row->StringToValue(back, shown, 0));
+    EXPECT_EQ(back.GetString(), "first\nsecond");
+  }
+  EXPECT_EQ(static_cast<PropertyGridFormulaEditor*>(rows[1])->GetReport(), owner);
+}
+
+// The button actions, opened as the grid opens them.
+class OpenLabel : public PropertyGridLabelEditor {
+ public:
+  using PropertyGridLabelEditor::DisplayEditorDialog;
+  using PropertyGridLabelEditor::PropertyGridLabelEditor;
+};
+
+class OpenFormula : public PropertyGridFormulaEditor {
+ public:
+  using PropertyGridFormulaEditor::DisplayEditorDialog;
+  using PropertyGridFormulaEditor::PropertyGridFormulaEditor;
+};
+
+// Types into the label editor and presses one of its buttons.
+class PressLabelButton : public wxExpectModalBase<LabelEditorDialog, PressLabelButton> {
+ public:
+  PressLabelButton(long buttonId, wxString typed, wxString* shown)
+      : buttonId_(buttonId), typed_(std::move(typed)), shown_(shown) {}
+
+ protected:
+  int OnInvoked(LabelEditorDialog* dialog) const override {
+    *shown_ = dialog->GetText();
+    dialog->GetTextCtrl()->SetValue(typed_);
+    auto* button = wxDynamicCast(dialog->FindWindow(buttonId_), wxButton);
+    if (button == nullptr) return wxID_ABORT;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return dialog->GetReturnCode();
+  }
+
+ private:
+  long buttonId_;
+  wxString typed_;
+  wxString* shown_;
+};
+
+TEST_F(CustomPropertiesTest, LabelRowTakesTheTextOnlyFromSave) {
+  auto* row = Add(new OpenLabel("Value", wxPG_LABEL, "one\ntwo"));
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  wxString shown;
+  wxVariant value = row->GetValue();
+  bool changed = true;
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                PressLabelButton(LabelEditorDialog::ID_BTN_CLOSE, "typed but closed", &shown));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(shown, "one\ntwo");
+  EXPECT_EQ(value.GetString(), "one\ntwo");
+
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, "three\nfour", &shown));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value.GetString(), "three\nfour");
+
+  wxVariant empty{wxString()};
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, empty),
+                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, "", &shown));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(empty.GetString(), "");
+}
+
+// Reads what the formula editor shows, optionally types a new text, and
+// ends it with the answer.
+class AnswerFormula : public wxExpectModalBase<FormulaEditorDialog, AnswerFormula> {
+ public:
+  AnswerFormula(int answer, wxString* shown, wxSize* size, Quorvel** report, wxString typed = wxString())
+      : answer_(answer), shown_(shown), size_(size), report_(report), typed_(std::move(typed)) {}
+
+ protected:
+  int OnInvoked(FormulaEditorDialog* dialog) const override {
+    *shown_ = dialog->GetEditor()->GetText();
+    *size_ = dialog->GetSize();
+    *report_ = dialog->GetReport();
+    if (!typed_.empty()) dialog->GetEditor()->SetText(typed_);
+    return answer_;
+  }
+
+ private:
+  int answer_;
+  wxString* shown_;
+  wxSize* size_;
+  Quorvel** report_;
+  wxString typed_;
+};
+
+TEST_F(CustomPropertiesTest, FormulaRowOpensTheFormulaEditorAndKeepsTheFormulaUnlessSaved) {
+  auto* row = Add(new OpenFormula("Formula", wxPG_LABEL, "return 1", report.get()));
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  wxVariant value = row->GetValue();
+  wxString shown;
+  wxSize size;
+  Quorvel* shownReport = nullptr;
+  bool changed = true;
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_CANCEL, &shown, &size, &shownReport, "return 99"));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), "return 1");
+  EXPECT_EQ(shown, "return 1");
+  EXPECT_EQ(size, wxSize(920, 620));
+  EXPECT_EQ(shownReport, report.get());
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_OK, &shown, &size, &shownReport));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value.GetString(), "return 1");
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_OK, &shown, &size, &shownReport, "return 2\nend"));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value.GetString(), "return 2\nend");
+}
+
+}  // namespace
+}  // namespace inspectortest
