@@ -11,6 +11,7 @@ pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 # The toolkit draws bitmaps through cairo on GTK 3; PDF export reads their surfaces.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
 find_path(SYBDB_INCLUDE_DIR sybdb.h REQUIRED)
 find_library(SYBDB_LIBRARY sybdb REQUIRED)

@@ -13,6 +13,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev libsqlite3-dev libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
   zlib1g-dev libpng-dev libcairo2-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core python3
+  libsecret-1-dev
 )
 
 # The test suite: GoogleTest, the private X server, the checkers, the database
@@ -22,6 +23,7 @@ TEST_PACKAGES=(
   xvfb xauth zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript
   postgresql mariadb-server mariadb-client python3 locales xdotool openssl
   clang-14 libclang-rt-14-dev
+  gnome-keyring dbus-daemon dbus-bin
 )
 
 wanted=("${PACKAGES[@]}")

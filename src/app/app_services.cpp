@@ -13,6 +13,7 @@
 #include <wx/log.h>
 
 #include "db/connection_info.h"
+#include "db/remembered_password.h"
 #include "model/quorvel.h"
 
 namespace {
@@ -91,9 +92,9 @@ wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassw
   DbConnectionInfo copy = info;
   copy.password.clear();
   if (rememberPassword && !info.password.empty()) {
-    // No protected credential store exists in this build; the password is
-    // therefore not kept anywhere, and the user has to type it again.
-    wxLogWarning(_("The password cannot be remembered: no credential store is available."));
+    wxString error;
+    if (!RememberPassword(info, &error))
+      wxLogWarning(_("The password could not be remembered: %s"), error);
   }
   return BuildConnectionString(copy);
 }

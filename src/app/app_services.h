@@ -39,7 +39,8 @@ wxString LoadLastWorkingConnectionString(const wxString& serverType);
 // server type; anything else is ignored.
 void SaveLastWorkingConnectionString(const wxString& text);
 
-// The connection text of a chosen description, always without its password.
+// The connection text of a chosen description, always without its password;
+// with rememberPassword the password goes to the credential store instead.
 wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassword);
 
 // Sets the connection on the report and on each of its direct subreports

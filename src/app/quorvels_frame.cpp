@@ -443,14 +443,9 @@ void QuorvelsFrame::ReportNotBuilt(const wxString& caption) {
               wxOK | wxICON_WARNING);
 }
 
-void QuorvelsFrame::OnDatabaseConnection(wxCommandEvent&) {
-  ReportNotBuilt(_("Report database connection"));
-}
-void QuorvelsFrame::OnSqlEditor(wxCommandEvent&) { ReportNotBuilt(_("Report SQL editor")); }
 void QuorvelsFrame::OnCheckReport(wxCommandEvent&) { ReportNotBuilt(_("Check report")); }
 void QuorvelsFrame::OnDataPreview(wxCommandEvent&) { ReportNotBuilt(_("Data preview")); }
 void QuorvelsFrame::OnQuit(wxCommandEvent&) { Close(false); }
-void QuorvelsFrame::OnAbout(wxCommandEvent&) { ReportNotBuilt(_("About")); }
 
 void QuorvelsFrame::OnToggleDebugLog(wxCommandEvent& event) {
   const bool on = event.IsChecked();

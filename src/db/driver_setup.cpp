@@ -3,6 +3,7 @@
 #include "db/driver_factories.h"
 #include "db/driver_registry.h"
 #include "db/error_text.h"
+#include "db/remembered_password.h"
 
 void EnsureDriversRegistered() {
   // call_once instead of a plain flag: the parser calls this from worker threads too.
@@ -34,6 +35,9 @@ bool OpenConnection(const wxString& connectionString, std::shared_ptr<IDbConnect
   EnsureDriversRegistered();
   DbConnectionInfo parsed;
   if (!ParseConnectionString(connectionString, &parsed, error)) return false;
+  // A store that cannot be asked is no reason to give up: the server says
+  // whether it needs the password.
+  FillRememberedPassword(&parsed);
   IDatabaseDriver* driver = FindDriver(parsed.driver);
   if (!driver) return SetErrorText(error, "Database driver is not available in this build.");
   std::shared_ptr<IDbConnection> created = driver->CreateConnection();

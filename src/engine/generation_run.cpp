@@ -14,6 +14,7 @@
 #include "db/connect_deadline.h"
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
+#include "db/remembered_password.h"
 #include "base/text_fold.h"
 #include "base/utf8_text.h"
 #include "engine/calculated_columns.h"
@@ -223,6 +224,7 @@ bool FillRun::RunQuery(const wxString& filteredSql, const wxString& serverType, 
     *ended = control->IsCancelled() ? FinishCancelled() : FailScrubbed(parseError);
     return false;
   }
+  FillRememberedPassword(&info);
   password = info.password;
   // The watchdog's cancel ends a login at the report's bound; the driver's
   // own bound stands a second past it, in case that cancel came just before

@@ -8,6 +8,8 @@
 #include <wx/image.h>
 
 #include "app/app_services.h"
+#include "db/remembered_password.h"
+#include "support/credential_store_double.h"
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
 #include "model/quorvel.h"
@@ -149,8 +151,9 @@ TEST_F(LastConnectionTest, InvalidTextsAreNeitherSavedNorRead) {
   EXPECT_EQ(LoadLastWorkingConnectionString(""), "");
 }
 
-TEST(FormatConnectionString, NeverCarriesThePassword) {
+TEST(FormatConnectionString, NeverCarriesThePasswordAndRemembersItOnlyWhenAsked) {
   EnsureDriversRegistered();
+  testsupport::ScopedMemoryCredentialStore store;
   DbConnectionInfo info;
   info.driver = GetDriverNames().front();
   info.server = "db.example";
@@ -163,6 +166,10 @@ TEST(FormatConnectionString, NeverCarriesThePassword) {
     ASSERT_TRUE(ParseConnectionString(text, &parsed, nullptr)) << text;
     EXPECT_EQ(parsed.user, "reporter");
     EXPECT_TRUE(parsed.password.empty());
+    EXPECT_EQ(store->secrets.size(), remember ? 1u : 0u);
+    // The text found again leads to the remembered password.
+    ASSERT_TRUE(FillRememberedPassword(&parsed));
+    EXPECT_EQ(parsed.password, remember ? "s3cret-Pw" : "");
   }
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
+#include "app/sql_editor_page.h"
 #include "base/debug_log.h"
 #include "platform/settings_store_location.h"
 #include "support/glib_log_capture.h"
@@ -626,14 +627,24 @@ TEST_F(FrameTest, DebugSwitchSetsTheFlagAndTellsTheStatusBar) {
 
 TEST_F(FrameTest, SharedCommandRunsItsHandlerOnceFromMenuAndTool) {
   OpenFrame();
+  int asked = 0;
+  SetConnectionChooser([&](wxWindow*, const DbConnectionInfo*, const wxString&, DbConnectionInfo*, bool*) {
+    ++asked;
+    return false;
+  });
+  // Without a report the connection command does nothing at all.
   SendCommand(frame_, qvid::DatabaseConnection);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].caption, "Report database connection");
+  EXPECT_EQ(asked, 0);
+  frame_->NewReport();
+  SendCommand(frame_, qvid::DatabaseConnection);
+  EXPECT_EQ(asked, 1);
   SendCommand(frame_->GetMainToolBar(), qvid::DatabaseConnection);
-  EXPECT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(asked, 2);
+  SetConnectionChooser(nullptr);
+  EXPECT_TRUE(messages_.empty());
+  const size_t tabs = frame_->GetNotebook()->GetPageCount();
   SendCommand(frame_->GetMainToolBar(), qvid::SqlEditor);
-  ASSERT_EQ(messages_.size(), 3u);
-  EXPECT_EQ(messages_[2].caption, "Report SQL editor");
+  EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), tabs + 1);
 }
 
 TEST_F(FrameTest, EditAlignAndZoomDoNothingWithoutADesignPage) {

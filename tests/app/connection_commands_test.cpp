@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/aui/auibook.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dialog.h>
+#include <wx/ffile.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/tokenzr.h>
+
+#include "app/about_box.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "app/app_services.h"
+#include "app/command_ids.h"
+#include "app/quorvels_frame.h"
+#include "app/sql_editor_page.h"
+#include "db/driver_registry.h"
+#include "db/remembered_password.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "model/report_writer.h"
+#include "platform/credential_store.h"
+#include "platform/settings_store_location.h"
+#include "support/credential_store_double.h"
+#include "support/db_test_server.h"
+#include "support/report_fixture.h"
+#include "support/test_locale.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  wxFFile file(wxString::FromUTF8(path), "rb");
+  std::string bytes;
+  if (file.IsOpened()) {
+    bytes.resize(static_cast<size_t>(file.Length()));
+    if (!bytes.empty()) file.Read(bytes.data(), bytes.size());
+  }
+  return bytes;
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settingsPath_ = dir_.File("quorvels.conf");
+    settings_ = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(settingsPath_));
+    QuorvelsFrame::SetMessageBoxHandler([this](const wxString& m, const wxString& c, long) {
+      boxes_.push_back(m + " | " + c);
+      return wxOK;
+    });
+    SetSqlPageMessageBox([](const wxString&, const wxString&, long) { return wxOK; });
+    SetConnectionChooser([this](wxWindow*, const DbConnectionInfo* prefill, const wxString& type,
+                                DbConnectionInfo* chosen, bool* remember) {
+      prefill_ = prefill ? std::optional<DbConnectionInfo>(*prefill) : std::nullopt;
+      chooserType_ = type;
+      if (!chosen_) return false;
+      *chosen = *chosen_;
+      *remember = remember_;
+      return true;
+    });
+    frame_ = new QuorvelsFrame();
+    frame_->Show();
+  }
+  void TearDown() override {
+    SetConnectionChooser(nullptr);
+    SetSqlPageMessageBox(nullptr);
+    frame_->Destroy();
+    wxTheApp->ProcessIdle();
+    QuorvelsFrame::SetMessageBoxHandler(nullptr);
+    settings_.reset();
+    testsupport::UseTestLocale();
+  }
+
+  // A saved report with a details section, opened in the frame.
+  Quorvel* OpenSavedReport(const std::string& file, const wxString& connection) {
+    Quorvel report("Sales");
+    report.sections.push_back(
+        new QuorvelSection("Details", 80, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
+    if (!connection.empty()) report.SetConnectionString(connection);
+    wxString error;
+    EXPECT_TRUE(SaveReportJson(wxString::FromUTF8(dir_.File(file)), &report, &error)) << error;
+    frame_->OpenReport(wxString::FromUTF8(dir_.File(file)));
+    MyScrolledWindow* page = frame_->GetCurrentDesignPage();
+    return page && page->canvas ? page->canvas->report : nullptr;
+  }
+  wxWindow* CurrentPage() {
+    const int selection = frame_->GetNotebook()->GetSelection();
+    return selection == wxNOT_FOUND ? nullptr : frame_->GetNotebook()->GetPage(static_cast<size_t>(selection));
+  }
+  void SendCommand(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(event);
+  }
+  std::string Settings() { return ReadBytes(settingsPath_); }
+
+  TempFolder dir_;
+  std::string settingsPath_;
+  std::unique_ptr<platform::ScopedSettingsFile> settings_;
+  QuorvelsFrame* frame_ = nullptr;
+  std::vector<wxString> boxes_;
+  std::optional<DbConnectionInfo> prefill_;
+  std::optional<DbConnectionInfo> chosen_;
+  wxString chooserType_;
+  bool remember_ = false;
+};
+
+TEST_F(CommandsTest, TheSqlEditorOpensOneTabPerReportAndSavesTheFile) {
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(dir_.File("orders.db"), "CREATE TABLE t(x INTEGER);", &error)) << error;
+  Quorvel* report = OpenSavedReport("orders.json", SqliteConnectionString(dir_.File("orders.db")));
+  ASSERT_NE(report, nullptr);
+  const size_t before = frame_->GetNotebook()->GetPageCount();
+  SendCommand(qvid::SqlEditor);
+  SendCommand(qvid::SqlEditor);
+  ASSERT_EQ(frame_->GetNotebook()->GetPageCount(), before + 1);
+  EXPECT_EQ(frame_->GetNotebook()->GetPageText(before), "SQL - orders");
+  auto* page = dynamic_cast<ReportSqlEditorPage*>(CurrentPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetSelectedDialect(), "SQLite");
+
+  page->GetEditor()->SetText("SELECT x FROM t WHERE x > 41");
+  wxCommandEvent click(wxEVT_BUTTON, page->GetSaveButton()->GetId());
+  click.SetEventObject(page->GetSaveButton());
+  page->GetSaveButton()->ProcessWindowEvent(click);
+  EXPECT_NE(ReadBytes(dir_.File("orders.json")).find("SELECT x FROM t WHERE x > 41"), std::string::npos);
+}
+
+TEST_F(CommandsTest, WithTheSqlPageInFrontTheConnectionIsChosenForItsDialect) {
+  testsupport::ScopedMemoryCredentialStore store;
+  Quorvel* report = OpenSavedReport("dialect.json", "");
+  ASSERT_NE(report, nullptr);
+  const wxString savedPg = "Driver=PostgreSQL (libpq);ServerType=PostgreSQL;Server=saved.example;Port=5432;"
+                           "Database=sales;User ID=app;";
+  SaveLastWorkingConnectionString(savedPg);
+  SendCommand(qvid::SqlEditor);
+  auto* page = dynamic_cast<ReportSqlEditorPage*>(CurrentPage());
+  ASSERT_NE(page, nullptr);
+  page->GetDialectChoice()->SetStringSelection("PostgreSQL");
+  wxCommandEvent choose(wxEVT_CHOICE, page->GetDialectChoice()->GetId());
+  choose.SetEventObject(page->GetDialectChoice());
+  page->GetDialectChoice()->ProcessWindowEvent(choose);
+
+  DbConnectionInfo picked;
+  ASSERT_TRUE(ParseConnectionString(savedPg, &picked));
+  picked.server = "chosen.example";
+  picked.password = "pg-secret";
+  chosen_ = picked;
+  remember_ = true;
+  SendCommand(qvid::DatabaseConnection);
+  EXPECT_EQ(chooserType_, "PostgreSQL");
+  ASSERT_TRUE(prefill_.has_value());
+  EXPECT_EQ(prefill_->server, "saved.example");
+  const wxString stored = report->GetConnectionStringForServerType("PostgreSQL");
+  EXPECT_TRUE(stored.Contains("chosen.example")) << stored;
+  EXPECT_FALSE(stored.Contains("pg-secret"));
+  EXPECT_EQ(ReadBytes(dir_.File("dialect.json")).find("pg-secret"), std::string::npos);
+  EXPECT_EQ(Settings().find("pg-secret"), std::string::npos);
+  ASSERT_EQ(store->secrets.size(), 1u);
+  EXPECT_EQ(store->secrets.begin()->second, "pg-secret");
+}
+
+// Remembered passwords against the private Secret Service and the PostgreSQL test server.
+class RememberTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!testsupport::UseTestKeyring(&why)) GTEST_SKIP() << why;
+    server_ = testsupport::ServerFromEnvironment("QUORVELS_PG", "PostgreSQL (libpq)");
+    if (!server_) GTEST_SKIP() << "QUORVELS_PG_* not set: start the servers with scripts/test.sh";
+    CommandsTest::SetUp();
+  }
+  void TearDown() override {
+    if (!frame_) return;
+    CommandsTest::TearDown();
+    platform::SetCredentialStore(nullptr);
+  }
+  std::optional<DbConnectionInfo> server_;
+};
+
+TEST_F(RememberTest, ATickedPasswordLivesInTheKeyringOnlyAndConnectsLater) {
+  Quorvel* report = OpenSavedReport("remember.json", "");
+  ASSERT_NE(report, nullptr);
+  wxString error;
+  platform::GetCredentialStore().Remove(RememberedPasswordAccount(*server_), &error);
+  chosen_ = *server_;
+  remember_ = true;
+  SendCommand(qvid::DatabaseConnection);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "Report database connection saved. | Database connection");
+
+  const std::string password = server_->password.utf8_string();
+  EXPECT_EQ(ReadBytes(dir_.File("remember.json")).find(password), std::string::npos);
+  EXPECT_EQ(Settings().find(password), std::string::npos);
+  EXPECT_NE(Settings().find("LastWorkingConnectionString"), std::string::npos);
+  wxString secret;
+  ASSERT_TRUE(platform::GetCredentialStore().Lookup(RememberedPasswordAccount(*server_), &secret, &error)) << error;
+  EXPECT_EQ(secret, server_->password);
+
+  // A later run reads the report's text, which has no password, and connects.
+  Quorvel reopened("x");
+  ASSERT_EQ(reopened.LoadFromFile(wxString::FromUTF8(dir_.File("remember.json")), wxString()), 0);
+  EXPECT_EQ(reopened.connectionString.Find(server_->password), wxNOT_FOUND);
+  std::shared_ptr<IDbConnection> connection;
+  EXPECT_TRUE(OpenConnection(reopened.connectionString, &connection, nullptr, &error)) << error;
+}
+
+TEST_F(RememberTest, AnUntickedPasswordIsKeptNowhere) {
+  Quorvel* report = OpenSavedReport("forget.json", "");
+  ASSERT_NE(report, nullptr);
+  wxString error;
+  platform::GetCredentialStore().Remove(RememberedPasswordAccount(*server_), &error);
+  chosen_ = *server_;
+  remember_ = false;
+  SendCommand(qvid::DatabaseConnection);
+  const std::string password = server_->password.utf8_string();
+  EXPECT_EQ(ReadBytes(dir_.File("forget.json")).find(password), std::string::npos);
+  EXPECT_EQ(Settings().find(password), std::string::npos);
+  wxString secret;
+  EXPECT_FALSE(platform::GetCredentialStore().Lookup(RememberedPasswordAccount(*server_), &secret, &error));
+  EXPECT_TRUE(error.empty()) << error;
+}
+
+TEST(AboutDetails, ListsVersionToolkitPlatformAndDrivers) {
+  EnsureDriversRegistered();
+  const std::vector<wxString> drivers = GetDriverNames();
+  ASSERT_EQ(drivers.size(), 5u);
+  const wxString text = BuildAboutDetails(drivers);
+  wxArrayString lines = wxSplit(text, '\n', '\0');
+  ASSERT_EQ(lines.size(), 11u);  // the final line end leaves an empty last entry
+  EXPECT_EQ(lines[0], "Version: 1.0.0.0 (Alpha)");
+  EXPECT_TRUE(lines[1].StartsWith("Build: "));
+  EXPECT_EQ(lines[2], wxString("wxWidgets: ") + wxVERSION_NUM_DOT_STRING);
+  EXPECT_TRUE(lines[3].StartsWith("Platform: Linux")) << lines[3];
+  EXPECT_EQ(lines[4], "Database drivers:");
+  for (size_t i = 0; i < drivers.size(); ++i) EXPECT_EQ(lines[5 + i], "    " + drivers[i]);
+  EXPECT_TRUE(lines[10].empty());
+
+  EXPECT_TRUE(BuildAboutDetails({}).EndsWith("Database drivers:\n    none"));
+}
+
+TEST(AboutBox, CopyDetailsPutsTheShownTextOnTheClipboard) {
+  const wxString details = BuildAboutDetails({"SQLite (sqlite3)"});
+  wxDialog* dialog = CreateAboutDialog(nullptr, details);
+  auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("text"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetValue(), details);
+  auto* copy = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_COPY));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetLabel(), "Copy details");
+  wxCommandEvent click(wxEVT_BUTTON, wxID_COPY);
+  click.SetEventObject(copy);
+  copy->ProcessWindowEvent(click);
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTextDataObject data;
+  EXPECT_TRUE(wxTheClipboard->GetData(data));
+  wxTheClipboard->Close();
+  EXPECT_EQ(data.GetText(), details);
+  dialog->Destroy();
+}
+
+}  // namespace
