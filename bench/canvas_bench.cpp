@@ -49,8 +49,6 @@ class NoHost : public DesignHost {
   void ShowSubreportProperties(DragShape*) override {}
   void ShowSectionProperties(QuorvelSection*) override {}
   void ShowElementProperties(DragShape*) override {}
-  void ShowReportProperties() override {}
-  void ShowSubreportProperties(DragShape*) override {}
   void ShowCursorPosition(int, int) override {}
   void ShowObjectSize(int, int) override {}
   void OpenReportTab(Quorvel*) override {}

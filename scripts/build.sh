@@ -15,10 +15,11 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 if [ ! -f "$build/build.ninja" ]; then
   tests=ON
   [ "$program_only" -eq 0 ] || tests=OFF
+  # The test build compiles the benchmarks too, so a change that breaks one fails CI.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORVELS_BUILD_TESTS=$tests "$@"
-elif [ "$program_only" -eq 0 ] && grep -q '^QUORVELS_BUILD_TESTS:BOOL=OFF' "$build/CMakeCache.txt"; then
-  cmake -S "$root" -B "$build" -DQUORVELS_BUILD_TESTS=ON "$@"
+    -DQUORVELS_BUILD_TESTS=$tests -DQUORVELS_BUILD_BENCH=$tests "$@"
+elif [ "$program_only" -eq 0 ] && ! grep -q '^QUORVELS_BUILD_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -DQUORVELS_BUILD_TESTS=ON -DQUORVELS_BUILD_BENCH=ON "$@"
 fi
 if [ "$program_only" -eq 1 ]; then
   cmake --build "$build" --parallel "$(nproc)" --target quorvels example_data
