@@ -57,6 +57,12 @@ void TitleUpwards(wxDC& dc, const wxRect& plot, const wxString& title, std::int3
 
 }  // namespace
 
+std::int32_t WidestTickLabel(wxDC& dc, const wxString& format, double min, double max) {
+  std::int32_t widest = 0;
+  for (double tick : AxisTicks(min, max)) widest = std::max(widest, dc.GetTextExtent(FormatLikeSample(format, tick)).x);
+  return widest;
+}
+
 void DrawAxes(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, const PreparedData& data,
               double min, double max) {
   LeftAndBottomLines(dc, plot, definition);
@@ -77,7 +83,10 @@ void DrawAxes(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, c
     }
   }
   TitleUnder(dc, plot, definition.categoryAxis.title);
-  TitleUpwards(dc, plot, definition.valueAxis.title, plot.x - 48);
+  if (!definition.valueAxis.title.empty()) {
+    const std::int32_t widest = WidestTickLabel(dc, definition.valueAxis.format, min, max);
+    TitleUpwards(dc, plot, definition.valueAxis.title, plot.x - ValueTitleOffset(widest, dc.GetCharHeight()));
+  }
 }
 
 void DrawBarAxes(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, const PreparedData& data,
@@ -121,7 +130,9 @@ void DrawSecondaryAxis(wxDC& dc, const wxRect& plot, const ChartDefinition& defi
   if (!title.empty()) {
     const wxString shown = EllipsizeText(title, std::max(plot.height, 30), dc);
     const std::int32_t tw = dc.GetTextExtent(shown).x;
-    dc.DrawRotatedText(shown, plot.x + plot.width + 41, plot.y + (plot.height - tw) / 2, 270);
+    const std::int32_t offset =
+        SecondaryTitleOffset(WidestTickLabel(dc, definition.secondaryValueAxis.format, min, max), dc.GetCharHeight());
+    dc.DrawRotatedText(shown, plot.x + plot.width + offset, plot.y + (plot.height - tw) / 2, 270);
   }
 }
 
@@ -134,7 +145,10 @@ void DrawScatterAxes(wxDC& dc, const wxRect& plot, const ChartDefinition& defini
     CentredUnder(dc, FormatLikeSample(definition.categoryAxis.format, tick), ValueToX(plot, tick, xMin, xMax),
                  Bottom(plot) + 4);
   TitleUnder(dc, plot, definition.categoryAxis.title);
-  TitleUpwards(dc, plot, definition.valueAxis.title, plot.x - 48);
+  if (!definition.valueAxis.title.empty()) {
+    const std::int32_t widest = WidestTickLabel(dc, definition.valueAxis.format, yMin, yMax);
+    TitleUpwards(dc, plot, definition.valueAxis.title, plot.x - ValueTitleOffset(widest, dc.GetCharHeight()));
+  }
 }
 
 }  // namespace reportchart

@@ -2,6 +2,8 @@
 // Axis lines, ticks, grid, tick and category labels and axis titles. They
 // use the context's current font.
 
+#include <cstdint>
+
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
 
@@ -9,6 +11,10 @@
 #include "model/prepared_chart_types.h"
 
 namespace reportchart {
+
+// The width of the widest tick label of min..max in format, in the
+// context's current font.
+std::int32_t WidestTickLabel(wxDC& dc, const wxString& format, double min, double max);
 
 // Column, Line, Area, Histogram, Combo, Pareto and Waterfall.
 void DrawAxes(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, const PreparedData& data,

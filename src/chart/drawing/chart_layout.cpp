@@ -47,7 +47,40 @@ std::vector<LegendEntry> LegendEntries(const ChartDefinition& definition, const 
   return entries;
 }
 
+// The fixed room beside the plot for the value axis labels, and for the
+// secondary axis labels.
+constexpr std::int32_t kLeftRoom = 54;
+constexpr std::int32_t kSecondaryRoom = 54;
+
+// Room beside the plot that labels up to widest pixels, and a title beyond
+// them, need to stay inside the chart: labels end 5 (left) or start 4
+// (right) pixels from the plot; the titles reach their offset.
+std::int32_t LeftRoomNeeded(const ChartDefinition& definition, const AxisLabelWidths& labels) {
+  if (labels.left <= 0) return 0;
+  const std::int32_t room = labels.left + 5 + 1;
+  return definition.valueAxis.title.empty() ? room
+                                            : std::max(room, ValueTitleOffset(labels.left, labels.textHeight) + 1);
+}
+
+std::int32_t RightRoomNeeded(const ChartDefinition& definition, const AxisLabelWidths& labels) {
+  if (labels.right <= 0) return 0;
+  const std::int32_t room = labels.right + 4 + 1;
+  // A Pareto chart always titles its percentage axis.
+  const bool titled = definition.type == ChartKind::Pareto || !definition.secondaryValueAxis.title.empty();
+  return titled ? std::max(room, SecondaryTitleOffset(labels.right, labels.textHeight) + 1) : room;
+}
+
 }  // namespace
+
+// The title reads upwards from its offset to the right, so it ends a line
+// height further; the secondary one reads downwards and ends at its offset.
+std::int32_t ValueTitleOffset(std::int32_t widest, std::int32_t textHeight) {
+  return widest + 5 + 1 <= kLeftRoom ? 48 : widest + 5 + 2 + textHeight;
+}
+
+std::int32_t SecondaryTitleOffset(std::int32_t widest, std::int32_t textHeight) {
+  return widest + 4 + 1 <= kSecondaryRoom ? 41 : widest + 4 + 2 + textHeight;
+}
 
 bool HasSecondaryAxis(const ChartDefinition& definition) {
   if (definition.type == ChartKind::Pareto) return true;
@@ -55,7 +88,8 @@ bool HasSecondaryAxis(const ChartDefinition& definition) {
                      [](const ChartSeries& s) { return s.visible && s.secondaryAxis; });
 }
 
-ChartLayoutResult ChartLayout(const wxRect& rect, const ChartDefinition& definition, std::size_t entries) {
+ChartLayoutResult ChartLayout(const wxRect& rect, const ChartDefinition& definition, std::size_t entries,
+                              const AxisLabelWidths& labels) {
   ChartLayoutResult result;
   wxRect plot = rect;
   result.titleHeight = definition.title.empty() ? 0 : kTitleBandHeight;
@@ -110,12 +144,22 @@ ChartLayoutResult ChartLayout(const wxRect& rect, const ChartDefinition& definit
       plot.width -= 82;
       plot.height -= 34;
       break;
-    default:
+    default: {
+      const std::int32_t left = kLeftRoom;
+      const std::int32_t right = HasSecondaryAxis(definition) ? kSecondaryRoom : 10;
       plot.y += 8;
-      plot.x += 54;
+      plot.x += left;
       plot.height -= 42;
-      plot.width -= HasSecondaryAxis(definition) ? 108 : 64;
+      plot.width -= left + right;
+      // Wider labels take more room, as long as a pixel of plot is left.
+      std::int32_t moreLeft = std::max(LeftRoomNeeded(definition, labels) - left, 0);
+      std::int32_t moreRight = std::max(RightRoomNeeded(definition, labels) - right, 0);
+      moreLeft = std::min(moreLeft, std::max(plot.width - 1, 0));
+      moreRight = std::min(moreRight, std::max(plot.width - 1 - moreLeft, 0));
+      plot.x += moreLeft;
+      plot.width -= moreLeft + moreRight;
       break;
+    }
   }
   if (plot.width <= 0) plot.width = 1;
   if (plot.height <= 0) plot.height = 1;

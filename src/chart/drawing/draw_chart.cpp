@@ -24,6 +24,9 @@ namespace reportchart {
 
 namespace {
 
+// The Pareto chart's cumulative share axis, 0 to 100.
+constexpr const char* kParetoPercentFormat = "0";
+
 // An anti-aliased context over the given one, or null when the toolkit
 // cannot make one for it (a context without a cairo surface, such as the
 // PostScript printer's).
@@ -81,9 +84,46 @@ void PaintCombo(wxDC& dc, const wxRect& plot, const ChartDefinition& chart, cons
   paintSingle(ChartSeriesRender::Line);
 }
 
+// The widest tick labels of the value axes beside the plot, over the same
+// ranges the axes below are drawn with.
+AxisLabelWidths MeasureAxisLabels(wxDC& dc, const ChartDefinition& chart, const PreparedData& data) {
+  AxisLabelWidths widths;
+  widths.textHeight = dc.GetCharHeight();
+  double min = 0.0, max = 1.0;
+  switch (chart.type) {
+    case ChartKind::Sparkline:
+    case ChartKind::Pie:
+    case ChartKind::Doughnut:
+    case ChartKind::Bar:
+      return widths;
+    case ChartKind::Scatter:
+    case ChartKind::Combo:
+    case ChartKind::Pareto:
+      AxisRange(chart, data, false, min, max);
+      break;
+    case ChartKind::Waterfall:
+      WaterfallRange(chart, data, min, max);
+      break;
+    default:
+      ValueRange(chart, data, min, max);
+      WidenByTargetLines(chart, min, max);
+      break;
+  }
+  widths.left = WidestTickLabel(dc, chart.valueAxis.format, min, max);
+  if (chart.type == ChartKind::Combo && UsesSecondaryAxis(chart, data)) {
+    double secondaryMin = 0.0, secondaryMax = 1.0;
+    AxisRange(chart, data, true, secondaryMin, secondaryMax);
+    widths.right = WidestTickLabel(dc, chart.secondaryValueAxis.format, secondaryMin, secondaryMax);
+  } else if (chart.type == ChartKind::Pareto) {
+    widths.right = WidestTickLabel(dc, kParetoPercentFormat, 0.0, 100.0);
+  }
+  return widths;
+}
+
 void DrawPlot(wxDC& dc, const wxRect& rect, const ChartDefinition& chart, const PreparedData& data) {
   const bool pie = chart.type == ChartKind::Pie || chart.type == ChartKind::Doughnut;
-  const ChartLayoutResult layout = ChartLayout(rect, chart, pie ? data.categories.size() : data.seriesNames.size());
+  const ChartLayoutResult layout = ChartLayout(rect, chart, pie ? data.categories.size() : data.seriesNames.size(),
+                                               MeasureAxisLabels(dc, chart, data));
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(chart.plotBackgroundColor, wxBRUSHSTYLE_SOLID));
   dc.DrawRectangle(layout.plot);
@@ -124,7 +164,7 @@ void DrawPlot(wxDC& dc, const wxRect& rect, const ChartDefinition& chart, const 
       AxisRange(chart, data, false, min, max);
       DrawAxes(dc, plot, chart, data, min, max);
       ChartDefinition percent(chart);
-      percent.secondaryValueAxis.format = "0";
+      percent.secondaryValueAxis.format = kParetoPercentFormat;
       if (percent.secondaryValueAxis.title.empty()) percent.secondaryValueAxis.title = "Cumulative %";
       DrawSecondaryAxis(dc, plot, percent, 0.0, 100.0);
       PaintPareto(dc, plot, chart, data, min, max);

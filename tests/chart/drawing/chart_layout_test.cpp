@@ -1,5 +1,7 @@
 #include "chart/drawing/chart_layout.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "chart/drawing/sample_data.h"
@@ -76,6 +78,47 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PlotMarginTest,
                                            MarginCase{WithSecondarySeries(), {54, 8, 292, 258}},
                                            MarginCase{Kind(ChartKind::Doughnut), {8, 8, 384, 284}},
                                            MarginCase{Kind(ChartKind::Sparkline), {5, 5, 390, 290}}));
+
+ChartDefinition Titled(std::int32_t type) {
+  ChartDefinition d = Kind(type);
+  d.valueAxis.title = "Amount";
+  return d;
+}
+
+struct LabelRoomCase {
+  const char* name;
+  ChartDefinition definition;
+  AxisLabelWidths labels;
+  wxRect plot;
+};
+
+class LabelRoomTest : public ::testing::TestWithParam<LabelRoomCase> {};
+
+TEST_P(LabelRoomTest, WidensOnlyForLabelsThatDoNotFit) {
+  EXPECT_EQ(ChartLayout(wxRect(0, 0, 400, 300), GetParam().definition, 1, GetParam().labels).plot, GetParam().plot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, LabelRoomTest,
+    ::testing::Values(
+        // Labels and gap of 5 plus one pixel inside the chart's edge.
+        LabelRoomCase{"FitsExactly", Kind(ChartKind::Column), {48, 0}, {54, 8, 336, 258}},
+        LabelRoomCase{"WiderLeft", Kind(ChartKind::Column), {60, 0}, {66, 8, 324, 258}},
+        // The title keeps its place while the labels fit, else moves clear
+        // of them: labels, 2 pixels and a line of text.
+        LabelRoomCase{"TitleFits", Titled(ChartKind::Column), {48, 0, 16}, {54, 8, 336, 258}},
+        LabelRoomCase{"TitleMoves", Titled(ChartKind::Column), {60, 0, 16}, {84, 8, 306, 258}},
+        LabelRoomCase{"ScatterToo", Kind(ChartKind::Scatter), {70, 0}, {76, 8, 314, 258}},
+        LabelRoomCase{"SecondaryFits", WithSecondarySeries(), {20, 49}, {54, 8, 292, 258}},
+        LabelRoomCase{"WiderRight", WithSecondarySeries(), {20, 60}, {54, 8, 281, 258}},
+        // Pareto's percentage axis always has a title.
+        LabelRoomCase{"ParetoTitleFits", Kind(ChartKind::Pareto), {0, 49, 16}, {54, 8, 292, 258}},
+        LabelRoomCase{"ParetoTitleMoves", Kind(ChartKind::Pareto), {0, 60, 16}, {54, 8, 263, 258}},
+        // A secondary target line alone draws the axis beside the small margin.
+        LabelRoomCase{"RightWithoutSecondarySeries", Kind(ChartKind::Combo), {0, 30}, {54, 8, 311, 258}},
+        LabelRoomCase{"BarKeepsItsRoom", Kind(ChartKind::Bar), {200, 200}, {72, 8, 318, 266}},
+        LabelRoomCase{"PlotKeepsOnePixel", WithSecondarySeries(), {1000, 1000}, {345, 8, 1, 258}}),
+    [](const ::testing::TestParamInfo<LabelRoomCase>& info) { return std::string(info.param.name); });
 
 TEST(ChartLayout, TinyChartsKeepAPlotOfOnePixel) {
   const ChartLayoutResult bar = ChartLayout(wxRect(0, 0, 30, 20), Kind(ChartKind::Bar, ChartLegendPosition::Bottom), 3);

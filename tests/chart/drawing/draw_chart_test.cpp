@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/prntbase.h>
 
+#include "chart/drawing/chart_axes.h"
 #include "chart/drawing/chart_layout.h"
 #include "chart/drawing/chart_scales.h"
 #include "chart/drawing/sample_data.h"
@@ -544,6 +546,125 @@ TEST(DrawChart, DrawsOnlyInsideItsRectangle) {
   EXPECT_EQ(InkInside(image, wxRect(250, 0, 150, 300)), 0);
   EXPECT_EQ(InkInside(image, wxRect(0, 190, 400, 110)), 0);
   EXPECT_EQ(PixelAt(image, 52, 42), (Rgb{200, 200, 255}));
+}
+
+// The first and last column with ink inside the rectangle, or -1, -1.
+std::pair<int, int> InkColumns(const wxImage& image, const wxRect& rect) {
+  int first = -1, last = -1;
+  for (int x = rect.x; x < rect.x + rect.width; ++x)
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+      if (!IsWhite(image, x, y)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+// A column inked from top + 40 to bottom - 60 of the chart: a vertical axis line.
+bool IsAxisColumn(const wxImage& image, const wxRect& chart, int x) {
+  for (int y = chart.y + 40; y < chart.y + chart.height - 60; ++y)
+    if (IsWhite(image, x, y)) return false;
+  return true;
+}
+
+// The width of the widest tick label as the chart's font (10 points at
+// this height) writes it.
+int WidestLabel(const wxString& format, double min, double max) {
+  Canvas canvas(10, 10);
+  canvas.dc().SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  return WidestTickLabel(canvas.dc(), format, min, max);
+}
+
+ChartDefinition Borderless(ChartDefinition d) {
+  d.borderWidth = 0;
+  d.backgroundColor = *wxWHITE;
+  d.plotBackgroundColor = *wxWHITE;
+  return d;
+}
+
+// A column with no ink from the chart's top to its bottom.
+bool IsBlankColumn(const wxImage& image, const wxRect& chart, int x) {
+  return InkInside(image, wxRect(x, chart.y, 1, chart.height)) == 0;
+}
+
+bool AnyBlankColumn(const wxImage& image, const wxRect& chart, int from, int to) {
+  for (int x = from; x < to; ++x)
+    if (IsBlankColumn(image, chart, x)) return true;
+  return false;
+}
+
+TEST(DrawChart, WideValueLabelsStayWhollyInsideTheChart) {
+  const wxRect chart(20, 10, 360, 280);
+  const int widest = WidestLabel("1.00", 0.0, 1800000.0);
+  for (const char* title : {"", "Amount"}) {
+    SCOPED_TRACE(title);
+    ChartDefinition d = Borderless(Chart(ChartKind::Column));
+    d.valueAxis.format = "1.00";
+    d.valueAxis.title = title;
+    const wxImage image = Draw(d, Data({{1200000}, {1500000}, {1800000}}), chart);
+    const int middle = chart.y + chart.height / 2;
+    int bars = chart.x;
+    while (bars < chart.x + chart.width && PixelAt(image, bars, middle) != kFirst) ++bars;
+    int axis = bars;
+    while (axis > chart.x && !IsAxisColumn(image, chart, axis)) --axis;
+    ASSERT_GT(axis, chart.x);
+    const auto [left, right] = InkColumns(image, wxRect(chart.x, chart.y, axis - chart.x, chart.height));
+    ASSERT_GE(left, 0);
+    EXPECT_GE(left, chart.x + 1);
+    EXPECT_LT(right, axis);
+    EXPECT_GT(bars, axis);
+    // Not cut: the widest label's ink spans its width, ending 5 pixels
+    // left of the axis; a title stands apart from it.
+    EXPECT_GE(axis - 5 - left, widest - 3);
+    if (*title) {
+      EXPECT_TRUE(AnyBlankColumn(image, chart, left + 1, axis - 5 - widest));
+    }
+  }
+}
+
+TEST(DrawChart, WideSecondaryLabelsStayWhollyInsideTheChart) {
+  const wxRect chart(20, 10, 360, 280);
+  const int end = chart.x + chart.width;
+  const int widest = WidestLabel("1.00", 0.0, 1800000.0);
+  for (const char* title : {"", "Share"}) {
+    SCOPED_TRACE(title);
+    ChartDefinition d = Borderless(Chart(ChartKind::Combo, 2));
+    d.series[1].secondaryAxis = true;
+    d.secondaryValueAxis.format = "1.00";
+    d.secondaryValueAxis.title = title;
+    const wxImage image = Draw(d, Data({{10, 1200000}, {20, 1800000}}, 2), chart);
+    int axis = end - 1;
+    while (axis > chart.x && !IsAxisColumn(image, chart, axis)) --axis;
+    ASSERT_GT(axis, chart.x + chart.width / 2);
+    const auto [left, right] = InkColumns(image, wxRect(axis + 1, chart.y, end - axis - 1, chart.height));
+    ASSERT_GE(right, 0);
+    EXPECT_LE(right, end - 2);
+    EXPECT_GE(right - (axis + 4), widest - 3);
+    if (*title) {
+      EXPECT_TRUE(AnyBlankColumn(image, chart, axis + 4 + widest + 1, right));
+    }
+  }
+}
+
+TEST(DrawChart, LabelsThatFitKeepTheFixedRoom) {
+  ChartDefinition column = Normalised(Chart(ChartKind::Column));
+  column.valueAxis.format = "1.00";
+  const AxisLabelWidths small{WidestLabel("1.00", 0.0, 40.0), 0};
+  EXPECT_EQ(ChartLayout(kChart, column, 1, small).plot, wxRect(54, 8, 336, 258));
+  ChartDefinition combo = Chart(ChartKind::Combo, 2);
+  combo.series[1].secondaryAxis = true;
+  combo = Normalised(combo);
+  const AxisLabelWidths both{WidestLabel(combo.valueAxis.format, 0.0, 40.0),
+                             WidestLabel(combo.secondaryValueAxis.format, 0.0, 40.0)};
+  EXPECT_EQ(ChartLayout(kChart, combo, 2, both).plot, wxRect(54, 8, 292, 258));
+  const ChartDefinition pareto = Normalised(Chart(ChartKind::Pareto));
+  const AxisLabelWidths percent{WidestLabel(pareto.valueAxis.format, 0.0, 40.0), WidestLabel("0", 0.0, 100.0)};
+  EXPECT_EQ(ChartLayout(kChart, pareto, 1, percent).plot, wxRect(54, 8, 292, 258));
+  // Drawn, the value axis line stands where the fixed room puts the plot.
+  const wxImage image = Draw(Borderless(column), Data({{40}}));
+  EXPECT_TRUE(IsAxisColumn(image, kChart, 54));
+  EXPECT_FALSE(IsAxisColumn(image, kChart, 53));
 }
 
 TEST(DrawChart, PrinterContextWithoutGraphicsContext) {
