@@ -61,7 +61,20 @@ class GenerationMemoryTest : public ::testing::Test {
   Quorvel report{"memory"};
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_F(GenerationMemoryTest, ManyRegenerationsDoNotGrowThePeak) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size grows";
   Regenerate();
   const std::string firstRow = report.rows[0][3].Text().utf8_string() + "|" + report.rows[0][4].Text().utf8_string();
   const std::string lastRow =
