@@ -191,9 +191,14 @@ void ReportGenerationDialog::WorkerMain() {
   errorText = error;
   status = result;
   done = true;
+  // Close at once instead of on the next tick; the queued call dies with the
+  // dialog, which joins this thread before it goes.
+  CallAfter([this] { ShowProgressAndFinish(); });
 }
 
-void ReportGenerationDialog::OnTimer(wxTimerEvent&) {
+void ReportGenerationDialog::OnTimer(wxTimerEvent&) { ShowProgressAndFinish(); }
+
+void ReportGenerationDialog::ShowProgressAndFinish() {
   // Read before the progress: once the worker is done, the progress read
   // after it is the final one the user sees.
   const bool finished = done.load();

@@ -55,6 +55,7 @@ class ReportGenerationDialog : public wxDialog {
  private:
   void OnCancel(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
+  void ShowProgressAndFinish();
   void OnClose(wxCloseEvent& event);
   void WorkerMain();
   void RequestCancel();
