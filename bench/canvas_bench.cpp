@@ -20,8 +20,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench_design_host.h"
+#include "bench_toolkit.h"
+
 #include "canvas/canvas.h"
-#include "canvas/design_host.h"
 #include "canvas/design_page.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -31,28 +33,7 @@ namespace {
 
 // Processor time of this thread: the machine is shared, and drawing into a
 // memory bitmap never waits, so wall time would only add other processes.
-double NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
-class NoHost : public DesignHost {
- public:
-  void SetReportModified(Quorvel*, bool) override {}
-  void ShowReportProperties() override {}
-  void ShowSubreportProperties(DragShape*) override {}
-  void ShowSectionProperties(QuorvelSection*) override {}
-  void ShowElementProperties(DragShape*) override {}
-  void ShowCursorPosition(int, int) override {}
-  void ShowObjectSize(int, int) override {}
-  void OpenReportTab(Quorvel*) override {}
-};
 
 constexpr int kWidthMm = 190;
 constexpr int kHeightMm = 277;
@@ -93,7 +74,7 @@ struct Figures {
   double floor = 0;   // DrawText of each element's value
 };
 
-Figures Measure(wxFrame* frame, NoHost* host, int elements, int rounds, int paints) {
+Figures Measure(wxFrame* frame, BenchDesignHost* host, int elements, int rounds, int paints) {
   Figures best{1e9, 1e9, 1e9};
   auto* page = new MyScrolledWindow(frame, wxID_ANY, wxPoint(0, 0), kWidthMm, kHeightMm, MakeReport(elements), host);
   auto* empty = new MyScrolledWindow(frame, wxID_ANY, wxPoint(0, 0), kWidthMm, kHeightMm, MakeReport(0), host);
@@ -102,28 +83,28 @@ Figures Measure(wxFrame* frame, NoHost* host, int elements, int rounds, int pain
   for (int round = 0; round < rounds; ++round) {
     for (MyScrolledWindow* which : {page, empty}) {
       wxMemoryDC dc(bitmap);
-      const double start = NowMs();
+      const double start = ThreadCpuMs();
       for (int p = 0; p < paints; ++p) {
         dc.SetBackground(wxBrush(wxColour(128, 128, 128)));
         dc.Clear();
         wxGCDC smooth(dc);
         which->canvas->PaintBody(dc, smooth);
       }
-      const double ms = (NowMs() - start) / paints;
+      const double ms = (ThreadCpuMs() - start) / paints;
       double& slot = which == page ? best.paint : best.bands;
       if (ms < slot) slot = ms;
     }
     {
       wxMemoryDC dc(bitmap);
       const QuorvelSection* details = page->canvas->report->sections[1];
-      const double start = NowMs();
+      const double start = ThreadCpuMs();
       for (int p = 0; p < paints; ++p) {
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         dc.SetFont(font);
         for (const DragShape* shape : details->shapes) dc.DrawText(shape->value, shape->x, 84 + shape->y);
       }
-      const double ms = (NowMs() - start) / paints;
+      const double ms = (ThreadCpuMs() - start) / paints;
       if (ms < best.floor) best.floor = ms;
     }
   }
@@ -134,8 +115,6 @@ Figures Measure(wxFrame* frame, NoHost* host, int elements, int rounds, int pain
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
 int main(int argc, char** argv) {
   int rounds = 5;
   int paints = 20;
@@ -143,14 +122,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--paints") == 0) paints = std::max(1, std::atoi(argv[++i]));
   }
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "The toolkit did not start: is DISPLAY set (run under Xvfb)?\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  delete wxLog::SetActiveTarget(new wxLogStderr);
+  if (!StartBenchToolkit(argc, argv)) return 1;
   {
-    NoHost host;
+    BenchDesignHost host;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "canvas bench", wxPoint(0, 0), wxSize(1000, 800));
     std::printf("%8s %12s %12s %12s %14s\n", "elements", "paint ms", "bands ms", "floor ms", "us / element");
     for (int elements : {50, 500, 5000}) {

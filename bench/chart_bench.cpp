@@ -21,6 +21,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench_toolkit.h"
+
 #include "chart/drawing/chart_layout.h"
 #include "chart/drawing/chart_scales.h"
 #include "chart/drawing/draw_chart.h"
@@ -31,16 +33,6 @@ namespace {
 
 // Processor time of this thread: drawing into memory never waits, and the
 // machine is shared.
-double NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
@@ -179,9 +171,9 @@ double DrawCharts(const std::vector<Chart>& charts, wxBitmap& bitmap) {
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    const double start = NowMs();
+    const double start = ThreadCpuMs();
     DrawChart(dc, wxRect(0, 0, kWidth, kHeight), chart.definition, chart.data);
-    total += NowMs() - start;
+    total += ThreadCpuMs() - start;
   }
   return total;
 }
@@ -195,7 +187,7 @@ double DrawFloor(const std::vector<Chart>& charts, wxBitmap& bitmap) {
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    const double start = NowMs();
+    const double start = ThreadCpuMs();
     dc.SetFont(font);
     dc.SetPen(wxPen(DefaultSeriesColour(0), 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(DefaultSeriesColour(0), wxBRUSHSTYLE_SOLID));
@@ -207,14 +199,12 @@ double DrawFloor(const std::vector<Chart>& charts, wxBitmap& bitmap) {
     for (std::size_t t = 0; t < chart.texts; ++t)
       dc.DrawText(chart.data.categories[t % chart.data.categories.size()].label, static_cast<int>(t * 37 % (kWidth - 40)),
                   static_cast<int>(t * 53 % (kHeight - 14)));
-    total += NowMs() - start;
+    total += ThreadCpuMs() - start;
   }
   return total;
 }
 
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
   std::size_t count = 200, categories = 1000;
@@ -230,12 +220,7 @@ int main(int argc, char** argv) {
     else
       count = static_cast<std::size_t>(std::atol(argv[i]));
   }
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "The toolkit could not start: is DISPLAY set?\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  delete wxLog::SetActiveTarget(new wxLogStderr);
+  if (!StartBenchToolkit(argc, argv)) return 1;
   wxInitAllImageHandlers();
 
   const std::vector<Chart> charts = MakeCharts(count, categories);

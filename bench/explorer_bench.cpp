@@ -19,6 +19,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench_toolkit.h"
+
 #include "app/quorvels_frame.h"
 #include "db/schema/schema_listing.h"
 #include "model/quorvel.h"
@@ -34,10 +36,6 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 bool MakeDatabase(const std::string& file) {
   sqlite3* db = nullptr;
@@ -63,19 +61,12 @@ wxTreeItemId Child(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxS
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
 int main(int argc, char** argv) {
   int rounds = 5;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
   }
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "The toolkit did not start: is DISPLAY set (run under Xvfb)?\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  delete wxLog::SetActiveTarget(new wxLogStderr);
+  if (!StartBenchToolkit(argc, argv)) return 1;
   const wxString folder = wxFileName::CreateTempFileName("qvl_explorer_bench");
   wxRemoveFile(folder);
   wxMkdir(folder);

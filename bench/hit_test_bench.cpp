@@ -17,9 +17,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench_design_host.h"
+#include "bench_toolkit.h"
+
 #include "canvas/canvas.h"
 #include "canvas/canvas_selection.h"
-#include "canvas/design_host.h"
 #include "canvas/design_page.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -28,28 +30,7 @@
 namespace {
 
 // Processor time of this thread: the machine is shared.
-double NowUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
-class NoHost : public DesignHost {
- public:
-  void SetReportModified(Quorvel*, bool) override {}
-  void ShowSectionProperties(QuorvelSection*) override {}
-  void ShowElementProperties(DragShape*) override {}
-  void ShowReportProperties() override {}
-  void ShowSubreportProperties(DragShape*) override {}
-  void ShowCursorPosition(int, int) override {}
-  void ShowObjectSize(int, int) override {}
-  void OpenReportTab(Quorvel*) override {}
-};
 
 constexpr int kWidthMm = 190;
 constexpr int kHeightMm = 277;
@@ -85,7 +66,7 @@ struct Figures {
   long hits = 0;
 };
 
-Figures Measure(wxFrame* frame, NoHost* host, int elements, int rounds, int points) {
+Figures Measure(wxFrame* frame, BenchDesignHost* host, int elements, int rounds, int points) {
   auto* page = new MyScrolledWindow(frame, wxID_ANY, wxPoint(0, 0), kWidthMm, kHeightMm, MakeReport(elements), host);
   MyCanvas* canvas = page->canvas;
   canvas->LayoutSections();
@@ -98,26 +79,24 @@ Figures Measure(wxFrame* frame, NoHost* host, int elements, int rounds, int poin
   volatile long sink = 0;
   for (int round = 0; round < rounds; ++round) {
     long hits = 0;
-    double start = NowUs();
+    double start = (ThreadCpuMs() * 1e3);
     for (const wxPoint& p : at) hits += canvas->HitTestElement(p) != nullptr;
-    best.hit = std::min(best.hit, (NowUs() - start) / points);
+    best.hit = std::min(best.hit, ((ThreadCpuMs() * 1e3) - start) / points);
     best.hits = hits;
 
-    start = NowUs();
+    start = (ThreadCpuMs() * 1e3);
     for (const wxPoint& p : at) {
       long inside = 0;
       for (const wxRect& r : rects) inside += r.Contains(p);
       sink = sink + inside;
     }
-    best.floor = std::min(best.floor, (NowUs() - start) / points);
+    best.floor = std::min(best.floor, ((ThreadCpuMs() * 1e3) - start) / points);
   }
   page->Destroy();
   return best;
 }
 
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
   int rounds = 5;
@@ -126,14 +105,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--points") == 0) points = std::max(1, std::atoi(argv[++i]));
   }
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "The toolkit did not start: is DISPLAY set (run under Xvfb)?\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  delete wxLog::SetActiveTarget(new wxLogStderr);
+  if (!StartBenchToolkit(argc, argv)) return 1;
   {
-    NoHost host;
+    BenchDesignHost host;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "hit test bench", wxPoint(0, 0), wxSize(1000, 800));
     std::printf("%8s %12s %12s %14s %8s\n", "elements", "us / test", "floor us", "ns / element", "hits");
     for (int elements : {500, 1000, 2000, 5000}) {

@@ -26,6 +26,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench_toolkit.h"
+
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -100,14 +102,8 @@ long MinorFaults() {
   return usage.ru_minflt;
 }
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
   int rows = 500000;
@@ -124,12 +120,7 @@ int main(int argc, char** argv) {
   // needs only the base.
   std::unique_ptr<wxInitializer> base;
   if (growing) {
-    if (!wxEntryStart(argc, argv)) {
-      std::fprintf(stderr, "The toolkit did not start: is DISPLAY set (run under Xvfb)?\n");
-      return 1;
-    }
-    wxTheApp->CallOnInit();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!StartBenchToolkit(argc, argv)) return 1;
   } else {
     base = std::make_unique<wxInitializer>();
     if (!base->IsOk()) {

@@ -22,6 +22,8 @@
 #include <wx/init.h>
 #include <wx/print.h>
 
+#include "bench_toolkit.h"
+
 #include "app/output_commands.h"
 #include "app/report_generation.h"
 #include "base/debug_log.h"
@@ -166,24 +168,14 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
   const int targetPages = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
   const bool logged = argc > 3;
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "the toolkit did not start (is DISPLAY set?)\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
+  if (!StartBenchToolkit(argc, argv)) return 1;
 
   char folder[] = "/tmp/quorvels-preview-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;

@@ -25,6 +25,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench_toolkit.h"
+
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -50,10 +52,6 @@ constexpr std::int32_t kPrintableWidth = 720;
 constexpr std::int32_t kPrintableHeight = 1068;
 constexpr std::int32_t kRowHeight = 30;
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 bool CreateDatabase(const std::string& file, int rows) {
   sqlite3* db = nullptr;
@@ -177,8 +175,6 @@ std::vector<std::vector<FloorText>> CollectFloor(Quorvel& report, std::int32_t p
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
 int main(int argc, char** argv) {
   int pages = 100;
   int rounds = 3;
@@ -201,12 +197,7 @@ int main(int argc, char** argv) {
       pages = std::max(1, std::atoi(argv[i]));
     }
   }
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "The toolkit did not start: is DISPLAY set (run under Xvfb)?\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  delete wxLog::SetActiveTarget(new wxLogStderr);
+  if (!StartBenchToolkit(argc, argv)) return 1;
   wxInitAllImageHandlers();
   int status = 0;
   {
