@@ -12,6 +12,7 @@
 
 #include "app/explorer_tree.h"
 #include "app/quorvels_frame.h"
+#include "shown_frame_fixture.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
 #include "canvas/report_drop_target.h"
@@ -21,17 +22,12 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
-#include "platform/settings_store_location.h"
 #include "support/db_test_server.h"
 #include "support/report_fixture.h"
 #include "support/test_locale.h"
 
 namespace {
 
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
-  ADD_FAILURE() << file << ":" << line << " " << func << ": " << cond << " " << msg;
-}
 
 // An item's text and image with its children, written as "text:image(child,...)".
 std::string Shape(const wxTreeCtrl& tree, const wxTreeItemId& item) {
@@ -56,25 +52,8 @@ wxTreeItemId Child(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxS
   return wxTreeItemId();
 }
 
-class ExplorerTest : public ::testing::Test {
+class ExplorerTest : public ShownFrameTest {
  protected:
-  void SetUp() override {
-    wxSetAssertHandler(FailOnAssert);
-    QuorvelsFrame::SetMessageBoxHandler([this](const wxString& m, const wxString& c, long) {
-      messages_.push_back(c + ": " + m);
-      return wxOK;
-    });
-    settings_ = std::make_unique<platform::ScopedSettingsFile>(folder_.File("quorvels.conf"));
-    frame_ = new QuorvelsFrame();
-    frame_->Show();
-  }
-  void TearDown() override {
-    frame_->Destroy();
-    wxTheApp->ProcessIdle();
-    settings_.reset();
-    QuorvelsFrame::SetMessageBoxHandler(nullptr);
-    testsupport::UseTestLocale();
-  }
 
   // A report with two of each list item, one group without a name, and a
   // Details section to drop on.
@@ -106,11 +85,6 @@ class ExplorerTest : public ::testing::Test {
   wxTreeCtrl& Tree() { return *frame_->GetExplorerTree(); }
   wxTreeItemId Root() { return Tree().GetRootItem(); }
   wxTreeItemId Database() { return Child(Tree(), Root(), "Database"); }
-
-  TempFolder folder_;
-  std::unique_ptr<platform::ScopedSettingsFile> settings_;
-  QuorvelsFrame* frame_ = nullptr;
-  std::vector<wxString> messages_;
 };
 
 TEST_F(ExplorerTest, TreeShapeFollowsTheReport) {

@@ -17,6 +17,7 @@
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
+#include "shown_frame_fixture.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
 #include "inspector/property_inspector.h"
@@ -26,16 +27,11 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "model/report_writer.h"
-#include "platform/settings_store_location.h"
 #include "support/report_fixture.h"
 #include "support/test_locale.h"
 
 namespace {
 
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
-  ADD_FAILURE() << file << ":" << line << " " << func << ": " << cond << " " << msg;
-}
 
 // A report with a label and, when asked, a subreport element and one variable.
 void WriteReportFile(const std::string& path, const wxString& name, bool withSubreport = false) {
@@ -64,25 +60,8 @@ void WriteReportFile(const std::string& path, const wxString& name, bool withSub
   ASSERT_TRUE(SaveReportJson(wxString::FromUTF8(path), &report, &error)) << error;
 }
 
-class FrameInspectorTest : public ::testing::Test {
+class FrameInspectorTest : public ShownFrameTest {
  protected:
-  void SetUp() override {
-    wxSetAssertHandler(FailOnAssert);
-    QuorvelsFrame::SetMessageBoxHandler([this](const wxString& m, const wxString& c, long) {
-      messages_.push_back(c + ": " + m);
-      return wxOK;
-    });
-    settings_ = std::make_unique<platform::ScopedSettingsFile>(folder_.File("quorvels.conf"));
-    frame_ = new QuorvelsFrame();
-    frame_->Show();
-  }
-  void TearDown() override {
-    frame_->Destroy();
-    wxTheApp->ProcessIdle();
-    settings_.reset();
-    QuorvelsFrame::SetMessageBoxHandler(nullptr);
-    testsupport::UseTestLocale();
-  }
 
   void SendCommand(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -173,11 +152,6 @@ class FrameInspectorTest : public ::testing::Test {
     event.SetEventObject(strip);
     strip->GetEventHandler()->ProcessEvent(event);
   }
-
-  TempFolder folder_;
-  std::unique_ptr<platform::ScopedSettingsFile> settings_;
-  QuorvelsFrame* frame_ = nullptr;
-  std::vector<wxString> messages_;
 };
 
 TEST_F(FrameInspectorTest, InspectorFillsThePropertiesPanel) {
