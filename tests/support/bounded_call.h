@@ -12,13 +12,15 @@ namespace testsupport {
 // Runs a call on its own thread so that a call that hangs fails the test
 // instead of hanging it. The call must own what it uses (shared pointers,
 // copies): when it does not end in time its thread is left running detached.
+// A call that ended is joined on destruction, so its thread's exit handlers
+// (libraries' thread-local state) have run before the test goes on.
 template <typename Result>
 class BoundedCall {
  public:
   template <typename Fn>
   explicit BoundedCall(Fn fn) : state_(std::make_shared<State>()) {
     state_->start = std::chrono::steady_clock::now();
-    std::thread([state = state_, fn = std::move(fn)]() mutable {
+    thread_ = std::thread([state = state_, fn = std::move(fn)]() mutable {
       Result result = fn();
       {
         std::lock_guard<std::mutex> lock(state->mutex);
@@ -28,8 +30,20 @@ class BoundedCall {
         state->done = true;
       }
       state->changed.notify_all();
-    }).detach();
+    });
   }
+
+  ~BoundedCall() {
+    if (!thread_.joinable()) return;
+    if (WaitFor(std::chrono::milliseconds(0)))
+      thread_.join();
+    else
+      thread_.detach();
+  }
+
+  BoundedCall(const BoundedCall&) = delete;
+  BoundedCall& operator=(const BoundedCall&) = delete;
+  BoundedCall(BoundedCall&&) = default;
 
   // True when the call ended within the limit.
   bool WaitFor(std::chrono::milliseconds limit) {
@@ -52,6 +66,7 @@ class BoundedCall {
     std::chrono::steady_clock::time_point start;
   };
   std::shared_ptr<State> state_;
+  std::thread thread_;
 };
 
 }  // namespace testsupport
