@@ -114,6 +114,8 @@ void QuorvelsFrame::OnDeleteListItem(wxCommandEvent&) {
     removed = report->parameters && report->parameters->Remove(index);
   }
   if (!removed) return;
+  // The tree would otherwise select a neighbour once idle and open its page.
+  m_tree->SelectItem(parent);
   m_tree->Delete(item);
   SetReportModified(report, true);
   ShowReportProperties();
