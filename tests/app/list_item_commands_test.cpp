@@ -398,6 +398,9 @@ TEST_F(GroupDeletionTest, RemovesItsBandsRescopesSummariesAndDetachesSubreports)
   Quorvel* shared = report_->subReports[1];
   Canvas()->selectedSection = header_;
   Canvas()->SelectOnly(header_->shapes[0]);
+  // The pane shows an element that goes with the group.
+  frame_->ShowElementProperties(header_->shapes[0]);
+  ASSERT_EQ(PageName(), kShapePageName);
   report_->dataValid = 1;
 
   DeleteOf("Groups", "Customer");
