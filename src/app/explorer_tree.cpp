@@ -43,9 +43,16 @@ wxTreeItemId ParentOf(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   return item.IsOk() ? tree.GetItemParent(item) : wxTreeItemId();
 }
 
-// Position of item among its parent's children, 0 for the first.
-int ChildPosition(const wxTreeCtrl& tree, const wxTreeItemId& item) {
-  const wxTreeItemId parent = tree.GetItemParent(item);
+wxTreeItemId FirstChild(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  wxTreeItemIdValue cookie;
+  return tree.GetFirstChild(item, cookie);
+}
+
+}  // namespace
+
+int ExplorerChildPosition(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  const wxTreeItemId parent = ParentOf(tree, item);
+  if (!parent.IsOk()) return -1;
   wxTreeItemIdValue cookie;
   int index = 0;
   for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
@@ -54,13 +61,6 @@ int ChildPosition(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   }
   return -1;
 }
-
-wxTreeItemId FirstChild(const wxTreeCtrl& tree, const wxTreeItemId& item) {
-  wxTreeItemIdValue cookie;
-  return tree.GetFirstChild(item, cookie);
-}
-
-}  // namespace
 
 wxString ExplorerDragText(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   const wxTreeItemId parent = ParentOf(tree, item);
@@ -199,7 +199,7 @@ void QuorvelsFrame::OnTreeSelChanged(wxTreeEvent& event) {
   if (parentText == "Groups") {
     Quorvel* report = CurrentReport();
     const ReportGroup* group =
-        report && report->groups ? report->groups->GetGroup(ChildPosition(*m_tree, item)) : nullptr;
+        report && report->groups ? report->groups->GetGroup(ExplorerChildPosition(*m_tree, item)) : nullptr;
     if (!group) {
       ShowReportProperties();
       return;

@@ -25,6 +25,10 @@ enum Value : int {
 };
 }
 
+// Position of item among its parent's children, 0 for the first; -1 when
+// the item has no parent or is not found under it.
+int ExplorerChildPosition(const wxTreeCtrl& tree, const wxTreeItemId& item);
+
 // The drag text of a tree item (escaped so that the design page reads the
 // names back as they are); empty when the item starts no drag.
 wxString ExplorerDragText(const wxTreeCtrl& tree, const wxTreeItemId& item);

@@ -467,6 +467,3 @@ void QuorvelsFrame::OnZoom(wxCommandEvent&) {
   if (m_currentDesignPage) ReportNotBuilt(_("Zoom"));
 }
 
-void QuorvelsFrame::OnAddListItem(wxCommandEvent&) { ReportNotBuilt(_("Add")); }
-void QuorvelsFrame::OnDeleteListItem(wxCommandEvent&) { ReportNotBuilt(_("Delete")); }
-
