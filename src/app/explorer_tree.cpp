@@ -43,6 +43,13 @@ wxTreeItemId ParentOf(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   return item.IsOk() ? tree.GetItemParent(item) : wxTreeItemId();
 }
 
+// A category is one of the four list headings right under the root; a table
+// or column of the same name further down is not.
+bool IsCategoryItem(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  return item.IsOk() && tree.GetItemParent(item).IsOk() && tree.GetItemParent(item) == tree.GetRootItem() &&
+         IsListCategory(tree.GetItemText(item));
+}
+
 wxTreeItemId FirstChild(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   wxTreeItemIdValue cookie;
   return tree.GetFirstChild(item, cookie);
@@ -190,7 +197,7 @@ void QuorvelsFrame::OnTreeSelChanged(wxTreeEvent& event) {
   if (!item.IsOk()) return;
   const wxTreeItemId parent = m_tree->GetItemParent(item);
   const wxString parentText = TextOf(*m_tree, parent);
-  if (!parent.IsOk() || !IsListCategory(parentText)) {
+  if (!IsCategoryItem(*m_tree, parent)) {
     ShowReportProperties();
     return;
   }
@@ -215,11 +222,9 @@ void QuorvelsFrame::OnTreeItemMenu(wxTreeEvent& event) {
   const wxTreeItemId item = event.GetItem();
   if (item.IsOk()) {
     m_tree->SelectItem(item);
-    const wxString text = m_tree->GetItemText(item);
-    const wxString parentText = TextOf(*m_tree, m_tree->GetItemParent(item));
-    if (IsListCategory(parentText)) {
+    if (IsCategoryItem(*m_tree, m_tree->GetItemParent(item))) {
       m_tree->PopupMenu(&m_listItemPopup, event.GetPoint());
-    } else if (parentText == kExplorerRoot && IsListCategory(text)) {
+    } else if (IsCategoryItem(*m_tree, item)) {
       m_tree->PopupMenu(&m_listCategoryPopup, event.GetPoint());
     }
   }
