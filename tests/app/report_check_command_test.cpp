@@ -245,11 +245,18 @@ TEST_F(CheckReportTest, ASoundReportSaysSo) {
   QuorvelSection* details = AddSection(*report, "Details", SectionKind::Details, 100);
   AddShape(details, ShapeKind::Label, "Title", wxRect(10, 10, 100, 40));
   frame_->OpenReportTab(report, "sound");
+  long style = 0;
+  QuorvelsFrame::SetMessageBoxHandler([&](const wxString& m, const wxString& c, long s) {
+    messages_.push_back(c + ": " + m);
+    style = s;
+    return wxOK;
+  });
   {
     ModalScript script;  // no dialog but the message box
     RunCheck();
   }
   EXPECT_EQ(messages_, (std::vector<wxString>{"Check report: No problems found in this report."}));
+  EXPECT_EQ(style, wxOK | wxICON_INFORMATION);
 }
 
 TEST_F(CheckReportTest, AnEmptyReportListsItsOwnProblems) {
