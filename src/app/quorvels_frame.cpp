@@ -443,8 +443,6 @@ void QuorvelsFrame::ReportNotBuilt(const wxString& caption) {
               wxOK | wxICON_WARNING);
 }
 
-void QuorvelsFrame::OnCheckReport(wxCommandEvent&) { ReportNotBuilt(_("Check report")); }
-void QuorvelsFrame::OnDataPreview(wxCommandEvent&) { ReportNotBuilt(_("Data preview")); }
 void QuorvelsFrame::OnQuit(wxCommandEvent&) { Close(false); }
 
 void QuorvelsFrame::OnToggleDebugLog(wxCommandEvent& event) {
