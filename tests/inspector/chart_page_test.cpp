@@ -554,6 +554,7 @@ TEST_F(ChartPageTest, SizeIsAtLeastTwentyAndNegativeSizesAreClampedNotRefused) {
   Pump();
   EXPECT_EQ(chart->height, 20);
   EXPECT_EQ(chart->width, 640);
+  EXPECT_EQ(Find("Size")->Item(1)->GetValue().GetLong(), 20);
 }
 
 TEST_F(ChartPageTest, RaisingTheSeriesCountAddsNumberedSeriesAndRebuilds) {
