@@ -1,5 +1,4 @@
 // Writing a changed row of the element page into the current element.
-#include <algorithm>
 #include <cmath>
 
 #include <wx/intl.h>
@@ -25,8 +24,8 @@ wxString ChoiceText(std::int64_t number, std::initializer_list<const char*> text
 bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value) {
   DragShape* e = m_currentElement;
   if (e == nullptr) return false;
+  if (e->kind == ShapeKind::Chart) return ChangeChart(row, value);
   Quorvel* report = m_host->GetInspectedReport();
-  const bool chart = e->kind == ShapeKind::Chart;
 
   if (row == "Name") {
     e->name = VariantText(value);
@@ -46,13 +45,13 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
     e->y = pair.y;
   } else if (row == "Size") {
     const wxSize pair = SizeFromVariant(value);
-    if (!chart && (pair.x < 0 || pair.y < 0)) {
+    if (pair.x < 0 || pair.y < 0) {
       ShowShapeProperties(e);
       ShowError(_("Width and height cannot be negative."), _("Size"));
       return false;
     }
-    e->width = chart ? std::max(pair.x, 20) : pair.x;
-    e->height = chart ? std::max(pair.y, 20) : pair.y;
+    e->width = pair.x;
+    e->height = pair.y;
   } else if (row == "Table") {
     e->table = VariantText(value);
   } else if (row == "Formula") {
@@ -121,6 +120,5 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
   } else if (row == "Move bottom") {
     e->moveBottom = VariantNumber(value) != 0;
   }
-  if (chart) e->chart.Normalize();
   return true;
 }

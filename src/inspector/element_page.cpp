@@ -104,8 +104,11 @@ void PropertyInspector::ShowShapeProperties(DragShape* element) {
   wxPropertyGridPage* page = RebuildPage(kShapePageName);
   if (element == nullptr) return;
   page->Append(new wxPropertyCategory("Quorvels field"));
+  if (element->kind == ShapeKind::Chart) {
+    AppendChartRows(element, m_host->GetInspectedReport());
+    return;
+  }
   AppendShapeRows(element, m_host->GetInspectedReport());
-  if (element->kind == ShapeKind::Chart) return;
   AppendFormatRows(element);
 }
 
@@ -235,9 +238,6 @@ void PropertyInspector::AppendShapeRows(DragShape* element, Quorvel* report) {
       page->SetPropertyReadOnly(sizeRow, true);
       break;
     }
-    case ShapeKind::Chart:
-      name(), position(), size();
-      break;
     default:
       break;
   }

@@ -59,6 +59,8 @@ class PropertyInspector : public wxPanel {
   // Removes page 0 with its rows and inserts a new page with the name.
   wxPropertyGridPage* RebuildPage(const wxString& name);
   void AppendShapeRows(DragShape* element, Quorvel* report);
+  // The chart page after "Quorvels field"; normalises the chart first.
+  void AppendChartRows(DragShape* element, Quorvel* report);
   void AppendFormatRows(DragShape* element);
   void AdjustFormatRows(DragShape* element);
   void AppendGroupPage(Quorvel* report, int index);
@@ -70,6 +72,9 @@ class PropertyInspector : public wxPanel {
   bool ChangeVariable(const wxString& row, const wxVariant& value);
   bool ChangeParameter(const wxString& row, const wxVariant& value);
   bool ChangeShape(const wxString& row, const wxVariant& value);
+  bool ChangeChart(const wxString& row, const wxVariant& value);
+  // Puts a value the handler corrected back into its row, without a rebuild.
+  void ShowStoredValue(const wxString& row, const wxVariant& value);
   bool ChangeSubreport(const wxString& row, const wxVariant& value, wxPGProperty* property);
   bool ChangeSection(const wxString& row, const wxVariant& value);
   bool ChangeReport(const wxString& row, const wxVariant& value);

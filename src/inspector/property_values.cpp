@@ -5,6 +5,8 @@
 
 #include <wx/propgrid/advprops.h>
 
+#include "inspector/real_number_property.h"
+
 std::int64_t ReadWholeNumber(const wxString& text) {
   size_t i = 0;
   const size_t n = text.length();
@@ -51,6 +53,16 @@ std::int32_t ClampToInt32(std::int64_t number) {
   if (number > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (number < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(number);
+}
+
+double VariantReal(const wxVariant& value) {
+  if (value.IsNull()) return 0.0;
+  const wxString type = value.GetType();
+  if (type == "double") return value.GetDouble();
+  if (type == "long" || type == "longlong" || type == "ulonglong" || type == "bool")
+    return static_cast<double>(VariantNumber(value));
+  double real = 0.0;
+  return ReadRealNumber(value.GetString(), real) ? real : 0.0;
 }
 
 wxString VariantText(const wxVariant& value) {

@@ -17,6 +17,9 @@ std::int64_t ReadWholeNumber(const wxString& text);
 // Whole numbers of number, choice, flag and text rows (text as above).
 std::int64_t VariantNumber(const wxVariant& value);
 std::int32_t ClampToInt32(std::int64_t number);
+// Real numbers of number rows; text is read as ReadRealNumber reads it,
+// and text that does not read gives 0.
+double VariantReal(const wxVariant& value);
 wxString VariantText(const wxVariant& value);
 bool VariantFlag(const wxVariant& value);
 // An invalid colour for a row left without a value.

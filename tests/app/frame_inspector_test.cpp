@@ -12,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
+#include <wx/dcgraph.h>
 #include <wx/filename.h>
 #include <wx/propgrid/propgrid.h>
 
@@ -27,6 +28,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "model/report_writer.h"
+#include "support/drawing_canvas.h"
 #include "support/report_fixture.h"
 #include "support/test_locale.h"
 
@@ -228,6 +230,56 @@ TEST_F(FrameInspectorTest, GridEditsChangeTheModelAndEnableSave) {
   ASSERT_TRUE(Change("Size", SizeToVariant(wxSize(150, 30))));
   EXPECT_EQ(title->width, 150);
   EXPECT_EQ(title->height, 30);
+}
+
+TEST_F(FrameInspectorTest, ChartEditsReachTheModelAndTheCanvasDrawing) {
+  Quorvel* report = Open("chart.json");
+  ASSERT_NE(report, nullptr);
+  QuorvelSection* details = report->sections.front();
+  auto* chart = new DragShape(ShapeKind::Chart, "Sales", "", details);
+  chart->x = 20;
+  chart->y = 60;
+  chart->width = 300;
+  chart->height = 200;
+  details->height = 300;
+  details->shapes.push_back(chart);
+  // Pixels of one exact colour on the painted design page.
+  const auto count = [&](const wxColour& colour) {
+    rendertest::Canvas bitmap(900, 700);
+    {
+      wxGCDC smooth(bitmap.dc());
+      Canvas()->PaintBody(bitmap.dc(), smooth);
+    }
+    const wxImage& image = bitmap.Image();
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x)
+        n += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+             image.GetBlue(x, y) == colour.Blue();
+    return n;
+  };
+  const wxColour red(255, 0, 0);
+  ASSERT_EQ(count(red), 0);
+
+  Click(chart);
+  EXPECT_EQ(PageName(), "DragShape");
+  ASSERT_NE(Row("Chart type"), nullptr);
+  EXPECT_FALSE(SaveEnabled());
+  wxVariant colour;
+  colour << red;
+  ASSERT_TRUE(Change("Chart background", colour));
+  EXPECT_EQ(chart->chart.backgroundColor, red);
+  EXPECT_TRUE(SaveEnabled());
+  EXPECT_TRUE(frame_->IsReportModified(report));
+  EXPECT_GT(count(red), 2000);
+
+  ASSERT_TRUE(Change("Series count", 3L));
+  EXPECT_EQ(chart->chart.series.size(), 3u);
+  ASSERT_TRUE(Change("Chart type", 4L));  // Pie keeps one series
+  EXPECT_EQ(chart->chart.series.size(), 1u);
+  ASSERT_NE(Row("Series count"), nullptr);
+  EXPECT_EQ(Row("Series count")->GetValue().GetLong(), 1);
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(FrameInspectorTest, ClosingTheTabClearsThePage) {
