@@ -8,6 +8,7 @@
 #include <wx/gdicmn.h>
 #include <wx/panel.h>
 
+#include "canvas/canvas_commands.h"
 #include "canvas/canvas_history.h"
 
 class DragShape;
@@ -45,7 +46,7 @@ inline constexpr double kMaxZoom = 4.0;
 // Height of the separator strip under every section band, in layout units.
 inline constexpr int kSectionSeparator = 4;
 // The context menu's Delete command.
-inline constexpr int kCanvasDeleteCommand = 102;
+inline constexpr int kCanvasDeleteCommand = CanvasCommandId::Delete;
 
 class MyCanvas : public wxPanel {
  public:
@@ -129,6 +130,40 @@ class MyCanvas : public wxPanel {
   // Editing with the mouse and the keyboard.
   void OnMouseEvent(wxMouseEvent& event);
   void OnKeyDown(wxKeyEvent& event);
+
+  // Clipboard, format painter, stacking order, alignment and zoom. The
+  // command-event forms are the canvas's menu handlers; they ignore the event.
+  void CopySelected();
+  void CopySelected(wxCommandEvent& event);
+  void CutSelected();
+  void CutSelected(wxCommandEvent& event);
+  void PasteAtCursor();
+  void PasteAtCursor(wxCommandEvent& event);
+  // Whether Paste has an element to put down.
+  bool HasClipboardShape() const;
+  // Where the next Paste puts the element's top left corner (a page point);
+  // nothing when the clipboard is empty.
+  void SetPastePoint(const wxPoint& pagePoint);
+  void CopyFormat();
+  void CopyFormat(wxCommandEvent& event);
+  void PasteFormat();
+  void PasteFormat(wxCommandEvent& event);
+  bool HasFormatShape() const;
+  void EditSubreport();
+  void EditSubreport(wxCommandEvent& event);
+  bool CanMoveForward(const DragShape* shape) const;
+  void BringForward();
+  void BringForward(wxCommandEvent& event);
+  void BringToFront();
+  void BringToFront(wxCommandEvent& event);
+  // mode is an AlignMode; AlignSelection is false, changing nothing, when
+  // CanAlign is.
+  bool CanAlign(std::int32_t mode) const;
+  bool AlignSelection(std::int32_t mode);
+  // Menu ids CanvasCommandId::AlignFirst to AlignLast.
+  void OnAlignCommand(wxCommandEvent& event);
+  // factor > 0 multiplies the zoom, anything else resets it to 1.0.
+  void ZoomBy(double factor);
 
   // Undo and redo. An entry owning elements deletes them when released.
   void PushUndoState(CanvasUndoEntry entry);
