@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/timer.h>
+
 #include "canvas/canvas_context_menu.h"
 #include "editing_fixture.h"
 
@@ -310,6 +312,74 @@ TEST_F(CanvasContextMenu, ChosenEntriesReachTheCanvasCommands) {
   EXPECT_TRUE(Canvas()->Undo());
   EXPECT_EQ(details_->shapes.size(), 3u);
   EXPECT_TRUE(deleted_.empty());
+}
+
+}  // namespace
+}  // namespace canvastest
+
+namespace canvastest {
+namespace {
+
+// The real popup, driven by keys: the key goes out once the menu says it is
+// open (it holds the keyboard by then); should that key not close it, a
+// later Escape does, so a failure never leaves the test waiting.
+class RealContextMenu : public EditingTest {
+ protected:
+  // Whether the key was pressed while the menu was open.
+  bool RightClickPressing(const wxPoint& page, int key) {
+    bool open = false, closed = false, pressed = false;
+    int waited = 0;
+    auto opened = [&](wxMenuEvent& event) {
+      open = true;
+      event.Skip();
+    };
+    auto ended = [&](wxMenuEvent& event) {
+      closed = true;
+      event.Skip();
+    };
+    Canvas()->Bind(wxEVT_MENU_OPEN, opened);
+    Canvas()->Bind(wxEVT_MENU_CLOSE, ended);
+    wxTimer presser;
+    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!open || closed) return;
+      if (!pressed) {
+        pressed = true;
+        wxUIActionSimulator().Char(key);
+      } else if (++waited % 100 == 0) {
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+      }
+    });
+    presser.Start(20);
+    Mouse(wxEVT_RIGHT_DOWN, page);
+    Mouse(wxEVT_RIGHT_UP, page);
+    presser.Stop();
+    Canvas()->Unbind(wxEVT_MENU_OPEN, opened);
+    Canvas()->Unbind(wxEVT_MENU_CLOSE, ended);
+    Yield();
+    return pressed && waited == 0;
+  }
+};
+
+TEST_F(RealContextMenu, EscapeClosesItAndKeepsTheClickedPastePoint) {
+  DragShape* source = Noted(details_, ShapeKind::Label, "source", 10, 10, 40, 12);
+  Canvas()->SelectOnly(source);
+  Canvas()->CopySelected();
+  EXPECT_TRUE(RightClickPressing({420, 60}, WXK_ESCAPE));
+  ASSERT_NE(Canvas()->clipboardShape, nullptr);
+  EXPECT_EQ(Canvas()->clipboardShape->x, 420);
+  EXPECT_EQ(Canvas()->clipboardShape->y, 60);
+  EXPECT_TRUE(header_->shapes.empty());
+}
+
+TEST_F(RealContextMenu, MnemonicChoosesPasteOnTheClickedPoint) {
+  DragShape* source = Noted(details_, ShapeKind::Label, "source", 10, 10, 40, 12);
+  Canvas()->SelectOnly(source);
+  Canvas()->CopySelected();
+  EXPECT_TRUE(RightClickPressing({420, 60}, 'p'));
+  ASSERT_EQ(header_->shapes.size(), 1u);
+  EXPECT_EQ(header_->shapes[0]->x, 420);
+  EXPECT_EQ(header_->shapes[0]->y, 60);
+  EXPECT_EQ(Canvas()->clipboardShape, nullptr);
 }
 
 }  // namespace
