@@ -5,12 +5,15 @@
 #include "canvas/canvas_clipboard.h"
 
 #include <wx/bitmap.h>
+#include <wx/msgdlg.h>
 
 #include "canvas/canvas.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "images/image_budget.h"
 #include "model/drag_shape.h"
 #include "model/quorvel_section.h"
+#include "model/report_image_memory.h"
 
 wxBitmap CopyBitmapPixels(const wxBitmap& source) {
   if (!source.IsOk() || source.GetWidth() <= 0 || source.GetHeight() <= 0) return wxBitmap();
@@ -42,6 +45,14 @@ DragShape* CopyShapeForClipboard(const DragShape& from) {
   return copy;
 }
 
+bool PasteFitsImageBudget(const Quorvel& report, const DragShape& shape, wxString* error) {
+  if (!shape.bitmap.IsOk()) return true;
+  ImageBudgetScope scope;
+  ImageBudget& budget = scope.Budget();
+  budget.Charge(ReportImageBytes(report));
+  return budget.Admits(shape.bitmap.GetWidth(), shape.bitmap.GetHeight(), error);
+}
+
 void MyCanvas::CopySelected() {
   if (!focusedShape) return;
   delete clipboardShape;
@@ -71,6 +82,12 @@ void MyCanvas::PasteAtCursor() {
   QuorvelSection* section = SectionAtPoint(point);
   if (!section) {
     knownShapes.clear();
+    return;
+  }
+  wxString error;
+  if (!PasteFitsImageBudget(*report, *clipboardShape, &error)) {
+    knownShapes.clear();
+    wxMessageBox(error, "Message", wxOK | wxCENTRE);
     return;
   }
   DragShape* shape = clipboardShape;

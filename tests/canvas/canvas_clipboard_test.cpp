@@ -6,9 +6,13 @@
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/rawbmp.h>
 
 #include "canvas/canvas_clipboard.h"
+#include "images/image_budget.h"
 #include "canvas/canvas_commands.h"
 #include "editing_fixture.h"
 
@@ -355,6 +359,59 @@ TEST_F(CanvasClipboard, WithoutAFocusedElementCopyAndCutKeepWhatTheClipboardHold
   EXPECT_EQ(details_->shapes.size(), 1u);
   Canvas()->SetPastePoint(wxPoint(1, 1));
   EXPECT_EQ(wxPoint(held->x, held->y), wxPoint(1, 1));
+}
+
+class TellMessage : public wxExpectModalBase<wxMessageDialog, TellMessage> {
+ public:
+  TellMessage(wxString* caption, wxString* text) : caption_(caption), text_(text) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* dialog) const override {
+    *caption_ = dialog->GetCaption();
+    *text_ = dialog->GetMessage();
+    return wxID_OK;
+  }
+
+ private:
+  wxString* caption_;
+  wxString* text_;
+};
+
+TEST_F(CanvasClipboard, PasteBeyondTheImageBudgetIsRefusedAndKeepsTheClipboard) {
+  // 10 x 10 pixels take 400 bytes; the budget here takes two such images.
+  constexpr std::uint64_t kLimit = 1000;
+  DragShape* image = Noted(details_, ShapeKind::Image, "photo", 10, 5, 40, 40);
+  image->bitmap = SolidBitmap(*wxRED, 10, 10);
+  Canvas()->SelectOnly(image);
+  Canvas()->CopySelected();
+  {
+    ImageBudgetScope tight(kLimit);
+    Canvas()->SetPastePoint(wxPoint(100, 110));
+    Canvas()->PasteAtCursor();
+  }
+  ASSERT_EQ(details_->shapes.size(), 2u);
+
+  Canvas()->CopySelected();
+  const std::vector<ShapeState> before = State();
+  const std::size_t entries = Canvas()->undoStack.size();
+  const int modified = host_.modifiedCount;
+  wxString caption, text;
+  {
+    ImageBudgetScope tight(kLimit);
+    Canvas()->SetPastePoint(wxPoint(200, 110));
+    wxTEST_DIALOG(Canvas()->PasteAtCursor(), TellMessage(&caption, &text));
+  }
+  EXPECT_EQ(caption, "Message");
+  EXPECT_EQ(text, ImageBudgetMessage(kLimit));
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(Canvas()->undoStack.size(), entries);
+  EXPECT_EQ(host_.modifiedCount, modified);
+  EXPECT_TRUE(Canvas()->HasClipboardShape());
+
+  // An element without an image always fits.
+  DragShape plain(ShapeKind::Label, "plain", "", details_);
+  ImageBudgetScope none(0);
+  EXPECT_TRUE(PasteFitsImageBudget(*report_, plain, nullptr));
 }
 
 TEST_F(CanvasClipboard, SystemClipboardTextIsNeitherPastedNorReplaced) {
