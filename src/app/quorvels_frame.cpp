@@ -14,6 +14,7 @@
 #include "app/app_art.h"
 #include "app/app_services.h"
 #include "app/command_ids.h"
+#include "app/edit_commands.h"
 #include "app/tree_icons.h"
 #include "inspector/property_inspector.h"
 #include "base/debug_log.h"
@@ -454,14 +455,7 @@ void QuorvelsFrame::OnToggleDebugLog(wxCommandEvent& event) {
 
 // Edit, Align and Zoom act on the current design page's canvas; with none
 // they do nothing.
-void QuorvelsFrame::OnEditCommand(wxCommandEvent&) {
-  if (m_currentDesignPage) ReportNotBuilt(_("Edit"));
-}
-void QuorvelsFrame::OnAlign(wxCommandEvent& event) {
-  if (AlignModeForCommand(event.GetId()) < 0) return;
-  if (m_currentDesignPage) ReportNotBuilt(_("Align"));
-}
-void QuorvelsFrame::OnZoom(wxCommandEvent&) {
-  if (m_currentDesignPage) ReportNotBuilt(_("Zoom"));
-}
+void QuorvelsFrame::OnEditCommand(wxCommandEvent& event) { RunEditCommand(*this, event.GetId()); }
+void QuorvelsFrame::OnAlign(wxCommandEvent& event) { RunAlignCommand(*this, AlignModeForCommand(event.GetId())); }
+void QuorvelsFrame::OnZoom(wxCommandEvent& event) { RunZoomCommand(*this, event.GetId()); }
 

@@ -8,6 +8,7 @@
 #include <wx/event.h>
 
 #include "canvas/canvas.h"
+#include "canvas/canvas_context_menu.h"
 #include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
@@ -429,8 +430,10 @@ void MyCanvas::OnMouseEvent(wxMouseEvent& event) {
     }
   }
 
-  // The context menu belongs to its own handler.
-  if (event.RightUp()) return;
+  if (event.RightUp()) {
+    ShowCanvasContextMenu(*this, p);
+    return;
+  }
 
   if (!event.ButtonIsDown(wxMOUSE_BTN_ANY) && dragMode == CanvasDragMode::None) {
     if (event.Leaving()) {
