@@ -65,11 +65,15 @@ std::vector<wxPoint> WithoutStraightRuns(const std::vector<wxPoint>& points) {
 }  // namespace
 
 void DrawPolyline(wxDC& dc, const std::vector<wxPoint>& all) {
-  constexpr std::size_t kPiece = 32;
   const std::vector<wxPoint> points = WithoutStraightRuns(all);
   if (points.size() < 2) return;
-  for (std::size_t start = 0; start + 1 < points.size(); start += kPiece) {
-    const std::size_t count = std::min(kPiece + 1, points.size() - start);
+  // Up to 32 segments are one path. A longer line is dense enough for its
+  // segments to cross the same rows, and the filler steps every sub-row of a
+  // row for all the edges crossing it as soon as one of them begins, ends or
+  // crosses another there: short pieces keep those edges few.
+  const std::size_t piece = points.size() <= 33 ? 32 : 4;
+  for (std::size_t start = 0; start + 1 < points.size(); start += piece) {
+    const std::size_t count = std::min(piece + 1, points.size() - start);
     dc.DrawLines(static_cast<int>(count), points.data() + start);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "chart/data/chart_number.h"
 #include "chart/drawing/chart_scales.h"
 #include "chart/drawing/drawing_support.h"
+#include "chart/drawing/native_paths.h"
 
 namespace reportchart {
 
@@ -56,15 +58,22 @@ void PaintPie(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, c
   }
   // The toolkit counts degrees counter-clockwise from 3 o'clock.
   dc.SetPen(wxPen(definition.backgroundColor, 1, wxPENSTYLE_SOLID));
+  const std::unique_ptr<NativePaths> native = NativePaths::For(dc);
   for (const Slice& slice : slices) {
     dc.SetBrush(wxBrush(DefaultSeriesColour(static_cast<std::uint32_t>(slice.category % 12)), wxBRUSHSTYLE_SOLID));
     if (slice.sweep >= twoPi - 1e-9) {
       dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
-    } else {
-      const double from = 90.0 - (slice.start + slice.sweep) * 180.0 / std::numbers::pi;
-      const double to = 90.0 - slice.start * 180.0 / std::numbers::pi;
-      dc.DrawEllipticArc(cx - r, cy - r, 2 * r, 2 * r, from, to);
+      continue;
     }
+    const double from = 90.0 - (slice.start + slice.sweep) * 180.0 / std::numbers::pi;
+    const double to = 90.0 - slice.start * 180.0 / std::numbers::pi;
+    // A slice too thin to move the angle is not seen; the toolkit would take
+    // equal angles for a whole circle and cover the pie with it.
+    if (!(from < to)) continue;
+    if (native)
+      native->CircleSector(cx, cy, r, from, to);
+    else
+      dc.DrawEllipticArc(cx - r, cy - r, 2 * r, 2 * r, from, to);
   }
   struct Label {
     double middle;
@@ -126,6 +135,7 @@ void PaintWaterfall(wxDC& dc, const wxRect& plot, const ChartDefinition& definit
   const double offset = (slot - 0.68 * slot) * 0.5;
   double total = 0.0;
   std::int32_t previousLevel = ValueToY(plot, 0.0, min, max);
+  const std::unique_ptr<NativePaths> native = NativePaths::For(dc);
   for (std::size_t i = 0; i < n; ++i) {
     const bool isTotal = i == categories;
     double from = 0.0, to = total, label = total;
@@ -144,7 +154,11 @@ void PaintWaterfall(wxDC& dc, const wxRect& plot, const ChartDefinition& definit
     const wxRect bar(left, std::min(y0, y1), width, std::max(std::abs(y1 - y0), 1));
     if (!isTotal && i > 0) {
       dc.SetPen(wxPen(definition.borderColor, 1, wxPENSTYLE_DOT));
-      dc.DrawLine(plot.x + static_cast<std::int32_t>(i * slot - 0.16 * slot), previousLevel, left, previousLevel);
+      const std::int32_t from = plot.x + static_cast<std::int32_t>(i * slot - 0.16 * slot);
+      if (native)
+        native->Line(from, previousLevel, left, previousLevel);
+      else
+        dc.DrawLine(from, previousLevel, left, previousLevel);
     }
     dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
