@@ -11,6 +11,7 @@
 #include <wx/pen.h>
 
 #include "chart/data/chart_number.h"
+#include "chart/drawing/native_paths.h"
 
 namespace reportchart {
 
@@ -87,7 +88,7 @@ namespace {
 
 // Many dots at whole pixels, unscaled: one dot drawn into a small picture
 // and copied to every place, which costs far less than filling each.
-bool StampDots(wxGraphicsContext& gc, const wxColour& colour, const std::vector<wxPoint>& centres,
+bool StampDots(wxGraphicsContext& gc, NativePaths* native, const wxColour& colour, const std::vector<wxPoint>& centres,
                std::int32_t diameter) {
   if (centres.size() < 64 || diameter <= 0 || !gc.GetTransform().IsIdentity()) return false;
   wxImage image(diameter, diameter);
@@ -106,7 +107,11 @@ bool StampDots(wxGraphicsContext& gc, const wxColour& colour, const std::vector<
   }
   const wxGraphicsBitmap stamp = gc.CreateBitmapFromImage(image);
   const std::int32_t half = diameter / 2;
-  for (const wxPoint& p : centres) gc.DrawBitmap(stamp, p.x - half, p.y - half, diameter, diameter);
+  std::vector<wxPoint> corners;
+  corners.reserve(centres.size());
+  for (const wxPoint& p : centres) corners.emplace_back(p.x - half, p.y - half);
+  if (native && native->Stamp(stamp, corners)) return true;
+  for (const wxPoint& p : corners) gc.DrawBitmap(stamp, p.x, p.y, diameter, diameter);
   return true;
 }
 
@@ -115,7 +120,7 @@ bool StampDots(wxGraphicsContext& gc, const wxColour& colour, const std::vector<
 void FillDots(wxDC& dc, const std::vector<wxPoint>& centres, std::int32_t diameter) {
   const std::int32_t half = diameter / 2;
   if (wxGraphicsContext* gc = GraphicsOf(dc)) {
-    if (StampDots(*gc, dc.GetBrush().GetColour(), centres, diameter)) return;
+    if (StampDots(*gc, NativePaths::For(dc).get(), dc.GetBrush().GetColour(), centres, diameter)) return;
     // A few dots per path: one fill per dot costs a call each, one fill of
     // them all makes the filler slow down badly.
     constexpr std::size_t kPerPath = 16;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <cairo.h>
 
@@ -26,6 +27,10 @@ class NativePaths {
   void CircleSector(std::int32_t cx, std::int32_t cy, std::int32_t r, double startDegrees, double endDegrees);
   // A line stroked with the pen, as wxDC::DrawLine draws it.
   void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  // The bitmap laid unscaled over the context with its top left corner at
+  // every point, with the pixels wxGraphicsContext::DrawBitmap gives. False
+  // when that cannot be done here (nothing is drawn then).
+  bool Stamp(const wxGraphicsBitmap& bitmap, const std::vector<wxPoint>& at);
 
  private:
   NativePaths(wxGraphicsContext& gc, cairo_t* cairo);
