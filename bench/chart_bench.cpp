@@ -3,7 +3,7 @@
 // number of plain rectangles and texts that the charts contain, with plain
 // wxDC calls into the same bitmaps, in the same run. Needs a display (run
 // under Xvfb).
-//   chart_bench [charts] [--rounds N] [--categories N] [--png file]
+//   chart_bench [charts] [--rounds N] [--categories N] [--kind K] [--png file]
 
 #include <algorithm>
 #include <cmath>
@@ -140,9 +140,11 @@ void Count(Chart& chart) {
   }
 }
 
-std::vector<Chart> MakeCharts(std::size_t count, std::size_t categories) {
+// kind < 0: all kinds in turn; else the charts of that kind alone (for profiling).
+std::vector<Chart> MakeCharts(std::size_t count, std::size_t categories, std::int32_t kind) {
   std::vector<Chart> charts;
   for (std::size_t i = 0; i < count; ++i) {
+    if (kind >= 0 && static_cast<std::int32_t>(i % 12) != kind) continue;
     Chart chart;
     ChartDefinition& d = chart.definition;
     d.type = static_cast<std::int32_t>(i % 12);
@@ -209,12 +211,15 @@ double DrawFloor(const std::vector<Chart>& charts, wxBitmap& bitmap) {
 int main(int argc, char** argv) {
   std::size_t count = 200, categories = 1000;
   int rounds = 3;
+  std::int32_t kind = -1;
   const char* png = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
       rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--categories") && i + 1 < argc)
       categories = static_cast<std::size_t>(std::atol(argv[++i]));
+    else if (!std::strcmp(argv[i], "--kind") && i + 1 < argc)
+      kind = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--png") && i + 1 < argc)
       png = argv[++i];
     else
@@ -223,7 +228,9 @@ int main(int argc, char** argv) {
   if (!StartBenchToolkit(argc, argv)) return 1;
   wxInitAllImageHandlers();
 
-  const std::vector<Chart> charts = MakeCharts(count, categories);
+  const std::vector<Chart> charts = MakeCharts(count, categories, kind);
+  if (charts.empty()) return 1;
+  count = charts.size();
   std::size_t rectangles = 0, texts = 0;
   for (const Chart& c : charts) {
     rectangles += c.rectangles;

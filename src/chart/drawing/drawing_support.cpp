@@ -11,6 +11,7 @@
 #include <wx/pen.h>
 
 #include "chart/data/chart_number.h"
+#include "chart/drawing/native_paths.h"
 
 namespace reportchart {
 
@@ -65,11 +66,15 @@ std::vector<wxPoint> WithoutStraightRuns(const std::vector<wxPoint>& points) {
 }  // namespace
 
 void DrawPolyline(wxDC& dc, const std::vector<wxPoint>& all) {
-  constexpr std::size_t kPiece = 32;
   const std::vector<wxPoint> points = WithoutStraightRuns(all);
   if (points.size() < 2) return;
-  for (std::size_t start = 0; start + 1 < points.size(); start += kPiece) {
-    const std::size_t count = std::min(kPiece + 1, points.size() - start);
+  // Up to 32 segments are one path. A longer line is dense enough for its
+  // segments to cross the same rows, and the filler steps every sub-row of a
+  // row for all the edges crossing it as soon as one of them begins, ends or
+  // crosses another there: short pieces keep those edges few.
+  const std::size_t piece = points.size() <= 33 ? 32 : 4;
+  for (std::size_t start = 0; start + 1 < points.size(); start += piece) {
+    const std::size_t count = std::min(piece + 1, points.size() - start);
     dc.DrawLines(static_cast<int>(count), points.data() + start);
   }
 }
@@ -83,7 +88,7 @@ namespace {
 
 // Many dots at whole pixels, unscaled: one dot drawn into a small picture
 // and copied to every place, which costs far less than filling each.
-bool StampDots(wxGraphicsContext& gc, const wxColour& colour, const std::vector<wxPoint>& centres,
+bool StampDots(wxGraphicsContext& gc, NativePaths* native, const wxColour& colour, const std::vector<wxPoint>& centres,
                std::int32_t diameter) {
   if (centres.size() < 64 || diameter <= 0 || !gc.GetTransform().IsIdentity()) return false;
   wxImage image(diameter, diameter);
@@ -102,7 +107,11 @@ bool StampDots(wxGraphicsContext& gc, const wxColour& colour, const std::vector<
   }
   const wxGraphicsBitmap stamp = gc.CreateBitmapFromImage(image);
   const std::int32_t half = diameter / 2;
-  for (const wxPoint& p : centres) gc.DrawBitmap(stamp, p.x - half, p.y - half, diameter, diameter);
+  std::vector<wxPoint> corners;
+  corners.reserve(centres.size());
+  for (const wxPoint& p : centres) corners.emplace_back(p.x - half, p.y - half);
+  if (native && native->Stamp(stamp, corners)) return true;
+  for (const wxPoint& p : corners) gc.DrawBitmap(stamp, p.x, p.y, diameter, diameter);
   return true;
 }
 
@@ -111,7 +120,7 @@ bool StampDots(wxGraphicsContext& gc, const wxColour& colour, const std::vector<
 void FillDots(wxDC& dc, const std::vector<wxPoint>& centres, std::int32_t diameter) {
   const std::int32_t half = diameter / 2;
   if (wxGraphicsContext* gc = GraphicsOf(dc)) {
-    if (StampDots(*gc, dc.GetBrush().GetColour(), centres, diameter)) return;
+    if (StampDots(*gc, NativePaths::For(dc).get(), dc.GetBrush().GetColour(), centres, diameter)) return;
     // A few dots per path: one fill per dot costs a call each, one fill of
     // them all makes the filler slow down badly.
     constexpr std::size_t kPerPath = 16;

@@ -31,9 +31,10 @@ wxString ValueLabel(const ChartDefinition& definition, double value);
 // Draws the text centred on (cx, cy).
 void DrawTextCentred(wxDC& dc, const wxString& text, std::int32_t cx, std::int32_t cy);
 
-// A polyline through the points, in pieces: the anti-aliased stroker's cost
-// grows much faster than the length of one long, dense path. With the
-// toolkit's round joins and caps the pieces cover what the whole line would.
+// A polyline through the points; past 32 segments in pieces of four: the
+// anti-aliased stroker's cost grows much faster than the length of one long,
+// dense path. With the toolkit's round joins and caps the pieces cover what
+// the whole line would; only the shading where two pieces meet can differ.
 void DrawPolyline(wxDC& dc, const std::vector<wxPoint>& points);
 
 // Filled circles of one diameter with the context's brush, bounding boxes at

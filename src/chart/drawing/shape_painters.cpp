@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include <wx/brush.h>
+#include <wx/graphics.h>
 #include <wx/pen.h>
 
 #include "chart/data/chart_number.h"
 #include "chart/drawing/chart_scales.h"
 #include "chart/drawing/drawing_support.h"
+#include "chart/drawing/native_paths.h"
 
 namespace reportchart {
 
@@ -25,6 +28,59 @@ double FirstFiniteOrZero(const PreparedCategory& category) {
 bool SliceValue(const PreparedCategory& category, double& v) {
   return FirstValue(category, v) && std::isfinite(v) && v > 0.0;
 }
+
+// The waterfall's pens and brushes, made once on the graphics context when
+// there is one: the context makes a new pen for every pen it is given, and a
+// waterfall changes pen twice a bar. The wxDC keeps a pen of the same width.
+class WaterfallInk {
+ public:
+  WaterfallInk(wxDC& dc, const wxColour& border) : dc_(dc), gc_(GraphicsOf(dc)), border_(border) {
+    dc_.SetPen(wxPen(kWaterfallRiseColour, 1, wxPENSTYLE_SOLID));
+    if (!gc_) return;
+    dotted_ = gc_->CreatePen(wxPen(border, 1, wxPENSTYLE_DOT));
+    for (std::size_t k = 0; k < 3; ++k) {
+      pens_[k] = gc_->CreatePen(wxPen(Colour(k), 1, wxPENSTYLE_SOLID));
+      brushes_[k] = gc_->CreateBrush(wxBrush(Colour(k), wxBRUSHSTYLE_SOLID));
+    }
+  }
+  ~WaterfallInk() {
+    if (!gc_ || last_ >= 3) return;
+    dc_.SetPen(wxPen(Colour(last_), 1, wxPENSTYLE_SOLID));
+    dc_.SetBrush(wxBrush(Colour(last_), wxBRUSHSTYLE_SOLID));
+  }
+  WaterfallInk(const WaterfallInk&) = delete;
+  WaterfallInk& operator=(const WaterfallInk&) = delete;
+
+  void Connector() {
+    if (gc_)
+      gc_->SetPen(dotted_);
+    else
+      dc_.SetPen(wxPen(border_, 1, wxPENSTYLE_DOT));
+  }
+  // k: 0 rise, 1 fall, 2 total.
+  void Bar(std::size_t k) {
+    last_ = k;
+    if (gc_) {
+      gc_->SetPen(pens_[k]);
+      gc_->SetBrush(brushes_[k]);
+      return;
+    }
+    dc_.SetPen(wxPen(Colour(k), 1, wxPENSTYLE_SOLID));
+    dc_.SetBrush(wxBrush(Colour(k), wxBRUSHSTYLE_SOLID));
+  }
+
+ private:
+  static const wxColour& Colour(std::size_t k) {
+    return k == 0 ? kWaterfallRiseColour : k == 1 ? kWaterfallFallColour : kWaterfallTotalColour;
+  }
+  wxDC& dc_;
+  wxGraphicsContext* gc_;
+  wxColour border_;
+  wxGraphicsPen dotted_;
+  wxGraphicsPen pens_[3];
+  wxGraphicsBrush brushes_[3];
+  std::size_t last_ = 3;
+};
 
 }  // namespace
 
@@ -56,15 +112,22 @@ void PaintPie(wxDC& dc, const wxRect& plot, const ChartDefinition& definition, c
   }
   // The toolkit counts degrees counter-clockwise from 3 o'clock.
   dc.SetPen(wxPen(definition.backgroundColor, 1, wxPENSTYLE_SOLID));
+  const std::unique_ptr<NativePaths> native = NativePaths::For(dc);
   for (const Slice& slice : slices) {
     dc.SetBrush(wxBrush(DefaultSeriesColour(static_cast<std::uint32_t>(slice.category % 12)), wxBRUSHSTYLE_SOLID));
     if (slice.sweep >= twoPi - 1e-9) {
       dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
-    } else {
-      const double from = 90.0 - (slice.start + slice.sweep) * 180.0 / std::numbers::pi;
-      const double to = 90.0 - slice.start * 180.0 / std::numbers::pi;
-      dc.DrawEllipticArc(cx - r, cy - r, 2 * r, 2 * r, from, to);
+      continue;
     }
+    const double from = 90.0 - (slice.start + slice.sweep) * 180.0 / std::numbers::pi;
+    const double to = 90.0 - slice.start * 180.0 / std::numbers::pi;
+    // A slice too thin to move the angle is not seen; the toolkit would take
+    // equal angles for a whole circle and cover the pie with it.
+    if (!(from < to)) continue;
+    if (native)
+      native->CircleSector(cx, cy, r, from, to);
+    else
+      dc.DrawEllipticArc(cx - r, cy - r, 2 * r, 2 * r, from, to);
   }
   struct Label {
     double middle;
@@ -126,28 +189,33 @@ void PaintWaterfall(wxDC& dc, const wxRect& plot, const ChartDefinition& definit
   const double offset = (slot - 0.68 * slot) * 0.5;
   double total = 0.0;
   std::int32_t previousLevel = ValueToY(plot, 0.0, min, max);
+  const std::unique_ptr<NativePaths> native = NativePaths::For(dc);
+  WaterfallInk ink(dc, definition.borderColor);
   for (std::size_t i = 0; i < n; ++i) {
     const bool isTotal = i == categories;
     double from = 0.0, to = total, label = total;
-    wxColour colour = kWaterfallTotalColour;
+    std::size_t colour = 2;  // the total's
     if (!isTotal) {
       double v = FirstFiniteOrZero(data.categories[i]);
       if (!std::isfinite(total + v)) v = 0.0;  // a delta that overflows is left out
       from = total;
       to = total + v;
       label = v;
-      colour = v >= 0.0 ? kWaterfallRiseColour : kWaterfallFallColour;
+      colour = v >= 0.0 ? 0 : 1;
     }
     const std::int32_t left = plot.x + static_cast<std::int32_t>(offset + i * slot);
     const std::int32_t y0 = ValueToY(plot, from, min, max);
     const std::int32_t y1 = ValueToY(plot, to, min, max);
     const wxRect bar(left, std::min(y0, y1), width, std::max(std::abs(y1 - y0), 1));
     if (!isTotal && i > 0) {
-      dc.SetPen(wxPen(definition.borderColor, 1, wxPENSTYLE_DOT));
-      dc.DrawLine(plot.x + static_cast<std::int32_t>(i * slot - 0.16 * slot), previousLevel, left, previousLevel);
+      ink.Connector();
+      const std::int32_t from = plot.x + static_cast<std::int32_t>(i * slot - 0.16 * slot);
+      if (native)
+        native->Line(from, previousLevel, left, previousLevel);
+      else
+        dc.DrawLine(from, previousLevel, left, previousLevel);
     }
-    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
-    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+    ink.Bar(colour);
     dc.DrawRectangle(bar);
     if (definition.valueLabels) {
       dc.SetTextForeground(definition.textColor);

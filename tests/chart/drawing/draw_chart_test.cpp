@@ -196,6 +196,12 @@ TEST(DrawChart, PieSlicesClockwiseFromTheTop) {
   EXPECT_EQ(AtAngle(gap, plot, 60, 0.6), kFirst);
   EXPECT_EQ(AtAngle(gap, plot, 180, 0.6), kThird);
 
+  // A share too small to move the angle draws nothing, not a whole circle
+  // over the slices before it.
+  const wxImage thin = Draw(d, Data({{1}, {1e-18}, {1}}));
+  EXPECT_EQ(AtAngle(thin, plot, 90, 0.6), kFirst);
+  EXPECT_EQ(AtAngle(thin, plot, 270, 0.6), kThird);
+
   // One category covers the whole circle.
   const wxImage whole = Draw(d, Data({{5}, {-1}}));
   for (double a : {10.0, 100.0, 190.0, 280.0}) EXPECT_EQ(AtAngle(whole, plot, a, 0.8), kFirst) << a;
