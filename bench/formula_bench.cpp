@@ -50,6 +50,106 @@ int CompileFunction(lua_State* L, const char* code) {
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+
+// The path a generation takes: cells typed as the SQLite driver types
+// them, results as the UTF-8 a cell keeps (EvaluateRowUtf8), timed in
+// blocks of rows, each block followed by the plain-Lua baseline on the
+// same rows, so both see the same machine.
+struct InterleavedFigures {
+  double ours = 0;      // seconds in all
+  double baseline = 0;  // seconds in all
+  std::vector<double> ratios;
+  std::size_t checksum = 0;
+};
+
+InterleavedFigures GenerationPathInterleaved(int rowCount) {
+  InterleavedFigures figures;
+  const std::vector<wxString> types = {"TEXT", "INTEGER", "REAL"};
+  std::vector<PreparedRow> rows(static_cast<std::size_t>(rowCount));
+  std::vector<std::string> names(rows.size());
+  std::vector<double> quantities(rows.size()), prices(rows.size());
+  for (int r = 0; r < rowCount; ++r) {
+    PreparedRow row = NewPreparedRow(3);
+    names[r] = "item " + std::to_string(r);
+    // SQLite writes a REAL with at least one decimal ("12.0", "12.5").
+    const std::string qty = std::to_string(r % 97);
+    const std::string price = std::to_string(r % 1000) + "." + std::to_string(r % 10);
+    row[0].SetUtf8(names[r].data(), names[r].size());
+    row[1].SetUtf8(qty.data(), qty.size());
+    row[2].SetUtf8(price.data(), price.size());
+    quantities[r] = r % 97;
+    prices[r] = std::atof(price.c_str());
+    rows[static_cast<std::size_t>(r)] = row;
+  }
+  const std::vector<wxString> placeholders = {"{$t.name}", "{$t.qty}", "{$t.price}"};
+  const char* const formulas[] = {"return {$t.qty} * {$t.price}",
+                                  "if {$t.qty} > 50 then return 'big' else return 'small' end",
+                                  "return {$t.name} .. ' x' .. {$t.qty}"};
+  PreparedFormula prepared[3];
+  for (int f = 0; f < 3; ++f) {
+    prepared[f].Prepare(formulas[f], placeholders, "variable");
+    prepared[f].BindColumns({0, 1, 2}, types);
+  }
+  lua_State* L = GetFormulaState(nullptr);
+  const int product = CompileFunction(L, "return function(qty, price) return qty * price end");
+  const int size = CompileFunction(L, "return function(qty) if qty > 50 then return 'big' else return 'small' end end");
+  const int label = CompileFunction(L, "return function(name, qty) return name .. ' x' .. qty end");
+
+  std::string result;
+  const int block = 10000;
+  for (int first = 0; first < rowCount; first += block) {
+    const int last = std::min(rowCount, first + block);
+    const auto oursStart = Clock::now();
+    for (int r = first; r < last; ++r) {
+      for (auto& formula : prepared) {
+        formula.EvaluateRowUtf8(rows[static_cast<std::size_t>(r)], 3, &result, nullptr);
+        figures.checksum += result.size();
+      }
+    }
+    const double ours = Seconds(oursStart);
+    // The sandbox keeps its hook armed between runs; the baseline runs
+    // without it, as in the figure above.
+    lua_Hook hook = lua_gethook(L);
+    const int mask = lua_gethookmask(L);
+    const int count = lua_gethookcount(L);
+    lua_sethook(L, nullptr, 0, 0);
+    lua_settop(L, 0);
+    std::size_t length = 0;
+    const auto plainStart = Clock::now();
+    for (int r = first; r < last; ++r) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, product);
+      lua_pushnumber(L, quantities[r]);
+      lua_pushnumber(L, prices[r]);
+      lua_pcall(L, 2, 1, 0);
+      lua_tolstring(L, -1, &length);
+      figures.checksum += length;
+      lua_settop(L, 0);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, size);
+      lua_pushnumber(L, quantities[r]);
+      lua_pcall(L, 1, 1, 0);
+      lua_tolstring(L, -1, &length);
+      figures.checksum += length;
+      lua_settop(L, 0);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, label);
+      lua_pushlstring(L, names[r].data(), names[r].size());
+      lua_pushnumber(L, quantities[r]);
+      lua_pcall(L, 2, 1, 0);
+      lua_tolstring(L, -1, &length);
+      figures.checksum += length;
+      lua_settop(L, 0);
+    }
+    const double plain = Seconds(plainStart);
+    lua_sethook(L, hook, mask, count);
+    figures.ours += ours;
+    figures.baseline += plain;
+    if (plain > 0) figures.ratios.push_back(ours / plain);
+  }
+  for (const int ref : {product, size, label}) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  for (PreparedRow row : rows) DeletePreparedRow(row);
+  std::sort(figures.ratios.begin(), figures.ratios.end());
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,5 +307,20 @@ int main(int argc, char** argv) {
   std::printf("text substitution:             %8.1f ns per evaluation (%d rows)\n", perText, textRows);
   std::printf("ratio row cells / plain Lua: %.2f (goal 3.00)\n", perRow / perPlain);
   std::printf("ratio value list / plain Lua: %.2f\n", perList / perPlain);
+
+  const InterleavedFigures interleaved = GenerationPathInterleaved(rowCount);
+  const double perOurs = interleaved.ours / evaluations * 1e9;
+  const double perBase = interleaved.baseline / evaluations * 1e9;
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("generation path (EvaluateRowUtf8, TEXT/INTEGER/REAL cells), interleaved with the baseline in "
+              "blocks of 10,000 rows (checksum %zu):\n", interleaved.checksum);
+  std::printf("  EvaluateRowUtf8:             %8.1f ns per evaluation\n", perOurs);
+  std::printf("  plain Lua, same blocks:      %8.1f ns per call\n", perBase);
+  if (!interleaved.ratios.empty())
+    std::printf("  block ratios %.2f to %.2f, median %.2f; ratio of totals %.2f (goal 3.00)\n",
+                interleaved.ratios.front(), interleaved.ratios.back(),
+                interleaved.ratios[interleaved.ratios.size() / 2], perOurs / perBase);
+  std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   return 0;
 }

@@ -90,8 +90,13 @@ Phases ReadPhases(const std::string& logFile) {
   return phases;
 }
 
+// Keeps the report of the last run, so its prepared data can be written out.
+std::unique_ptr<Quorvel> lastReport;
+
 double RunGeneration(const std::string& file, long rows) {
-  Quorvel report("bench");
+  lastReport.reset();
+  lastReport = std::make_unique<Quorvel>("bench");
+  Quorvel& report = *lastReport;
   report.SetConnectionString(wxString::FromUTF8("Data Source=" + file + ";Version=3"));
   report.sql = kQuery;
   report.variables->Add("twice", "return {$data.a} * 2");
@@ -109,6 +114,7 @@ double RunGeneration(const std::string& file, long rows) {
   settings.timeoutSeconds = 0;
   settings.maxRows = 5000000;
   settings.maxDataMiB = 1024;
+  report.generation = settings;  // so the export after the runs finds the data in the cache
   std::shared_ptr<QuorvelGenerationControl> control = std::make_shared<QuorvelGenerationControl>();
   wxString error;
   const Clock::time_point start = Clock::now();
@@ -120,6 +126,21 @@ double RunGeneration(const std::string& file, long rows) {
     std::exit(1);
   }
   return seconds;
+}
+
+long FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return in ? static_cast<long>(in.tellg()) : -1;
+}
+
+// The bytes of the query's result as `sqlite3 -csv` writes it (not timed).
+long SqliteCsvBytes(const std::string& file) {
+  const std::string out = file + ".csv";
+  const std::string command = "sqlite3 -csv '" + file + "' '" + kQuery + "' > '" + out + "'";
+  if (std::system(command.c_str()) != 0) return -1;
+  const long bytes = FileBytes(out);
+  std::remove(out.c_str());
+  return bytes;
 }
 
 // The process's peak resident size, in kB (VmHWM).
@@ -161,15 +182,30 @@ int main(int argc, char** argv) {
     ratios.push_back(seconds / cli);
     best = std::min(best, seconds);
   }
+  const long csvBytes = SqliteCsvBytes(file);
   std::remove(file.c_str());
   std::remove(logFile.c_str());
 
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
   const long peak = PeakKb();
+  // The prepared data (database and calculated columns) as the report's own
+  // CSV export writes them, after the peak was read.
+  long preparedCsvBytes = -1;
+  if (lastReport) {
+    const std::string out = file + ".prepared.csv";
+    wxString error;
+    if (lastReport->ExportDataCsv(wxString::FromUTF8(out), &error)) preparedCsvBytes = FileBytes(out);
+    std::remove(out.c_str());
+    lastReport.reset();
+  }
   std::printf("rows %ld, 10 columns, best of %d runs; load average %.2f %.2f %.2f\n", rows, runs, load[0], load[1],
               load[2]);
   std::printf("peak resident %ld kB (%.0f bytes per row)\n", peak, peak * 1024.0 / std::max(1L, rows));
+  std::printf("sqlite3 -csv writes %ld bytes: peak / that %.2f (goal 2.0)\n", csvBytes,
+              csvBytes > 0 ? peak * 1024.0 / csvBytes : 0.0);
+  std::printf("prepared data as CSV (ExportDataCsv, 15 columns) %ld bytes: peak / that %.2f\n", preparedCsvBytes,
+              preparedCsvBytes > 0 ? peak * 1024.0 / preparedCsvBytes : 0.0);
   std::printf("time per row    %8.0f ns (best run)\n", best * 1e9 / std::max(1L, rows));
   std::printf("generation      %8.3f s\n", best);
   std::printf("sqlite3 -csv    %8.3f s\n", bestCli);

@@ -1,6 +1,7 @@
 #include "engine/calculated_columns.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -186,6 +187,7 @@ class Calculation {
   bool GroupQualifies(std::size_t group) const;
   bool GroupKeyChangedAt(std::size_t row, std::size_t group) const;
   bool StoreUtf8(PreparedRow row, std::size_t column, std::string_view text);
+  void PlaceUtf8(PreparedCell& cell, std::string_view text);
   void Progress(std::int32_t stage, std::int32_t percent, std::uint64_t rows) {
     control.UpdateProgress(stage, percent, rows, table.usedBytes);
   }
@@ -264,8 +266,21 @@ bool Calculation::BuildLayout(wxString* error) {
 
 bool Calculation::StoreUtf8(PreparedRow row, std::size_t column, std::string_view text) {
   if (!budget.AddText(text)) return false;
-  row[column].SetUtf8(text.data(), text.size());
+  PlaceUtf8(row[column], text);
   return true;
+}
+
+void Calculation::PlaceUtf8(PreparedCell& cell, std::string_view text) {
+  // Long texts go to the generation's arena: one heap block per cell would
+  // cost more than the text. A text replaced later stays there unused.
+  if (text.size() <= PreparedCell::kInlineBytes || text.size() > PreparedCell::kMaxBorrowedBytes) {
+    cell.SetUtf8(text.data(), text.size());
+    return;
+  }
+  if (!table.arena) table.arena = std::make_unique<PreparedRowArena>();
+  char* bytes = table.arena->AllocateText(text.size());
+  std::memcpy(bytes, text.data(), text.size());
+  cell.BorrowUtf8(bytes, text.size());
 }
 
 bool Calculation::FirstPass(bool* cancelled) {
@@ -480,7 +495,7 @@ bool Calculation::GroupScopeSummaries(bool* cancelled) {
     for (std::size_t r = rowCount; r-- > 0;) {
       if (control.IsCancelled()) return *cancelled = true, false;
       if (!GroupKeyChangedAt(r, g)) continue;
-      if (runEnd != r) table.rows[r][column] = table.rows[runEnd][column];
+      if (runEnd != r) PlaceUtf8(table.rows[r][column], table.rows[runEnd][column].Utf8());
       if (r > 0) runEnd = r - 1;  // the run above ends at the row above
     }
   }
@@ -530,9 +545,12 @@ bool Calculation::SecondPass(bool* cancelled) {
 }
 
 void Calculation::Finish() {
-  PreparedRow* rows = rowCount ? NewPreparedRowArray(rowCount) : nullptr;
-  for (std::size_t r = 0; r < rowCount; ++r) rows[r] = table.rows[r];
-  table.rows.clear();
+  // The array the rows grew in, not a copy: it may be longer than the rows.
+  PreparedRow* rows = table.rows.Release(nullptr);
+  if (rowCount == 0) {
+    delete[] rows;
+    rows = nullptr;
+  }
   if (rows) AdoptPreparedRowArena(rows, std::move(table.arena));
   report.ClearPreparedData();
   report.rows = rows;

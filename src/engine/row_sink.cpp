@@ -43,6 +43,11 @@ void RepairUtf8(const char* data, std::size_t n, std::string* out) {
   }
 }
 
+// Texts a cell can neither hold nor borrow get a heap block of their own.
+bool InRowBlock(std::size_t length) {
+  return length > PreparedCell::kInlineBytes && length <= PreparedCell::kMaxBorrowedBytes;
+}
+
 }  // namespace
 
 WorkingTable::~WorkingTable() {
@@ -115,7 +120,7 @@ bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxSt
       DbMeasureUtf8(repairBuffer.data(), repairBuffer.size(), &units);
     }
     if (!budget.Add(2 * units)) return Fail(error, "Report data memory limit exceeded.");
-    if (cellValid[c] && cell.length > PreparedCell::kInlineBytes) textBytes += cell.length;
+    if (cellValid[c] && InRowBlock(cell.length)) textBytes += cell.length;
   }
 
   char* texts = nullptr;
@@ -129,7 +134,7 @@ bool ReportStreamingSink::Row(const StreamCell* cells, std::uint32_t count, wxSt
       } else if (!cellValid[c]) {
         RepairUtf8(cell.data, cell.length, &repairBuffer);
         row[c].SetUtf8(repairBuffer.data(), repairBuffer.size());
-      } else if (cell.length > PreparedCell::kInlineBytes) {
+      } else if (InRowBlock(cell.length)) {
         std::memcpy(texts, cell.data, cell.length);
         row[c].BorrowUtf8(texts, cell.length);
         texts += cell.length;

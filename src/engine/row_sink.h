@@ -14,6 +14,7 @@
 
 #include "db/db_interfaces.h"
 #include "db/result_set.h"
+#include "engine/working_rows.h"
 #include "model/prepared_data_types.h"
 #include "model/prepared_row_arena.h"
 
@@ -25,7 +26,7 @@ struct WorkingTable {
   WorkingTable& operator=(const WorkingTable&) = delete;
 
   std::vector<ResultColumn> columns;
-  std::vector<PreparedRow> rows;
+  WorkingRows rows;
   // Streamed rows are cut from here; it goes with them into the report.
   std::unique_ptr<PreparedRowArena> arena = std::make_unique<PreparedRowArena>();
   std::uint64_t usedBytes = 0;

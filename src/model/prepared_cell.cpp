@@ -34,7 +34,7 @@ PreparedCell::PreparedCell(const PreparedCell& other) : PreparedCell() {
     const std::string_view bytes = other.Utf8();
     SetUtf8(bytes.data(), bytes.size());
   } else {
-    std::memcpy(raw, other.raw, sizeof raw);
+    word = other.word;
   }
 }
 
@@ -45,7 +45,7 @@ PreparedCell& PreparedCell::operator=(const PreparedCell& other) {
     SetUtf8(bytes.data(), bytes.size());
   } else {
     Release();
-    std::memcpy(raw, other.raw, sizeof raw);
+    word = other.word;
   }
   return *this;
 }
@@ -58,9 +58,9 @@ PreparedCell& PreparedCell::operator=(PreparedCell&& other) {
     *this = other;
   } else {
     Release();
-    std::memcpy(raw, other.raw, sizeof raw);
+    word = other.word;
   }
-  std::memset(other.raw, 0, sizeof other.raw);
+  other.word = 0;
   return *this;
 }
 
@@ -68,16 +68,20 @@ void PreparedCell::Release() noexcept {
   if ((Tag() & kLarge) && !(Tag() & kBorrowed)) std::free(LargeData());
 }
 
-void PreparedCell::SetLarge(const char* block, std::size_t size, unsigned char flags) {
-  const auto size32 = static_cast<std::uint32_t>(size);
-  std::memset(raw, 0, sizeof raw);
-  std::memcpy(raw, &block, sizeof block);
-  std::memcpy(raw + 8, &size32, sizeof size32);
-  raw[15] = static_cast<unsigned char>(kLarge | kHasText | flags);
+void PreparedCell::SetLarge(const char* block, std::size_t size, unsigned flags) {
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+  word = address | (static_cast<std::uint64_t>(size) << 48) | (static_cast<std::uint64_t>(kLarge | kHasText | flags) << 56);
 }
 
+namespace {
+
+// The cell keeps 48 bits of an address, as user space has on this platform.
+bool FitsCell(const void* block) { return (reinterpret_cast<std::uintptr_t>(block) >> 48) == 0; }
+
+}  // namespace
+
 void PreparedCell::BorrowUtf8(const char* data, std::size_t size) {
-  if (size <= kInlineBytes || size > std::numeric_limits<std::uint32_t>::max()) {
+  if (size <= kInlineBytes || size > kMaxBorrowedBytes || !FitsCell(data)) {
     SetUtf8(data, size);
     return;
   }
@@ -88,18 +92,27 @@ void PreparedCell::BorrowUtf8(const char* data, std::size_t size) {
 char* PreparedCell::Prepare(std::size_t size) {
   if (size <= kInlineBytes) {
     Release();
-    std::memset(raw, 0, sizeof raw);
-    raw[15] = static_cast<unsigned char>(kHasText | size);
-    return reinterpret_cast<char*>(raw);
+    word = static_cast<std::uint64_t>(kHasText | size) << 56;
+    return reinterpret_cast<char*>(&word);
   }
-  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("cell text too long");
-  char* block = static_cast<char*>(std::malloc(size));
+  const bool prefixed = size > kMaxBorrowedBytes;
+  const std::size_t prefix = prefixed ? sizeof(std::uint64_t) : 0;
+  if (size > std::numeric_limits<std::size_t>::max() - prefix) throw std::length_error("cell text too long");
+  char* block = static_cast<char*>(std::malloc(size + prefix));
   if (!block) throw std::bad_alloc();
+  if (!FitsCell(block)) {
+    std::free(block);
+    throw std::bad_alloc();
+  }
   // Released only now, so a failed allocation leaves the cell as it was and
   // a source inside the old block stays readable until it is copied.
   Release();
-  SetLarge(block, size, 0);
-  return block;
+  if (prefixed) {
+    const auto size64 = static_cast<std::uint64_t>(size);
+    std::memcpy(block, &size64, sizeof size64);
+  }
+  SetLarge(block, prefixed ? 0 : size, 0);
+  return block + prefix;
 }
 
 void PreparedCell::SetUtf8(const char* data, std::size_t size) {
@@ -111,9 +124,9 @@ void PreparedCell::SetUtf8(const char* data, std::size_t size) {
     if (size) std::memcpy(out, copy, size);
     return;
   }
-  if ((Tag() & kLarge) && data == LargeData() && size == LargeSize()) return;
-  const char* const oldBlock = (Tag() & kLarge) ? LargeData() : nullptr;
-  const bool fromOwnBlock = oldBlock && data >= oldBlock && data < oldBlock + LargeSize();
+  const std::string_view old = (Tag() & kLarge) ? Utf8() : std::string_view();
+  if (old.data() == data && old.size() == size) return;
+  const bool fromOwnBlock = !old.empty() && data >= old.data() && data < old.data() + old.size();
   if (!fromOwnBlock) {
     std::memcpy(Prepare(size), data, size);
     return;

@@ -1,11 +1,12 @@
 #pragma once
 // One cell of the prepared table. A large report has millions of cells, so
-// a cell is 16 bytes: its text is kept as UTF-8, up to 15 bytes inside the
-// cell itself and longer texts in a heap block of their own or in the block
-// of the cell's row. Readers that
-// need the toolkit's string decode it on demand; the exports and the
-// formulas take the bytes as they are.
+// a cell is 8 bytes: its text is kept as UTF-8, up to 7 bytes inside the
+// cell itself and longer texts in a heap block of their own or in the
+// block of the cell's row or its generation. Readers that need the
+// toolkit's string decode it on demand; the exports and the formulas take
+// the bytes as they are.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,9 +20,11 @@
 // cannot carry (a lone surrogate) is stored as U+FFFD.
 class PreparedCell {
  public:
-  static constexpr std::size_t kInlineBytes = 15;
+  static constexpr std::size_t kInlineBytes = 7;
+  // The longest text a cell can borrow (its size is kept in the cell).
+  static constexpr std::size_t kMaxBorrowedBytes = 0x1FFF;
 
-  PreparedCell() noexcept { std::memset(raw, 0, sizeof raw); }
+  PreparedCell() noexcept : word(0) {}
   ~PreparedCell() { Release(); }
   PreparedCell(const PreparedCell& other);
   PreparedCell& operator=(const PreparedCell& other);
@@ -35,9 +38,15 @@ class PreparedCell {
   // The text, decoded; the empty text for a cell without one.
   wxString Text() const;
   std::string_view Utf8() const {
-    const unsigned char tag = Tag();
-    if (tag & kLarge) return std::string_view(LargeData(), LargeSize());
-    return std::string_view(reinterpret_cast<const char*>(raw), tag & kInlineSizeMask);
+    const unsigned tag = Tag();
+    if (!(tag & kLarge)) return std::string_view(reinterpret_cast<const char*>(&word), tag & kInlineSizeMask);
+    const char* data = LargeData();
+    const std::size_t size = static_cast<std::size_t>((word >> 48) & kMaxBorrowedBytes);
+    if (size) return std::string_view(data, size);
+    // A long owned text keeps its size in front of its bytes.
+    std::uint64_t prefixed;
+    std::memcpy(&prefixed, data, sizeof prefixed);
+    return std::string_view(data + sizeof prefixed, static_cast<std::size_t>(prefixed));
   }
 
   // Only the first text given counts; later ones are ignored.
@@ -52,43 +61,39 @@ class PreparedCell {
   // a long text finds no memory, leaving the cell as it was.
   void SetText(const wxString& text);
   void SetUtf8(const char* data, std::size_t size);
-  // Refers to valid UTF-8 bytes that the cell's row block holds (see
-  // NewPreparedRow); they must outlive the cell. Short texts are copied.
+  // Refers to valid UTF-8 bytes that the cell's row block (see
+  // NewPreparedRow) or the arena of its rows holds; they must outlive the
+  // cell. Short texts, and texts past kMaxBorrowedBytes, are copied.
   void BorrowUtf8(const char* data, std::size_t size);
   void clear() {
     Release();
-    std::memset(raw, 0, sizeof raw);
+    word = 0;
   }
 
  private:
-  static constexpr unsigned char kLarge = 0x80;
-  static constexpr unsigned char kHasText = 0x40;
-  static constexpr unsigned char kBorrowed = 0x20;  // large, bytes not owned
-  static constexpr unsigned char kInlineSizeMask = 0x0F;
+  // The tag is the top byte.
+  static constexpr unsigned kLarge = 0x80;
+  static constexpr unsigned kHasText = 0x40;
+  static constexpr unsigned kBorrowed = 0x20;  // large, bytes not owned
+  static constexpr unsigned kInlineSizeMask = 0x07;
+  static constexpr std::uint64_t kPointerMask = (std::uint64_t{1} << 48) - 1;
 
-  unsigned char Tag() const { return raw[15]; }
-  char* LargeData() const {
-    char* data;
-    std::memcpy(&data, raw, sizeof data);
-    return data;
-  }
-  std::size_t LargeSize() const {
-    std::uint32_t size;
-    std::memcpy(&size, raw + 8, sizeof size);
-    return size;
-  }
+  unsigned Tag() const { return static_cast<unsigned>(word >> 56); }
+  char* LargeData() const { return reinterpret_cast<char*>(static_cast<std::uintptr_t>(word & kPointerMask)); }
   void Release() noexcept;
   // Room for size bytes, in the cell or on the heap, marked as text.
   char* Prepare(std::size_t size);
 
   bool IsBorrowed() const { return (Tag() & (kLarge | kBorrowed)) == (kLarge | kBorrowed); }
-  void SetLarge(const char* block, std::size_t size, unsigned char flags);
+  // A large text at block; size 0 when the block starts with the size.
+  void SetLarge(const char* block, std::size_t size, unsigned flags);
 
-  // Inline: bytes 0..14 and the tag. Large: the block pointer, the size as
-  // 32 bits at 8, and the tag.
-  alignas(8) unsigned char raw[16];
+  // Inline: bytes 0..6 and the tag (flags and size). Large: the block
+  // address in the low 48 bits, then 13 bits of size, then the flags.
+  std::uint64_t word;
 };
-static_assert(sizeof(PreparedCell) == 16);
+static_assert(sizeof(PreparedCell) == 8);
+static_assert(std::endian::native == std::endian::little, "inline bytes come first in the word");
 
 inline wxString PreparedCellText(const PreparedCell& cell) { return cell.Text(); }
 

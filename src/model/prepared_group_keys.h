@@ -1,9 +1,12 @@
 #pragma once
-// The group keys of the prepared rows: one text per row and report group,
-// kept flat in cells (one block for the whole table instead of a list and
-// a string per row).
+// The group keys of the prepared rows: one text per row and report group.
+// A row holds only the number of its key; the texts are kept once per run
+// of equal keys, back to back in one buffer (rows of one group share a
+// key, so a large table holds few texts).
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,19 +24,20 @@ class PreparedGroupKeys {
   std::size_t GroupCount() const { return groupCount; }
 
   // False outside the table and for a key a hand-filled row lacks.
-  bool HasKey(std::size_t row, std::size_t group) const {
-    const PreparedCell* cell = At(row, group);
-    return cell && !cell->empty();
-  }
+  bool HasKey(std::size_t row, std::size_t group) const { return Index(row, group) != kMissing; }
   // Outside the table, or missing, a key reads as the empty text.
   wxString Key(std::size_t row, std::size_t group) const;
-  std::string_view KeyUtf8(std::size_t row, std::size_t group) const;
+  // Valid until the next key is set.
+  std::string_view KeyUtf8(std::size_t row, std::size_t group) const { return Text(Index(row, group)); }
   bool SameKey(std::size_t rowA, std::size_t rowB, std::size_t group) const {
-    return KeyUtf8(rowA, group) == KeyUtf8(rowB, group);
+    const std::uint32_t a = Index(rowA, group), b = Index(rowB, group);
+    return a == b || Text(a) == Text(b);
   }
   // Writes inside the table only.
   void SetKey(std::size_t row, std::size_t group, const wxString& key);
+  // A cell without text leaves the key missing.
   void SetKey(std::size_t row, std::size_t group, const PreparedCell& key);
+  void SetKeyUtf8(std::size_t row, std::size_t group, std::string_view key);
 
   // For rows filled by hand: one more row with these keys. The groups
   // past its keys are missing from it; a row with more keys than the others
@@ -43,14 +47,21 @@ class PreparedGroupKeys {
   std::vector<wxString> RowKeys(std::size_t row) const;
 
  private:
-  PreparedCell* At(std::size_t row, std::size_t group) {
-    return row < rowCount && group < groupCount ? &cells[row * groupCount + group] : nullptr;
-  }
-  const PreparedCell* At(std::size_t row, std::size_t group) const {
-    return row < rowCount && group < groupCount ? &cells[row * groupCount + group] : nullptr;
-  }
+  static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;  // also outside the table
 
-  std::vector<PreparedCell> cells;  // row after row
+  std::uint32_t Index(std::size_t row, std::size_t group) const {
+    return row < rowCount && group < groupCount ? indices[row * groupCount + group] : kMissing;
+  }
+  std::string_view Text(std::uint32_t index) const {
+    if (index == kMissing) return std::string_view();
+    return std::string_view(bytes.data() + starts[index], starts[index + 1] - starts[index]);
+  }
+  // The number of a text equal to key, added when the last one differs.
+  std::uint32_t Intern(std::string_view key, std::uint32_t near);
+
+  std::vector<std::uint32_t> indices;  // row after row
+  std::string bytes;                   // the texts, back to back
+  std::vector<std::size_t> starts{0, 0};  // text i is bytes[starts[i], starts[i + 1]); text 0 is empty
   std::size_t rowCount = 0;
   std::size_t groupCount = 0;
 };

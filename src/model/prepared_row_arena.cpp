@@ -10,7 +10,9 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kFirstBlock = kHugePage;
+// Half a huge page first: a small report takes little; the blocks after
+// it are whole huge pages.
+constexpr std::size_t kFirstBlock = kHugePage / 2;
 constexpr std::size_t kLargestGrowth = std::size_t{64} << 20;
 // Released blocks kept for the next generation, at most this many bytes:
 // enough for a regenerated large report to touch no new memory, small
@@ -79,7 +81,8 @@ PreparedRowArena::~PreparedRowArena() {
 void PreparedRowArena::NewBlock(std::size_t atLeast) {
   // Each block doubles the reserve up to a cap, so a table of any size
   // takes a few dozen blocks at most.
-  std::size_t size = std::clamp(reserved, kFirstBlock, kLargestGrowth);
+  std::size_t size = kFirstBlock;
+  if (!blocks.empty()) size = (std::clamp(reserved, kHugePage, kLargestGrowth) + kHugePage - 1) & ~(kHugePage - 1);
   if (atLeast > size) {
     if (atLeast > SIZE_MAX - kHugePage) throw std::bad_alloc();
     size = (atLeast + kHugePage - 1) & ~(kHugePage - 1);
@@ -97,8 +100,21 @@ void PreparedRowArena::NewBlock(std::size_t atLeast) {
 void* PreparedRowArena::Allocate(std::size_t size) {
   if (size > SIZE_MAX - 7) throw std::bad_alloc();
   size = (size + 7) & ~std::size_t{7};
-  if (static_cast<std::size_t>(end - next) < size) NewBlock(size);
+  // Texts may have left the next free byte unaligned.
+  const std::size_t pad = (8 - reinterpret_cast<std::uintptr_t>(next) % 8) % 8;
+  if (static_cast<std::size_t>(end - next) < size + pad) {
+    NewBlock(size);
+  } else {
+    next += pad;
+  }
   void* out = next;
+  next += size;
+  return out;
+}
+
+char* PreparedRowArena::AllocateText(std::size_t size) {
+  if (static_cast<std::size_t>(end - next) < size) NewBlock(size);
+  char* out = next;
   next += size;
   return out;
 }

@@ -18,6 +18,8 @@ class PreparedRowArena {
 
   // size bytes aligned to 8; throws std::bad_alloc when there is no memory.
   void* Allocate(std::size_t size);
+  // size bytes for a text, not aligned, so texts lie back to back.
+  char* AllocateText(std::size_t size);
   // The bytes of the blocks taken so far.
   std::size_t ReservedBytes() const { return reserved; }
 

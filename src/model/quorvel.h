@@ -223,7 +223,7 @@ class Quorvel : public wxObject {
   // Prepared data
   PreparedRow* rows = nullptr;  // rowCount rows of one cell per column
   std::int32_t rowCount = 0;
-  std::int32_t rowCapacity = 0;  // entries allocated in rows
+  std::int32_t rowCapacity = 0;  // entries of rows that may hold a row (rows may have more)
   std::int32_t dataColumnCount = 0;
   std::vector<wxString> columnNames;
   std::vector<wxString> columnTables;

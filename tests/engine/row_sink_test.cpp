@@ -295,6 +295,56 @@ TEST(RowSink, BufferedEdgeCases) {
   ASSERT_EQ(table.rows[0][1].size(), 1u);
 }
 
+TEST(RowSink, TextsOfEveryLengthKeepTheirBytes) {
+  // Held in the cell, in the row's block, and past what a cell can borrow.
+  const std::vector<std::size_t> lengths = {7, 8, PreparedCell::kMaxBorrowedBytes, PreparedCell::kMaxBorrowedBytes + 1,
+                                            20000};
+  std::vector<std::string> texts;
+  std::vector<ResultColumn> columns;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    texts.push_back(std::string(lengths[i], static_cast<char>('a' + i)));
+    columns.push_back({"c" + std::to_string(i), "TEXT"});
+  }
+  WorkingTable table;
+  ReportStreamingSink sink(&table, 1, 100, 1u << 20, 1, {}, {});
+  wxString error;
+  ASSERT_TRUE(sink.BeginResultSet(columns, &error));
+  for (int r = 0; r < 3; ++r) {
+    std::vector<StreamCell> cells;
+    for (const std::string& text : texts) {
+      StreamCell cell;
+      cell.data = text.data();
+      cell.length = static_cast<std::uint32_t>(text.size());
+      cells.push_back(cell);
+    }
+    ASSERT_TRUE(sink.Row(cells.data(), static_cast<std::uint32_t>(cells.size()), &error)) << error;
+  }
+  ASSERT_EQ(table.rows.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < texts.size(); ++c) EXPECT_EQ(table.rows[r][c].Utf8(), texts[c]) << r << " " << c;
+    EXPECT_TRUE(table.rows[r][texts.size()].empty());
+  }
+}
+
+TEST(WorkingRows, GrowsAndHandsOverItsArray) {
+  WorkingRows rows;
+  std::vector<PreparedRow> made;
+  for (int i = 0; i < 1000; ++i) {
+    made.push_back(NewPreparedRow(1));
+    made.back()[0].SetText(wxString::Format("%d", i));
+    rows.push_back(made.back());
+  }
+  ASSERT_EQ(rows.size(), 1000u);
+  EXPECT_GE(rows.capacity(), 1000u);
+  std::size_t capacity = 0;
+  PreparedRow* array = rows.Release(&capacity);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_GE(capacity, 1000u);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(array[i], made[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 1000; i < capacity; ++i) ASSERT_EQ(array[i], nullptr);  // entries past the rows
+  DeletePreparedRows(array, 1000);
+}
+
 TEST(RowSink, CellTextOutsideTheTableIsEmpty) {
   WorkingTable table;
   ReportStreamingSink sink(&table, 1, 100, 1000, 1, {}, {});

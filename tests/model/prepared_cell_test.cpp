@@ -56,6 +56,53 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Around the bytes a cell holds itself and the longest text it can borrow.
+INSTANTIATE_TEST_SUITE_P(
+    PreparedCellSizes, CellTexts,
+    testing::Values(TextCase{"seven", "1234567", "1234567"}, TextCase{"eight", "12345678", "12345678"},
+                    TextCase{"six_and_a_letter", wxString::FromUTF8("12345Å"), "12345Å"},
+                    TextCase{"borrow_limit", std::string(PreparedCell::kMaxBorrowedBytes, 'b'),
+                             std::string(PreparedCell::kMaxBorrowedBytes, 'b')},
+                    TextCase{"past_borrow_limit", std::string(PreparedCell::kMaxBorrowedBytes + 1, 'c'),
+                             std::string(PreparedCell::kMaxBorrowedBytes + 1, 'c')},
+                    TextCase{"very_long", std::string(100000, 'd'), std::string(100000, 'd')}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(PreparedCell, CopiesAndMovesOfEverySize) {
+  for (const std::size_t size : {std::size_t{7}, std::size_t{8}, PreparedCell::kMaxBorrowedBytes,
+                                 PreparedCell::kMaxBorrowedBytes + 1, std::size_t{50000}}) {
+    const std::string text(size, 'q');
+    PreparedCell original;
+    original.SetUtf8(text.data(), text.size());
+    PreparedCell copy(original);
+    PreparedCell moved(std::move(original));
+    EXPECT_TRUE(original.empty());  // NOLINT: a moved-from cell holds no text
+    PreparedCell assigned;
+    assigned.SetText("before");
+    assigned = copy;
+    EXPECT_EQ(copy.Utf8(), text) << size;
+    EXPECT_EQ(moved.Utf8(), text) << size;
+    EXPECT_EQ(assigned.Utf8(), text) << size;
+    // A part of its own long text, then shorter again.
+    moved.SetUtf8(moved.Utf8().data() + 1, size - 1);
+    EXPECT_EQ(moved.Utf8(), text.substr(1)) << size;
+  }
+}
+
+TEST(PreparedCell, TextsPastTheBorrowLimitAreCopied) {
+  const std::string text(PreparedCell::kMaxBorrowedBytes + 10, 'k');
+  char* texts = nullptr;
+  PreparedRow row = NewPreparedRow(2, text.size(), &texts);
+  std::memcpy(texts, text.data(), text.size());
+  row[0].BorrowUtf8(texts, text.size());
+  row[1].BorrowUtf8(texts, PreparedCell::kMaxBorrowedBytes);
+  const PreparedCell atLimit(row[1]);
+  std::memset(texts, 'z', text.size());  // the block's bytes change
+  EXPECT_EQ(row[0].Utf8(), text);
+  EXPECT_EQ(atLimit.Utf8(), text.substr(0, PreparedCell::kMaxBorrowedBytes));
+  DeletePreparedRow(row);
+}
+
 TEST(PreparedCell, OnlyTheFirstTextCountsAndNoTextReadsEmpty) {
   PreparedCell cell;
   EXPECT_TRUE(cell.empty());
