@@ -133,7 +133,7 @@ QuorvelsFrame::~QuorvelsFrame() {
 }
 
 void QuorvelsFrame::AddPanes() {
-  m_tree = new wxTreeCtrl(this, qvid::TreeCtrl, wxDefaultPosition, wxSize(200, 431),
+  m_tree = new ExplorerTreeCtrl(this, qvid::TreeCtrl, wxDefaultPosition, wxSize(200, 431),
                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT, wxDefaultValidator,
                           "ID_TREECTRL1");
   m_tree->SetMinSize(wxSize(100, 100));
