@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -25,6 +26,19 @@ bool StartBenchToolkit(int argc, char** argv) {
   wxTheApp->CallOnInit();
   delete wxLog::SetActiveTarget(new wxLogStderr);
   return true;
+}
+
+int RunInBenchMainLoop(const std::function<int()>& body) {
+  int result = 1;
+  // From a timer, not from idle time: the body then runs as a command does.
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    result = body();
+    wxTheApp->ExitMainLoop();
+  });
+  timer.StartOnce(1);
+  wxTheApp->MainLoop();
+  return result;
 }
 
 double ThreadCpuMs() {

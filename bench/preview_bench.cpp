@@ -181,8 +181,9 @@ int main(int argc, char** argv) {
   if (!mkdtemp(folder)) return 1;
   const std::string db = std::string(folder) + "/pages.db";
   if (!CreateDatabase(db, targetPages * kRowsPerPage)) return 1;
-  int result = 0;
-  {
+  // The Preview command runs from the program's main loop, so its dialog's
+  // loop is nested there.
+  const int result = RunInBenchMainLoop([&]() -> int {
     platform::ScopedSettingsFile settings(wxString::FromUTF8(std::string(folder) + "/quorvels.conf"));
     auto* frame = new QuorvelsFrame();
     frame->Show();
@@ -214,10 +215,10 @@ int main(int argc, char** argv) {
     }
     Breakdown(frame, db);
     SetDebugLogEnabled(false);
-    result = a > 0 && s > 0 ? 0 : 1;
     frame->Destroy();
     wxTheApp->ProcessIdle();
-  }
+    return a > 0 && s > 0 ? 0 : 1;
+  });
   std::filesystem::remove_all(folder);
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -10,6 +10,8 @@ find_package(RapidJSON CONFIG REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 # The toolkit draws bitmaps through cairo on GTK 3; PDF export reads their surfaces.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# The explorer measures tree labels with pango, as the toolkit does on GTK 3.
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)

@@ -147,6 +147,7 @@ void QuorvelsFrame::LoadDatabaseTables(const wxTreeItemId& item, Quorvel* report
       const wxTreeItemId node = m_tree->AppendItem(item, table, ExplorerImage::Table);
       m_tree->AppendItem(node, kLoadColumnsPlaceholder, ExplorerImage::Placeholder);
     }
+    m_tree->MeasureChildLabels(item);
     DebugLog(wxString::Format("[UI DatabaseTree] tables load ok tables=%zu elapsedMs=", tables.size()) +
              Milliseconds(watch));
     return;
@@ -167,6 +168,7 @@ void QuorvelsFrame::LoadTableColumns(const wxTreeItemId& item, Quorvel* report, 
   if (ListColumns(report->connectionString, table, &columns, &error)) {
     for (const wxString& column : columns) m_tree->AppendItem(item, column, ExplorerImage::Column);
     if (columns.empty()) m_tree->AppendItem(item, "(empty)", ExplorerImage::Placeholder);
+    m_tree->MeasureChildLabels(item);
     DebugLog("[UI DatabaseTree] columns load ok table=" + Quoted(table) +
              wxString::Format(" columns=%zu elapsedMs=", columns.size()) + Milliseconds(watch));
     return;

@@ -134,9 +134,8 @@ QuorvelsFrame::~QuorvelsFrame() {
 }
 
 void QuorvelsFrame::AddPanes() {
-  m_tree = new wxTreeCtrl(this, qvid::TreeCtrl, wxDefaultPosition, wxSize(200, 431),
-                          wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT, wxDefaultValidator,
-                          "ID_TREECTRL1");
+  m_tree = new ExplorerTreeCtrl(this, qvid::TreeCtrl, wxDefaultPosition, wxSize(200, 431),
+                                wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT, wxDefaultValidator, "ID_TREECTRL1");
   m_tree->SetMinSize(wxSize(100, 100));
   m_auiManager->AddPane(m_tree, wxAuiPaneInfo()
                                     .Name(kTreePaneName)

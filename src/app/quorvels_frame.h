@@ -14,6 +14,7 @@
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
+#include "app/explorer_tree_ctrl.h"
 #include "app/report_tabs.h"
 #include "canvas/design_host.h"
 #include "inspector/inspector_host.h"
@@ -196,7 +197,7 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   wxMenu* m_recentMenu = nullptr;
   wxMenuItem* m_recentMenuItem = nullptr;  // the "Open recent" entry of the File menu
   wxFileDialog* m_saveDialog = nullptr;
-  wxTreeCtrl* m_tree = nullptr;
+  ExplorerTreeCtrl* m_tree = nullptr;
   wxMenu m_listCategoryPopup;
   wxPanel* m_propertiesPanel = nullptr;
   wxMenuItem* m_saveMenuItem = nullptr;
