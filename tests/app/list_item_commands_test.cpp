@@ -10,6 +10,8 @@
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "app/command_ids.h"
 #include "app/explorer_tree.h"
@@ -356,6 +358,84 @@ TEST_F(ListItemCommandsTest, ADatabaseTableNamedLikeACategoryIsNoCategory) {
   EXPECT_EQ(Children(Tree(), Category("Variables")).size(), 2u);
   EXPECT_FALSE(frame_->IsReportModified(report));
   EXPECT_TRUE(messages_.empty());
+}
+
+// The explorer's real popups, driven by keys: a right click on a tree item
+// pops the menu up, the key goes out once the menu says it is open, and a
+// later Escape closes a menu the key did not.
+class ExplorerPopupTest : public ListItemCommandsTest {
+ protected:
+  // Whether a menu opened for the item and took the key.
+  bool RightClickPressing(const wxTreeItemId& item, int key) {
+    bool open = false, closed = false, pressed = false;
+    int waited = 0;
+    auto opened = [&](wxMenuEvent& event) {
+      open = true;
+      event.Skip();
+    };
+    auto ended = [&](wxMenuEvent& event) {
+      closed = true;
+      event.Skip();
+    };
+    Tree().Bind(wxEVT_MENU_OPEN, opened);
+    Tree().Bind(wxEVT_MENU_CLOSE, ended);
+    wxTimer presser;
+    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!open || closed) return;
+      if (!pressed) {
+        pressed = true;
+        wxUIActionSimulator().Char(key);
+      } else if (++waited % 100 == 0) {
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+      }
+    });
+    presser.Start(20);
+    wxTreeEvent event(wxEVT_TREE_ITEM_MENU, &Tree(), item);
+    wxRect place;
+    Tree().GetBoundingRect(item, place, true);
+    event.SetPoint(place.GetPosition());
+    Tree().ProcessWindowEvent(event);
+    presser.Stop();
+    Tree().Unbind(wxEVT_MENU_OPEN, opened);
+    Tree().Unbind(wxEVT_MENU_CLOSE, ended);
+    wxTheApp->Yield(true);
+    return open && pressed && waited == 0;
+  }
+};
+
+TEST_F(ExplorerPopupTest, CategoryOffersAddAndItemOffersDelete) {
+  Quorvel* report = Open(NewReport());
+  Tree().Expand(Category("Variables"));
+  EXPECT_TRUE(RightClickPressing(Category("Variables"), 'a'));
+  ASSERT_EQ(report->variables->GetCount(), 3u);
+  EXPECT_EQ(report->variables->names[2], "New variable");
+
+  EXPECT_TRUE(RightClickPressing(Child(Tree(), Category("Variables"), "total"), 'd'));
+  ASSERT_EQ(report->variables->GetCount(), 2u);
+  EXPECT_EQ(report->variables->names[0], "share");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ExplorerPopupTest, NoPopupForTheRootOrAColumnNamedLikeACategory) {
+  const std::string file = folder_.File("popup.sqlite");
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(file, "CREATE TABLE Variables (total INTEGER);", &error)) << error;
+  Quorvel* report = NewReport();
+  report->SetConnectionString(SqliteConnectionString(file));
+  Open(report);
+  const wxTreeItemId database = Category("Database");
+  Tree().Expand(database);
+  const wxTreeItemId table = Child(Tree(), database, "Variables");
+  ASSERT_TRUE(table.IsOk());
+  Tree().Expand(table);
+  const wxTreeItemId column = Child(Tree(), table, "total");
+  ASSERT_TRUE(column.IsOk());
+
+  EXPECT_FALSE(RightClickPressing(Tree().GetRootItem(), 'a'));
+  EXPECT_FALSE(RightClickPressing(table, 'a'));
+  EXPECT_FALSE(RightClickPressing(column, 'd'));
+  EXPECT_EQ(report->variables->GetCount(), 2u);
+  EXPECT_FALSE(frame_->IsReportModified(report));
 }
 
 class GroupDeletionTest : public ListItemCommandsTest {
