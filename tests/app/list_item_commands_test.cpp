@@ -350,6 +350,8 @@ TEST_F(ListItemCommandsTest, ADatabaseTableNamedLikeACategoryIsNoCategory) {
   ASSERT_TRUE(column.IsOk());
 
   Tree().SelectItem(column);
+  wxTheApp->Yield(true);
+  EXPECT_EQ(PageName(), kReportPageName);  // not the page of variable "total"
   Send(qvid::PopupDelete);
   Tree().SelectItem(table);
   Send(qvid::PopupAdd);
