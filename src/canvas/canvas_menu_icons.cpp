@@ -1,35 +1,11 @@
 #include "canvas/canvas_menu_icons.h"
 
-#include <algorithm>
-
-#include <wx/dcgraph.h>
-#include <wx/graphics.h>
-#include <wx/image.h>
-
 #include "canvas/canvas_commands.h"
+#include "canvas/menu_icon_painting.h"
 
 namespace {
 
-const wxColour kBlue(0x2E, 0x7D, 0xFF);
-const wxColour kDarkBlue(0x1B, 0x4F, 0xB3);
-const wxColour kGrey(0x60, 0x60, 0x60);
-const wxColour kPaper(0xFF, 0xFF, 0xFF);
-const wxColour kRed(0xD3, 0x2F, 0x2F);
-const wxColour kYellow(0xF2, 0xB7, 0x05);
-
-// Drawn on a transparent image so that the edges blend with the menu.
-template <typename Paint>
-wxBitmap PaintIcon(Paint paint) {
-  wxImage image(16, 16);
-  image.InitAlpha();
-  std::fill_n(image.GetData(), 16 * 16 * 3, 0);
-  std::fill_n(image.GetAlpha(), 16 * 16, 0);
-  {
-    wxGCDC dc(wxGraphicsContext::Create(image));
-    paint(dc);
-  }
-  return wxBitmap(image);
-}
+using namespace menuicon;
 
 void Sheet(wxDC& dc, int x, int y, int w, int h) {
   dc.SetPen(wxPen(kGrey, 1));
