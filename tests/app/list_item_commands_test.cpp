@@ -10,8 +10,6 @@
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "app/command_ids.h"
 #include "app/explorer_tree.h"
@@ -24,6 +22,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "shown_frame_fixture.h"
+#include "support/real_popup.h"
 #include "support/report_fixture.h"
 
 namespace {
@@ -362,46 +361,19 @@ TEST_F(ListItemCommandsTest, ADatabaseTableNamedLikeACategoryIsNoCategory) {
   EXPECT_TRUE(messages_.empty());
 }
 
-// The explorer's real popups, driven by keys: a right click on a tree item
-// pops the menu up, the key goes out once the menu says it is open, and a
-// later Escape closes a menu the key did not.
+// The explorer's real popups, opened by a right click on a tree item and
+// driven by keys.
 class ExplorerPopupTest : public ListItemCommandsTest {
  protected:
   // Whether a menu opened for the item and took the key.
   bool RightClickPressing(const wxTreeItemId& item, int key) {
-    bool open = false, closed = false, pressed = false;
-    int waited = 0;
-    auto opened = [&](wxMenuEvent& event) {
-      open = true;
-      event.Skip();
-    };
-    auto ended = [&](wxMenuEvent& event) {
-      closed = true;
-      event.Skip();
-    };
-    Tree().Bind(wxEVT_MENU_OPEN, opened);
-    Tree().Bind(wxEVT_MENU_CLOSE, ended);
-    wxTimer presser;
-    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!open || closed) return;
-      if (!pressed) {
-        pressed = true;
-        wxUIActionSimulator().Char(key);
-      } else if (++waited % 100 == 0) {
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-      }
+    return testsupport::PopUpPressing(Tree(), key, [&] {
+      wxTreeEvent event(wxEVT_TREE_ITEM_MENU, &Tree(), item);
+      wxRect place;
+      Tree().GetBoundingRect(item, place, true);
+      event.SetPoint(place.GetPosition());
+      Tree().ProcessWindowEvent(event);
     });
-    presser.Start(20);
-    wxTreeEvent event(wxEVT_TREE_ITEM_MENU, &Tree(), item);
-    wxRect place;
-    Tree().GetBoundingRect(item, place, true);
-    event.SetPoint(place.GetPosition());
-    Tree().ProcessWindowEvent(event);
-    presser.Stop();
-    Tree().Unbind(wxEVT_MENU_OPEN, opened);
-    Tree().Unbind(wxEVT_MENU_CLOSE, ended);
-    wxTheApp->Yield(true);
-    return open && pressed && waited == 0;
   }
 };
 

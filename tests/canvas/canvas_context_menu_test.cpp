@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <wx/timer.h>
-
 #include "canvas/canvas_context_menu.h"
 #include "editing_fixture.h"
+#include "support/real_popup.h"
 
 namespace canvastest {
 namespace {
@@ -320,43 +319,15 @@ TEST_F(CanvasContextMenu, ChosenEntriesReachTheCanvasCommands) {
 namespace canvastest {
 namespace {
 
-// The real popup, driven by keys: the key goes out once the menu says it is
-// open (it holds the keyboard by then); should that key not close it, a
-// later Escape does, so a failure never leaves the test waiting.
+// The real popup, opened by a right click and driven by keys.
 class RealContextMenu : public EditingTest {
  protected:
   // Whether the key was pressed while the menu was open.
   bool RightClickPressing(const wxPoint& page, int key) {
-    bool open = false, closed = false, pressed = false;
-    int waited = 0;
-    auto opened = [&](wxMenuEvent& event) {
-      open = true;
-      event.Skip();
-    };
-    auto ended = [&](wxMenuEvent& event) {
-      closed = true;
-      event.Skip();
-    };
-    Canvas()->Bind(wxEVT_MENU_OPEN, opened);
-    Canvas()->Bind(wxEVT_MENU_CLOSE, ended);
-    wxTimer presser;
-    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!open || closed) return;
-      if (!pressed) {
-        pressed = true;
-        wxUIActionSimulator().Char(key);
-      } else if (++waited % 100 == 0) {
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-      }
+    return testsupport::PopUpPressing(*Canvas(), key, [&] {
+      Mouse(wxEVT_RIGHT_DOWN, page);
+      Mouse(wxEVT_RIGHT_UP, page);
     });
-    presser.Start(20);
-    Mouse(wxEVT_RIGHT_DOWN, page);
-    Mouse(wxEVT_RIGHT_UP, page);
-    presser.Stop();
-    Canvas()->Unbind(wxEVT_MENU_OPEN, opened);
-    Canvas()->Unbind(wxEVT_MENU_CLOSE, ended);
-    Yield();
-    return pressed && waited == 0;
   }
 };
 
