@@ -37,63 +37,29 @@ bool IsReportDataBusy(const Quorvel* report) {
 PreparedStateSnapshot::~PreparedStateSnapshot() { Free(); }
 
 void PreparedStateSnapshot::Free() {
-  DeletePreparedRows(rows, rowCount);
-  rows = nullptr;
-  rowCount = 0;
-  rowCapacity = 0;
+  DeletePreparedRows(state.rows, state.rowCount);
+  state.rows = nullptr;
+  state.rowCount = 0;
+  state.rowCapacity = 0;
   taken = false;
 }
 
 void PreparedStateSnapshot::TakeFrom(Quorvel& report) {
   Free();
   taken = true;
-  rows = std::exchange(report.rows, nullptr);
-  rowCount = std::exchange(report.rowCount, 0);
-  rowCapacity = std::exchange(report.rowCapacity, 0);
-  dataColumnCount = report.dataColumnCount;
-  columnNames = std::move(report.columnNames);
-  columnTables = std::move(report.columnTables);
-  columnTypes = std::move(report.columnTypes);
-  columnKinds = std::move(report.columnKinds);
-  columnExpressions = std::move(report.columnExpressions);
-  groupKeys = std::move(report.groupKeys);
-  preparedCharts = std::move(report.preparedCharts);
-  chartBytes = report.chartBytes;
+  QuorvelPreparedState& held = report;
+  state = std::move(held);
+  held.rows = nullptr;  // the snapshot owns them now
+  held.rowCount = 0;
+  held.rowCapacity = 0;
   statisticsChartBytes = report.statistics.chartBytes;
-  chartsKey = report.chartsKey;
-  dataValid = report.dataValid;
-  dataCacheKey = report.dataCacheKey;
-  dataRevision = report.dataRevision;
-
-  layoutPages = std::move(report.layoutPages);
-  pageFirstRows = std::move(report.pageFirstRows);
-  pageEndRows = std::move(report.pageEndRows);
-  groupPageNumbers = std::move(report.groupPageNumbers);
-  groupPageCounts = std::move(report.groupPageCounts);
-  layoutValid = report.layoutValid;
-  layoutHeight = report.layoutHeight;
-  layoutOmitHeaders = report.layoutOmitHeaders;
-  layoutError = report.layoutError;
-  layoutPageCount = report.layoutPageCount;
-  preparedSubreports = std::move(report.preparedSubreports);
-  subreportsByElementRow = std::move(report.subreportsByElementRow);
-  subreportCacheBytes = report.subreportCacheBytes;
-  layoutCacheValid = report.layoutCacheValid;
-  layoutDataRevision = report.layoutDataRevision;
-  layoutRevision = report.layoutRevision;
-  layoutCacheKey = report.layoutCacheKey;
-  cachedPageCount = report.cachedPageCount;
-  cachedMaxFooterHeight = report.cachedMaxFooterHeight;
-  cachedReportHeaderHeight = report.cachedReportHeaderHeight;
-  cachedTotalHeight = report.cachedTotalHeight;
-  shapeColumns = std::move(report.shapeColumns);
 
   // What is left in the report are moved-from members: clear them properly,
   // keeping the revision counters moving forward.
   const wxString lastError = report.lastError;
   report.InvalidateData();
   report.lastError = lastError;
-  report.dataRevision = dataRevision;
+  report.dataRevision = state.dataRevision;
 }
 
 void PreparedStateSnapshot::RestoreInto(Quorvel& report) {
@@ -101,47 +67,13 @@ void PreparedStateSnapshot::RestoreInto(Quorvel& report) {
   const wxString lastError = report.lastError;
   const std::uint64_t revisionNow = report.layoutRevision;
   report.ClearPreparedData();
-  report.rows = std::exchange(rows, nullptr);
-  report.rowCount = std::exchange(rowCount, 0);
-  report.rowCapacity = std::exchange(rowCapacity, 0);
-  report.dataColumnCount = dataColumnCount;
-  report.columnNames = std::move(columnNames);
-  report.columnTables = std::move(columnTables);
-  report.columnTypes = std::move(columnTypes);
-  report.columnKinds = std::move(columnKinds);
-  report.columnExpressions = std::move(columnExpressions);
-  report.groupKeys = std::move(groupKeys);
-  report.preparedCharts = std::move(preparedCharts);
-  report.chartBytes = chartBytes;
+  static_cast<QuorvelPreparedState&>(report) = std::move(state);
+  state.rows = nullptr;  // the report owns them again
+  state.rowCount = 0;
+  state.rowCapacity = 0;
   report.statistics.chartBytes = statisticsChartBytes;
-  report.chartsKey = chartsKey;
-  report.dataValid = dataValid;
-  report.dataCacheKey = dataCacheKey;
-  report.dataRevision = dataRevision;
-
-  report.layoutPages = std::move(layoutPages);
-  report.pageFirstRows = std::move(pageFirstRows);
-  report.pageEndRows = std::move(pageEndRows);
-  report.groupPageNumbers = std::move(groupPageNumbers);
-  report.groupPageCounts = std::move(groupPageCounts);
-  report.layoutValid = layoutValid;
-  report.layoutHeight = layoutHeight;
-  report.layoutOmitHeaders = layoutOmitHeaders;
-  report.layoutError = layoutError;
-  report.layoutPageCount = layoutPageCount;
-  report.preparedSubreports = std::move(preparedSubreports);
-  report.subreportsByElementRow = std::move(subreportsByElementRow);
-  report.subreportCacheBytes = subreportCacheBytes;
-  report.layoutCacheValid = layoutCacheValid;
-  report.layoutDataRevision = layoutDataRevision;
   // Never backwards: whoever cached by revision saw the newer numbers.
-  report.layoutRevision = std::max(layoutRevision, revisionNow);
-  report.layoutCacheKey = layoutCacheKey;
-  report.cachedPageCount = cachedPageCount;
-  report.cachedMaxFooterHeight = cachedMaxFooterHeight;
-  report.cachedReportHeaderHeight = cachedReportHeaderHeight;
-  report.cachedTotalHeight = cachedTotalHeight;
-  report.shapeColumns = std::move(shapeColumns);
+  report.layoutRevision = std::max(report.layoutRevision, revisionNow);
   report.lastError = lastError;
   taken = false;
 }

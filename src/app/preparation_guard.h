@@ -10,10 +10,7 @@
 
 #include <wx/string.h>
 
-#include "model/layout_types.h"
-#include "model/prepared_chart_types.h"
-#include "model/prepared_data_types.h"
-#include "model/prepared_group_keys.h"
+#include "model/quorvel_prepared_state.h"
 
 class Quorvel;
 
@@ -55,44 +52,6 @@ class PreparedStateSnapshot {
   void Free();
 
   bool taken = false;
-  PreparedRow* rows = nullptr;
-  std::int32_t rowCount = 0;
-  std::int32_t rowCapacity = 0;
-  std::int32_t dataColumnCount = 0;
-  std::vector<wxString> columnNames;
-  std::vector<wxString> columnTables;
-  std::vector<wxString> columnTypes;
-  std::vector<std::int32_t> columnKinds;
-  std::vector<wxString> columnExpressions;
-  PreparedGroupKeys groupKeys;
-  PreparedChartMap preparedCharts;
-  std::uint64_t chartBytes = 0;
+  QuorvelPreparedState state;
   std::uint64_t statisticsChartBytes = 0;
-  wxString chartsKey;
-  std::int32_t dataValid = 0;
-  wxString dataCacheKey;
-  std::uint64_t dataRevision = 0;
-
-  std::vector<LayoutPage> layoutPages;
-  std::vector<std::int32_t> pageFirstRows;
-  std::vector<std::int32_t> pageEndRows;
-  std::vector<std::int32_t> groupPageNumbers;
-  std::vector<std::int32_t> groupPageCounts;
-  bool layoutValid = false;
-  std::int32_t layoutHeight = 0;
-  bool layoutOmitHeaders = false;
-  wxString layoutError;
-  std::int32_t layoutPageCount = 1;
-  PreparedSubreportMap preparedSubreports;
-  SubreportByElementRowMap subreportsByElementRow;
-  std::uint64_t subreportCacheBytes = 0;
-  bool layoutCacheValid = false;
-  std::uint64_t layoutDataRevision = 0;
-  std::uint64_t layoutRevision = 1;
-  wxString layoutCacheKey;
-  std::int32_t cachedPageCount = 1;
-  std::int32_t cachedMaxFooterHeight = 0;
-  std::int32_t cachedReportHeaderHeight = 0;
-  std::int32_t cachedTotalHeight = 0;
-  ShapeColumnMap shapeColumns;
 };

@@ -19,6 +19,7 @@
 #include "model/prepared_chart_types.h"
 #include "model/prepared_data_types.h"
 #include "model/prepared_group_keys.h"
+#include "model/quorvel_prepared_state.h"
 #include "model/report_tables.h"
 #include "model/rule_text.h"
 
@@ -38,7 +39,7 @@ enum Value : std::int32_t;
 inline constexpr std::int32_t kOrientationPortrait = 1;
 inline constexpr std::int32_t kOrientationLandscape = 2;
 
-class Quorvel : public wxObject {
+class Quorvel : public wxObject, public QuorvelPreparedState {
  public:
   explicit Quorvel(const wxString& name);
   // ReleaseContent, then the remaining members.
@@ -220,49 +221,9 @@ class Quorvel : public wxObject {
   std::int32_t widthMm = 210;   // always the shorter side
   std::int32_t heightMm = 297;  // the longer side
 
-  // Prepared data
-  PreparedRow* rows = nullptr;  // rowCount rows of one cell per column
-  std::int32_t rowCount = 0;
-  std::int32_t rowCapacity = 0;  // entries of rows that may hold a row (rows may have more)
-  std::int32_t dataColumnCount = 0;
-  std::vector<wxString> columnNames;
-  std::vector<wxString> columnTables;
-  std::vector<wxString> columnTypes;
-  std::vector<std::int32_t> columnKinds;  // PreparedColumnKind
-  std::vector<wxString> columnExpressions;
-  PreparedGroupKeys groupKeys;  // per row, one key per group
-  PreparedChartMap preparedCharts;
-  std::uint64_t chartBytes = 0;
-  wxString chartsKey;
+  // Prepared data and layout are the members of QuorvelPreparedState.
   QuorvelStatistics statistics;
-  std::int32_t dataValid = 0;
-  wxString dataCacheKey;
-  std::uint64_t dataRevision = 0;
   wxString lastError;
-
-  // Layout
-  std::vector<LayoutPage> layoutPages;
-  std::vector<std::int32_t> pageFirstRows;
-  std::vector<std::int32_t> pageEndRows;
-  std::vector<std::int32_t> groupPageNumbers;
-  std::vector<std::int32_t> groupPageCounts;
-  bool layoutValid = false;
-  std::int32_t layoutHeight = 0;
-  bool layoutOmitHeaders = false;
-  wxString layoutError;
-  std::int32_t layoutPageCount = 1;
-  PreparedSubreportMap preparedSubreports;
-  SubreportByElementRowMap subreportsByElementRow;
-  std::uint64_t subreportCacheBytes = 0;
-  bool layoutCacheValid = false;
-  std::uint64_t layoutDataRevision = 0;
-  std::uint64_t layoutRevision = 1;
-  wxString layoutCacheKey;
-  std::int32_t cachedPageCount = 1;
-  std::int32_t cachedMaxFooterHeight = 0;
-  std::int32_t cachedReportHeaderHeight = 0;
-  std::int32_t cachedTotalHeight = 0;
-  ShapeColumnMap shapeColumns;
 
   // Definition
   GenerationSettings generation;
