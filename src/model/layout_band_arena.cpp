@@ -39,7 +39,7 @@ bool LayoutBandArena::NewBlock(std::size_t atLeast) {
   char* data = MapAligned(size);
   if (!data) return false;
   try {
-    blocks_.push_back({data, size, 0});
+    blocks_.push_back({data, size, 0, 0});
   } catch (...) {
     munmap(data, size);
     return false;
@@ -52,7 +52,10 @@ void* LayoutBandArena::Take(std::size_t bytes, std::size_t align) {
   if (!blocks_.empty()) {
     Block& block = blocks_.back();
     const std::size_t start = (block.used + align - 1) & ~(align - 1);
-    if (start <= block.size && block.size - start >= bytes) {
+    const std::size_t end = limit_ && limit_ >= block.data && limit_ <= block.data + block.size
+                                ? static_cast<std::size_t>(limit_ - block.data)
+                                : block.size;
+    if (start <= end && end - start >= bytes) {
       block.used = start + bytes;
       return block.data + start;
     }
@@ -61,6 +64,20 @@ void* LayoutBandArena::Take(std::size_t bytes, std::size_t align) {
   Block& block = blocks_.back();
   block.used = bytes;
   return block.data;
+}
+
+char* LayoutBandArena::LendBlock(std::size_t size) {
+  if (sealed_ || !NewBlock(size)) return nullptr;
+  Block& block = blocks_.back();
+  block.first = block.used = block.size;  // nothing to take until StartTakesAt
+  return block.data;
+}
+
+void LayoutBandArena::StartTakesAt(char* from) {
+  if (blocks_.empty()) return;
+  Block& block = blocks_.back();
+  if (from < block.data || from > block.data + block.size) return;
+  block.first = block.used = static_cast<std::size_t>(from - block.data);
 }
 
 bool LayoutBandArena::Holds(const void* p) const {
@@ -72,17 +89,27 @@ bool LayoutBandArena::Holds(const void* p) const {
 
 void LayoutBandArena::Seal() {
   sealed_ = true;
+  limit_ = nullptr;
+  // Only what was taken stays mapped, in whole huge pages.
   for (Block& block : blocks_) {
-    const std::size_t kept = std::max(Rounded(block.used), kHugePage);
-    if (kept < block.size) {
-      munmap(block.data + kept, block.size - kept);
-      block.size = kept;
+    const std::size_t below = block.first & ~(kHugePage - 1);
+    const std::size_t above = std::max(Rounded(block.used), below + kHugePage);
+    if (above < block.size) {
+      munmap(block.data + above, block.size - above);
+      block.size = above;
+    }
+    if (below > 0) {
+      munmap(block.data, below);
+      block.data += below;
+      block.size -= below;
+      block.first -= below;
+      block.used -= below;
     }
   }
 }
 
 std::size_t LayoutBandArena::UsedBytes() const {
   std::size_t used = 0;
-  for (const Block& block : blocks_) used += block.used;
+  for (const Block& block : blocks_) used += block.used - block.first;
   return used;
 }

@@ -22,6 +22,13 @@ class LayoutBandArena {
   // bytes aligned to align, or null when sealed or out of memory (the
   // caller then takes heap memory).
   void* Take(std::size_t bytes, std::size_t align);
+  // A new block of size bytes (whole huge pages) lent to the caller, which
+  // may fill its top and then let takes start at from, below the part it
+  // still reads; null when out of memory. Takes stay below the limit
+  // (null: none) and go on in a new block past it.
+  char* LendBlock(std::size_t size);
+  void StartTakesAt(char* from);
+  void SetLimit(const char* limit) { limit_ = limit; }
   bool Holds(const void* p) const;
   // No more takes, so the blocks can be read from any thread; whole huge
   // pages past the last take go back.
@@ -32,12 +39,14 @@ class LayoutBandArena {
   struct Block {
     char* data;
     std::size_t size;
-    std::size_t used;
+    std::size_t first;  // takes start here
+    std::size_t used;   // and end here
   };
   bool NewBlock(std::size_t atLeast);
 
   std::vector<Block> blocks_;
   std::size_t blockBytes_;
+  const char* limit_ = nullptr;
   bool sealed_ = false;
 };
 

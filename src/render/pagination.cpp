@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "base/huge_page_allocator.h"
 #include "run_support/generation_control.h"
 #include "model/layout_band_arena.h"
 #include "model/quorvel.h"
@@ -109,25 +109,28 @@ class LayoutBuilder {
   void AddBand(std::uint32_t slot, std::int32_t row, bool starts, bool ends) {
     const std::int32_t h = memo.Height(slot, row);
     if (h <= 0) return;
-    bands.push_back({row, h, slot, static_cast<std::int8_t>(entries[slot].kind), starts, ends});
+    if (bandCount == bandCapacity) GrowBands();
+    new (&bands[bandCount++]) PendingBand{row, h, slot, static_cast<std::int8_t>(entries[slot].kind), starts, ends};
     bandHeights += h;
+    if (entries[slot].kind == SectionKind::ReportHeader) reportHeaderHeights += h;
   }
+  void GrowBands();
   void CloseRun(std::int32_t g) {
     std::int32_t& start = runStart[static_cast<size_t>(g)];
-    const std::int32_t last = static_cast<std::int32_t>(bands.size()) - 1;
+    const std::int32_t last = static_cast<std::int32_t>(bandCount) - 1;
     if (start >= 0 && last >= start) ranges.push_back({g, start, last});
     start = -1;
   }
   // The row of the first band at or after b with a row, -1 none. Only a
   // report without rows has bands without one.
   std::int32_t NextRow(std::int32_t b) const {
-    for (size_t k = static_cast<size_t>(b); k < bands.size(); ++k)
+    for (size_t k = static_cast<size_t>(b); k < bandCount; ++k)
       if (bands[k].row >= 0) return bands[k].row;
     return -1;
   }
   void ReserveBands();
   void BuildBands();
-  std::shared_ptr<LayoutBandArena> ReservePages(std::vector<LayoutPage>& pages);
+  void ReservePages(std::vector<LayoutPage>& pages);
   void Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFooter, std::int64_t& total);
 
   Quorvel& report;
@@ -142,8 +145,19 @@ class LayoutBuilder {
   std::vector<std::uint32_t> reportHeaders, details, reportFooters;
   SectionList pageHeaders, pageFooters;
   std::vector<std::vector<std::uint32_t>> groupHeaders, groupFooters;
-  HugePageVector<PendingBand> bands;
+  // The band list. A large one lies at the top of a block of the pages'
+  // arena, and the pages' bands are written from below it over the bands
+  // already placed (a placed band takes twice the room of a listed one),
+  // so a first layout touches little more fresh memory than its pages need.
+  PendingBand* bands = nullptr;
+  size_t bandCount = 0;
+  size_t bandCapacity = 0;
+  bool bandsInArena = false;
+  char* lentBase = nullptr;
+  std::vector<PendingBand> heapBands;
+  std::shared_ptr<LayoutBandArena> arena;
   std::int64_t bandHeights = 0;
+  std::int64_t reportHeaderHeights = 0;
   std::vector<KeepRange> ranges;  // in closing order, so sorted by lastBand
   std::vector<std::int32_t> runStart;
 };
@@ -153,7 +167,7 @@ class LayoutBuilder {
 // half of it unused.
 void LayoutBuilder::ReserveBands() {
   const std::int32_t rows = report.rowCount;
-  std::uint64_t bandCount = reportHeaders.size() + reportFooters.size() +
+  std::uint64_t listed = reportHeaders.size() + reportFooters.size() +
                             static_cast<std::uint64_t>(std::max(rows, 0)) * details.size();
   std::uint64_t rangeCount = 0;
   if (innermost >= 0 && rows > 0) {
@@ -168,11 +182,50 @@ void LayoutBuilder::ReserveBands() {
       runs += changes[static_cast<size_t>(j)];
       if (!active[static_cast<size_t>(j)]) continue;
       rangeCount += runs;
-      bandCount += runs * (groupHeaders[static_cast<size_t>(j)].size() + groupFooters[static_cast<size_t>(j)].size());
+      listed += runs * (groupHeaders[static_cast<size_t>(j)].size() + groupFooters[static_cast<size_t>(j)].size());
     }
   }
-  bands.reserve(static_cast<size_t>(bandCount));
   ranges.reserve(static_cast<size_t>(rangeCount));
+  const std::uint64_t bandCount = listed;
+
+  // Room below the list for the pages: a guess from the designed heights
+  // (at a page per printable height, three times over); a report whose
+  // pages need more continues them in a block of their own.
+  std::int64_t designed = 0;
+  for (const std::uint32_t slot : details) designed += std::max(entries[slot].section->height, 0);
+  std::uint64_t frames = pageHeaders.slots.size() + pageFooters.slots.size() + 1;
+  for (const auto& list : groupHeaders) frames += list.size();
+  const std::uint64_t pageGuess =
+      static_cast<std::uint64_t>(designed) * static_cast<std::uint64_t>(std::max(rows, 0)) /
+          static_cast<std::uint64_t>(H) + 1;
+  const std::uint64_t listBytes = bandCount * sizeof(PendingBand);
+  const std::uint64_t pageBytes = (bandCount + 3 * pageGuess * frames) * sizeof(LayoutBand);
+  if (pageBytes >= kArenaBytes && listBytes + pageBytes < (std::uint64_t{1} << 46)) {
+    arena = std::make_shared<LayoutBandArena>(static_cast<size_t>(pageBytes / 8));
+    const size_t blockBytes =
+        static_cast<size_t>((listBytes + pageBytes + (std::uint64_t{4} << 20)) & ~((std::uint64_t{2} << 20) - 1));
+    if (char* block = arena->LendBlock(blockBytes)) {
+      lentBase = block;
+      bands = reinterpret_cast<PendingBand*>(block + blockBytes - listBytes);
+      bandCapacity = static_cast<size_t>(bandCount);
+      bandsInArena = true;
+      return;
+    }
+  }
+  heapBands.resize(static_cast<size_t>(bandCount));
+  bands = heapBands.data();
+  bandCapacity = heapBands.size();
+}
+
+// Not reached while the count above is right; kept so that a wrong count
+// costs memory, not the layout.
+void LayoutBuilder::GrowBands() {
+  std::vector<PendingBand> grown(std::max<size_t>(16, bandCapacity * 2));
+  std::copy(bands, bands + bandCount, grown.begin());
+  heapBands = std::move(grown);
+  bands = heapBands.data();
+  bandCapacity = heapBands.size();
+  bandsInArena = false;
 }
 
 void LayoutBuilder::BuildBands() {
@@ -201,7 +254,7 @@ void LayoutBuilder::BuildBands() {
       }
       for (std::int32_t j = level; j <= u; ++j) {
         if (!active[static_cast<size_t>(j)]) continue;
-        runStart[static_cast<size_t>(j)] = static_cast<std::int32_t>(bands.size());
+        runStart[static_cast<size_t>(j)] = static_cast<std::int32_t>(bandCount);
         for (const std::uint32_t s : groupHeaders[static_cast<size_t>(j)]) AddBand(s, i, true, false);
       }
     }
@@ -220,9 +273,10 @@ void LayoutBuilder::BuildBands() {
   for (const std::uint32_t s : reportFooters) AddBand(s, lastRow, false, false);
 }
 
-// The page list and, for a large layout, the arena of its bands, sized from
-// the designed heights; both grow when the guess is short.
-std::shared_ptr<LayoutBandArena> LayoutBuilder::ReservePages(std::vector<LayoutPage>& pages) {
+// The page list, and where the pages' bands start: so far below the end
+// of the band list as they are expected to need, so that they end where it
+// ends. Too low a guess moves the last pages into a block of their own.
+void LayoutBuilder::ReservePages(std::vector<LayoutPage>& pages) {
   std::int64_t frame = 0;
   std::uint64_t extras = pageHeaders.slots.size() + pageFooters.slots.size();
   for (const SectionList* list : {&pageHeaders, &pageFooters})
@@ -234,15 +288,16 @@ std::shared_ptr<LayoutBandArena> LayoutBuilder::ReservePages(std::vector<LayoutP
   }
   const std::int64_t room = std::max<std::int64_t>(H - frame, 1);
   std::uint64_t pageCount = static_cast<std::uint64_t>(bandHeights / room) + 1;
-  pageCount = std::min<std::uint64_t>(pageCount + pageCount / 8 + 1, bands.size() + 1);
+  pageCount = std::min<std::uint64_t>(pageCount + pageCount / 8 + 1, bandCount + 1);
   pages.reserve(static_cast<size_t>(pageCount));
-  const std::uint64_t bytes = (bands.size() + pageCount * extras) * sizeof(LayoutBand);
-  if (bytes < kArenaBytes) return nullptr;
-  return std::make_shared<LayoutBandArena>(static_cast<size_t>(bytes + bytes / 16));
+  if (!bandsInArena) return;
+  const std::uint64_t bytes = (bandCount + pageCount * extras) * sizeof(LayoutBand);
+  char* end = reinterpret_cast<char*>(bands + bandCount);
+  arena->StartTakesAt(end - std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(end - lentBase)));
 }
 
 void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFooter, std::int64_t& total) {
-  const std::int32_t n = static_cast<std::int32_t>(bands.size());
+  const std::int32_t n = static_cast<std::int32_t>(bandCount);
   const std::int32_t groupCount = GroupCount();
   auto kindAt = [&](std::int32_t k) { return bands[static_cast<size_t>(k)].kind; };
 
@@ -261,7 +316,7 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
     groupRanges[static_cast<size_t>(ranges[k].group)].push_back(static_cast<std::int32_t>(k));
   std::vector<size_t> groupCursor(static_cast<size_t>(groupCount), 0);
 
-  const std::shared_ptr<LayoutBandArena> arena = ReservePages(pages);
+  ReservePages(pages);
   const LayoutBandAllocator<LayoutBand> allocator(arena);
   // A page's bands are gathered here and then copied once into the page,
   // which so takes exactly the memory it needs.
@@ -421,6 +476,9 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
     const std::int64_t contentY = y;
     addSections(pageFooters.slots, footerRow, false, fy);
     total += contentY + F;
+    // The page's bands may cover the listed bands up to the one before b,
+    // which the next block test still reads.
+    if (bandsInArena) arena->SetLimit(reinterpret_cast<const char*>(bands + std::max(b - 1, 0)));
     LayoutPage page{LayoutBandVector(placed.begin(), placed.end(), allocator)};
     page.firstRow = pageFirstRow;
     page.lastRow = pageLastRow;
@@ -428,7 +486,10 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
     page.footerHeight = Clamp32(F);
     pages.push_back(std::move(page));
   }
+  // The band list is not read again: its memory goes back with the seal.
   if (arena) arena->Seal();
+  bands = nullptr;
+  bandCount = 0;
 }
 
 bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outReportHeaderHeight,
@@ -489,9 +550,7 @@ bool LayoutBuilder::Build(std::int32_t* outMaxFooterHeight, std::int32_t* outRep
   report.ComputeGroupPages();
   if (!report.layoutError.empty()) return false;
 
-  std::int64_t headerSum = 0;
-  for (const PendingBand& band : bands)
-    if (band.kind == SectionKind::ReportHeader) headerSum += band.height;
+  const std::int64_t headerSum = reportHeaderHeights;
   memo.InstallSubreportCaches();
   report.layoutHeight = H;
   report.layoutOmitHeaders = omitHeaders;
