@@ -27,7 +27,7 @@ void AddSection(Quorvel& report, const char* name, std::int32_t kind, std::int32
 // rows rows, ids 1.., one group whose key changes every rowsPerRun rows;
 // cells[r] when given replaces the id text of row r.
 std::unique_ptr<Quorvel> GroupedReport(std::int32_t rows, std::int32_t rowsPerRun,
-                                       const std::vector<std::string>& cells = {}) {
+                                       const std::vector<std::string>& cells = {}, bool breakAfter = false) {
   auto report = std::make_unique<Quorvel>("large");
   AddSection(*report, "RH", SectionKind::ReportHeader, 100);
   AddSection(*report, "PH", SectionKind::PageHeader, 40);
@@ -42,6 +42,7 @@ std::unique_ptr<Quorvel> GroupedReport(std::int32_t rows, std::int32_t rowsPerRu
   group.expression = "{$t.g}";
   group.repeatHeader = true;
   group.orphanRows = 3;
+  group.pageBreakAfter = breakAfter;
   report->groups->AddGroup(group);
   report->columnNames = {"id"};
   report->columnTables = {"t"};
@@ -81,12 +82,22 @@ std::vector<std::string> Describe(const std::vector<LayoutPage>& pages, size_t c
   return out;
 }
 
+struct LargeCase {
+  const char* name;
+  std::int32_t rowsPerRun;
+  bool breakAfter;
+};
+
+class LargeLayout : public ::testing::TestWithParam<LargeCase> {};
+
 // 60,000 rows take about 2 MB of bands, laid out in the arena; the first
 // 2,000 rows alone take 64 KB, laid out on the heap. Pagination only moves
 // forward, so the pages before the small report's last run are the same.
-TEST(LargeLayout, PagesInTheArenaMatchTheSameRowsOnTheHeap) {
-  auto large = GroupedReport(60000, 70);
-  auto small = GroupedReport(2000, 70);
+// A page per row is many more pages than the heights suggest, so most of
+// them go past the room left below the band list.
+TEST_P(LargeLayout, PagesInTheArenaMatchTheSameRowsOnTheHeap) {
+  auto large = GroupedReport(60000, GetParam().rowsPerRun, {}, GetParam().breakAfter);
+  auto small = GroupedReport(2000, GetParam().rowsPerRun, {}, GetParam().breakAfter);
   ASSERT_TRUE(large->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
   ASSERT_TRUE(small->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
   size_t same = 0;
@@ -117,7 +128,11 @@ TEST(LargeLayout, PagesInTheArenaMatchTheSameRowsOnTheHeap) {
   EXPECT_EQ(next, 60000);
 }
 
-TEST(LargeLayout, CopiedAndMovedPagesOutliveTheLayout) {
+INSTANTIATE_TEST_SUITE_P(Runs, LargeLayout,
+                         ::testing::Values(LargeCase{"RunsOf70", 70, false}, LargeCase{"PagePerRow", 1, true}),
+                         [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+
+TEST(LargeLayoutCopies, CopiedAndMovedPagesOutliveTheLayout) {
   auto report = GroupedReport(60000, 70);
   ASSERT_TRUE(report->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
   const std::vector<std::string> expected = Describe(report->layoutPages, report->layoutPages.size());
