@@ -34,7 +34,6 @@ class SectionHeightMemo {
     const SectionHeights& memo = sections_[slot];
     return memo.fixed >= 0 ? memo.fixed : Lookup(slot, row);
   }
-  std::int32_t Height(QuorvelSection* section, std::int32_t row) { return Height(Slot(section), row); }
   // Hands the caches to the report and logs their counters.
   void InstallSubreportCaches();
 
