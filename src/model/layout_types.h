@@ -12,6 +12,8 @@
 
 #include <wx/string.h>
 
+#include "model/layout_band_arena.h"
+
 class DragShape;
 class Quorvel;
 class QuorvelSection;
@@ -32,8 +34,11 @@ struct LayoutBand {
   bool repeatedHeader = false;
 };
 
+// A large layout keeps all its pages' bands in one arena.
+using LayoutBandVector = std::vector<LayoutBand, LayoutBandAllocator<LayoutBand>>;
+
 struct LayoutPage {
-  std::vector<LayoutBand> bands;  // in placing order
+  LayoutBandVector bands;  // in placing order
   std::int32_t firstRow = -1;     // first Details row on the page; -1 none
   std::int32_t lastRow = -1;
   std::int32_t contentHeight = 0;  // y below the last band above the page footers

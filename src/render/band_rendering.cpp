@@ -165,7 +165,7 @@ std::int32_t Quorvel::RenderPage(wxDC& dc, std::int32_t page, std::int32_t pageC
   }
   if (page < 1 || static_cast<size_t>(page) > layoutPages.size()) return yOffset;
   std::int32_t result = yOffset;
-  const std::vector<LayoutBand>& bands = layoutPages[static_cast<size_t>(page) - 1].bands;
+  const LayoutBandVector& bands = layoutPages[static_cast<size_t>(page) - 1].bands;
   for (const LayoutBand& band : bands) {
     const std::int32_t top = Clamp32(std::int64_t(yOffset) + band.y);
     const std::int32_t bottom = Clamp32(std::int64_t(top) + band.height);

@@ -21,6 +21,7 @@
 #include "model/prepared_cell.h"
 #include "render/element_drawing.h"
 #include "render/layout_scope.h"
+#include "render/section_height_memo.h"
 #include "render/subreport_preparation.h"
 #include "render/text_label.h"
 
@@ -117,6 +118,20 @@ std::int32_t GrownImageHeight(const DragShape& element, const wxString& text) {
 }
 
 }  // namespace
+
+// Reads the same things as MeasureSectionHeight: a change there changes this.
+bool SectionHeightVariesByRow(const QuorvelSection& section) {
+  if (!section.visibleWhen.empty() || !section.hideWhen.empty()) return true;
+  for (const DragShape* element : section.shapes) {
+    if (!element) continue;
+    if (element->kind == ShapeKind::SubReport) return true;
+    // A growing label measures its own value, the same on every row.
+    if (element->canGrow && element->barcode == 0 &&
+        (element->kind == ShapeKind::DataField || element->kind == ShapeKind::Image))
+      return true;
+  }
+  return false;
+}
 
 std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, std::int32_t row,
                                            PreparedSubreportMap* prepared, SubreportByElementRowMap* byElementRow,

@@ -7,15 +7,30 @@
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 
-std::int32_t SectionHeightMemo::Height(QuorvelSection* section, std::int32_t row) {
-  SectionHeights& memo = heights_[section];
+std::uint32_t SectionHeightMemo::Slot(QuorvelSection* section) {
+  const auto found = slots_.find(section);
+  if (found != slots_.end()) return found->second;
+  const auto slot = static_cast<std::uint32_t>(sections_.size());
+  sections_.emplace_back();
+  sections_.back().section = section;
+  sections_.back().variesByRow = !section || SectionHeightVariesByRow(*section);
+  slots_.emplace(section, slot);
+  return slot;
+}
+
+std::int32_t SectionHeightMemo::Lookup(std::uint32_t slot, std::int32_t row) {
+  SectionHeights& memo = sections_[slot];
+  if (!memo.variesByRow) {
+    memo.fixed = MeasureOnce(memo.section, row);
+    return memo.fixed;
+  }
   const size_t rows = static_cast<size_t>(std::max(report_.rowCount, 0)) + 1;
-  const size_t slot = row < 0 ? 0 : static_cast<size_t>(row) + 1;
-  if (slot >= rows) return MeasureOnce(section, row);
+  const size_t index = row < 0 ? 0 : static_cast<size_t>(row) + 1;
+  if (index >= rows) return MeasureOnce(memo.section, row);
   if (memo.dense.empty()) {
     const auto found = memo.sparse.find(row < 0 ? -1 : row);
     if (found != memo.sparse.end()) return found->second;
-    const std::int32_t height = MeasureOnce(section, row);
+    const std::int32_t height = MeasureOnce(memo.section, row);
     if (memo.sparse.size() < rows / 64 + 16) {
       memo.sparse.emplace(row < 0 ? -1 : row, height);
       return height;
@@ -23,11 +38,11 @@ std::int32_t SectionHeightMemo::Height(QuorvelSection* section, std::int32_t row
     memo.dense.assign(rows, -1);
     for (const auto& [r, h] : memo.sparse) memo.dense[static_cast<size_t>(r) + 1] = h;
     memo.sparse = {};
-    memo.dense[slot] = height;
+    memo.dense[index] = height;
     return height;
   }
-  if (memo.dense[slot] < 0) memo.dense[slot] = MeasureOnce(section, row);
-  return memo.dense[slot];
+  if (memo.dense[index] < 0) memo.dense[index] = MeasureOnce(memo.section, row);
+  return memo.dense[index];
 }
 
 std::int32_t SectionHeightMemo::MeasureOnce(QuorvelSection* section, std::int32_t row) {

@@ -118,7 +118,7 @@ void Grow(const DragShape& element, const PreparedSubreport& entry, std::int32_t
 // The first page of the subreport's layout, recorded band by band.
 void RecordFirstPage(Quorvel& subreport, wxDC& dc, PreparedSubreport& entry) {
   if (subreport.layoutPages.empty()) return;
-  const std::vector<LayoutBand> bands = subreport.layoutPages.front().bands;
+  const LayoutBandVector bands = subreport.layoutPages.front().bands;
   for (const LayoutBand& band : bands)
     subreport.RenderBand(dc, band, band.y + band.height, 1, entry.pageCount, &entry, 0, band.y);
 }
