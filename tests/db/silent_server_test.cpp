@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "db/connect_deadline.h"
-#include "db/detached_worker.h"
 #include "db/mysql/mysql_driver.h"
 #include "db/postgresql/postgresql_driver.h"
 #include "db/result_set.h"
 #include "support/bounded_call.h"
 #include "support/db_test_server.h"
+#include "support/detached_workers_end.h"
 #include "support/silent_peer.h"
 
 namespace {
@@ -25,22 +25,6 @@ using namespace std::chrono_literals;
 using testsupport::BoundedCall;
 using testsupport::CountingSink;
 using testsupport::SilentPeer;
-
-// Cancels and kills run on detached threads that may still be talking to a
-// silent peer when the last test ends. The process waits for them, so their
-// client libraries' thread-local state is released before the leak check at
-// exit looks for it.
-class DetachedWorkersEnd : public ::testing::Environment {
- public:
-  void TearDown() override {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (RunningDetachedWorkers() > 0 && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(RunningDetachedWorkers(), 0) << "a cancel or kill never ended";
-  }
-};
-[[maybe_unused]] ::testing::Environment* const kDetachedWorkersEnd =
-    ::testing::AddGlobalTestEnvironment(new DetachedWorkersEnd);
 
 struct MySqlDriver {
   using Connection = MySqlConnection;

@@ -14,6 +14,7 @@
 #include "generation_run_test_support.h"
 #include "model/quorvel.h"
 #include "support/db_test_server.h"
+#include "support/detached_workers_end.h"
 
 namespace {
 

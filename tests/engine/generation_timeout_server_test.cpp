@@ -17,6 +17,7 @@
 #include "support/bounded_call.h"
 #include "support/db_test_server.h"
 #include "support/silent_peer.h"
+#include "support/detached_workers_end.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "db/mysql/mysql_driver.h"
 #include "db/result_set.h"
 #include "support/db_test_server.h"
+#include "support/detached_workers_end.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "db/postgresql/postgresql_driver.h"
 #include "db/result_set.h"
 #include "support/db_test_server.h"
+#include "support/detached_workers_end.h"
 
 namespace {
 
