@@ -18,6 +18,7 @@
 #include "app/tree_icons.h"
 #include "inspector/property_inspector.h"
 #include "base/debug_log.h"
+#include "canvas/canvas_commands.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ QuorvelsFrame::MessageBoxHandler& MessageHook() {
   static QuorvelsFrame::MessageBoxHandler hook;
   return hook;
 }
-
-// Align submenu: (label, AlignMode, separator before). Labels are not translated.
-struct AlignEntry {
-  const char* label;
-  int mode;
-  bool separatorBefore;
-};
-constexpr AlignEntry kAlignEntries[] = {
-    {"Align &left", 0, false},          {"Center &horizontally", 2, false},
-    {"Align &right", 1, false},         {"Align &top", 3, true},
-    {"Center &vertically", 5, false},   {"Align &bottom", 4, false},
-    {"Same &width", 6, true},           {"Same h&eight", 7, false},
-    {"Same si&ze", 8, false},           {"Distribute horizontally", 9, true},
-    {"Distribute vertically", 10, false},
-};
 
 // File menu items switched together with whether a report is active, in order.
 const wxWindowID* const kReportMenuItems[] = {
@@ -250,7 +236,7 @@ void QuorvelsFrame::BuildMenuBar() {
   edit->Append(qvid::MenuPasteFormat, _("Paste f&ormat\tCtrl+Shift+V"));
   edit->AppendSeparator();
   auto* align = new wxMenu();
-  for (const AlignEntry& entry : kAlignEntries) {
+  for (const AlignMenuEntry& entry : kAlignMenuEntries) {
     if (entry.separatorBefore) align->AppendSeparator();
     align->Append(qvid::AlignFirst() + entry.mode, wxString::FromUTF8(entry.label));
   }

@@ -37,3 +37,24 @@ enum Value : std::int32_t {
 }
 
 inline constexpr std::int32_t kAlignModeCount = 11;
+
+// The Align submenu, shared by the canvas's menu and the main window's:
+// (label, AlignMode, separator before), in menu order.
+struct AlignMenuEntry {
+  const char* label;
+  std::int32_t mode;
+  bool separatorBefore;
+};
+inline constexpr AlignMenuEntry kAlignMenuEntries[] = {
+    {"Align &left", AlignMode::Left, false},
+    {"Center &horizontally", AlignMode::CenterHorizontally, false},
+    {"Align &right", AlignMode::Right, false},
+    {"Align &top", AlignMode::Top, true},
+    {"Center &vertically", AlignMode::CenterVertically, false},
+    {"Align &bottom", AlignMode::Bottom, false},
+    {"Same &width", AlignMode::SameWidth, true},
+    {"Same h&eight", AlignMode::SameHeight, false},
+    {"Same si&ze", AlignMode::SameSize, false},
+    {"Distribute horizontally", AlignMode::DistributeHorizontally, true},
+    {"Distribute vertically", AlignMode::DistributeVertically, false},
+};

@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 
 #include "canvas/canvas.h"
+#include "canvas/canvas_commands.h"
 #include "canvas/canvas_menu_icons.h"
 #include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
@@ -14,21 +15,6 @@
 namespace {
 
 constexpr int kTargetMargin = 4;
-
-// Align submenu: (label, AlignMode, separator before).
-struct AlignEntry {
-  const char* label;
-  int mode;
-  bool separatorBefore;
-};
-constexpr AlignEntry kAlignEntries[] = {
-    {"Align &left", 0, false},        {"Center &horizontally", 2, false},
-    {"Align &right", 1, false},       {"Align &top", 3, true},
-    {"Center &vertically", 5, false}, {"Align &bottom", 4, false},
-    {"Same &width", 6, true},         {"Same h&eight", 7, false},
-    {"Same si&ze", 8, false},         {"Distribute horizontally", 9, true},
-    {"Distribute vertically", 10, false},
-};
 
 ContextMenuPopup& PopupHook() {
   static ContextMenuPopup hook;
@@ -110,7 +96,7 @@ std::unique_ptr<wxMenu> BuildCanvasContextMenu(const MyCanvas& canvas, const Dra
   menu->AppendSeparator();
 
   auto* align = new wxMenu();
-  for (const AlignEntry& entry : kAlignEntries) {
+  for (const AlignMenuEntry& entry : kAlignMenuEntries) {
     if (entry.separatorBefore) align->AppendSeparator();
     align->Append(CanvasCommandId::AlignFirst + entry.mode, _(entry.label))->Enable(canvas.CanAlign(entry.mode));
   }
