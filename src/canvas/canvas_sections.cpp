@@ -177,16 +177,29 @@ void MyCanvas::SelectAllSectionObjects(QuorvelSection* section) {
 }
 
 void MyCanvas::DropHistoryOfSection(QuorvelSection* section) {
+  std::vector<DragShape*> released;
   for (auto* stack : {&undoStack, &redoStack}) {
     std::vector<CanvasUndoEntry> kept;
     for (CanvasUndoEntry& entry : *stack) {
-      if (entry.NamesSection(section)) {
-        entry.ReleaseShapes();
-      } else {
+      if (!entry.NamesSection(section)) {
         kept.push_back(std::move(entry));
+        continue;
+      }
+      if (entry.ownsShapes) {
+        for (const ShapePlacement& placement : entry.placements) {
+          if (placement.shape) released.push_back(placement.shape);
+        }
+        entry.placements.clear();
+        entry.ownsShapes = false;
       }
     }
     stack->swap(kept);
+  }
+  // Other entries (a move before the deletion, the insertion into another
+  // band) still name the elements freed here: they go with them.
+  for (DragShape* shape : released) {
+    ForgetShapeHistory(shape);
+    delete shape;
   }
   // Copies held for paste keep a pointer to the section they came from.
   for (DragShape* held : {clipboardShape, formatShape}) {

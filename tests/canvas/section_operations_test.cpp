@@ -269,6 +269,63 @@ TEST_F(SectionOperations, MergeDropsTheHistoryOfTheMergedSection) {
   EXPECT_EQ(Canvas()->redoStack[0].placements[0].section, header_);
 }
 
+// An element deleted into the history and then freed with its section must
+// take every other entry naming it along: a move recorded before the
+// deletion, or its insertion into another band.
+TEST_F(SectionOperations, FreeingAHeldElementDropsEveryEntryNamingIt) {
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merge" : "delete");
+    deleted_.clear();
+    ASSERT_TRUE(Canvas()->InsertSectionBelow(details_));
+    QuorvelSection* lower = Sections()[2];
+    Canvas()->LayoutSections();
+
+    // Inserted into the upper Details, then dragged into the lower one.
+    Canvas()->SnapshotShapeList();
+    auto* moved = new CountedShape("moved", details_, deleted_);
+    details_->shapes.push_back(moved);
+    Canvas()->RecordAddedShapes();
+    details_->shapes.clear();
+    lower->shapes.push_back(moved);
+    moved->section = lower;
+    // Nudged, then deleted: the deletion owns it.
+    Canvas()->SelectOnly(moved);
+    Canvas()->BeginGeometryChange();
+    moved->x += 5;
+    Canvas()->EndGeometryChange();
+    ASSERT_TRUE(Canvas()->DeleteSelected());
+    ASSERT_EQ(Canvas()->undoStack.size(), 3u);
+
+    ASSERT_TRUE(merge ? Canvas()->MergeSectionBelow(details_) : Canvas()->DeleteSection(lower));
+    EXPECT_EQ(deleted_, (std::multiset<wxString>{"moved"}));
+    for (const CanvasUndoEntry& entry : Canvas()->undoStack) EXPECT_FALSE(entry.NamesShape(moved));
+    ASSERT_TRUE(Canvas()->undoStack.empty());
+    EXPECT_FALSE(Canvas()->Undo());
+  }
+}
+
+// The same for an insertion undone into the redo history.
+TEST_F(SectionOperations, FreeingAnUndoneInsertionDropsItsRedoMoves) {
+  ASSERT_TRUE(Canvas()->InsertSectionBelow(details_));
+  QuorvelSection* lower = Sections()[2];
+  Canvas()->SnapshotShapeList();
+  auto* added = new CountedShape("added", lower, deleted_);
+  lower->shapes.push_back(added);
+  Canvas()->RecordAddedShapes();
+  Canvas()->SelectOnly(added);
+  Canvas()->BeginGeometryChange();
+  added->y += 7;
+  Canvas()->EndGeometryChange();
+  ASSERT_TRUE(Canvas()->Undo());
+  ASSERT_TRUE(Canvas()->Undo());
+  ASSERT_EQ(Canvas()->redoStack.size(), 2u);
+
+  ASSERT_TRUE(Canvas()->DeleteSection(lower));
+  EXPECT_EQ(deleted_, (std::multiset<wxString>{"added"}));
+  ASSERT_TRUE(Canvas()->redoStack.empty());
+  EXPECT_FALSE(Canvas()->Redo());
+}
+
 TEST_F(SectionOperations, DeleteNeedsATwinAndSelectsANeighbour) {
   EXPECT_FALSE(Canvas()->DeleteSection(details_));  // the only Details
   EXPECT_FALSE(Canvas()->DeleteSection(header_));
