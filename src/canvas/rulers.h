@@ -12,9 +12,11 @@ class wxDC;
 class wxMenu;
 class QuorvelSection;
 
-// Commands of the left ruler's section menu.
+// Commands of the left ruler's section menu. Kept clear of the toolkit's
+// stock ids (4999 to 5999): GTK shows a stock item's accelerator, so 5000 to
+// 5003 would read "Ctrl+O", "Ctrl+W", "Ctrl+N" and "Ctrl+S" beside these items.
 namespace SectionMenuId {
-enum Value : int { Insert = 5000, Merge = 5001, Delete = 5002, SelectAll = 5003 };
+enum Value : int { Insert = 6000, Merge = 6001, Delete = 6002, SelectAll = 6003 };
 }
 
 class MyTopLabels : public wxWindow {

@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcgraph.h>
 #include <wx/menu.h>
+#include <wx/stockitem.h>
 
 #include "canvas/canvas_geometry.h"
 #include "canvas/rulers.h"
@@ -254,6 +255,9 @@ TEST_F(Rulers, SectionMenuItemsAndCommands) {
     EXPECT_FALSE(menu.IsEnabled(SectionMenuId::Delete));
     EXPECT_TRUE(menu.IsEnabled(SectionMenuId::SelectAll));
     EXPECT_TRUE(menu.FindItem(SectionMenuId::Insert)->GetBitmap().IsOk());
+    // A stock id would bring its stock accelerator text into the item on GTK.
+    for (int id : {SectionMenuId::Insert, SectionMenuId::Merge, SectionMenuId::Delete, SectionMenuId::SelectAll})
+      EXPECT_FALSE(wxIsStockID(id)) << id;
   }
   SendMenu(left_, SectionMenuId::Insert);
   ASSERT_EQ(report_->sections.size(), 4u);
