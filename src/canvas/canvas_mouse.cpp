@@ -21,6 +21,9 @@ namespace {
 constexpr int kMinElementSize = 5;
 constexpr int kMinSectionHeight = 8;
 constexpr double kWheelZoomStep = 1.1;
+// The page scrolls 1 pixel per unit, so the toolkit's wheel step (one unit
+// a line) would move it 3 pixels a notch; a wheel line here is a text line.
+constexpr int kWheelLinePixels = 16;
 constexpr int kMarginGrow = 4;
 
 DesignHost* Host(const MyCanvas& canvas) { return canvas.designPage ? canvas.designPage->frame : nullptr; }
@@ -392,12 +395,33 @@ void ReleaseButton(MyCanvas& c, const wxPoint& p, const wxMouseEvent& event) {
   c.RefreshRulers(false);
 }
 
+// A plain wheel scrolls the design page: vertically, or sideways for a
+// horizontal wheel. Smooth-scrolling devices send parts of a notch.
+void ScrollByWheel(MyCanvas& canvas, const wxMouseEvent& event) {
+  MyScrolledWindow* page = canvas.designPage;
+  const int delta = event.GetWheelDelta();
+  if (!page || delta == 0) return;
+  const int lines = event.GetLinesPerAction() > 0 ? event.GetLinesPerAction() : 3;
+  const long pixels = static_cast<long>(event.GetWheelRotation()) * lines * kWheelLinePixels / delta;
+  if (pixels == 0) return;
+  int vx = 0, vy = 0, ux = 1, uy = 1;
+  page->GetViewStart(&vx, &vy);
+  page->GetScrollPixelsPerUnit(&ux, &uy);
+  ux = std::max(ux, 1);
+  uy = std::max(uy, 1);
+  if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+    vx = static_cast<int>(std::max(0L, vx + pixels / ux));
+  else
+    vy = static_cast<int>(std::max(0L, vy - pixels / uy));
+  page->Scroll(vx, vy);  // clamped to the scrollable area
+}
+
 }  // namespace
 
 void MyCanvas::OnMouseEvent(wxMouseEvent& event) {
   if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
     if (!event.ControlDown()) {
-      event.Skip();
+      ScrollByWheel(*this, event);
       return;
     }
     const int delta = event.GetWheelDelta();

@@ -267,6 +267,35 @@ TEST_F(CanvasMouse, CtrlWheelZoomsByNotches) {
   EXPECT_NEAR(Canvas()->zoom, 1.0, 1e-9);
 }
 
+TEST_F(CanvasMouse, PlainWheelScrollsThePageByTextLines) {
+  Canvas()->SetZoom(4.0, wxPoint(0, 0));  // taller and wider than the window
+  MyScrolledWindow* page = Canvas()->designPage;
+  page->Scroll(0, 0);
+  const auto wheel = [&](int rotation, wxMouseWheelAxis axis) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_linesPerAction = 3;
+    event.m_wheelAxis = axis;
+    event.SetEventObject(Canvas());
+    Canvas()->ProcessWindowEvent(event);
+    int x = 0, y = 0;
+    page->GetViewStart(&x, &y);
+    return wxPoint(x, y);
+  };
+  // One notch is three lines of 16 pixels, not three pixels.
+  EXPECT_EQ(wheel(-120, wxMOUSE_WHEEL_VERTICAL), wxPoint(0, 48));
+  EXPECT_EQ(wheel(-60, wxMOUSE_WHEEL_VERTICAL), wxPoint(0, 72));  // half a notch
+  EXPECT_EQ(wheel(360, wxMOUSE_WHEEL_VERTICAL), wxPoint(0, 0));   // stops at the top
+  EXPECT_EQ(wheel(120, wxMOUSE_WHEEL_HORIZONTAL), wxPoint(48, 0));
+  EXPECT_NEAR(Canvas()->zoom, 4.0, 1e-9);  // no zoom without Ctrl
+  int bottom = 0;
+  for (int i = 0; i < 200; ++i) bottom = wheel(-120, wxMOUSE_WHEEL_VERTICAL).y;
+  // ... and at the bottom.
+  EXPECT_EQ(bottom, page->GetScrollRange(wxVERTICAL) - page->GetScrollThumb(wxVERTICAL));
+  EXPECT_GT(bottom, 1000);
+}
+
 TEST_F(CanvasMouse, HoverFollowsThePointerWhileIdle) {
   DragShape* a = Noted(header_, ShapeKind::Label, "a", 10, 10, 20, 20);
   Mouse(wxEVT_MOTION, {15, 15});

@@ -205,7 +205,9 @@ TEST_F(CanvasPainting, HighlightRectangleFollowsTheDragState) {
     Canvas()->selectionBounds = c.multi ? wxRect(5, 6, 7, 8) : wxRect();
     wxRect rect;
     EXPECT_EQ(Canvas()->GetHighlightRect(rect), c.found) << c.what;
-    if (c.found) EXPECT_EQ(rect, c.rect) << c.what;
+    if (c.found) {
+      EXPECT_EQ(rect, c.rect) << c.what;
+    }
   }
   Canvas()->activeShape = nullptr;
   Canvas()->selection.clear();
