@@ -23,11 +23,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyRightLabels, wxWindow);
 wxBEGIN_EVENT_TABLE(MyTopLabels, wxWindow)
   EVT_PAINT(MyTopLabels::OnPaint)
   EVT_MOUSE_EVENTS(MyTopLabels::OnMouseEvent)
+  EVT_MOUSE_CAPTURE_LOST(MyTopLabels::OnMouseCaptureLost)
 wxEND_EVENT_TABLE()
 
 wxBEGIN_EVENT_TABLE(MyRightLabels, wxWindow)
   EVT_PAINT(MyRightLabels::OnPaint)
   EVT_MOUSE_EVENTS(MyRightLabels::OnMouseEvent)
+  EVT_MOUSE_CAPTURE_LOST(MyRightLabels::OnMouseCaptureLost)
   EVT_MENU(SectionMenuId::Insert, MyRightLabels::OnInsertSection)
   EVT_MENU(SectionMenuId::Merge, MyRightLabels::OnMergeSection)
   EVT_MENU(SectionMenuId::Delete, MyRightLabels::OnDeleteSection)
@@ -178,6 +180,13 @@ void MyTopLabels::OnMouseEvent(wxMouseEvent& event) {
     return;
   }
   event.Skip();
+}
+
+// Another window took the pointer in a guide drag: the guide stays where
+// it was last put.
+void MyTopLabels::OnMouseCaptureLost(wxMouseCaptureLostEvent& /*event*/) {
+  draggingGuide = false;
+  dragGuideIndex = -1;
 }
 
 // ---- left ruler ----
@@ -404,6 +413,11 @@ void MyRightLabels::OnMouseEvent(wxMouseEvent& event) {
     return;
   }
   event.Skip();
+}
+
+void MyRightLabels::OnMouseCaptureLost(wxMouseCaptureLostEvent& /*event*/) {
+  draggingGuide = false;
+  dragGuideIndex = -1;
 }
 
 void MyRightLabels::AfterSectionChange() {

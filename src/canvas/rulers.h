@@ -10,6 +10,7 @@ class MyCanvas;
 class MyScrolledWindow;
 class wxDC;
 class wxMenu;
+class wxMouseCaptureLostEvent;
 class QuorvelSection;
 
 // Commands of the left ruler's section menu. Kept clear of the toolkit's
@@ -34,6 +35,7 @@ class MyTopLabels : public wxWindow {
   void Paint(wxDC& dc, const wxSize& size);
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
+  void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
 
  private:
   MyCanvas* Canvas() const;
@@ -65,6 +67,7 @@ class MyRightLabels : public wxWindow {
   void Paint(wxDC& dc, const wxSize& size);
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
+  void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
   void OnInsertSection(wxCommandEvent& event);
   void OnMergeSection(wxCommandEvent& event);
   void OnDeleteSection(wxCommandEvent& event);

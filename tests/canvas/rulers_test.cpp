@@ -106,6 +106,29 @@ TEST_F(Rulers, TopRulerAddsPicksUpDragsAndRemovesVerticalGuides) {
   EXPECT_TRUE(guides.empty());
 }
 
+TEST_F(Rulers, LosingThePointerEndsAGuideDragWhereTheGuideIs) {
+  for (wxWindow* ruler : std::initializer_list<wxWindow*>{top_, left_}) {
+    const bool top = ruler == top_;
+    if (top)
+      SendMouse(top_, wxEVT_LEFT_DOWN, TopX(300), 10);
+    else
+      SendMouse(left_, wxEVT_LEFT_DOWN, 110, LeftY(300));
+    ASSERT_TRUE(top ? top_->draggingGuide : left_->draggingGuide);
+    wxMouseCaptureLostEvent lost(ruler->GetId());
+    lost.SetEventObject(ruler);
+    EXPECT_TRUE(ruler->ProcessWindowEvent(lost));  // handled: no toolkit assertion
+    EXPECT_FALSE(top ? top_->draggingGuide : left_->draggingGuide);
+    EXPECT_EQ(top ? top_->dragGuideIndex : left_->dragGuideIndex, -1);
+    // A later motion with the button down moves no guide.
+    if (top)
+      SendMouse(top_, wxEVT_MOTION, TopX(350), 10, true);
+    else
+      SendMouse(left_, wxEVT_MOTION, 110, LeftY(350), true);
+    EXPECT_EQ(top ? Canvas()->verticalGuides : Canvas()->horizontalGuides, std::vector<int>({300}));
+    if (ruler->HasCapture()) ruler->ReleaseMouse();
+  }
+}
+
 TEST_F(Rulers, GuideToleranceFollowsTheZoom) {
   Canvas()->SetZoom(0.25, wxPoint(0, 0));
   Canvas()->verticalGuides = {400};
