@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ (or $QUORVELS_ASAN_BUILD_DIR) and runs every test that needs no display (the fuzz
-# corpus replays included) with the test servers. Arguments go to ctest, e.g.
-# bash scripts/sanitize.sh -R engine_.
+# build-asan/ (or $QUORVELS_ASAN_BUILD_DIR) and runs every test (the designer's under a private X
+# server, the fuzz corpus replays included) with the test servers. Arguments go to ctest, e.g.
+# bash scripts/sanitize.sh -R engine_, or -LE gui for the tests that need no display.
 # Only libraries' own leaks and undefined behaviour in their headers are suppressed
 # (scripts/lsan.supp, scripts/ubsan.supp).
 set -euo pipefail
@@ -22,11 +22,8 @@ if [ ! -f "$build/build.ninja" ]; then
     -DQUORVELS_SANITIZE=ON -DQUORVELS_BUILD_TESTS=ON
 fi
 
-# Build only the programs of the tests that run here (no GUI tests, no designer).
-# Each test's program is the target of its name (the corpus replays run fuzz_<target>).
-mapfile -t targets < <(cd "$build" && ctest -N -LE gui | sed -n 's/^ *Test *#[0-9]*: *//p' | sed 's/^fuzz_replay_/fuzz_/')
-[ "${#targets[@]}" -gt 0 ] || { echo "sanitize.sh: no tests found" >&2; exit 1; }
-cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+# Every test runs here, the designer's start-and-close test included: build everything.
+cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_init_order=1:check_initialization_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
@@ -34,7 +31,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$root/scrip
 
 # shellcheck source=lib/test_environment.sh
 source "$root/scripts/lib/test_environment.sh"
-quorvels_start_test_environment --no-display
+quorvels_start_test_environment
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" -LE gui "$@"
+ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -56,17 +56,15 @@ class ExplorerTest : public ShownFrameTest {
  protected:
 
   // A report with two of each list item, one group without a name, and a
-  // Details section to drop on.
+  // Details section to drop on. The lists are the report's own: it made
+  // them and deletes them.
   Quorvel* OpenFixture(const wxString& connectionString = wxString()) {
     auto* report = new Quorvel("Fixture");
     report->sections.push_back(
         new QuorvelSection("Details", 200, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
-    report->parameters = new QuorvelParameters;
     report->parameters->Add("year", "2024", "");
     report->parameters->Add("region", "", "");
-    report->variables = new QuorvelVariables;
     report->variables->Add("total", "1");
-    report->groups = new QuorvelGroups;
     ReportGroup byRegion;
     byRegion.id = "g_region";
     byRegion.name = "By region";
@@ -74,7 +72,6 @@ class ExplorerTest : public ShownFrameTest {
     ReportGroup unnamed;
     unnamed.id = "g2";
     report->groups->AddGroup(unnamed);
-    report->summaries = new QuorvelSummaries;
     report->summaries->Add("Sum of amount", "amount", 0, 0, "");
     if (!connectionString.empty()) report->SetConnectionString(connectionString);
     frame_->OpenReportTab(report, "Fixture.json");
