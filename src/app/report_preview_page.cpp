@@ -65,6 +65,18 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
   const Quorvel* report;
 };
 
+// The bar writes its page box only when its own buttons change the page; a
+// page chosen by Find or kept by a refresh is written here.
+void ShowPageNumber(wxPreviewControlBar* bar, int page) {
+  if (!bar) return;
+  for (wxWindow* child : bar->GetChildren()) {
+    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) {
+      box->ChangeValue(wxString::Format("%d", page));
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
@@ -295,6 +307,7 @@ void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
   if (preview && page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page != preview->GetCurrentPage()) {
     preview->SetCurrentPage(page);
     if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+    ShowPageNumber(controlBar, page);
   }
   DebugLog("[PreviewRefresh] done elapsedMs=" + Ms(watch));
 }
@@ -315,6 +328,7 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
   if (page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page > 0) {
     preview->SetCurrentPage(page);
     if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+    ShowPageNumber(controlBar, page);
     if (canvas) canvas->Refresh();
   }
 }

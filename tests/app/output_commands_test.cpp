@@ -42,6 +42,13 @@ void Click(wxWindow* button) {
   button->ProcessWindowEvent(click);
 }
 
+// The page number the control bar shows to the user.
+wxString PageBoxText(ReportPreviewPage* page) {
+  for (wxWindow* child : page->GetControlBar()->GetChildren())
+    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) return box->GetValue();
+  return "no page box";
+}
+
 // Cancels the progress dialog once its query runs.
 class CancelWhenQueryRuns : public wxTimer {
  public:
@@ -204,12 +211,15 @@ TEST_F(OutputTest, FindGoesToThePageOfEachMatchingRowAndWrapsOnce) {
   page->GetFindBox()->SetValue("MATCH");
   Click(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
+  EXPECT_EQ(PageBoxText(page), wxString::Format("%d", first));
   EXPECT_EQ(page->GetNextFindRow(), 4);
   Click(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), second);
+  EXPECT_EQ(PageBoxText(page), wxString::Format("%d", second));
   EXPECT_EQ(page->GetNextFindRow(), 41);
   Click(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
+  EXPECT_EQ(PageBoxText(page), wxString::Format("%d", first));
   wxTheApp->Yield();
   page->GetPreview()->RenderPage(first);
   EXPECT_GT(RedPixelsShown(page), 100);
@@ -237,6 +247,7 @@ TEST_F(OutputTest, RefreshPreparesAnewAndKeepsZoomAndPage) {
   EXPECT_NE(page->GetPreview(), old);
   EXPECT_EQ(page->GetPreview()->GetZoom(), 50);
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), 2);
+  EXPECT_EQ(PageBoxText(page), "2");
   // One find box and one Find button after any number of builds.
   int findButtons = 0;
   for (wxWindow* child : page->GetChildren())
