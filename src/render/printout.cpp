@@ -108,8 +108,18 @@ void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pag
   if (pageTo) *pageTo = pageCount;
 }
 
+// An edit drops the report's laid-out pages while a preview is open. They are
+// laid out again when the prepared data would be reused as they are; a run
+// that has to read the database belongs to the progress dialog, not to a paint.
+bool MyPrintout::LayoutDroppedOverCurrentData() const {
+  return report != nullptr && (!report->layoutValid || !report->layoutCacheValid) && report->dataValid == 1 &&
+         report->BuildDataCacheKey(report->generation) == report->dataCacheKey &&
+         report->BuildChartsKey() == report->chartsKey;
+}
+
 bool MyPrintout::OnPrintPage(int page) {
   if (!layoutPrepared && !PrepareLayout()) return false;
+  if (LayoutDroppedOverCurrentData() && !PrepareLayout()) return false;
   wxDC* dc = GetDC();
   // Checked before any use; an unattended run must not wait on a message box,
   // so the reason goes to the report's last error for the caller to show.

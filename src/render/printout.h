@@ -34,6 +34,7 @@ class MyPrintout : public wxPrintout {
  private:
   // Adopts the paper the device reports, when the margins fit on it.
   void AdoptDevicePaper();
+  bool LayoutDroppedOverCurrentData() const;
 
   std::unique_ptr<wxPageSetupDialogData> pageSetupData;
   std::int32_t pageCount = 1;

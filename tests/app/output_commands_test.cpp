@@ -357,6 +357,22 @@ TEST_F(OutputTest, AnOpenPreviewRendersNothingWhileItsReportIsPrepared) {
   EXPECT_GT(RedPixelsShown(page), 100);  // page 2, from the data put back
 }
 
+// An edit on the design page drops the report's laid-out pages; the open
+// preview lays them out again from the same data instead of showing blanks.
+TEST_F(OutputTest, AnOpenPreviewStillShowsItsPagesAfterAnEdit) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  const std::int32_t marked = PageOfRow(*report, 40);
+  ASSERT_GT(marked, 1);
+  frame->SetReportModified(report.get(), true);
+  ASSERT_FALSE(report->layoutValid);
+  page->GetPreview()->SetCurrentPage(marked);
+  page->GetPreview()->RenderPage(marked);
+  EXPECT_GT(PixelsDrawnOnPage(page), 100);
+  EXPECT_EQ(script.generationDialogs, 1);  // the data were not read again
+}
+
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
   ModalScript script;
   ReportPreviewPage* page = OpenPreview(script);
