@@ -324,6 +324,8 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
     return;
   }
   nextFindRow = row + 1;
+  // The pages an edit dropped are needed to tell where the row is.
+  if (auto* printout = dynamic_cast<MyPrintout*>(preview->GetPrintout())) printout->RestoreDroppedLayout();
   const std::int32_t page = PageOfRow(*report, row);
   if (page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page > 0) {
     preview->SetCurrentPage(page);

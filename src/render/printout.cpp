@@ -117,9 +117,11 @@ bool MyPrintout::LayoutDroppedOverCurrentData() const {
          report->BuildChartsKey() == report->chartsKey;
 }
 
+bool MyPrintout::RestoreDroppedLayout() { return !LayoutDroppedOverCurrentData() || PrepareLayout(); }
+
 bool MyPrintout::OnPrintPage(int page) {
   if (!layoutPrepared && !PrepareLayout()) return false;
-  if (LayoutDroppedOverCurrentData() && !PrepareLayout()) return false;
+  if (!RestoreDroppedLayout()) return false;
   wxDC* dc = GetDC();
   // Checked before any use; an unattended run must not wait on a message box,
   // so the reason goes to the report's last error for the caller to show.

@@ -371,6 +371,17 @@ TEST_F(OutputTest, AnOpenPreviewStillShowsItsPagesAfterAnEdit) {
   page->GetPreview()->RenderPage(marked);
   EXPECT_GT(PixelsDrawnOnPage(page), 100);
   EXPECT_EQ(script.generationDialogs, 1);  // the data were not read again
+
+  // Find still knows the page of a row while the current page, already
+  // rendered, has not needed the pages again.
+  page->GetPreview()->SetCurrentPage(1);
+  page->GetPreview()->RenderPage(1);
+  frame->SetReportModified(report.get(), true);
+  page->GetFindBox()->SetValue("MATCH");
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 3));
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), marked);
 }
 
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
