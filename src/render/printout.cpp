@@ -108,11 +108,16 @@ void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pag
   if (pageTo) *pageTo = pageCount;
 }
 
-// An edit drops the report's laid-out pages while a preview is open. They are
-// laid out again when the prepared data would be reused as they are; a run
-// that has to read the database belongs to the progress dialog, not to a paint.
+// While a preview is open, an edit drops the report's laid-out pages, and an
+// export or a print after new page settings lays them out for another page.
+// They are laid out again for this printout's page when the prepared data
+// would be reused as they are; a run that has to read the database belongs
+// to the progress dialog, not to a paint.
 bool MyPrintout::LayoutDroppedOverCurrentData() const {
-  return report != nullptr && (!report->layoutValid || !report->layoutCacheValid) && report->dataValid == 1 &&
+  if (report == nullptr) return false;
+  const bool laidOutForThisPage = report->layoutValid && report->layoutCacheValid &&
+                                  report->layoutHeight == printableHeight && !report->layoutOmitHeaders;
+  return !laidOutForThisPage && report->dataValid == 1 &&
          report->BuildDataCacheKey(report->generation) == report->dataCacheKey &&
          report->BuildChartsKey() == report->chartsKey;
 }

@@ -18,8 +18,9 @@ class MyPrintout : public wxPrintout {
   // Takes paper and margins from the report; with prepare, also the layout.
   bool UpdatePageSetup(bool prepare);
   bool PrepareLayout();
-  // Lays the pages out again when an edit dropped them and the prepared data
-  // would be reused as they are; false only when that layout fails.
+  // Lays the pages out again when an edit dropped them or they were laid out
+  // for another page, and the prepared data would be reused as they are;
+  // false only when that layout fails.
   bool RestoreDroppedLayout();
 
   void OnPreparePrinting() override;

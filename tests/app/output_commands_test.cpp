@@ -27,6 +27,7 @@
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app/report_preview_page.h"
+#include "render/printout.h"
 #include "app_report_builder.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
@@ -382,6 +383,26 @@ TEST_F(OutputTest, AnOpenPreviewStillShowsItsPagesAfterAnEdit) {
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 3));
   Click(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), marked);
+}
+
+// An export after new page settings lays the report out for another page; the
+// open preview lays it out for its own page again before it draws one.
+TEST_F(OutputTest, AnOpenPreviewDrawsPagesLaidOutForItsOwnPage) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  auto* printout = dynamic_cast<MyPrintout*>(page->GetPreview()->GetPrintout());
+  ASSERT_NE(printout, nullptr);
+  const std::int32_t marked = PageOfRow(*report, 40);
+  ASSERT_GT(marked, 1);
+  std::int32_t pages = 0, footer = 0, header = 0;
+  ASSERT_GE(report->PreparePrinting(printout->PrintableHeight() / 2, &pages, &footer, &header, false), 0);
+  ASSERT_NE(PageOfRow(*report, 40), marked);
+  page->GetPreview()->SetCurrentPage(marked);
+  page->GetPreview()->RenderPage(marked);
+  EXPECT_EQ(report->layoutHeight, printout->PrintableHeight());
+  EXPECT_EQ(PageOfRow(*report, 40), marked);
+  EXPECT_EQ(script.generationDialogs, 1);
 }
 
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
