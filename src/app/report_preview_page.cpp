@@ -126,6 +126,7 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
   mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, 4);
   SetSizer(mainSizer);
   BuildPreviewControls(preview_);
+  Bind(wxEVT_IDLE, &ReportPreviewPage::OnIdleFollowPageCount, this);
 }
 
 ReportPreviewPage::~ReportPreviewPage() { ClearPreviewControls(); }
@@ -333,6 +334,34 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
     ShowPageNumber(controlBar, page);
     if (canvas) canvas->Refresh();
   }
+}
+
+// Pages laid out again after an edit may be more or fewer than the preview
+// counted when it was made; it is made again over the same data, keeping
+// zoom and page as a refresh does.
+void ReportPreviewPage::OnIdleFollowPageCount(wxIdleEvent& event) {
+  event.Skip();
+  if (!preview || followQueued || IsReportDataBusy(report)) return;
+  auto* printout = dynamic_cast<MyPrintout*>(preview->GetPrintout());
+  if (!printout || !printout->LayoutPrepared()) return;
+  const std::int32_t count = printout->PageCount();
+  if (count == preview->GetMaxPage() || count == followedPageCount) return;
+  followedPageCount = count;
+  followQueued = true;
+  CallAfter([this] {
+    followQueued = false;
+    if (!preview || IsReportDataBusy(report)) return;
+    const int zoom = preview->GetZoom();
+    const int page = preview->GetCurrentPage();
+    wxPrintPreview* created = CreatePreview(zoom);
+    if (!created) return;
+    BuildPreviewControls(created);
+    const int shown = std::clamp(page, preview->GetMinPage(), preview->GetMaxPage());
+    if (shown != preview->GetCurrentPage()) {
+      preview->SetCurrentPage(shown);
+      ShowPageNumber(controlBar, shown);
+    }
+  });
 }
 
 void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {

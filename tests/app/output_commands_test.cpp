@@ -405,6 +405,31 @@ TEST_F(OutputTest, AnOpenPreviewDrawsPagesLaidOutForItsOwnPage) {
   EXPECT_EQ(script.generationDialogs, 1);
 }
 
+// An edit that changes the number of pages: once a page is drawn again, the
+// preview counts the new pages, keeps its page and reads no data.
+TEST_F(OutputTest, AnOpenPreviewFollowsThePageCountOfAnEdit) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  const int before = page->GetPreview()->GetMaxPage();
+  page->GetPreview()->SetZoom(50);
+  page->GetPreview()->SetCurrentPage(2);
+  for (QuorvelSection* section : report->sections)
+    if (section->kind == SectionKind::Details) section->height *= 2;
+  frame->SetReportModified(report.get(), true);
+  page->GetPreview()->RenderPage(2);
+  for (int i = 0; i < 50 && page->GetPreview()->GetMaxPage() == before; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_GT(page->GetPreview()->GetMaxPage(), before);
+  EXPECT_EQ(page->GetPreview()->GetMaxPage(), static_cast<int>(report->layoutPages.size()));
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), 2);
+  EXPECT_EQ(page->GetPreview()->GetZoom(), 50);
+  EXPECT_EQ(PageBoxText(page), "2");
+  EXPECT_EQ(script.generationDialogs, 1);
+}
+
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
   ModalScript script;
   ReportPreviewPage* page = OpenPreview(script);
