@@ -1,8 +1,13 @@
 // The main window as the property inspector's host: the pages show and edit
 // the report of the current design page, and the steps after an edit go to
 // that page's canvas, the explorer tree and the documents' modified state.
+#include <algorithm>
+
+#include <wx/aui/auibook.h>
+
 #include "app/app_services.h"
 #include "app/quorvels_frame.h"
+#include "app/sql_editor_page.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
 #include "inspector/property_inspector.h"
@@ -50,6 +55,16 @@ void QuorvelsFrame::SetPageSizeMm(const wxSize& sizeMm) {
 void QuorvelsFrame::ApplyConnectionToReportTree(Quorvel* report, const wxString& serverType,
                                                const wxString& connectionString) {
   ::ApplyConnectionToReportTree(report, serverType, connectionString);
+  if (!report || !m_notebook) return;
+  // SQL pages of the report and its direct subreports show the new text.
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    auto* page = dynamic_cast<ReportSqlEditorPage*>(m_notebook->GetPage(i));
+    if (!page) continue;
+    const Quorvel* shown = page->GetLinkedReport();
+    const bool direct =
+        std::find(report->subReports.begin(), report->subReports.end(), shown) != report->subReports.end();
+    if (shown == report || direct) page->ReloadConnectionText();
+  }
 }
 
 // Every page needs a current design tab; without one the page stays empty,

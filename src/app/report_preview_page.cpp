@@ -65,6 +65,18 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
   const Quorvel* report;
 };
 
+// The bar writes its page box only when its own buttons change the page; a
+// page chosen by Find or kept by a refresh is written here.
+void ShowPageNumber(wxPreviewControlBar* bar, int page) {
+  if (!bar) return;
+  for (wxWindow* child : bar->GetChildren()) {
+    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) {
+      box->ChangeValue(wxString::Format("%d", page));
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
@@ -114,6 +126,7 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
   mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, 4);
   SetSizer(mainSizer);
   BuildPreviewControls(preview_);
+  Bind(wxEVT_IDLE, &ReportPreviewPage::OnIdleFollowPageCount, this);
 }
 
 ReportPreviewPage::~ReportPreviewPage() { ClearPreviewControls(); }
@@ -295,6 +308,7 @@ void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
   if (preview && page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page != preview->GetCurrentPage()) {
     preview->SetCurrentPage(page);
     if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+    ShowPageNumber(controlBar, page);
   }
   DebugLog("[PreviewRefresh] done elapsedMs=" + Ms(watch));
 }
@@ -311,12 +325,43 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
     return;
   }
   nextFindRow = row + 1;
+  // The pages an edit dropped are needed to tell where the row is.
+  if (auto* printout = dynamic_cast<MyPrintout*>(preview->GetPrintout())) printout->RestoreDroppedLayout();
   const std::int32_t page = PageOfRow(*report, row);
   if (page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page > 0) {
     preview->SetCurrentPage(page);
     if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+    ShowPageNumber(controlBar, page);
     if (canvas) canvas->Refresh();
   }
+}
+
+// Pages laid out again after an edit may be more or fewer than the preview
+// counted when it was made; it is made again over the same data, keeping
+// zoom and page as a refresh does.
+void ReportPreviewPage::OnIdleFollowPageCount(wxIdleEvent& event) {
+  event.Skip();
+  if (!preview || followQueued || IsReportDataBusy(report)) return;
+  auto* printout = dynamic_cast<MyPrintout*>(preview->GetPrintout());
+  if (!printout || !printout->LayoutPrepared()) return;
+  const std::int32_t count = printout->PageCount();
+  if (count == preview->GetMaxPage() || count == followedPageCount) return;
+  followedPageCount = count;
+  followQueued = true;
+  CallAfter([this] {
+    followQueued = false;
+    if (!preview || IsReportDataBusy(report)) return;
+    const int zoom = preview->GetZoom();
+    const int page = preview->GetCurrentPage();
+    wxPrintPreview* created = CreatePreview(zoom);
+    if (!created) return;
+    BuildPreviewControls(created);
+    const int shown = std::clamp(page, preview->GetMinPage(), preview->GetMaxPage());
+    if (shown != preview->GetCurrentPage()) {
+      preview->SetCurrentPage(shown);
+      ShowPageNumber(controlBar, shown);
+    }
+  });
 }
 
 void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {

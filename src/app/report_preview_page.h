@@ -63,6 +63,7 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
 
  private:
   void RemoveFromNotebook();
+  void OnIdleFollowPageCount(wxIdleEvent& event);
 
   wxWindow* notebook;
   Quorvel* report;
@@ -75,6 +76,10 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   wxTextCtrl* findBox = nullptr;
   wxButton* findButton = nullptr;
   std::int32_t nextFindRow = 0;
+  // The page count a preview was last made again for, so that one that
+  // cannot be made is not tried at every idle time.
+  std::int32_t followedPageCount = -1;
+  bool followQueued = false;
   wxBoxSizer* mainSizer = nullptr;
   wxBoxSizer* topSizer = nullptr;
 };

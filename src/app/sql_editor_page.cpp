@@ -264,6 +264,14 @@ void ReportSqlEditorPage::UpdateConnectionLabel() {
   connectionLabel->SetLabel(FormatSqlPageStatus(report, sqlModified));
 }
 
+void ReportSqlEditorPage::ReloadConnectionText() {
+  if (connectionText) {
+    const wxString stored = report ? report->GetConnectionStringForServerType(GetSelectedDialect()) : wxString();
+    connectionText->ChangeValue(WithoutPassword(stored));
+  }
+  UpdateConnectionLabel();
+}
+
 void ReportSqlEditorPage::ShowMessage(const wxString& text) {
   messagesText->SetValue(text);
   resultNotebook->SetSelection(1);

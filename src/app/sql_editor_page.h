@@ -55,6 +55,10 @@ class ReportSqlEditorPage : public wxPanel, public LinkedReportPage {
   bool ApplyConnectionString(bool showMessage);
   wxString ModifyConnection(const wxString& dialect);
   void UpdateConnectionLabel();
+  // Shows the report's connection for the selected dialect again, also over
+  // text in the box: a connection chosen elsewhere must not be undone by the
+  // next run applying the old text.
+  void ReloadConnectionText();
   void ShowMessage(const wxString& text);
   void UpdateLineNumberMargin();
 

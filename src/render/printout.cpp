@@ -108,8 +108,25 @@ void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pag
   if (pageTo) *pageTo = pageCount;
 }
 
+// While a preview is open, an edit drops the report's laid-out pages, and an
+// export or a print after new page settings lays them out for another page.
+// They are laid out again for this printout's page when the prepared data
+// would be reused as they are; a run that has to read the database belongs
+// to the progress dialog, not to a paint.
+bool MyPrintout::LayoutDroppedOverCurrentData() const {
+  if (report == nullptr) return false;
+  const bool laidOutForThisPage = report->layoutValid && report->layoutCacheValid &&
+                                  report->layoutHeight == printableHeight && !report->layoutOmitHeaders;
+  return !laidOutForThisPage && report->dataValid == 1 &&
+         report->BuildDataCacheKey(report->generation) == report->dataCacheKey &&
+         report->BuildChartsKey() == report->chartsKey;
+}
+
+bool MyPrintout::RestoreDroppedLayout() { return !LayoutDroppedOverCurrentData() || PrepareLayout(); }
+
 bool MyPrintout::OnPrintPage(int page) {
   if (!layoutPrepared && !PrepareLayout()) return false;
+  if (!RestoreDroppedLayout()) return false;
   wxDC* dc = GetDC();
   // Checked before any use; an unattended run must not wait on a message box,
   // so the reason goes to the report's last error for the caller to show.

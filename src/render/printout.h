@@ -18,6 +18,10 @@ class MyPrintout : public wxPrintout {
   // Takes paper and margins from the report; with prepare, also the layout.
   bool UpdatePageSetup(bool prepare);
   bool PrepareLayout();
+  // Lays the pages out again when an edit dropped them or they were laid out
+  // for another page, and the prepared data would be reused as they are;
+  // false only when that layout fails.
+  bool RestoreDroppedLayout();
 
   void OnPreparePrinting() override;
   void OnBeginPrinting() override;
@@ -34,6 +38,7 @@ class MyPrintout : public wxPrintout {
  private:
   // Adopts the paper the device reports, when the margins fit on it.
   void AdoptDevicePaper();
+  bool LayoutDroppedOverCurrentData() const;
 
   std::unique_ptr<wxPageSetupDialogData> pageSetupData;
   std::int32_t pageCount = 1;

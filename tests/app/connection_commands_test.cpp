@@ -168,6 +168,37 @@ TEST_F(CommandsTest, WithTheSqlPageInFrontTheConnectionIsChosenForItsDialect) {
   EXPECT_EQ(store->secrets.begin()->second, "pg-secret");
 }
 
+// A connection chosen by the command while the SQL page is open is the one
+// the page shows and runs with; the page's old text does not undo it.
+TEST_F(CommandsTest, TheSqlPageRunsWithAConnectionChosenByTheCommand) {
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(dir_.File("old.db"), "CREATE TABLE t(x INTEGER); INSERT INTO t VALUES(1);", &error))
+      << error;
+  ASSERT_TRUE(CreateSqliteDatabase(dir_.File("new.db"),
+                                   "CREATE TABLE t(x INTEGER); INSERT INTO t VALUES(1); INSERT INTO t VALUES(2);",
+                                   &error))
+      << error;
+  Quorvel* report = OpenSavedReport("switch.json", SqliteConnectionString(dir_.File("old.db")));
+  ASSERT_NE(report, nullptr);
+  SendCommand(qvid::SqlEditor);
+  auto* page = dynamic_cast<ReportSqlEditorPage*>(CurrentPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->GetConnectionText().Contains("old.db"));
+  page->GetEditor()->SetText("SELECT x FROM t");
+
+  DbConnectionInfo picked;
+  ASSERT_TRUE(ParseConnectionString(SqliteConnectionString(dir_.File("new.db")), &picked));
+  chosen_ = picked;
+  SendCommand(qvid::DatabaseConnection);
+  EXPECT_TRUE(page->GetConnectionText().Contains("new.db")) << page->GetConnectionText();
+
+  wxCommandEvent run(wxEVT_BUTTON, page->GetRunButton()->GetId());
+  run.SetEventObject(page->GetRunButton());
+  page->GetRunButton()->ProcessWindowEvent(run);
+  EXPECT_TRUE(page->GetMessagesText()->GetValue().StartsWith("Rows: 2.")) << page->GetMessagesText()->GetValue();
+  EXPECT_TRUE(report->GetConnectionStringForServerType("SQLite").Contains("new.db"));
+}
+
 // Remembered passwords against the private Secret Service and the PostgreSQL test server.
 class RememberTest : public CommandsTest {
  protected:

@@ -27,6 +27,7 @@
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app/report_preview_page.h"
+#include "render/printout.h"
 #include "app_report_builder.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
@@ -40,6 +41,13 @@ void Click(wxWindow* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);
   button->ProcessWindowEvent(click);
+}
+
+// The page number the control bar shows to the user.
+wxString PageBoxText(ReportPreviewPage* page) {
+  for (wxWindow* child : page->GetControlBar()->GetChildren())
+    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) return box->GetValue();
+  return "no page box";
 }
 
 // Cancels the progress dialog once its query runs.
@@ -204,12 +212,15 @@ TEST_F(OutputTest, FindGoesToThePageOfEachMatchingRowAndWrapsOnce) {
   page->GetFindBox()->SetValue("MATCH");
   Click(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
+  EXPECT_EQ(PageBoxText(page), wxString::Format("%d", first));
   EXPECT_EQ(page->GetNextFindRow(), 4);
   Click(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), second);
+  EXPECT_EQ(PageBoxText(page), wxString::Format("%d", second));
   EXPECT_EQ(page->GetNextFindRow(), 41);
   Click(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
+  EXPECT_EQ(PageBoxText(page), wxString::Format("%d", first));
   wxTheApp->Yield();
   page->GetPreview()->RenderPage(first);
   EXPECT_GT(RedPixelsShown(page), 100);
@@ -237,6 +248,7 @@ TEST_F(OutputTest, RefreshPreparesAnewAndKeepsZoomAndPage) {
   EXPECT_NE(page->GetPreview(), old);
   EXPECT_EQ(page->GetPreview()->GetZoom(), 50);
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), 2);
+  EXPECT_EQ(PageBoxText(page), "2");
   // One find box and one Find button after any number of builds.
   int findButtons = 0;
   for (wxWindow* child : page->GetChildren())
@@ -344,6 +356,78 @@ TEST_F(OutputTest, AnOpenPreviewRendersNothingWhileItsReportIsPrepared) {
   SetDebugLogEnabled(false);
   SetDebugLogFolderForTesting("");
   EXPECT_GT(RedPixelsShown(page), 100);  // page 2, from the data put back
+}
+
+// An edit on the design page drops the report's laid-out pages; the open
+// preview lays them out again from the same data instead of showing blanks.
+TEST_F(OutputTest, AnOpenPreviewStillShowsItsPagesAfterAnEdit) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  const std::int32_t marked = PageOfRow(*report, 40);
+  ASSERT_GT(marked, 1);
+  frame->SetReportModified(report.get(), true);
+  ASSERT_FALSE(report->layoutValid);
+  page->GetPreview()->SetCurrentPage(marked);
+  page->GetPreview()->RenderPage(marked);
+  EXPECT_GT(PixelsDrawnOnPage(page), 100);
+  EXPECT_EQ(script.generationDialogs, 1);  // the data were not read again
+
+  // Find still knows the page of a row while the current page, already
+  // rendered, has not needed the pages again.
+  page->GetPreview()->SetCurrentPage(1);
+  page->GetPreview()->RenderPage(1);
+  frame->SetReportModified(report.get(), true);
+  page->GetFindBox()->SetValue("MATCH");
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 3));
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), marked);
+}
+
+// An export after new page settings lays the report out for another page; the
+// open preview lays it out for its own page again before it draws one.
+TEST_F(OutputTest, AnOpenPreviewDrawsPagesLaidOutForItsOwnPage) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  auto* printout = dynamic_cast<MyPrintout*>(page->GetPreview()->GetPrintout());
+  ASSERT_NE(printout, nullptr);
+  const std::int32_t marked = PageOfRow(*report, 40);
+  ASSERT_GT(marked, 1);
+  std::int32_t pages = 0, footer = 0, header = 0;
+  ASSERT_GE(report->PreparePrinting(printout->PrintableHeight() / 2, &pages, &footer, &header, false), 0);
+  ASSERT_NE(PageOfRow(*report, 40), marked);
+  page->GetPreview()->SetCurrentPage(marked);
+  page->GetPreview()->RenderPage(marked);
+  EXPECT_EQ(report->layoutHeight, printout->PrintableHeight());
+  EXPECT_EQ(PageOfRow(*report, 40), marked);
+  EXPECT_EQ(script.generationDialogs, 1);
+}
+
+// An edit that changes the number of pages: once a page is drawn again, the
+// preview counts the new pages, keeps its page and reads no data.
+TEST_F(OutputTest, AnOpenPreviewFollowsThePageCountOfAnEdit) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  const int before = page->GetPreview()->GetMaxPage();
+  page->GetPreview()->SetZoom(50);
+  page->GetPreview()->SetCurrentPage(2);
+  for (QuorvelSection* section : report->sections)
+    if (section->kind == SectionKind::Details) section->height *= 2;
+  frame->SetReportModified(report.get(), true);
+  page->GetPreview()->RenderPage(2);
+  for (int i = 0; i < 50 && page->GetPreview()->GetMaxPage() == before; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_GT(page->GetPreview()->GetMaxPage(), before);
+  EXPECT_EQ(page->GetPreview()->GetMaxPage(), static_cast<int>(report->layoutPages.size()));
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), 2);
+  EXPECT_EQ(page->GetPreview()->GetZoom(), 50);
+  EXPECT_EQ(PageBoxText(page), "2");
+  EXPECT_EQ(script.generationDialogs, 1);
 }
 
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
