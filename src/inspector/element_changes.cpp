@@ -90,6 +90,9 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
       e->height = e->width;
       e->width = 1;
     }
+    // The size rows would show the old pair, and an edit of one of their
+    // children would write it back; the bottom row depends on the width.
+    ShowShapeProperties(e);
   } else if (row == "Value type") {
     e->valueType = ClampToInt32(VariantNumber(value));
     AdjustFormatRows(e);

@@ -254,6 +254,20 @@ TEST_F(ElementPageTest, LineShowsItsOrientationAndCap) {
   EXPECT_EQ(line->borderColor, wxColour(0, 128, 0));
 }
 
+TEST_F(ElementPageTest, TurningALineShowsItsNewSizeAndBottomRow) {
+  DragShape* line = Add(ShapeKind::Line, "rule");
+  line->width = 200;
+  line->height = 1;
+  inspector->ShowShapeProperties(line);
+  ASSERT_TRUE(Change("Orientation", wxVariant(1L)));
+  EXPECT_EQ(SizeFromVariant(Value("Size")), wxSize(1, 200));
+  EXPECT_NE(Find("Extend bottom"), nullptr);
+  EXPECT_EQ(Find("Move bottom"), nullptr);
+  ASSERT_TRUE(Change("Orientation", wxVariant(0L)));
+  EXPECT_EQ(SizeFromVariant(Value("Size")), wxSize(200, 1));
+  EXPECT_NE(Find("Move bottom"), nullptr);
+}
+
 TEST_F(ElementPageTest, TransparentBackgroundShowsAsNoColourExceptOnParameterFields) {
   DragShape* label = Add(ShapeKind::Label, "l");
   label->backgroundColor = wxColour(0, 0, 0, 0);
