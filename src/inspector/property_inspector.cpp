@@ -53,6 +53,8 @@ wxPropertyGridPage* PropertyInspector::RebuildPage(const wxString& name) {
   if (m_manager->GetPageCount() > 0) m_manager->RemovePage(0);
   m_manager->AddPage(name, wxNullBitmap);
   m_manager->SelectPage(0);
+  // The box would go on describing a row of the page that is gone.
+  m_manager->SetDescription(wxEmptyString, wxEmptyString);
   return m_manager->GetPage(0);
 }
 
@@ -60,6 +62,7 @@ void PropertyInspector::ClearPage() {
   if (m_manager->GetPageCount() == 0) return;
   m_manager->SelectPage(0);
   m_manager->GetPage(0)->Clear();
+  m_manager->SetDescription(wxEmptyString, wxEmptyString);
 }
 
 wxEnumProperty* PropertyInspector::MakeEnumProperty(const wxString& label, const wxArrayString& choices,

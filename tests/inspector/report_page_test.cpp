@@ -1,7 +1,11 @@
 // The report page: its rows for a new report, the server type choices, and
 // the changes of name, styles, connection, page settings and limits with
 // their refusals.
+#include <chrono>
+
 #include <wx/ffile.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "base/debug_log.h"
 #include "inspector_fixture.h"
@@ -249,6 +253,48 @@ TEST_F(ReportPageTest, ShowingAnotherPageLeavesNoRowsBehind) {
   EXPECT_EQ(inspector->GetManager()->GetPageCount(), 1u);
   inspector->ClearPage();
   EXPECT_TRUE(Rows().empty());
+}
+
+// The texts of the description box under the grid.
+wxString DescriptionText(wxPropertyGridManager* manager) {
+  wxString text;
+  for (wxWindow* child : manager->GetChildren()) {
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += label->GetLabel();
+  }
+  return text;
+}
+
+TEST_F(ReportPageTest, ANewPageDescribesNoRowOfTheOldOne) {
+  auto* section = new QuorvelSection("Band", 50, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report->sections.push_back(section);
+  wxPropertyGridManager* manager = inspector->GetManager();
+  wxPropertyGrid* grid = manager->GetGrid();
+  // A click on the row's label, as the user selects it.
+  const auto clickRow = [&](const wxString& name) {
+    wxPGProperty* row = Find(name);
+    ASSERT_NE(row, nullptr);
+    grid->EnsureVisible(row);
+    Pump();
+    const wxRect rect = grid->GetPropertyRect(row, row);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(grid->ClientToScreen(wxPoint(rect.x + rect.width / 8, rect.y + rect.height / 2)));
+    Pump();
+    mouse.MouseClick();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (grid->GetSelection() != row && std::chrono::steady_clock::now() < end) Pump();
+    Pump();
+  };
+  inspector->ShowSectionProperties(section);
+  clickRow("Hide when");
+  ASSERT_TRUE(DescriptionText(manager).Contains("Hide when")) << "the box describes the selected row";
+  inspector->ShowReportProperties();
+  Pump();
+  EXPECT_EQ(DescriptionText(manager), "");
+  inspector->ShowSectionProperties(section);
+  clickRow("Hide when");
+  ASSERT_TRUE(DescriptionText(manager).Contains("Hide when"));
+  inspector->ClearPage();
+  EXPECT_EQ(DescriptionText(manager), "");
 }
 
 TEST_F(ReportPageTest, UnknownRowsOnlyFinish) {
