@@ -8,8 +8,10 @@
 
 #include "inspector/inspector_host.h"
 #include "inspector/property_values.h"
+#include "inspector/size_property.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
+#include "model/quorvel_section.h"
 
 namespace {
 
@@ -63,6 +65,34 @@ void PropertyInspector::ClearPage() {
   m_manager->SelectPage(0);
   m_manager->GetPage(0)->Clear();
   m_manager->SetDescription(wxEmptyString, wxEmptyString);
+}
+
+void PropertyInspector::RefreshShownGeometry() {
+  wxPropertyGridPage* page = GetPropertyPage();
+  Quorvel* report = m_host->GetInspectedReport();
+  if (page == nullptr || report == nullptr) return;
+  const wxString name = GetPageName();
+  const auto show = [page](const wxString& row, const wxVariant& value) {
+    wxPGProperty* property = page->GetPropertyByName(row);
+    if (property != nullptr && property->GetValue() != value) property->SetValue(value);
+  };
+  if (name == kShapePageName || name == kSubreportPageName) {
+    // Only an element still placed in the report is read: a deleted one may
+    // already be gone while its page is still up.
+    const DragShape* shown = nullptr;
+    for (const QuorvelSection* section : report->sections) {
+      if (section == nullptr) continue;
+      for (const DragShape* shape : section->shapes) {
+        if (shape == m_currentElement) shown = shape;
+      }
+    }
+    if (shown == nullptr) return;
+    show("Position", SizeToVariant(wxSize(shown->x, shown->y)));
+    show("Size", SizeToVariant(wxSize(shown->width, shown->height)));
+  } else if (name == kSectionPageName) {
+    if (const QuorvelSection* section = m_host->GetSelectedSection())
+      show("Height", wxVariant(wxString::Format("%d", section->height)));
+  }
 }
 
 wxEnumProperty* PropertyInspector::MakeEnumProperty(const wxString& label, const wxArrayString& choices,

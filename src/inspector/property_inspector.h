@@ -41,6 +41,10 @@ class PropertyInspector : public wxPanel {
   void ShowListItemProperties(wxString category, wxString key);
   // Empties page 0 (when the explorer tree is refilled or cleared).
   void ClearPage();
+  // Puts the geometry of the shown element or section, changed on the
+  // canvas meanwhile, back into its rows; an edit of one child of a pair
+  // row would otherwise write the other, stale, number back.
+  void RefreshShownGeometry();
 
   // A new enumeration row named by its label, choices numbered 0, 1, 2.
   static wxEnumProperty* MakeEnumProperty(const wxString& label, const wxArrayString& choices, int selected);

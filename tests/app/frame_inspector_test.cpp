@@ -190,6 +190,39 @@ TEST_F(FrameInspectorTest, ClickingAnElementOfAnOpenedReportShowsItsPage) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(FrameInspectorTest, MovingTheShownElementOnTheCanvasShowsItsNewPosition) {
+  ASSERT_NE(Open("nudge.json"), nullptr);
+  DragShape* title = Shape("Title");
+  Click(title);
+  ASSERT_EQ(PageName(), "DragShape");
+  const wxSize before(title->x, title->y);
+  ASSERT_EQ(SizeFromVariant(Row("Position")->GetValue()), before);
+  MyCanvas* canvas = Canvas();
+  for (int key : {WXK_RIGHT, WXK_RIGHT, WXK_DOWN}) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  }
+  ASSERT_EQ(wxSize(title->x, title->y), wxSize(before.x + 2, before.y + 1)) << "the arrows moved it";
+  EXPECT_EQ(SizeFromVariant(Row("Position")->GetValue()), wxSize(title->x, title->y));
+  // Typing a new x keeps the y the element has now, not the one shown before.
+  wxPGProperty* x = Row("Position")->Item(0);
+  ASSERT_TRUE(Inspector()->GetManager()->GetGrid()->ChangePropertyValue(x, wxVariant(50L)));
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(title->x, 50);
+  EXPECT_EQ(title->y, before.y + 1);
+  EXPECT_EQ(SizeFromVariant(Row("Size")->GetValue()), wxSize(title->width, title->height));
+
+  // A section page follows a height changed by the canvas the same way.
+  QuorvelSection* details = CurrentReport()->sections.front();
+  frame_->ShowSectionProperties(details);
+  ASSERT_EQ(Row("Height")->GetValueAsString(), wxString::Format("%d", details->height));
+  details->height += 30;
+  canvas->MarkReportModified();
+  EXPECT_EQ(Row("Height")->GetValueAsString(), wxString::Format("%d", details->height));
+}
+
 TEST_F(FrameInspectorTest, ExplorerSelectionShowsTheListItemAndTheReportPages) {
   Quorvel* report = Open("explorer.json");
   ASSERT_NE(report, nullptr);
