@@ -66,6 +66,15 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
       while (parameters->filters.size() < parameters->names.size()) parameters->filters.Add(wxString());
       parameters->filters[index] = VariantText(value);
     }
+  } else if (row == "Type") {
+    // Written to the summary the field shows; nothing when it shows none.
+    const int index = FindSummaryOfField(report, *e);
+    if (index >= 0) {
+      QuorvelSummaries* summaries = report->summaries;
+      if (summaries->types.size() < summaries->GetCount()) summaries->types.resize(summaries->GetCount(), kSummarySum);
+      summaries->types[static_cast<size_t>(index)] = VariantNumber(value) == 1 ? kSummaryCount : kSummarySum;
+      report->InvalidateData();
+    }
   } else if (row == "Font") {
     const wxFont font = VariantFont(value);
     if (font.IsOk()) e->font = font;

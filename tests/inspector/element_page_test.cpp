@@ -315,6 +315,41 @@ TEST_F(ElementPageTest, ParameterFieldFilterIsThatOfTheParameterItNames) {
   EXPECT_EQ(Text("Filter"), "");
 }
 
+TEST_F(ElementPageTest, SummaryFieldTypeIsThatOfTheSummaryItNames) {
+  report->summaries->Add("Total", "{$t.amount}", kSummarySum, kSummaryScopeReport, "");
+  report->summaries->Add("Orders", "{$t.id}", kSummaryCount, kSummaryScopeReport, "");
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* type;
+  };
+  const Case cases[] = {{"Orders", "", "COUNT"},
+                        {"field", "{#Orders}", "COUNT"},
+                        {"field", "Total", "SUM"},
+                        {"missing", "{#nothing}", "SUM"}};
+  for (const Case& c : cases) {
+    DragShape* field = Add(ShapeKind::SumField, c.name, c.value);
+    inspector->ShowShapeProperties(field);
+    EXPECT_EQ(Text("Type"), c.type) << c.name << " " << c.value;
+  }
+  // A field that names no summary changes none.
+  ASSERT_TRUE(Change("Type", wxVariant(1L)));
+  EXPECT_EQ(report->summaries->GetType(0), kSummarySum);
+  EXPECT_EQ(report->summaries->GetType(1), kSummaryCount);
+
+  DragShape* total = Add(ShapeKind::SumField, "{#Total}", "{#Total}");
+  inspector->ShowShapeProperties(total);
+  MarkPrepared(report.get());
+  ASSERT_TRUE(Change("Type", wxVariant(1L)));
+  EXPECT_EQ(report->summaries->GetType(0), kSummaryCount);
+  EXPECT_EQ(report->summaries->GetType(1), kSummaryCount);
+  EXPECT_TRUE(DataDropped(report.get())) << "the summary's values change with its type";
+  inspector->ShowShapeProperties(total);
+  EXPECT_EQ(Text("Type"), "COUNT");
+  ASSERT_TRUE(Change("Type", wxVariant(0L)));
+  EXPECT_EQ(report->summaries->GetType(0), kSummarySum);
+}
+
 TEST_F(ElementPageTest, LabelChangesAreWrittenToTheElement) {
   DragShape* label = Add(ShapeKind::Label, "Title", "old");
   inspector->ShowShapeProperties(label);
