@@ -1,6 +1,8 @@
 // The main window as the property inspector's host: the pages show and edit
 // the report of the current design page, and the steps after an edit go to
 // that page's canvas, the explorer tree and the documents' modified state.
+#include <vector>
+
 #include "app/app_services.h"
 #include "app/quorvels_frame.h"
 #include "canvas/canvas.h"
@@ -15,6 +17,22 @@ MyCanvas* CanvasOf(MyScrolledWindow* page) { return page ? page->canvas : nullpt
 }  // namespace
 
 Quorvel* QuorvelsFrame::GetInspectedReport() { return CurrentReport(); }
+
+Quorvel* QuorvelsFrame::GetParentReport(Quorvel* subreport) {
+  if (subreport == nullptr || !subreport->isSubreport) return nullptr;
+  Quorvel* root = ResolveRootReport(subreport);
+  if (root == nullptr || root == subreport) return nullptr;
+  std::vector<Quorvel*> stack{root};
+  while (!stack.empty()) {
+    Quorvel* report = stack.back();
+    stack.pop_back();
+    for (Quorvel* child : report->subReports) {
+      if (child == subreport) return report;
+      if (child != nullptr) stack.push_back(child);
+    }
+  }
+  return nullptr;
+}
 
 QuorvelSection* QuorvelsFrame::GetSelectedSection() {
   MyCanvas* canvas = CanvasOf(m_currentDesignPage);

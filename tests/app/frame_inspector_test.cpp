@@ -343,6 +343,28 @@ TEST_F(FrameInspectorTest, ClosingOneOfTwoTabsShowsTheRemainingReport) {
   EXPECT_TRUE(frame_->IsReportModified(first));
 }
 
+TEST_F(FrameInspectorTest, RenamingASubreportOnItsOwnTabKeepsItsElementLinked) {
+  Quorvel* report = Open("renamed.json", true);
+  ASSERT_NE(report, nullptr);
+  Quorvel* sub = report->subReports.front();
+  EXPECT_EQ(frame_->GetParentReport(report), nullptr);
+  frame_->OpenReportTab(sub);
+  ASSERT_EQ(frame_->GetInspectedReport(), sub);
+  EXPECT_EQ(frame_->GetParentReport(sub), report);
+  ASSERT_EQ(PageName(), "Quorvels");
+  ASSERT_TRUE(Change("Report name", wxString("Lines")));
+  EXPECT_EQ(sub->name, "Lines");
+  DragShape* element = nullptr;
+  for (QuorvelSection* section : report->sections) {
+    for (DragShape* shape : section->shapes) {
+      if (shape->kind == ShapeKind::SubReport) element = shape;
+    }
+  }
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->name, "Lines");
+  EXPECT_TRUE(frame_->IsReportModified(report));
+}
+
 TEST_F(FrameInspectorTest, ClosingAReportTabClearsThePageOfItsSubreportTab) {
   Quorvel* report = Open("parent.json", true);
   ASSERT_NE(report, nullptr);

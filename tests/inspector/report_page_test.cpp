@@ -9,6 +9,7 @@
 
 #include "base/debug_log.h"
 #include "inspector_fixture.h"
+#include "model/drag_shape.h"
 #include "model/quorvel_section.h"
 #include "support/report_fixture.h"
 #include "model/report_writer.h"
@@ -295,6 +296,52 @@ TEST_F(ReportPageTest, ANewPageDescribesNoRowOfTheOldOne) {
   ASSERT_TRUE(DescriptionText(manager).Contains("Hide when"));
   inspector->ClearPage();
   EXPECT_EQ(DescriptionText(manager), "");
+}
+
+TEST_F(ReportPageTest, RenamingASubreportRenamesTheElementsThatNameIt) {
+  // The page shows a subreport; its parent holds two elements naming it.
+  Quorvel parent("Parent");
+  auto* band = new QuorvelSection("Band", 50, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  parent.sections.push_back(band);
+  auto* first = new DragShape(ShapeKind::SubReport, "Sales", "", band);
+  auto* second = new DragShape(ShapeKind::SubReport, "Sales", "", band);
+  auto* label = new DragShape(ShapeKind::Label, "Sales", "Sales", band);
+  band->shapes = {first, second, label};
+  Quorvel* sub = report.release();
+  sub->name = "Sales";
+  sub->isSubreport = true;
+  parent.subReports.push_back(sub);
+  auto* other = new Quorvel("Totals");
+  other->isSubreport = true;
+  parent.subReports.push_back(other);
+  report.reset(new Quorvel("unused"));
+  host.report = sub;
+  host.parent = &parent;
+  inspector->ShowReportProperties();
+
+  ASSERT_TRUE(Change("Report name", wxVariant("Sales by month")));
+  EXPECT_EQ(sub->name, "Sales by month");
+  EXPECT_EQ(first->name, "Sales by month");
+  EXPECT_EQ(second->name, "Sales by month");
+  EXPECT_EQ(label->name, "Sales") << "only subreport elements link by name";
+  EXPECT_EQ(host.modifiedCalls, 1);
+
+  SeenMessage seen;
+  wxTEST_DIALOG(Change("Report name", wxVariant("Totals")), ExpectMessage(&seen));
+  EXPECT_EQ(seen.message, "A subreport is already named \"Totals\".");
+  EXPECT_EQ(seen.caption, "Rename");
+  EXPECT_EQ(sub->name, "Sales by month");
+  EXPECT_EQ(first->name, "Sales by month");
+  EXPECT_EQ(Text("Report name"), "Sales by month");
+  EXPECT_EQ(host.modifiedCalls, 1);
+
+  // A top-level report has no elements to follow it.
+  host.report = report.get();
+  host.parent = nullptr;
+  inspector->ShowReportProperties();
+  ASSERT_TRUE(Change("Report name", wxVariant("Totals")));
+  EXPECT_EQ(report->name, "Totals");
+  EXPECT_EQ(first->name, "Sales by month");
 }
 
 TEST_F(ReportPageTest, UnknownRowsOnlyFinish) {
