@@ -119,6 +119,7 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
     e->canGrow = VariantFlag(value);
   } else if (row == "Conditional format") {
     e->conditionalFormats = ParseConditionalFormats(VariantText(value));
+    ShowStoredValue(row, wxVariant(FormatConditionalFormats(e->conditionalFormats)));
   } else if (row == "Style") {
     e->style = VariantText(value);
   } else if (row == "Grow") {

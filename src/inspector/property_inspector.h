@@ -77,7 +77,8 @@ class PropertyInspector : public wxPanel {
   bool ChangeParameter(const wxString& row, const wxVariant& value);
   bool ChangeShape(const wxString& row, const wxVariant& value);
   bool ChangeChart(const wxString& row, const wxVariant& value);
-  // Puts a value the handler corrected back into its row, without a rebuild.
+  // Puts a value the handler corrected back into its row, without a rebuild
+  // (rule texts show what was kept of them, numbers what they were clamped to).
   void ShowStoredValue(const wxString& row, const wxVariant& value);
   bool ChangeSubreport(const wxString& row, const wxVariant& value, wxPGProperty* property);
   bool ChangeSection(const wxString& row, const wxVariant& value);

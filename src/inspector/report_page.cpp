@@ -132,6 +132,9 @@ bool PropertyInspector::ChangeReport(const wxString& row, const wxVariant& value
   }
   if (row == "Object styles") {
     report->styles = ParseStyleRules(VariantText(value));
+    // Lines the rules cannot hold are dropped; the row must not go on
+    // showing them as if they were kept.
+    ShowStoredValue(row, wxVariant(FormatStyleRules(report->styles)));
     return true;
   }
   if (row == "Active connection") {

@@ -429,6 +429,11 @@ TEST_F(ElementPageTest, GrowChildrenKeepTheirValuesWhenTheParentReports) {
   ASSERT_EQ(label->conditionalFormats.size(), 1u);
   EXPECT_EQ(label->conditionalFormats[0].bold, 1);
   EXPECT_EQ(label->maxLines, 5);
+  // The row shows what was kept: a line without a condition is dropped.
+  ASSERT_TRUE(Change("Conditional format", wxVariant("=> bold:1\n{?a} > 2 => italic:1; wobble:3")));
+  ASSERT_EQ(label->conditionalFormats.size(), 1u);
+  EXPECT_EQ(Text("Conditional format"), FormatConditionalFormats(label->conditionalFormats));
+  EXPECT_FALSE(Text("Conditional format").Contains("wobble"));
 }
 
 TEST_F(ElementPageTest, ClearedBackgroundIsStoredTransparent) {

@@ -122,6 +122,16 @@ TEST_F(ReportPageTest, NameAndStylesAreWrittenAndMarkTheReportModified) {
   EXPECT_EQ(report->layoutRevision, layout) << "the host drops the layout when marking";
 }
 
+TEST_F(ReportPageTest, StyleRulesShowWhatWasKeptOfThem) {
+  const wxString typed = "Title => colr:red; color:#FF0000\n# a note\n=> back:#00FF00\nBody";
+  ASSERT_TRUE(Change("Object styles", wxVariant(typed)));
+  ASSERT_EQ(report->styles.size(), 2u);
+  EXPECT_EQ(Text("Object styles"), FormatStyleRules(report->styles));
+  EXPECT_NE(Text("Object styles"), typed);
+  EXPECT_FALSE(Text("Object styles").Contains("colr"));
+  EXPECT_EQ(ParseStyleRules(Text("Object styles")).size(), 2u) << "what the row shows reads back the same";
+}
+
 TEST_F(ReportPageTest, GenerationLimitsAreStoredOrRefusedWithTheirMessages) {
   struct Case {
     const char* row;
