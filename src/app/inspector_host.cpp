@@ -94,7 +94,9 @@ void QuorvelsFrame::ShowSectionProperties(QuorvelSection* section) {
     ShowReportProperties();
     return;
   }
-  // The section page edits the canvas's selected section.
+  // The section page edits the canvas's selected section; a value still
+  // typed into the old page goes to what that page shows first.
+  m_inspector->CommitPendingEdit();
   canvas->selectedSection = section;
   m_inspector->ShowSectionProperties(section);
 }

@@ -23,7 +23,7 @@ wxString ChoiceText(std::int64_t number, std::initializer_list<const char*> text
 
 bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value) {
   DragShape* e = m_currentElement;
-  if (e == nullptr) return false;
+  if (e == nullptr || !CurrentElementPlaced()) return false;
   if (e->kind == ShapeKind::Chart) return ChangeChart(row, value);
   Quorvel* report = m_host->GetInspectedReport();
 

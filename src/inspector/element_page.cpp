@@ -113,6 +113,7 @@ int FindSummaryOfField(const Quorvel* report, const DragShape& element) {
 }
 
 void PropertyInspector::ShowShapeProperties(DragShape* element) {
+  CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kShapePageName);
   if (element == nullptr) return;

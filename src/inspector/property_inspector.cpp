@@ -61,10 +61,39 @@ wxPropertyGridPage* PropertyInspector::RebuildPage(const wxString& name) {
 }
 
 void PropertyInspector::ClearPage() {
+  CommitPendingEdit();
   if (m_manager->GetPageCount() == 0) return;
   m_manager->SelectPage(0);
   m_manager->GetPage(0)->Clear();
   m_manager->SetDescription(wxEmptyString, wxEmptyString);
+}
+
+void PropertyInspector::SetSelectedListItem(const wxString& name) {
+  CommitPendingEdit();
+  m_selectedListItemName = name;
+}
+
+void PropertyInspector::SetSelectedGroupId(const wxString& id) {
+  CommitPendingEdit();
+  m_selectedGroupId = id;
+}
+
+void PropertyInspector::CommitPendingEdit() {
+  wxPropertyGrid* grid = m_manager->GetGrid();
+  if (grid != nullptr && grid->GetSelection() != nullptr && grid->IsEditorsValueModified())
+    grid->CommitChangesFromEditor();
+}
+
+bool PropertyInspector::CurrentElementPlaced() const {
+  const Quorvel* report = m_host->GetInspectedReport();
+  if (report == nullptr || m_currentElement == nullptr) return false;
+  for (const QuorvelSection* section : report->sections) {
+    if (section == nullptr) continue;
+    for (const DragShape* shape : section->shapes) {
+      if (shape == m_currentElement) return true;
+    }
+  }
+  return false;
 }
 
 void PropertyInspector::RefreshShownGeometry() {
@@ -77,16 +106,8 @@ void PropertyInspector::RefreshShownGeometry() {
     if (property != nullptr && property->GetValue() != value) property->SetValue(value);
   };
   if (name == kShapePageName || name == kSubreportPageName) {
-    // Only an element still placed in the report is read: a deleted one may
-    // already be gone while its page is still up.
-    const DragShape* shown = nullptr;
-    for (const QuorvelSection* section : report->sections) {
-      if (section == nullptr) continue;
-      for (const DragShape* shape : section->shapes) {
-        if (shape == m_currentElement) shown = shape;
-      }
-    }
-    if (shown == nullptr) return;
+    if (!CurrentElementPlaced()) return;
+    const DragShape* shown = m_currentElement;
     show("Position", SizeToVariant(wxSize(shown->x, shown->y)));
     show("Size", SizeToVariant(wxSize(shown->width, shown->height)));
   } else if (name == kSectionPageName) {

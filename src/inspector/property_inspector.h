@@ -50,8 +50,13 @@ class PropertyInspector : public wxPanel {
   static wxEnumProperty* MakeEnumProperty(const wxString& label, const wxArrayString& choices, int selected);
 
   // Set by the explorer tree when a list item is selected.
-  void SetSelectedListItem(const wxString& name) { m_selectedListItemName = name; }
-  void SetSelectedGroupId(const wxString& id) { m_selectedGroupId = id; }
+  void SetSelectedListItem(const wxString& name);
+  void SetSelectedGroupId(const wxString& id);
+  // Writes a value still being typed into a row to the object the page
+  // shows, before anything makes the page stand for another object: the
+  // click that selects another element, section or item would otherwise
+  // hand the typed value to that one.
+  void CommitPendingEdit();
   wxString GetSelectedListItem() const { return m_selectedListItemName; }
   wxString GetSelectedGroupId() const { return m_selectedGroupId; }
   DragShape* GetCurrentElement() const { return m_currentElement; }
@@ -84,12 +89,16 @@ class PropertyInspector : public wxPanel {
   bool ChangeSection(const wxString& row, const wxVariant& value);
   bool ChangeReport(const wxString& row, const wxVariant& value);
 
+  // Whether the current element still lies in a section of the report: a
+  // deleted one may be gone while its page is still up.
+  bool CurrentElementPlaced() const;
   // An OK box with the error icon over the main window.
   void ShowError(const wxString& message, const wxString& caption);
 
   InspectorHost* m_host;
   wxPropertyGridManager* m_manager = nullptr;
   DragShape* m_currentElement = nullptr;  // never cleared; only used while its page shows
+  QuorvelSection* m_pageSection = nullptr;  // the section the section page was built for
   wxString m_selectedListItemName;
   wxString m_selectedGroupId;
   bool m_inSelection = false;

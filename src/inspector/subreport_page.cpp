@@ -41,6 +41,7 @@ wxArrayString DataColumnTexts(const Quorvel* report) {
 }  // namespace
 
 void PropertyInspector::ShowSubreportProperties(DragShape* element) {
+  CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kSubreportPageName);
   Quorvel* report = m_host->GetInspectedReport();
@@ -94,6 +95,7 @@ bool PropertyInspector::ChangeSubreport(const wxString& row, const wxVariant& va
   DragShape* element = m_currentElement;
   Quorvel* report = m_host->GetInspectedReport();
   if (element == nullptr) return true;
+  if (!CurrentElementPlaced()) return false;
   if (row == "Name") {
     const wxString oldName = element->name;
     const wxString newName = VariantText(value);

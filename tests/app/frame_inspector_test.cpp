@@ -15,6 +15,7 @@
 #include <wx/dcgraph.h>
 #include <wx/filename.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
@@ -221,6 +222,51 @@ TEST_F(FrameInspectorTest, MovingTheShownElementOnTheCanvasShowsItsNewPosition) 
   details->height += 30;
   canvas->MarkReportModified();
   EXPECT_EQ(Row("Height")->GetValueAsString(), wxString::Format("%d", details->height));
+}
+
+TEST_F(FrameInspectorTest, AValueStillBeingTypedGoesToTheObjectItWasTypedFor) {
+  Quorvel* report = Open("typing.json", true);
+  ASSERT_NE(report, nullptr);
+  DragShape* title = Shape("Title");
+  DragShape* sub = Shape("Sub");
+  wxPropertyGrid* grid = Inspector()->GetManager()->GetGrid();
+  // Types into a row's editor without pressing Enter.
+  const auto type = [&](const wxString& row, const wxString& text) {
+    ASSERT_NE(Row(row), nullptr);
+    ASSERT_TRUE(grid->SelectProperty(Row(row), true));
+    auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue(text);
+    ASSERT_TRUE(grid->IsEditorsValueModified());
+  };
+  Click(title);
+  ASSERT_EQ(Inspector()->GetCurrentElement(), title);
+  type("Name", "Typed");
+  Click(sub);
+  EXPECT_EQ(PageName(), "wxSubReport");
+  EXPECT_EQ(title->name, "Typed");
+  EXPECT_EQ(sub->name, "Sub") << "the click's element keeps its name";
+
+  // A section band clicked on the ruler becomes the canvas's section first.
+  auto* second = new QuorvelSection("Second", 80, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report->sections.push_back(second);
+  QuorvelSection* first = report->sections.front();
+  frame_->ShowSectionProperties(first);
+  type("Height", "150");
+  Canvas()->selectedSection = second;
+  frame_->ShowSectionProperties(second);
+  EXPECT_EQ(first->height, 150);
+  EXPECT_EQ(second->height, 80);
+  EXPECT_EQ(frame_->GetSelectedSection(), second);
+
+  // Deleting the element whose row is being typed into drops the value.
+  Click(title);
+  type("Name", "Gone");
+  SendCommand(qvid::MenuDelete);
+  EXPECT_EQ(Shape("Title"), nullptr);
+  EXPECT_EQ(PageName(), "Quorvels");
+  EXPECT_EQ(sub->name, "Sub");
+  EXPECT_EQ(report->name, wxString("typing.json")) << "no other object took the value";
 }
 
 TEST_F(FrameInspectorTest, ExplorerSelectionShowsTheListItemAndTheReportPages) {
