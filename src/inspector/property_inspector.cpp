@@ -53,6 +53,7 @@ wxString PropertyInspector::GetPageName() const {
 
 wxPropertyGridPage* PropertyInspector::RebuildPage(const wxString& name) {
   if (m_manager->GetPageCount() > 0) m_manager->RemovePage(0);
+  m_pageReport = m_host->GetInspectedReport();
   m_manager->AddPage(name, wxNullBitmap);
   m_manager->SelectPage(0);
   // The box would go on describing a row of the page that is gone.
@@ -66,6 +67,7 @@ void PropertyInspector::ClearPage() {
   m_manager->SelectPage(0);
   m_manager->GetPage(0)->Clear();
   m_manager->SetDescription(wxEmptyString, wxEmptyString);
+  m_pageReport = nullptr;
 }
 
 void PropertyInspector::SetSelectedListItem(const wxString& name) {
@@ -163,6 +165,9 @@ void PropertyInspector::OnPropertyGridChange(wxPropertyGridEvent& event) {
   const wxString row = property->GetBaseName();
   const wxVariant value = property->GetValue();
   if (m_host->GetInspectedReport() == nullptr) return;
+  // A value committed after the tab changed belongs to a report the page
+  // no longer stands for.
+  if (m_host->GetInspectedReport() != m_pageReport) return;
 
   const wxString page = GetPageName();
   bool finish = true;

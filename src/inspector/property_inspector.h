@@ -99,6 +99,7 @@ class PropertyInspector : public wxPanel {
   wxPropertyGridManager* m_manager = nullptr;
   DragShape* m_currentElement = nullptr;  // never cleared; only used while its page shows
   QuorvelSection* m_pageSection = nullptr;  // the section the section page was built for
+  const Quorvel* m_pageReport = nullptr;    // the report page 0 was built for; only compared
   wxString m_selectedListItemName;
   wxString m_selectedGroupId;
   bool m_inSelection = false;

@@ -354,6 +354,19 @@ TEST_F(ReportPageTest, RenamingASubreportRenamesTheElementsThatNameIt) {
   EXPECT_EQ(first->name, "Sales by month");
 }
 
+TEST_F(ReportPageTest, AChangeForThePageOfAnotherReportIsDropped) {
+  // The page was built for this report; then another tab became current.
+  Quorvel other("Other");
+  host.report = &other;
+  ASSERT_TRUE(Change("Report name", wxVariant("Typed")));
+  EXPECT_EQ(other.name, "Other");
+  EXPECT_EQ(report->name, "Sales");
+  EXPECT_EQ(host.modifiedCalls, 0);
+  host.report = report.get();
+  ASSERT_TRUE(Change("Report name", wxVariant("Typed")));
+  EXPECT_EQ(report->name, "Typed");
+}
+
 TEST_F(ReportPageTest, UnknownRowsOnlyFinish) {
   inspector->GetPropertyPage()->Append(new wxStringProperty("Something else", wxPG_LABEL, "x"));
   ASSERT_TRUE(Change("Something else", wxVariant("y")));
