@@ -2,6 +2,7 @@
 // the report of the current design page, and the steps after an edit go to
 // that page's canvas, the explorer tree and the documents' modified state.
 #include <algorithm>
+#include <vector>
 
 #include <wx/aui/auibook.h>
 
@@ -20,6 +21,22 @@ MyCanvas* CanvasOf(MyScrolledWindow* page) { return page ? page->canvas : nullpt
 }  // namespace
 
 Quorvel* QuorvelsFrame::GetInspectedReport() { return CurrentReport(); }
+
+Quorvel* QuorvelsFrame::GetParentReport(Quorvel* subreport) {
+  if (subreport == nullptr || !subreport->isSubreport) return nullptr;
+  Quorvel* root = ResolveRootReport(subreport);
+  if (root == nullptr || root == subreport) return nullptr;
+  std::vector<Quorvel*> stack{root};
+  while (!stack.empty()) {
+    Quorvel* report = stack.back();
+    stack.pop_back();
+    for (Quorvel* child : report->subReports) {
+      if (child == subreport) return report;
+      if (child != nullptr) stack.push_back(child);
+    }
+  }
+  return nullptr;
+}
 
 QuorvelSection* QuorvelsFrame::GetSelectedSection() {
   MyCanvas* canvas = CanvasOf(m_currentDesignPage);
@@ -91,7 +108,9 @@ void QuorvelsFrame::ShowSectionProperties(QuorvelSection* section) {
     ShowReportProperties();
     return;
   }
-  // The section page edits the canvas's selected section.
+  // The section page edits the canvas's selected section; a value still
+  // typed into the old page goes to what that page shows first.
+  m_inspector->CommitPendingEdit();
   canvas->selectedSection = section;
   m_inspector->ShowSectionProperties(section);
 }

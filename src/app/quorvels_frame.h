@@ -85,6 +85,7 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   // What the property inspector needs of the window (inspector_host.cpp):
   // all of it acts on the current design page.
   Quorvel* GetInspectedReport() override;
+  Quorvel* GetParentReport(Quorvel* subreport) override;
   QuorvelSection* GetSelectedSection() override;
   void SetReportModified(bool modified) override;
   void RefreshDesignPage() override;

@@ -11,6 +11,7 @@
 #include "base/debug_log.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
+#include "inspector/property_inspector.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_writer.h"
@@ -58,6 +59,8 @@ void QuorvelsFrame::UpdateSaveState() {
 
 void QuorvelsFrame::SetReportModified(Quorvel* report, bool modified) {
   if (modified && report) report->InvalidateLayout();
+  // A move, resize or nudge on the canvas also changes what the page shows.
+  if (modified && m_inspector) m_inspector->RefreshShownGeometry();
   Quorvel* root = ResolveRootReport(report);
   if (!root) return;
   if (modified && root != report) root->InvalidateLayout();

@@ -37,7 +37,12 @@ void WriteSeriesRow(ChartSeries& s, const wxString& word, const wxVariant& value
 }  // namespace
 
 void PropertyInspector::ShowStoredValue(const wxString& row, const wxVariant& value) {
-  wxPGProperty* property = GetPropertyPage()->GetPropertyByName(row);
+  wxPropertyGridPage* page = GetPropertyPage();
+  wxPGProperty* property = page->GetPropertyByName(row);
+  // A child of a plain parent row is named after both.
+  for (auto it = page->GetIterator(wxPG_ITERATE_ALL); property == nullptr && !it.AtEnd(); ++it) {
+    if ((*it)->GetBaseName() == row) property = *it;
+  }
   if (property != nullptr && property->GetValue() != value) property->SetValue(value);
 }
 

@@ -23,7 +23,7 @@ wxString ChoiceText(std::int64_t number, std::initializer_list<const char*> text
 
 bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value) {
   DragShape* e = m_currentElement;
-  if (e == nullptr) return false;
+  if (e == nullptr || !CurrentElementPlaced()) return false;
   if (e->kind == ShapeKind::Chart) return ChangeChart(row, value);
   Quorvel* report = m_host->GetInspectedReport();
 
@@ -66,6 +66,15 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
       while (parameters->filters.size() < parameters->names.size()) parameters->filters.Add(wxString());
       parameters->filters[index] = VariantText(value);
     }
+  } else if (row == "Type") {
+    // Written to the summary the field shows; nothing when it shows none.
+    const int index = FindSummaryOfField(report, *e);
+    if (index >= 0) {
+      QuorvelSummaries* summaries = report->summaries;
+      if (summaries->types.size() < summaries->GetCount()) summaries->types.resize(summaries->GetCount(), kSummarySum);
+      summaries->types[static_cast<size_t>(index)] = VariantNumber(value) == 1 ? kSummaryCount : kSummarySum;
+      report->InvalidateData();
+    }
   } else if (row == "Font") {
     const wxFont font = VariantFont(value);
     if (font.IsOk()) e->font = font;
@@ -90,6 +99,9 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
       e->height = e->width;
       e->width = 1;
     }
+    // The size rows would show the old pair, and an edit of one of their
+    // children would write it back; the bottom row depends on the width.
+    ShowShapeProperties(e);
   } else if (row == "Value type") {
     e->valueType = ClampToInt32(VariantNumber(value));
     AdjustFormatRows(e);
@@ -107,6 +119,7 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
     e->canGrow = VariantFlag(value);
   } else if (row == "Conditional format") {
     e->conditionalFormats = ParseConditionalFormats(VariantText(value));
+    ShowStoredValue(row, wxVariant(FormatConditionalFormats(e->conditionalFormats)));
   } else if (row == "Style") {
     e->style = VariantText(value);
   } else if (row == "Grow") {

@@ -99,7 +99,21 @@ int FindParameterOfField(const Quorvel* report, const DragShape& element) {
   return -1;
 }
 
+int FindSummaryOfField(const Quorvel* report, const DragShape& element) {
+  if (report == nullptr || report->summaries == nullptr) return -1;
+  wxString placeholder;
+  if (element.value.StartsWith("{#") && element.value.EndsWith("}"))
+    placeholder = element.value.Mid(2, element.value.length() - 3);
+  for (const wxString& key : {element.name, element.value, placeholder}) {
+    if (key.empty()) continue;
+    const int index = report->summaries->IndexOf(key);
+    if (index >= 0) return index;
+  }
+  return -1;
+}
+
 void PropertyInspector::ShowShapeProperties(DragShape* element) {
+  CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kShapePageName);
   if (element == nullptr) return;
@@ -216,7 +230,10 @@ void PropertyInspector::AppendShapeRows(DragShape* element, Quorvel* report) {
       wxPGChoices types;
       types.Add("SUM", 0);
       types.Add("COUNT", 1);
-      page->Append(new wxEnumProperty("Type", wxPG_LABEL, types, 0));
+      // The type of the summary the field shows; SUM when it shows none.
+      const int summary = FindSummaryOfField(report, e);
+      const int type = summary >= 0 ? report->summaries->GetType(static_cast<size_t>(summary)) : kSummarySum;
+      page->Append(new wxEnumProperty("Type", wxPG_LABEL, types, type == kSummaryCount ? 1 : 0));
       alignment(), valueType();
       break;
     }

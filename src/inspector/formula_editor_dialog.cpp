@@ -155,7 +155,9 @@ FormulaEditorDialog::FormulaEditorDialog(wxWindow* parent, Quorvel* report, cons
   editor->DocumentEnd();
   Layout();
   splitter->SetSashPosition(kSashPosition);
-  Centre(wxBOTH);
+  // On the screen, not on the parent: the parent is the property grid, a
+  // narrow pane that would push the dialog into a corner.
+  Centre(wxBOTH | wxCENTRE_ON_SCREEN);
 }
 
 FormulaEditorDialog::~FormulaEditorDialog() = default;

@@ -16,6 +16,9 @@ class InspectorHost {
 
   // The report of the current design tab; null when there is none.
   virtual Quorvel* GetInspectedReport() = 0;
+  // The open report whose subreport list holds this subreport; null for a
+  // top-level report or one whose parent is not open.
+  virtual Quorvel* GetParentReport(Quorvel* subreport) = 0;
   // The current canvas's selected section; null when none.
   virtual QuorvelSection* GetSelectedSection() = 0;
   // Also drops the cached layout of the report and of its top-level report.

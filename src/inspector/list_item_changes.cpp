@@ -1,6 +1,8 @@
 // Writing a changed row of a group, summary, variable or parameter page.
 #include <algorithm>
 
+#include <wx/intl.h>
+
 #include "inspector/inspector_host.h"
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
@@ -10,6 +12,19 @@ namespace {
 
 void PadTo(wxArrayString& list, size_t count) {
   while (list.size() < count) list.Add(wxString());
+}
+
+// Items are found by name, so a second item of the same name could never be
+// reached again: later edits of its page would land on the first one.
+bool NameTakenByAnother(const wxArrayString& names, const wxString& name, size_t index) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i != index && names[i] == name) return true;
+  }
+  return false;
+}
+
+wxString NameTakenMessage(const wxString& name) {
+  return wxString::Format(_("Another item is already named \"%s\"."), name);
 }
 
 }  // namespace
@@ -30,7 +45,13 @@ bool PropertyInspector::ChangeSummary(const wxString& row, const wxVariant& valu
   const bool hasGroups = groups != nullptr && groups->GetCount() > 0;
   bool rebuild = false;
   if (row == "Name") {
-    summaries->names[index] = VariantText(value);
+    const wxString name = VariantText(value);
+    if (NameTakenByAnother(summaries->names, name, index)) {
+      ShowListItemProperties(kSummariesPageName, m_selectedListItemName);
+      ShowError(NameTakenMessage(name), _("Rename"));
+      return false;
+    }
+    summaries->names[index] = name;
     m_selectedListItemName = summaries->names[index];
     m_host->FillTree();
   } else if (row == "Value") {
@@ -125,7 +146,13 @@ bool PropertyInspector::ChangeVariable(const wxString& row, const wxVariant& val
   if (found < 0) return false;
   const size_t index = static_cast<size_t>(found);
   if (row == "Name") {
-    variables->names[index] = VariantText(value);
+    const wxString name = VariantText(value);
+    if (NameTakenByAnother(variables->names, name, index)) {
+      ShowListItemProperties(kVariablesPageName, m_selectedListItemName);
+      ShowError(NameTakenMessage(name), _("Rename"));
+      return false;
+    }
+    variables->names[index] = name;
     m_selectedListItemName = variables->names[index];
     m_host->FillTree();
   } else if (row == "Value") {
@@ -146,7 +173,13 @@ bool PropertyInspector::ChangeParameter(const wxString& row, const wxVariant& va
   const size_t index = static_cast<size_t>(found);
   const size_t count = parameters->GetCount();
   if (row == "Name") {
-    parameters->names[index] = VariantText(value);
+    const wxString name = VariantText(value);
+    if (NameTakenByAnother(parameters->names, name, index)) {
+      ShowListItemProperties(kParametersPageName, m_selectedListItemName);
+      ShowError(NameTakenMessage(name), _("Rename"));
+      return false;
+    }
+    parameters->names[index] = name;
     m_selectedListItemName = parameters->names[index];
     m_host->FillTree();
   } else if (row == "Value") {

@@ -7,6 +7,7 @@
 #include "model/quorvel.h"
 
 void PropertyInspector::ShowListItemProperties(wxString category, wxString key) {
+  CommitPendingEdit();
   RebuildPage(category);
   Quorvel* report = m_host->GetInspectedReport();
   if (report == nullptr) return;

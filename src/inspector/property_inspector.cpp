@@ -8,8 +8,10 @@
 
 #include "inspector/inspector_host.h"
 #include "inspector/property_values.h"
+#include "inspector/size_property.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
+#include "model/quorvel_section.h"
 
 namespace {
 
@@ -51,15 +53,69 @@ wxString PropertyInspector::GetPageName() const {
 
 wxPropertyGridPage* PropertyInspector::RebuildPage(const wxString& name) {
   if (m_manager->GetPageCount() > 0) m_manager->RemovePage(0);
+  m_pageReport = m_host->GetInspectedReport();
   m_manager->AddPage(name, wxNullBitmap);
   m_manager->SelectPage(0);
+  // The box would go on describing a row of the page that is gone.
+  m_manager->SetDescription(wxEmptyString, wxEmptyString);
   return m_manager->GetPage(0);
 }
 
 void PropertyInspector::ClearPage() {
+  CommitPendingEdit();
   if (m_manager->GetPageCount() == 0) return;
   m_manager->SelectPage(0);
   m_manager->GetPage(0)->Clear();
+  m_manager->SetDescription(wxEmptyString, wxEmptyString);
+  m_pageReport = nullptr;
+}
+
+void PropertyInspector::SetSelectedListItem(const wxString& name) {
+  CommitPendingEdit();
+  m_selectedListItemName = name;
+}
+
+void PropertyInspector::SetSelectedGroupId(const wxString& id) {
+  CommitPendingEdit();
+  m_selectedGroupId = id;
+}
+
+void PropertyInspector::CommitPendingEdit() {
+  wxPropertyGrid* grid = m_manager->GetGrid();
+  if (grid != nullptr && grid->GetSelection() != nullptr && grid->IsEditorsValueModified())
+    grid->CommitChangesFromEditor();
+}
+
+bool PropertyInspector::CurrentElementPlaced() const {
+  const Quorvel* report = m_host->GetInspectedReport();
+  if (report == nullptr || m_currentElement == nullptr) return false;
+  for (const QuorvelSection* section : report->sections) {
+    if (section == nullptr) continue;
+    for (const DragShape* shape : section->shapes) {
+      if (shape == m_currentElement) return true;
+    }
+  }
+  return false;
+}
+
+void PropertyInspector::RefreshShownGeometry() {
+  wxPropertyGridPage* page = GetPropertyPage();
+  Quorvel* report = m_host->GetInspectedReport();
+  if (page == nullptr || report == nullptr) return;
+  const wxString name = GetPageName();
+  const auto show = [page](const wxString& row, const wxVariant& value) {
+    wxPGProperty* property = page->GetPropertyByName(row);
+    if (property != nullptr && property->GetValue() != value) property->SetValue(value);
+  };
+  if (name == kShapePageName || name == kSubreportPageName) {
+    if (!CurrentElementPlaced()) return;
+    const DragShape* shown = m_currentElement;
+    show("Position", SizeToVariant(wxSize(shown->x, shown->y)));
+    show("Size", SizeToVariant(wxSize(shown->width, shown->height)));
+  } else if (name == kSectionPageName) {
+    if (const QuorvelSection* section = m_host->GetSelectedSection())
+      show("Height", wxVariant(wxString::Format("%d", section->height)));
+  }
 }
 
 wxEnumProperty* PropertyInspector::MakeEnumProperty(const wxString& label, const wxArrayString& choices,
@@ -109,6 +165,9 @@ void PropertyInspector::OnPropertyGridChange(wxPropertyGridEvent& event) {
   const wxString row = property->GetBaseName();
   const wxVariant value = property->GetValue();
   if (m_host->GetInspectedReport() == nullptr) return;
+  // A value committed after the tab changed belongs to a report the page
+  // no longer stands for.
+  if (m_host->GetInspectedReport() != m_pageReport) return;
 
   const wxString page = GetPageName();
   bool finish = true;

@@ -41,13 +41,22 @@ class PropertyInspector : public wxPanel {
   void ShowListItemProperties(wxString category, wxString key);
   // Empties page 0 (when the explorer tree is refilled or cleared).
   void ClearPage();
+  // Puts the geometry of the shown element or section, changed on the
+  // canvas meanwhile, back into its rows; an edit of one child of a pair
+  // row would otherwise write the other, stale, number back.
+  void RefreshShownGeometry();
 
   // A new enumeration row named by its label, choices numbered 0, 1, 2.
   static wxEnumProperty* MakeEnumProperty(const wxString& label, const wxArrayString& choices, int selected);
 
   // Set by the explorer tree when a list item is selected.
-  void SetSelectedListItem(const wxString& name) { m_selectedListItemName = name; }
-  void SetSelectedGroupId(const wxString& id) { m_selectedGroupId = id; }
+  void SetSelectedListItem(const wxString& name);
+  void SetSelectedGroupId(const wxString& id);
+  // Writes a value still being typed into a row to the object the page
+  // shows, before anything makes the page stand for another object: the
+  // click that selects another element, section or item would otherwise
+  // hand the typed value to that one.
+  void CommitPendingEdit();
   wxString GetSelectedListItem() const { return m_selectedListItemName; }
   wxString GetSelectedGroupId() const { return m_selectedGroupId; }
   DragShape* GetCurrentElement() const { return m_currentElement; }
@@ -73,18 +82,24 @@ class PropertyInspector : public wxPanel {
   bool ChangeParameter(const wxString& row, const wxVariant& value);
   bool ChangeShape(const wxString& row, const wxVariant& value);
   bool ChangeChart(const wxString& row, const wxVariant& value);
-  // Puts a value the handler corrected back into its row, without a rebuild.
+  // Puts a value the handler corrected back into its row, without a rebuild
+  // (rule texts show what was kept of them, numbers what they were clamped to).
   void ShowStoredValue(const wxString& row, const wxVariant& value);
   bool ChangeSubreport(const wxString& row, const wxVariant& value, wxPGProperty* property);
   bool ChangeSection(const wxString& row, const wxVariant& value);
   bool ChangeReport(const wxString& row, const wxVariant& value);
 
+  // Whether the current element still lies in a section of the report: a
+  // deleted one may be gone while its page is still up.
+  bool CurrentElementPlaced() const;
   // An OK box with the error icon over the main window.
   void ShowError(const wxString& message, const wxString& caption);
 
   InspectorHost* m_host;
   wxPropertyGridManager* m_manager = nullptr;
   DragShape* m_currentElement = nullptr;  // never cleared; only used while its page shows
+  QuorvelSection* m_pageSection = nullptr;  // the section the section page was built for
+  const Quorvel* m_pageReport = nullptr;    // the report page 0 was built for; only compared
   wxString m_selectedListItemName;
   wxString m_selectedGroupId;
   bool m_inSelection = false;

@@ -10,7 +10,9 @@
 #include "inspector/inspector_host.h"
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
+#include "model/drag_shape.h"
 #include "model/quorvel.h"
+#include "model/quorvel_section.h"
 #include "model/report_writer.h"
 #include "run_support/server_types.h"
 
@@ -50,6 +52,7 @@ std::uint32_t LimitFromNumber(std::int64_t number) {
 }  // namespace
 
 void PropertyInspector::ShowReportProperties() {
+  CommitPendingEdit();
   DebugLog("[UI PropertyGrid] start");
   wxStopWatch watch;
   Quorvel* report = m_host->GetInspectedReport();
@@ -101,11 +104,38 @@ void PropertyInspector::ShowReportProperties() {
 bool PropertyInspector::ChangeReport(const wxString& row, const wxVariant& value) {
   Quorvel* report = m_host->GetInspectedReport();
   if (row == "Report name") {
-    report->name = VariantText(value);
+    const wxString name = VariantText(value);
+    // The parent's subreport elements find this report by its name: they
+    // follow the rename, or they would lose their subreport.
+    if (Quorvel* parent = report->isSubreport ? m_host->GetParentReport(report) : nullptr) {
+      Quorvel* first = nullptr;
+      for (Quorvel* sibling : parent->subReports) {
+        if (sibling == nullptr) continue;
+        if (sibling != report && sibling->name == name) {
+          ShowReportProperties();
+          ShowError(wxString::Format(_("A subreport is already named \"%s\"."), name), _("Rename"));
+          return false;
+        }
+        if (first == nullptr && sibling->name == report->name) first = sibling;
+      }
+      if (first == report) {
+        for (QuorvelSection* section : parent->sections) {
+          if (section == nullptr) continue;
+          for (DragShape* shape : section->shapes) {
+            if (shape != nullptr && shape->kind == ShapeKind::SubReport && shape->name == report->name)
+              shape->name = name;
+          }
+        }
+      }
+    }
+    report->name = name;
     return true;
   }
   if (row == "Object styles") {
     report->styles = ParseStyleRules(VariantText(value));
+    // Lines the rules cannot hold are dropped; the row must not go on
+    // showing them as if they were kept.
+    ShowStoredValue(row, wxVariant(FormatStyleRules(report->styles)));
     return true;
   }
   if (row == "Active connection") {

@@ -1,5 +1,7 @@
 // The section page: name, height, background colour, visibility and, for
 // group headers and footers, the group; and the writing of its changes.
+#include <algorithm>
+
 #include <wx/intl.h>
 #include <wx/propgrid/advprops.h>
 
@@ -23,6 +25,8 @@ wxString SectionGroupText(const Quorvel* report, const QuorvelSection& section) 
 }  // namespace
 
 void PropertyInspector::ShowSectionProperties(QuorvelSection* section) {
+  CommitPendingEdit();
+  m_pageSection = section;
   wxPropertyGridPage* page = RebuildPage(kSectionPageName);
   if (section == nullptr) return;
   page->Append(new wxPropertyCategory("Quorvels section"));
@@ -45,6 +49,13 @@ void PropertyInspector::ShowSectionProperties(QuorvelSection* section) {
 bool PropertyInspector::ChangeSection(const wxString& row, const wxVariant& value) {
   QuorvelSection* section = m_host->GetSelectedSection();
   if (section == nullptr) return false;
+  // An edit committed by the click that selected another section belongs
+  // to the section the page shows, as long as that one is still there.
+  if (section != m_pageSection) {
+    const auto& sections = m_host->GetInspectedReport()->sections;
+    if (std::find(sections.begin(), sections.end(), m_pageSection) == sections.end()) return false;
+    section = m_pageSection;
+  }
   if (row == "Section name") {
     section->name = VariantText(value);
   } else if (row == "Height") {

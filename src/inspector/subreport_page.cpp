@@ -41,6 +41,7 @@ wxArrayString DataColumnTexts(const Quorvel* report) {
 }  // namespace
 
 void PropertyInspector::ShowSubreportProperties(DragShape* element) {
+  CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kSubreportPageName);
   Quorvel* report = m_host->GetInspectedReport();
@@ -94,10 +95,20 @@ bool PropertyInspector::ChangeSubreport(const wxString& row, const wxVariant& va
   DragShape* element = m_currentElement;
   Quorvel* report = m_host->GetInspectedReport();
   if (element == nullptr) return true;
+  if (!CurrentElementPlaced()) return false;
   if (row == "Name") {
     const wxString oldName = element->name;
-    element->name = VariantText(value);
-    if (Quorvel* subreport = FindSubreport(report, oldName, false)) subreport->name = element->name;
+    const wxString newName = VariantText(value);
+    Quorvel* linked = FindSubreport(report, oldName, false);
+    // A second subreport of that name would take this element's link, and
+    // the subreport it had would be left without any element.
+    if (Quorvel* other = FindSubreport(report, newName, false); other != nullptr && other != linked) {
+      ShowSubreportProperties(element);
+      ShowError(wxString::Format(_("A subreport is already named \"%s\"."), newName), _("Rename"));
+      return false;
+    }
+    element->name = newName;
+    if (linked != nullptr) linked->name = newName;
     m_host->FillTree();
   } else if (row == "Position") {
     const wxSize pair = SizeFromVariant(value);

@@ -15,6 +15,7 @@
 #include <wx/dcgraph.h>
 #include <wx/filename.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
@@ -190,6 +191,84 @@ TEST_F(FrameInspectorTest, ClickingAnElementOfAnOpenedReportShowsItsPage) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(FrameInspectorTest, MovingTheShownElementOnTheCanvasShowsItsNewPosition) {
+  ASSERT_NE(Open("nudge.json"), nullptr);
+  DragShape* title = Shape("Title");
+  Click(title);
+  ASSERT_EQ(PageName(), "DragShape");
+  const wxSize before(title->x, title->y);
+  ASSERT_EQ(SizeFromVariant(Row("Position")->GetValue()), before);
+  MyCanvas* canvas = Canvas();
+  for (int key : {WXK_RIGHT, WXK_RIGHT, WXK_DOWN}) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  }
+  ASSERT_EQ(wxSize(title->x, title->y), wxSize(before.x + 2, before.y + 1)) << "the arrows moved it";
+  EXPECT_EQ(SizeFromVariant(Row("Position")->GetValue()), wxSize(title->x, title->y));
+  // Typing a new x keeps the y the element has now, not the one shown before.
+  wxPGProperty* x = Row("Position")->Item(0);
+  ASSERT_TRUE(Inspector()->GetManager()->GetGrid()->ChangePropertyValue(x, wxVariant(50L)));
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(title->x, 50);
+  EXPECT_EQ(title->y, before.y + 1);
+  EXPECT_EQ(SizeFromVariant(Row("Size")->GetValue()), wxSize(title->width, title->height));
+
+  // A section page follows a height changed by the canvas the same way.
+  QuorvelSection* details = CurrentReport()->sections.front();
+  frame_->ShowSectionProperties(details);
+  ASSERT_EQ(Row("Height")->GetValueAsString(), wxString::Format("%d", details->height));
+  details->height += 30;
+  canvas->MarkReportModified();
+  EXPECT_EQ(Row("Height")->GetValueAsString(), wxString::Format("%d", details->height));
+}
+
+TEST_F(FrameInspectorTest, AValueStillBeingTypedGoesToTheObjectItWasTypedFor) {
+  Quorvel* report = Open("typing.json", true);
+  ASSERT_NE(report, nullptr);
+  DragShape* title = Shape("Title");
+  DragShape* sub = Shape("Sub");
+  wxPropertyGrid* grid = Inspector()->GetManager()->GetGrid();
+  // Types into a row's editor without pressing Enter.
+  const auto type = [&](const wxString& row, const wxString& text) {
+    ASSERT_NE(Row(row), nullptr);
+    ASSERT_TRUE(grid->SelectProperty(Row(row), true));
+    auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue(text);
+    ASSERT_TRUE(grid->IsEditorsValueModified());
+  };
+  Click(title);
+  ASSERT_EQ(Inspector()->GetCurrentElement(), title);
+  type("Name", "Typed");
+  Click(sub);
+  EXPECT_EQ(PageName(), "wxSubReport");
+  EXPECT_EQ(title->name, "Typed");
+  EXPECT_EQ(sub->name, "Sub") << "the click's element keeps its name";
+
+  // A section band clicked on the ruler becomes the canvas's section first.
+  auto* second = new QuorvelSection("Second", 80, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report->sections.push_back(second);
+  QuorvelSection* first = report->sections.front();
+  frame_->ShowSectionProperties(first);
+  type("Height", "150");
+  Canvas()->selectedSection = second;
+  frame_->ShowSectionProperties(second);
+  EXPECT_EQ(first->height, 150);
+  EXPECT_EQ(second->height, 80);
+  EXPECT_EQ(frame_->GetSelectedSection(), second);
+
+  // Deleting the element whose row is being typed into drops the value.
+  Click(title);
+  type("Name", "Gone");
+  SendCommand(qvid::MenuDelete);
+  EXPECT_EQ(Shape("Title"), nullptr);
+  EXPECT_EQ(PageName(), "Quorvels");
+  EXPECT_EQ(sub->name, "Sub");
+  EXPECT_EQ(report->name, wxString("typing.json")) << "no other object took the value";
+}
+
 TEST_F(FrameInspectorTest, ExplorerSelectionShowsTheListItemAndTheReportPages) {
   Quorvel* report = Open("explorer.json");
   ASSERT_NE(report, nullptr);
@@ -308,6 +387,28 @@ TEST_F(FrameInspectorTest, ClosingOneOfTwoTabsShowsTheRemainingReport) {
   ASSERT_TRUE(Change("Report name", wxString("Kept")));
   EXPECT_EQ(first->name, "Kept");
   EXPECT_TRUE(frame_->IsReportModified(first));
+}
+
+TEST_F(FrameInspectorTest, RenamingASubreportOnItsOwnTabKeepsItsElementLinked) {
+  Quorvel* report = Open("renamed.json", true);
+  ASSERT_NE(report, nullptr);
+  Quorvel* sub = report->subReports.front();
+  EXPECT_EQ(frame_->GetParentReport(report), nullptr);
+  frame_->OpenReportTab(sub);
+  ASSERT_EQ(frame_->GetInspectedReport(), sub);
+  EXPECT_EQ(frame_->GetParentReport(sub), report);
+  ASSERT_EQ(PageName(), "Quorvels");
+  ASSERT_TRUE(Change("Report name", wxString("Lines")));
+  EXPECT_EQ(sub->name, "Lines");
+  DragShape* element = nullptr;
+  for (QuorvelSection* section : report->sections) {
+    for (DragShape* shape : section->shapes) {
+      if (shape->kind == ShapeKind::SubReport) element = shape;
+    }
+  }
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->name, "Lines");
+  EXPECT_TRUE(frame_->IsReportModified(report));
 }
 
 TEST_F(FrameInspectorTest, ClosingAReportTabClearsThePageOfItsSubreportTab) {

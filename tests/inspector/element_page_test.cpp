@@ -254,6 +254,20 @@ TEST_F(ElementPageTest, LineShowsItsOrientationAndCap) {
   EXPECT_EQ(line->borderColor, wxColour(0, 128, 0));
 }
 
+TEST_F(ElementPageTest, TurningALineShowsItsNewSizeAndBottomRow) {
+  DragShape* line = Add(ShapeKind::Line, "rule");
+  line->width = 200;
+  line->height = 1;
+  inspector->ShowShapeProperties(line);
+  ASSERT_TRUE(Change("Orientation", wxVariant(1L)));
+  EXPECT_EQ(SizeFromVariant(Value("Size")), wxSize(1, 200));
+  EXPECT_NE(Find("Extend bottom"), nullptr);
+  EXPECT_EQ(Find("Move bottom"), nullptr);
+  ASSERT_TRUE(Change("Orientation", wxVariant(0L)));
+  EXPECT_EQ(SizeFromVariant(Value("Size")), wxSize(200, 1));
+  EXPECT_NE(Find("Move bottom"), nullptr);
+}
+
 TEST_F(ElementPageTest, TransparentBackgroundShowsAsNoColourExceptOnParameterFields) {
   DragShape* label = Add(ShapeKind::Label, "l");
   label->backgroundColor = wxColour(0, 0, 0, 0);
@@ -299,6 +313,41 @@ TEST_F(ElementPageTest, ParameterFieldFilterIsThatOfTheParameterItNames) {
   report->parameters->Remove(0);
   inspector->ShowShapeProperties(named);
   EXPECT_EQ(Text("Filter"), "");
+}
+
+TEST_F(ElementPageTest, SummaryFieldTypeIsThatOfTheSummaryItNames) {
+  report->summaries->Add("Total", "{$t.amount}", kSummarySum, kSummaryScopeReport, "");
+  report->summaries->Add("Orders", "{$t.id}", kSummaryCount, kSummaryScopeReport, "");
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* type;
+  };
+  const Case cases[] = {{"Orders", "", "COUNT"},
+                        {"field", "{#Orders}", "COUNT"},
+                        {"field", "Total", "SUM"},
+                        {"missing", "{#nothing}", "SUM"}};
+  for (const Case& c : cases) {
+    DragShape* field = Add(ShapeKind::SumField, c.name, c.value);
+    inspector->ShowShapeProperties(field);
+    EXPECT_EQ(Text("Type"), c.type) << c.name << " " << c.value;
+  }
+  // A field that names no summary changes none.
+  ASSERT_TRUE(Change("Type", wxVariant(1L)));
+  EXPECT_EQ(report->summaries->GetType(0), kSummarySum);
+  EXPECT_EQ(report->summaries->GetType(1), kSummaryCount);
+
+  DragShape* total = Add(ShapeKind::SumField, "{#Total}", "{#Total}");
+  inspector->ShowShapeProperties(total);
+  MarkPrepared(report.get());
+  ASSERT_TRUE(Change("Type", wxVariant(1L)));
+  EXPECT_EQ(report->summaries->GetType(0), kSummaryCount);
+  EXPECT_EQ(report->summaries->GetType(1), kSummaryCount);
+  EXPECT_TRUE(DataDropped(report.get())) << "the summary's values change with its type";
+  inspector->ShowShapeProperties(total);
+  EXPECT_EQ(Text("Type"), "COUNT");
+  ASSERT_TRUE(Change("Type", wxVariant(0L)));
+  EXPECT_EQ(report->summaries->GetType(0), kSummarySum);
 }
 
 TEST_F(ElementPageTest, LabelChangesAreWrittenToTheElement) {
@@ -380,6 +429,11 @@ TEST_F(ElementPageTest, GrowChildrenKeepTheirValuesWhenTheParentReports) {
   ASSERT_EQ(label->conditionalFormats.size(), 1u);
   EXPECT_EQ(label->conditionalFormats[0].bold, 1);
   EXPECT_EQ(label->maxLines, 5);
+  // The row shows what was kept: a line without a condition is dropped.
+  ASSERT_TRUE(Change("Conditional format", wxVariant("=> bold:1\n{?a} > 2 => italic:1; wobble:3")));
+  ASSERT_EQ(label->conditionalFormats.size(), 1u);
+  EXPECT_EQ(Text("Conditional format"), FormatConditionalFormats(label->conditionalFormats));
+  EXPECT_FALSE(Text("Conditional format").Contains("wobble"));
 }
 
 TEST_F(ElementPageTest, ClearedBackgroundIsStoredTransparent) {

@@ -1,11 +1,14 @@
 // The formula editor dialog under the toolkit, driven through its own events.
 #include "inspector/formula_editor_dialog.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/srchctrl.h>
@@ -114,6 +117,25 @@ TEST_F(FormulaEditorDialogTest, OpensWithTheFormulaAndNoUndoableChange) {
   ASSERT_NE(FindButton(dialog.get(), "Save"), nullptr);
   EXPECT_EQ(FindButton(dialog.get(), "Save")->GetId(), wxID_OK);
   EXPECT_EQ(dialog->GetDescription()->GetLabel(), "Select an item to see its description.");
+}
+
+TEST_F(FormulaEditorDialogTest, OpensCentredOnTheScreenWhateverItsParent) {
+  // The property grid that opens it is a narrow pane near a screen corner.
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(0, 0), wxSize(200, 150));
+  frame->Show();
+  wxYield();
+  const int found = wxDisplay::GetFromWindow(frame);
+  const wxRect display = wxDisplay(found == wxNOT_FOUND ? 0u : static_cast<unsigned>(found)).GetClientArea();
+  {
+    FormulaEditorDialog opened(frame, &report, "return 1", wxPoint(3, 4), wxSize(920, 620));
+    const wxRect rect = opened.GetRect();
+    const wxPoint centre(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    const wxPoint screenCentre(display.x + display.width / 2, display.y + display.height / 2);
+    EXPECT_LE(std::abs(centre.x - screenCentre.x), 1) << "at " << rect.x << "," << rect.y;
+    EXPECT_LE(std::abs(centre.y - screenCentre.y), 1) << "at " << rect.x << "," << rect.y;
+  }
+  frame->Destroy();
+  wxYield();
 }
 
 TEST_F(FormulaEditorDialogTest, WiderDialogGivesTheWidthToTheEditor) {

@@ -80,6 +80,7 @@ class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile> {
 class FakeHost : public InspectorHost {
  public:
   Quorvel* GetInspectedReport() override { return report; }
+  Quorvel* GetParentReport(Quorvel*) override { return parent; }
   QuorvelSection* GetSelectedSection() override { return section; }
   void SetReportModified(bool value) override {
     ++modifiedCalls;
@@ -96,6 +97,7 @@ class FakeHost : public InspectorHost {
   }
 
   Quorvel* report = nullptr;
+  Quorvel* parent = nullptr;
   QuorvelSection* section = nullptr;
   bool modified = false;
   int modifiedCalls = 0;

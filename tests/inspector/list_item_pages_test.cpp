@@ -1,4 +1,6 @@
 // The group, summary, variable and parameter pages and their changes.
+#include <functional>
+
 #include "inspector_fixture.h"
 
 namespace inspectortest {
@@ -235,6 +237,44 @@ TEST_F(ListItemPagesTest, VariableAndParameterPages) {
   EXPECT_EQ(report->parameters->names[0], "since");
   EXPECT_EQ(inspector->GetSelectedListItem(), "since");
   EXPECT_EQ(host.treeFills, 2);
+}
+
+TEST_F(ListItemPagesTest, RenamingToANameAnotherItemHasIsRefused) {
+  report->summaries->Add("Count", "{$t.id}", kSummaryCount, kSummaryScopeReport, "");
+  report->variables->Add("Net", "return 1");
+  report->parameters->Add("to", "2024-12-31", "t.date");
+  struct Case {
+    const char* category;
+    const char* item;
+    const char* taken;
+    std::function<const wxArrayString&()> names;
+  } cases[] = {
+      {"Summaries", "Count", "Total", [&]() -> const wxArrayString& { return report->summaries->names; }},
+      {"Variables", "Net", "Tax", [&]() -> const wxArrayString& { return report->variables->names; }},
+      {"Parameters", "to", "from", [&]() -> const wxArrayString& { return report->parameters->names; }},
+  };
+  for (const Case& c : cases) {
+    ShowItem(c.category, c.item);
+    const wxArrayString before = c.names();
+    const int modifiedBefore = host.modifiedCalls;
+    SeenMessage seen;
+    wxTEST_DIALOG(Change("Name", wxVariant(c.taken)), ExpectMessage(&seen));
+    EXPECT_EQ(seen.message, wxString::Format("Another item is already named \"%s\".", c.taken)) << c.category;
+    EXPECT_EQ(seen.caption, "Rename");
+    EXPECT_EQ(c.names(), before) << c.category;
+    EXPECT_EQ(inspector->GetSelectedListItem(), c.item);
+    EXPECT_EQ(Text("Name"), c.item) << "the page shows the old name again";
+    EXPECT_EQ(host.modifiedCalls, modifiedBefore);
+    // Later edits of the page still reach its own item.
+    ASSERT_TRUE(Change("Name", wxVariant(wxString(c.item) + "2")));
+    EXPECT_EQ(c.names().Last(), wxString(c.item) + "2");
+    EXPECT_EQ(c.names().Index(c.taken), 0);
+  }
+  ShowItem("Summaries", "Count2");
+  ASSERT_TRUE(Change("Name", wxVariant("Count2"))) << "its own name is no clash";
+  ASSERT_TRUE(Change("Value", wxVariant("{$t.code}")));
+  EXPECT_EQ(report->summaries->sources[0], "{$t.amount}");
+  EXPECT_EQ(report->summaries->sources.Last(), "{$t.code}");
 }
 
 TEST_F(ListItemPagesTest, ChangesOfAVanishedItemDoNothing) {

@@ -1,10 +1,15 @@
 // The report page: its rows for a new report, the server type choices, and
 // the changes of name, styles, connection, page settings and limits with
 // their refusals.
+#include <chrono>
+
 #include <wx/ffile.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "base/debug_log.h"
 #include "inspector_fixture.h"
+#include "model/drag_shape.h"
 #include "model/quorvel_section.h"
 #include "support/report_fixture.h"
 #include "model/report_writer.h"
@@ -115,6 +120,16 @@ TEST_F(ReportPageTest, NameAndStylesAreWrittenAndMarkTheReportModified) {
   EXPECT_EQ(report->styles[0].name, "Title");
   EXPECT_EQ(report->styles[0].textColour, *wxRED);
   EXPECT_EQ(report->layoutRevision, layout) << "the host drops the layout when marking";
+}
+
+TEST_F(ReportPageTest, StyleRulesShowWhatWasKeptOfThem) {
+  const wxString typed = "Title => colr:red; color:#FF0000\n# a note\n=> back:#00FF00\nBody";
+  ASSERT_TRUE(Change("Object styles", wxVariant(typed)));
+  ASSERT_EQ(report->styles.size(), 2u);
+  EXPECT_EQ(Text("Object styles"), FormatStyleRules(report->styles));
+  EXPECT_NE(Text("Object styles"), typed);
+  EXPECT_FALSE(Text("Object styles").Contains("colr"));
+  EXPECT_EQ(ParseStyleRules(Text("Object styles")).size(), 2u) << "what the row shows reads back the same";
 }
 
 TEST_F(ReportPageTest, GenerationLimitsAreStoredOrRefusedWithTheirMessages) {
@@ -249,6 +264,107 @@ TEST_F(ReportPageTest, ShowingAnotherPageLeavesNoRowsBehind) {
   EXPECT_EQ(inspector->GetManager()->GetPageCount(), 1u);
   inspector->ClearPage();
   EXPECT_TRUE(Rows().empty());
+}
+
+// The texts of the description box under the grid.
+wxString DescriptionText(wxPropertyGridManager* manager) {
+  wxString text;
+  for (wxWindow* child : manager->GetChildren()) {
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += label->GetLabel();
+  }
+  return text;
+}
+
+TEST_F(ReportPageTest, ANewPageDescribesNoRowOfTheOldOne) {
+  auto* section = new QuorvelSection("Band", 50, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report->sections.push_back(section);
+  wxPropertyGridManager* manager = inspector->GetManager();
+  wxPropertyGrid* grid = manager->GetGrid();
+  // A click on the row's label, as the user selects it.
+  const auto clickRow = [&](const wxString& name) {
+    wxPGProperty* row = Find(name);
+    ASSERT_NE(row, nullptr);
+    grid->EnsureVisible(row);
+    Pump();
+    const wxRect rect = grid->GetPropertyRect(row, row);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(grid->ClientToScreen(wxPoint(rect.x + rect.width / 8, rect.y + rect.height / 2)));
+    Pump();
+    mouse.MouseClick();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (grid->GetSelection() != row && std::chrono::steady_clock::now() < end) Pump();
+    Pump();
+  };
+  inspector->ShowSectionProperties(section);
+  clickRow("Hide when");
+  ASSERT_TRUE(DescriptionText(manager).Contains("Hide when")) << "the box describes the selected row";
+  inspector->ShowReportProperties();
+  Pump();
+  EXPECT_EQ(DescriptionText(manager), "");
+  inspector->ShowSectionProperties(section);
+  clickRow("Hide when");
+  ASSERT_TRUE(DescriptionText(manager).Contains("Hide when"));
+  inspector->ClearPage();
+  EXPECT_EQ(DescriptionText(manager), "");
+}
+
+TEST_F(ReportPageTest, RenamingASubreportRenamesTheElementsThatNameIt) {
+  // The page shows a subreport; its parent holds two elements naming it.
+  Quorvel parent("Parent");
+  auto* band = new QuorvelSection("Band", 50, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  parent.sections.push_back(band);
+  auto* first = new DragShape(ShapeKind::SubReport, "Sales", "", band);
+  auto* second = new DragShape(ShapeKind::SubReport, "Sales", "", band);
+  auto* label = new DragShape(ShapeKind::Label, "Sales", "Sales", band);
+  band->shapes = {first, second, label};
+  Quorvel* sub = report.release();
+  sub->name = "Sales";
+  sub->isSubreport = true;
+  parent.subReports.push_back(sub);
+  auto* other = new Quorvel("Totals");
+  other->isSubreport = true;
+  parent.subReports.push_back(other);
+  report.reset(new Quorvel("unused"));
+  host.report = sub;
+  host.parent = &parent;
+  inspector->ShowReportProperties();
+
+  ASSERT_TRUE(Change("Report name", wxVariant("Sales by month")));
+  EXPECT_EQ(sub->name, "Sales by month");
+  EXPECT_EQ(first->name, "Sales by month");
+  EXPECT_EQ(second->name, "Sales by month");
+  EXPECT_EQ(label->name, "Sales") << "only subreport elements link by name";
+  EXPECT_EQ(host.modifiedCalls, 1);
+
+  SeenMessage seen;
+  wxTEST_DIALOG(Change("Report name", wxVariant("Totals")), ExpectMessage(&seen));
+  EXPECT_EQ(seen.message, "A subreport is already named \"Totals\".");
+  EXPECT_EQ(seen.caption, "Rename");
+  EXPECT_EQ(sub->name, "Sales by month");
+  EXPECT_EQ(first->name, "Sales by month");
+  EXPECT_EQ(Text("Report name"), "Sales by month");
+  EXPECT_EQ(host.modifiedCalls, 1);
+
+  // A top-level report has no elements to follow it.
+  host.report = report.get();
+  host.parent = nullptr;
+  inspector->ShowReportProperties();
+  ASSERT_TRUE(Change("Report name", wxVariant("Totals")));
+  EXPECT_EQ(report->name, "Totals");
+  EXPECT_EQ(first->name, "Sales by month");
+}
+
+TEST_F(ReportPageTest, AChangeForThePageOfAnotherReportIsDropped) {
+  // The page was built for this report; then another tab became current.
+  Quorvel other("Other");
+  host.report = &other;
+  ASSERT_TRUE(Change("Report name", wxVariant("Typed")));
+  EXPECT_EQ(other.name, "Other");
+  EXPECT_EQ(report->name, "Sales");
+  EXPECT_EQ(host.modifiedCalls, 0);
+  host.report = report.get();
+  ASSERT_TRUE(Change("Report name", wxVariant("Typed")));
+  EXPECT_EQ(report->name, "Typed");
 }
 
 TEST_F(ReportPageTest, UnknownRowsOnlyFinish) {

@@ -140,5 +140,23 @@ TEST_F(SubreportPageTest, RenamingTheElementRenamesItsSubreport) {
   EXPECT_EQ(host.modifiedCalls, 5);
 }
 
+TEST_F(SubreportPageTest, RenamingTheElementToAnotherSubreportsNameIsRefused) {
+  auto* other = new Quorvel("Totals");
+  other->isSubreport = true;
+  report->subReports.push_back(other);
+  inspector->ShowSubreportProperties(element);
+  SeenMessage seen;
+  wxTEST_DIALOG(Change("Name", wxVariant("Totals")), ExpectMessage(&seen));
+  EXPECT_EQ(seen.message, "A subreport is already named \"Totals\".");
+  EXPECT_EQ(seen.caption, "Rename");
+  EXPECT_EQ(element->name, "Lines");
+  EXPECT_EQ(subreport->name, "Lines");
+  EXPECT_EQ(other->name, "Totals");
+  EXPECT_EQ(Text("Name"), "Lines");
+  EXPECT_EQ(host.modifiedCalls, 0);
+  ASSERT_TRUE(Change("Name", wxVariant("Lines"))) << "its own subreport's name is no clash";
+  EXPECT_EQ(host.modifiedCalls, 1);
+}
+
 }  // namespace
 }  // namespace inspectortest
