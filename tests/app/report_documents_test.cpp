@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"notJson", "notes.json", "just some text", kNotAReport},
         BadFileCase{"missing", "missing.json", nullptr, kNotAReport},
         BadFileCase{"folder", "folder.json", kFolder, kNotAReport},
-        BadFileCase{"notUtf8", "latin1.json", "{\"fmt\":\"Quorvels\",\"n\":\"Gr\xfc\xdfe\"}", kNotAReport},
+        BadFileCase{"notUtf8", "latin1.json", "{\"fmt\":\"Quorvels\",\"n\":\"Gr\xfc\xdf" "e\"}", kNotAReport},
         BadFileCase{"dataExport", "export.json",
                     "{\"format\":\"QuorvelsData\",\"version\":1,\"columns\":[],\"rows\":[]}",
                     "This file contains exported report data, not an editable report definition.\n"

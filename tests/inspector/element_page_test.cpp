@@ -199,8 +199,9 @@ TEST_F(ElementPageTest, FormatRowsFollowTheValueType) {
       shown.emplace_back(rows[i].name, Text(rows[i].name).utf8_string());
     EXPECT_EQ(shown, c.shown) << "value type " << c.valueType;
     for (const char* row : {"Date format", "Decimals"}) {
-      if (std::none_of(c.shown.begin(), c.shown.end(), [&](const auto& entry) { return entry.first == row; }))
+      if (std::none_of(c.shown.begin(), c.shown.end(), [&](const auto& entry) { return entry.first == row; })) {
         EXPECT_EQ(Find(row), nullptr) << row;
+      }
     }
     EXPECT_EQ(shape->dateFormat, c.dateFormat) << "the element keeps its text";
   }

@@ -255,7 +255,9 @@ TEST_F(FormulaEditorDialogTest, BraceBeforeTheCaretIsHighlighted) {
     const FormulaBraceHighlight h = FindBraceHighlight(Editor());
     EXPECT_EQ(h.kind, c.kind) << c.text << " / " << c.caretAfter;
     EXPECT_EQ(h.brace, c.brace) << c.text;
-    if (c.kind == FormulaBraceHighlight::Pair) EXPECT_EQ(h.match, c.match) << c.text;
+    if (c.kind == FormulaBraceHighlight::Pair) {
+      EXPECT_EQ(h.match, c.match) << c.text;
+    }
   }
 }
 
