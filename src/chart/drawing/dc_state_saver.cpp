@@ -1,5 +1,9 @@
 #include "chart/drawing/dc_state_saver.h"
 
+#include <wx/graphics.h>
+
+#include "chart/drawing/drawing_support.h"
+
 namespace reportchart {
 
 DcStateSaver::DcStateSaver(wxDC& dc)
@@ -12,12 +16,21 @@ DcStateSaver::~DcStateSaver() {
   dc_.SetTextForeground(text_);
 }
 
-ClipSaver::ClipSaver(wxDC& dc, const wxRect& rect) : dc_(dc) {
+ClipSaver::ClipSaver(wxDC& dc, const wxRect& rect) : dc_(dc), graphics_(GraphicsOf(dc)) {
+  if (graphics_) {
+    graphics_->PushState();
+    graphics_->Clip(rect.x, rect.y, rect.width, rect.height);
+    return;
+  }
   hadClip_ = dc.GetClippingBox(previous_);
   dc.SetClippingRegion(rect);
 }
 
 ClipSaver::~ClipSaver() {
+  if (graphics_) {
+    graphics_->PopState();
+    return;
+  }
   dc_.DestroyClippingRegion();
   if (hadClip_) dc_.SetClippingRegion(previous_);
 }

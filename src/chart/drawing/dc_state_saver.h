@@ -9,6 +9,8 @@
 #include <wx/font.h>
 #include <wx/pen.h>
 
+class wxGraphicsContext;
+
 namespace reportchart {
 
 class DcStateSaver {
@@ -27,7 +29,11 @@ class DcStateSaver {
 };
 
 // Clips to a rectangle (intersected with any clipping in force) and puts
-// the previous clipping back when it goes out of scope.
+// the previous clipping back when it goes out of scope. On a smooth
+// context the clip is kept by the graphics context itself: the toolkit's
+// own record of a context made over another one knows nothing of that
+// one's origin and scale, and would put back a clip cut to the bitmap's
+// size counted from the wrong corner.
 class ClipSaver {
  public:
   ClipSaver(wxDC& dc, const wxRect& rect);
@@ -37,6 +43,7 @@ class ClipSaver {
 
  private:
   wxDC& dc_;
+  wxGraphicsContext* graphics_ = nullptr;
   wxRect previous_;
   bool hadClip_ = false;
 };

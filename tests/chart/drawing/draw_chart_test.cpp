@@ -5,12 +5,15 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcgraph.h>
 #include <wx/dcps.h>
 #include <wx/dcprint.h>
 #include <wx/filename.h>
@@ -552,6 +555,68 @@ TEST(DrawChart, DrawsOnlyInsideItsRectangle) {
   EXPECT_EQ(InkInside(image, wxRect(250, 0, 150, 300)), 0);
   EXPECT_EQ(InkInside(image, wxRect(0, 190, 400, 110)), 0);
   EXPECT_EQ(PixelAt(image, 52, 42), (Rgb{200, 200, 255}));
+}
+
+// The design page draws scrolled and zoomed, through a buffer that a
+// smooth context shares: the chart and its legend clip to their own
+// rectangles whatever the origin and scale, and leave no clip behind.
+TEST(DrawChart, DrawsWholeThroughAScrolledAndZoomedContext) {
+  ChartDefinition d = Chart(ChartKind::Column);
+  d.backgroundColor = wxColour(200, 200, 255);
+  d.plotBackgroundColor = wxColour(200, 200, 255);
+  d.title.clear();
+  d.legend = ChartLegendPosition::Bottom;
+  const struct {
+    wxPoint origin;
+    double scale;
+    bool buffered;
+  } cases[] = {{{0, 0}, 1.0, false},   {{-300, 0}, 1.0, false}, {{-500, -300}, 2.0, false},
+               {{-300, 0}, 1.0, true}, {{0, -200}, 1.0, true},  {{-500, -300}, 2.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << " scale " << c.scale
+                                    << (c.buffered ? " buffered" : ""));
+    wxBitmap target(400, 300, 24);
+    wxMemoryDC window(target);
+    window.SetBackground(*wxWHITE_BRUSH);
+    window.Clear();
+    {
+      std::unique_ptr<wxBufferedDC> buffer;
+      std::unique_ptr<wxGCDC> smooth;
+      wxDC* dc = &window;
+      if (c.buffered) {
+        buffer = std::make_unique<wxBufferedDC>(&window, wxSize(400, 300));
+        buffer->SetBackground(*wxWHITE_BRUSH);
+        buffer->Clear();
+        smooth = std::make_unique<wxGCDC>(*buffer);
+        dc = buffer.get();
+      }
+      for (wxDC* each : {dc, static_cast<wxDC*>(smooth.get())}) {
+        if (!each) continue;
+        each->SetDeviceOrigin(c.origin.x, c.origin.y);
+        each->SetUserScale(c.scale, c.scale);
+      }
+      // The chart covers the whole bitmap.
+      const wxRect rect(static_cast<int>(-c.origin.x / c.scale), static_cast<int>(-c.origin.y / c.scale),
+                        static_cast<int>(400 / c.scale), static_cast<int>(300 / c.scale));
+      ASSERT_TRUE(DrawChart(*dc, rect, d, Data({{1}, {2}})));
+      // Drawing after the chart is not clipped by it.
+      const int mark = static_cast<int>(10 / c.scale);
+      dc->SetPen(*wxTRANSPARENT_PEN);
+      dc->SetBrush(*wxBLACK_BRUSH);
+      dc->DrawRectangle(rect.GetRight() + 1 - mark, rect.y, mark, mark);
+    }
+    window.SelectObject(wxNullBitmap);
+    const wxImage image = target.ConvertToImage();
+    EXPECT_EQ(PixelAt(image, 3, 3), (Rgb{200, 200, 255}));
+    EXPECT_EQ(PixelAt(image, 3, 296), (Rgb{200, 200, 255}));
+    EXPECT_EQ(PixelAt(image, 395, 4), (Rgb{0, 0, 0}));
+    int left = 0, right = 0;
+    for (int x = 0; x < 400; ++x)
+      for (int y = 0; y < 300; ++y)
+        if (PixelAt(image, x, y) == kFirst) ++(x >= 200 ? right : left);
+    EXPECT_GT(left, 100) << "the first column and the legend swatch";
+    EXPECT_GT(right, 100) << "the second column";
+  }
 }
 
 // The first and last column with ink inside the rectangle, or -1, -1.
