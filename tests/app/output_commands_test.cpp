@@ -657,6 +657,9 @@ TEST_F(OutputTest, TheExampleReportOpensGeneratesAndExports) {
   EXPECT_EQ(script.generationDialogs, 2);  // the report, then its subreport
   EXPECT_EQ(example.rowCount, 240);
   EXPECT_EQ(top->rowCount, 5);
+  // All five best sellers fit the subreport element, which shows only its
+  // first page.
+  EXPECT_EQ(top->layoutPages.size(), 1u);
   EXPECT_EQ(top->parameters->GetCurrentValue(0), "2026");
   EXPECT_FALSE(example.preparedCharts.empty());
   EXPECT_GT(page->GetPreview()->GetMaxPage(), 2);

@@ -99,6 +99,42 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{BarcodeType::DataMatrix, "Quorvels 2024", "Quorvels 2024"},
                       CodeCase{BarcodeType::QrCode, "https://quorvels.example/42", "https://quorvels.example/42"}));
 
+// PDF pages and printouts draw layout units through a scaled context. A
+// symbol about 1.1 units per module wide (a 7-character Code 128 on 37.5 mm)
+// must still read back: its module edges go on the device's pixels, not on
+// whole layout units, which would make modules of one or two units.
+TEST_P(DrawnBarcode, ReadsBackThroughAScaledContext) {
+  const CodeCase& c = GetParam();
+  const bool matrix = c.type == BarcodeType::DataMatrix || c.type == BarcodeType::QrCode;
+  QuorvelSection section("D", 400, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  DragShape code(ShapeKind::DataField, "code", "", &section);
+  code.barcode = c.type;
+  code.x = 20;
+  code.y = 20;
+  if (matrix) {
+    const int side = MatrixModuleCount(c.type, c.text);
+    ASSERT_GT(side, 0);
+    const int quiet = c.type == BarcodeType::DataMatrix ? 2 : 4;
+    code.width = code.height = (side + 2 * quiet) * 13 / 10;
+  } else {
+    const int modules = LinearModuleCount(c.type, c.text);
+    ASSERT_GT(modules, 0);
+    code.width = modules * 9 / 8;
+    code.height = 40;
+  }
+  const double scale = 4.0;
+  Canvas canvas(static_cast<int>((code.width + 40) * scale), static_cast<int>((code.height + 40) * scale));
+  canvas.dc().SetUserScale(scale, scale);
+  code.Draw(canvas.dc(), 400, c.text, 0, 0);
+  canvas.dc().SetUserScale(1, 1);
+  const std::string path = folder_.File("scaled.png");
+  ASSERT_TRUE(canvas.Image().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+  const std::string read = c.type == BarcodeType::DataMatrix
+                               ? RunCommand("dmtxread '" + path + "' 2>/dev/null")
+                               : RunCommand("zbarimg --quiet --raw -Supca.enable=1 '" + path + "' 2>/dev/null");
+  EXPECT_EQ(read, c.decoded);
+}
+
 // The bars fill the rectangle up to 24 units; from 25 a text line under them
 // takes the bottom rows.
 TEST(BarcodeText, LineUnderTheBarsOnlyAbove24Units) {
