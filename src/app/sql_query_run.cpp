@@ -26,6 +26,7 @@
 namespace {
 
 constexpr uint32_t kMaxGridRows = 1000;
+constexpr size_t kMaxGridCellBytes = 4096;
 
 bool IsUsableFor(const wxString& text, const wxString& dialect) {
   return IsValidConnectionString(text) && ServerTypesMatch(GetConnectionServerType(text), dialect);
@@ -38,7 +39,14 @@ wxString CellTextForGrid(const ResultSet& set, uint32_t row, uint32_t column) {
   if (cell.length <= 0) return wxString();
   const uint64_t end = static_cast<uint64_t>(cell.offset) + static_cast<uint64_t>(cell.length);
   if (end > set.arena.size()) return wxString();
-  return wxString::FromUTF8(set.arena.data() + cell.offset, static_cast<size_t>(cell.length));
+  // Sizing the columns measures every cell: a cell of many megabytes would
+  // freeze the window for minutes, so only its start is shown.
+  const char* bytes = set.arena.data() + cell.offset;
+  size_t length = static_cast<size_t>(cell.length);
+  if (length <= kMaxGridCellBytes) return wxString::FromUTF8(bytes, length);
+  length = kMaxGridCellBytes;
+  while (length > 0 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80) --length;
+  return wxString::FromUTF8(bytes, length) + wxString::FromUTF8("\u2026");
 }
 
 }  // namespace

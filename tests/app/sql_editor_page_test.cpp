@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -210,6 +211,32 @@ TEST_F(SqlPageTest, GridLabelsUnnamedColumnsAndShowsNull) {
   EXPECT_EQ(grid->GetCellValue(0, 1), "NULL");
   page_->FillResultsGrid(QueryResult());
   EXPECT_EQ(grid->GetNumberCols(), 0);
+}
+
+// A cell of megabytes froze the window while the columns were sized to it.
+TEST_F(SqlPageTest, AHugeCellShowsOnlyItsStart) {
+  std::string huge = "a";
+  while (huge.size() < 8u * 1024 * 1024) huge += "\xC3\xA9";  // e acute, cut inside a character
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(dir_.File("big.db"), "CREATE TABLE big(id INTEGER, body TEXT);", &error)) << error;
+  ASSERT_TRUE(CreateSqliteDatabase(dir_.File("big.db"),
+                                   "INSERT INTO big VALUES(1, replace(hex(zeroblob(" +
+                                       std::to_string((huge.size() - 1) / 2) + ")), '00', '\xC3\xA9'));"
+                                   "UPDATE big SET body = 'a' || body;",
+                                   &error))
+      << error;
+  report_->SetConnectionString(SqliteConnectionString(dir_.File("big.db")));
+  OpenPage();
+  Run("SELECT id, body, length(body) FROM big");
+  EXPECT_TRUE(Messages().StartsWith("Rows: 1.")) << Messages();
+  wxGrid* grid = page_->GetResultsGrid();
+  ASSERT_EQ(grid->GetNumberCols(), 3);
+  EXPECT_EQ(grid->GetCellValue(0, 2), std::to_string(huge.size() / 2 + 1));
+  const wxString shown = grid->GetCellValue(0, 1);
+  EXPECT_GT(shown.length(), 1000u);
+  EXPECT_LT(shown.length(), 10000u);
+  EXPECT_TRUE(wxString::FromUTF8(huge).StartsWith(shown.Left(shown.length() - 1)));
+  EXPECT_EQ(shown.Last(), wxUniChar(0x2026));
 }
 
 TEST_F(SqlPageTest, EachDialectShowsItsOwnSqlAndConnection) {

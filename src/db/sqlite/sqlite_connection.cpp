@@ -71,6 +71,28 @@ int SqliteProgressCallback(void* context) {
   return 0;
 }
 
+// The engine's own busy timeout sleeps without looking at interrupts, so a
+// locked file would hold a cancelled call for the whole timeout; this waits in
+// short steps and gives up as soon as the call is cancelled.
+struct SqliteBusyWait {
+  SqliteDeadline* deadline;
+  std::chrono::milliseconds limit;
+  Clock::time_point since;
+};
+
+int SqliteBusyCallback(void* context, int attempt) {
+  auto* wait = static_cast<SqliteBusyWait*>(context);
+  const SqliteDeadline* deadline = wait->deadline;
+  if (IsCancelRequested(deadline->options)) return 0;
+  if (deadline->cancelRequested && deadline->cancelRequested->load(std::memory_order_acquire)) return 0;
+  const auto now = Clock::now();
+  if (attempt == 0) wait->since = now;
+  const auto end = wait->since + wait->limit;
+  if (now >= end) return 0;
+  std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(10), end - now));
+  return 1;
+}
+
 // Leaves the handle as Connect gave it: no progress handler, 5000 ms busy timeout.
 class SqliteHandlerGuard {
  public:
@@ -81,7 +103,8 @@ class SqliteHandlerGuard {
       busy = static_cast<int>(std::min<uint64_t>(timeoutMs, static_cast<uint64_t>(std::numeric_limits<int>::max())));
       if (busy < 1) busy = 1;
     }
-    sqlite3_busy_timeout(handle_, busy);
+    busyWait_ = SqliteBusyWait{deadline, std::chrono::milliseconds(busy), Clock::now()};
+    sqlite3_busy_handler(handle_, &SqliteBusyCallback, &busyWait_);
   }
   ~SqliteHandlerGuard() {
     sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
@@ -92,6 +115,7 @@ class SqliteHandlerGuard {
 
  private:
   sqlite3* handle_;
+  SqliteBusyWait busyWait_{};
 };
 
 class SqliteStatementGuard {

@@ -434,6 +434,46 @@ TEST_F(SqliteTest, BusyTimeoutWaitsForAWriterThenFails) {
   EXPECT_EQ(GetCellText(result.sets[0], 0, 0), "1,3");
 }
 
+// A locked file makes the engine sleep in its busy wait, where an interrupt
+// is not seen; cancel and disconnect must still end the wait at once.
+TEST_F(SqliteTest, CancelEndsTheWaitForALockedFile) {
+  ASSERT_TRUE(Run("CREATE TABLE w(x)"));
+  auto holder = Open(path_);
+  QueryResult held;
+  wxString error;
+  ASSERT_TRUE(holder->Execute("BEGIN EXCLUSIVE; INSERT INTO w VALUES (1);", &held, &error)) << error;
+
+  DbCancelFlag flag{0};
+  StreamingOptions options;
+  options.timeoutMs = 40000;  // also the busy timeout of the call
+  options.cancelFlag = &flag;
+  RecordingSink sink;
+  std::thread canceller([&flag] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    flag.store(1);
+  });
+  auto start = Clock::now();
+  EXPECT_FALSE(Streaming()->ExecuteStreaming("SELECT * FROM w", &sink, &options, &error));
+  canceller.join();
+  EXPECT_LT(ElapsedMs(start), 20000);
+  EXPECT_TRUE(error.empty()) << error;
+
+  StreamingOptions plain;
+  plain.timeoutMs = 40000;
+  std::thread cancelling([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    connection_->Cancel();
+  });
+  start = Clock::now();
+  EXPECT_FALSE(Streaming()->ExecuteStreaming("SELECT * FROM w", &sink, &plain, &error));
+  cancelling.join();
+  EXPECT_LT(ElapsedMs(start), 20000);
+  EXPECT_TRUE(error.empty()) << error;
+
+  ASSERT_TRUE(holder->Execute("COMMIT", &held, &error)) << error;
+  ASSERT_TRUE(Run("SELECT count(*) FROM w"));  // the connection still works
+}
+
 TEST_F(SqliteTest, UnicodeRoundTrip) {
   const wxString text = wxString::FromUTF8("Zażółć gęślą jaźń — 日本 😀");
   QueryResult result;
