@@ -57,36 +57,47 @@ struct CodeCase {
 
 class DrawnBarcode : public ::testing::TestWithParam<CodeCase> {
  protected:
+  struct UnitsPerModule {
+    int numerator;
+    int denominator;
+  };
+  // Draws the case's symbol through a context of the given scale, sized so
+  // many units a module, and reads it back with the decoder.
+  std::string DrawAndDecode(UnitsPerModule linear, UnitsPerModule matrix, int linearHeight, double scale) {
+    const CodeCase& c = GetParam();
+    QuorvelSection section("D", 400, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+    DragShape code(ShapeKind::DataField, "code", "", &section);
+    code.barcode = c.type;
+    code.x = 20;
+    code.y = 20;
+    if (c.type == BarcodeType::DataMatrix || c.type == BarcodeType::QrCode) {
+      const int side = MatrixModuleCount(c.type, c.text);
+      EXPECT_GT(side, 0);
+      const int quiet = c.type == BarcodeType::DataMatrix ? 2 : 4;
+      code.width = code.height = (side + 2 * quiet) * matrix.numerator / matrix.denominator;
+    } else {
+      const int modules = LinearModuleCount(c.type, c.text);
+      EXPECT_GT(modules, 0);
+      code.width = modules * linear.numerator / linear.denominator;
+      code.height = linearHeight;
+    }
+    Canvas canvas(static_cast<int>((code.width + 40) * scale), static_cast<int>((code.height + 40) * scale));
+    canvas.dc().SetUserScale(scale, scale);
+    code.Draw(canvas.dc(), 400, c.text, 0, 0);
+    canvas.dc().SetUserScale(1, 1);
+    const std::string path = folder_.File("code.png");
+    EXPECT_TRUE(canvas.Image().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    return c.type == BarcodeType::DataMatrix
+               ? RunCommand("dmtxread '" + path + "' 2>/dev/null")
+               : RunCommand("zbarimg --quiet --raw -Supca.enable=1 '" + path + "' 2>/dev/null");
+  }
+
   TempFolder folder_;
 };
 
+// Three units a linear module and four a matrix module, unscaled.
 TEST_P(DrawnBarcode, DecodesToItsText) {
-  const CodeCase& c = GetParam();
-  const bool matrix = c.type == BarcodeType::DataMatrix || c.type == BarcodeType::QrCode;
-  QuorvelSection section("D", 400, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
-  DragShape code(ShapeKind::DataField, "code", "", &section);
-  code.barcode = c.type;
-  code.x = 20;
-  code.y = 20;
-  if (matrix) {
-    const int side = MatrixModuleCount(c.type, c.text);
-    ASSERT_GT(side, 0);
-    const int quiet = c.type == BarcodeType::DataMatrix ? 2 : 4;
-    code.width = code.height = (side + 2 * quiet) * 4;
-  } else {
-    const int modules = LinearModuleCount(c.type, c.text);
-    ASSERT_GT(modules, 0);
-    code.width = modules * 3;
-    code.height = 90;
-  }
-  Canvas canvas(code.width + 40, code.height + 40);
-  code.Draw(canvas.dc(), 400, c.text, 0, 0);
-  const std::string path = folder_.File("code.png");
-  ASSERT_TRUE(canvas.Image().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-  const std::string read = c.type == BarcodeType::DataMatrix
-                               ? RunCommand("dmtxread '" + path + "' 2>/dev/null")
-                               : RunCommand("zbarimg --quiet --raw -Supca.enable=1 '" + path + "' 2>/dev/null");
-  EXPECT_EQ(read, c.decoded);
+  EXPECT_EQ(DrawAndDecode({3, 1}, {4, 1}, 90, 1.0), GetParam().decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,35 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 // must still read back: its module edges go on the device's pixels, not on
 // whole layout units, which would make modules of one or two units.
 TEST_P(DrawnBarcode, ReadsBackThroughAScaledContext) {
-  const CodeCase& c = GetParam();
-  const bool matrix = c.type == BarcodeType::DataMatrix || c.type == BarcodeType::QrCode;
-  QuorvelSection section("D", 400, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
-  DragShape code(ShapeKind::DataField, "code", "", &section);
-  code.barcode = c.type;
-  code.x = 20;
-  code.y = 20;
-  if (matrix) {
-    const int side = MatrixModuleCount(c.type, c.text);
-    ASSERT_GT(side, 0);
-    const int quiet = c.type == BarcodeType::DataMatrix ? 2 : 4;
-    code.width = code.height = (side + 2 * quiet) * 13 / 10;
-  } else {
-    const int modules = LinearModuleCount(c.type, c.text);
-    ASSERT_GT(modules, 0);
-    code.width = modules * 9 / 8;
-    code.height = 40;
-  }
-  const double scale = 4.0;
-  Canvas canvas(static_cast<int>((code.width + 40) * scale), static_cast<int>((code.height + 40) * scale));
-  canvas.dc().SetUserScale(scale, scale);
-  code.Draw(canvas.dc(), 400, c.text, 0, 0);
-  canvas.dc().SetUserScale(1, 1);
-  const std::string path = folder_.File("scaled.png");
-  ASSERT_TRUE(canvas.Image().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-  const std::string read = c.type == BarcodeType::DataMatrix
-                               ? RunCommand("dmtxread '" + path + "' 2>/dev/null")
-                               : RunCommand("zbarimg --quiet --raw -Supca.enable=1 '" + path + "' 2>/dev/null");
-  EXPECT_EQ(read, c.decoded);
+  EXPECT_EQ(DrawAndDecode({9, 8}, {13, 10}, 40, 4.0), GetParam().decoded);
 }
 
 // The bars fill the rectangle up to 24 units; from 25 a text line under them
