@@ -22,7 +22,7 @@ elif [ "$program_only" -eq 0 ] && ! grep -q '^QUORVELS_BUILD_BENCH:BOOL=ON' "$bu
   cmake -S "$root" -B "$build" -DQUORVELS_BUILD_TESTS=ON -DQUORVELS_BUILD_BENCH=ON "$@"
 fi
 if [ "$program_only" -eq 1 ]; then
-  cmake --build "$build" --parallel "$(nproc)" --target quorvels example_data
+  cmake --build "$build" --parallel "${QUORVELS_JOBS:-$(nproc)}" --target quorvels example_data
 else
-  cmake --build "$build" --parallel "$(nproc)"
+  cmake --build "$build" --parallel "${QUORVELS_JOBS:-$(nproc)}"
 fi

@@ -48,8 +48,8 @@ source "$root/scripts/lib/test_environment.sh"
 cd "$build"
 if $gui; then
   quorvels_start_test_environment
-  ctest --output-on-failure --parallel "$(nproc)" "$@"
+  ctest --output-on-failure --parallel "${QUORVELS_JOBS:-$(nproc)}" "$@"
 else
   quorvels_start_test_environment --no-display
-  ctest --output-on-failure --parallel "$(nproc)" -LE gui "$@"
+  ctest --output-on-failure --parallel "${QUORVELS_JOBS:-$(nproc)}" -LE gui "$@"
 fi

@@ -12,4 +12,4 @@ source "$root/scripts/lib/test_environment.sh"
 quorvels_start_test_environment
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+ctest --output-on-failure --parallel "${QUORVELS_JOBS:-$(nproc)}" "$@"
