@@ -82,11 +82,24 @@ class RowFormula {
     }
   }
 
+  // A formula whose every row gives the same text without running.
+  static std::unique_ptr<RowFormula> Fixed(const wxString& result) {
+    auto fixed = std::make_unique<RowFormula>(wxString(), std::vector<wxString>(), std::vector<std::size_t>(),
+                                              std::vector<wxString>(), wxString(), false);
+    fixed->constant = fixed->constantReady = true;
+    fixed->constantResult = result;
+    return fixed;
+  }
+
+  // What a failed run gives instead of its Lua error.
+  void SetFailureText(const wxString& text) { failureText = text; }
+
   // The same result in a cell's UTF-8.
   void EvaluateUtf8(Quorvel& report, const PreparedRow row, std::string& out) {
     if (formula && !constant) {
       bool ok = true;
       formula->EvaluateRowUtf8(row, cellCount, &out, &ok);
+      if (!ok && !failureText.empty()) out = DbToUtf8(failureText);
       if (!ok && memoizeFailure && values.empty()) {
         constant = constantReady = true;
         constantResult = wxString::FromUTF8(out.data(), out.size());
@@ -107,6 +120,7 @@ class RowFormula {
     if (formula) {
       bool ok = true;
       wxString result = formula->EvaluateRow(row, cellCount, &ok);
+      if (!ok && !failureText.empty()) result = failureText;
       if (!ok && memoizeFailure && values.empty()) {
         constant = constantReady = true;
         constantResult = result;
@@ -131,6 +145,7 @@ class RowFormula {
   bool constant = false;
   bool constantReady = false;
   wxString constantResult;
+  wxString failureText;
 };
 
 // The text of a formula while placeholders are taken out of it, one column
@@ -308,6 +323,7 @@ bool Calculation::FirstPass(bool* cancelled) {
     FormulaPieces pieces(expression);
     std::vector<wxString> placeholders, typeNames;
     std::vector<std::size_t> columns;
+    const std::vector<DataPlaceholderAlias> aliases = FindDataPlaceholderAliases(expression, tables, names, kinds);
     bool stopped = false;
     for (std::size_t j = 0; j < columnCount; ++j) {
       wxString placeholder = "{$" + tables[j] + "." + names[j] + "}";
@@ -318,6 +334,14 @@ bool Calculation::FirstPass(bool* cancelled) {
       if (!placeholder.empty()) {
         pieces.Remove(placeholder);
         placeholders.push_back(placeholder);
+        typeNames.push_back(types[j]);
+        columns.push_back(j);
+      }
+      // Other names of this column: references the query gave no table.
+      for (const DataPlaceholderAlias& alias : aliases) {
+        if (alias.column != j || !pieces.Contains(alias.placeholder)) continue;
+        pieces.Remove(alias.placeholder);
+        placeholders.push_back(alias.placeholder);
         typeNames.push_back(types[j]);
         columns.push_back(j);
       }
@@ -332,9 +356,14 @@ bool Calculation::FirstPass(bool* cancelled) {
     bool evaluatedAgain = false;
     for (std::size_t k = dataColumns; k < columnCount && !evaluatedAgain; ++k)
       evaluatedAgain = kinds[k] == PreparedColumnKind::Summary && expression.Contains(names[k]);
+    // A reference to no column leaves a text that does not compile: the
+    // cells say which reference it is rather than the compiler's complaint.
+    const wxString unbound = stopped ? wxString() : FindUnboundDataPlaceholder(expression, tables, names, kinds);
     if (stopped) {
       owned.push_back(std::make_unique<RowFormula>(expression, std::move(placeholders), std::move(columns),
                                                    std::move(typeNames), names[c], true, evaluatedAgain));
+    } else if (!unbound.empty() && (placeholders.empty() || FailsBeforeRunning(expression))) {
+      owned.push_back(RowFormula::Fixed(UnboundDataPlaceholderMessage(unbound)));
     } else {
       owned.push_back(std::make_unique<RowFormula>(placeholders.empty() ? wxString("puste") : expression,
                                                    std::vector<wxString>(), std::vector<std::size_t>(),
@@ -441,11 +470,22 @@ bool Calculation::ComputeGroupKeys() {
         columns.push_back(i);
       }
     }
+    if (exact < 0) {
+      const std::int32_t whole = FindPreparedColumn(reference, tables, names, kinds);
+      if (whole >= 0) exact = whole;
+    }
     std::unique_ptr<RowFormula> formula;
     if (exact < 0) {
+      for (const DataPlaceholderAlias& alias : FindDataPlaceholderAliases(expression, tables, names, kinds)) {
+        placeholders.push_back(alias.placeholder);
+        typeNames.push_back(types[alias.column]);
+        columns.push_back(alias.column);
+      }
       const bool lua = StartsWithReturn(reference);
       formula = std::make_unique<RowFormula>(lua ? reference : expression, std::move(placeholders),
                                              std::move(columns), std::move(typeNames), "group expression", false);
+      const wxString unbound = FindUnboundDataPlaceholder(expression, tables, names, kinds);
+      if (!unbound.empty()) formula->SetFailureText(UnboundDataPlaceholderMessage(unbound));
     }
     for (std::size_t r = 0; r < rowCount; ++r) {
       if (control.IsCancelled()) return false;

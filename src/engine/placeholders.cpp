@@ -202,6 +202,8 @@ wxString Quorvel::SubstituteRowValues(std::int32_t row, const wxString& text) co
     if (placeholder.empty() || !text.Contains(placeholder)) continue;
     values.push_back({placeholder, wxString(), cells ? PreparedCellText(cells[i]) : wxString()});
   }
+  for (const DataPlaceholderAlias& alias : FindDataPlaceholderAliases(text, columnTables, columnNames, columnKinds))
+    values.push_back({alias.placeholder, wxString(), cells ? PreparedCellText(cells[alias.column]) : wxString()});
   if (values.empty()) return text;
   wxString out;
   for (size_t i = 0; i < text.length();) {
@@ -236,6 +238,10 @@ wxString Quorvel::SubstituteRowLiterals(std::int32_t row, const wxString& text) 
     const wxString cell = cells ? PreparedCellText(cells[i]) : wxString();
     values.push_back({placeholder, Trimmed(cell).empty() ? wxString("TEXT") : wxString(), cell});
   }
+  for (const DataPlaceholderAlias& alias : FindDataPlaceholderAliases(text, columnTables, columnNames, columnKinds)) {
+    const wxString cell = cells ? PreparedCellText(cells[alias.column]) : wxString();
+    values.push_back({alias.placeholder, Trimmed(cell).empty() ? wxString("TEXT") : wxString(), cell});
+  }
   if (values.empty()) return text;
   return SubstituteLuaPlaceholders(text, values);
 }
@@ -256,7 +262,11 @@ bool Quorvel::EvaluateCondition(std::int32_t row, const wxString& condition, boo
   bool ok = false;
   const wxString result = EvaluateFormula(code, &ok, "section condition");
   if (ok) return TextToBool(result);
-  if (lastError.empty()) lastError = "Section condition failed: " + result;
+  if (lastError.empty()) {
+    // A reference to no column fails as that, not as the Lua it left behind.
+    const wxString unbound = FindUnboundDataPlaceholder(trimmed, columnTables, columnNames, columnKinds);
+    lastError = "Section condition failed: " + (unbound.empty() ? result : UnboundDataPlaceholderMessage(unbound));
+  }
   return defaultOnError;
 }
 
@@ -296,9 +306,18 @@ wxString Quorvel::EvaluateExpression(const wxString& expression, std::int32_t ro
       return cell;
     if (!placeholder.empty() && expression.Contains(placeholder)) values.push_back({placeholder, types[i], cell});
   }
+  const std::int32_t whole = FindPreparedColumn(reference, tables, names, kinds);
+  if (whole >= 0 && static_cast<size_t>(whole) < n) return cells ? PreparedCellText(cells[whole]) : wxString();
+  for (const DataPlaceholderAlias& alias : FindDataPlaceholderAliases(expression, tables, names, kinds))
+    if (alias.column < n)
+      values.push_back({alias.placeholder, types[alias.column], cells ? PreparedCellText(cells[alias.column]) : wxString()});
   const wxString text = Trimmed(values.empty() ? expression : SubstituteLuaPlaceholders(expression, values));
-  if (StartsWithReturn(text)) return EvaluateFormula(text, nullptr, "group expression");
-  return text;
+  if (!StartsWithReturn(text)) return text;
+  bool ok = true;
+  const wxString result = EvaluateFormula(text, &ok, "group expression");
+  if (ok) return result;
+  const wxString unbound = FindUnboundDataPlaceholder(expression, tables, names, kinds);
+  return unbound.empty() ? result : UnboundDataPlaceholderMessage(unbound);
 }
 
 void Quorvel::ComputeGroupKeys() {

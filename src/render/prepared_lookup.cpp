@@ -4,6 +4,7 @@
 #include "model/quorvel.h"
 #include "model/drag_shape.h"
 #include "model/quorvel_section.h"
+#include "model/prepared_columns.h"
 #include "model/text_case.h"
 
 wxString Quorvel::GetColumnCaption(std::int32_t column) const {
@@ -35,12 +36,6 @@ bool ColumnMatches(const Quorvel& report, const DragShape& shape, size_t c) {
   const std::int32_t kind = c < report.columnKinds.size() ? report.columnKinds[c] : 0;
   const wxString& name = report.columnNames[c];
   switch (shape.kind) {
-    case ShapeKind::DataField:
-    case ShapeKind::Image: {
-      if (kind != PreparedColumnKind::DataColumn) return false;
-      const wxString table = c < report.columnTables.size() ? report.columnTables[c] : wxString();
-      return shape.table + "." + shape.tableField == table + "." + name;
-    }
     case ShapeKind::VarField:
       return kind == PreparedColumnKind::Variable && (name == shape.name || name == shape.value);
     case ShapeKind::ParamField:
@@ -61,11 +56,15 @@ void Quorvel::BindShapesToColumns() {
     for (const DragShape* shape : section->shapes) {
       if (!shape) continue;
       std::int32_t bound = -1;
-      for (size_t c = 0; c < columnNames.size(); ++c)
-        if (ColumnMatches(*this, *shape, c)) {
-          bound = static_cast<std::int32_t>(c);
-          break;
-        }
+      if (shape->kind == ShapeKind::DataField || shape->kind == ShapeKind::Image) {
+        bound = FindDataColumn(shape->table, shape->tableField, columnTables, columnNames, columnKinds);
+      } else {
+        for (size_t c = 0; c < columnNames.size(); ++c)
+          if (ColumnMatches(*this, *shape, c)) {
+            bound = static_cast<std::int32_t>(c);
+            break;
+          }
+      }
       shapeColumns[shape] = bound;
     }
   }

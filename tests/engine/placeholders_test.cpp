@@ -63,6 +63,60 @@ TEST_F(PreparedReport, FindPreparedColumnForms) {
   EXPECT_EQ(find("T.qty"), -1);
 }
 
+// Result columns as an unaliased query gives them (table "data", two named
+// id) beside one aliased "sales.product", and the references a report made
+// from the schema writes for them (table "sales").
+class UntabledColumns : public PreparedReport {
+ protected:
+  void SetUp() override {
+    report.columnTables = {"data", "data", "data", "data", "sales"};
+    report.columnNames = {"region", "amount", "id", "id", "product"};
+    report.columnTypes = {"TEXT", "REAL", "INTEGER", "INTEGER", "TEXT"};
+    report.columnKinds = {4, 4, 4, 4, 4};
+    report.dataColumnCount = 5;
+    AddRow({"East", "10", "1", "2", "Pen"});
+  }
+};
+
+TEST_F(UntabledColumns, ReferencesBindExactlyOrToTheOneUntabledColumn) {
+  const struct {
+    const char* reference;
+    std::int32_t column;
+  } cases[] = {{"sales.region", 0}, {" {$sales.amount} ", 1}, {"data.amount", 1}, {"dbo.sales.amount", 1},
+               {"sales.product", 4}, {"data.product", -1}, {"orders.id", -1}, {"region", -1},
+               {"{$sales.region", -1}, {"sales.Region", -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FindPreparedColumn(c.reference, report.columnTables, report.columnNames, report.columnKinds), c.column)
+        << c.reference;
+  EXPECT_EQ(FindDataColumn("sales", "region", report.columnTables, report.columnNames, report.columnKinds), 0);
+  EXPECT_EQ(FindDataColumn("sales", "product", report.columnTables, report.columnNames, report.columnKinds), 4);
+  EXPECT_EQ(FindDataColumn("", "amount", report.columnTables, report.columnNames, report.columnKinds), 1);
+  EXPECT_EQ(FindDataColumn("x", "id", report.columnTables, report.columnNames, report.columnKinds), -1);
+}
+
+TEST_F(UntabledColumns, PlaceholdersOfTheSchemaTableTakeTheRowsValues) {
+  EXPECT_EQ(report.SubstituteRowValues(0, "{$sales.region}/{$data.region}/{$sales.product}/{$x.id}"),
+            "East/East/Pen/{$x.id}");
+  EXPECT_EQ(report.SubstituteRowLiterals(0, "{$sales.region} {$sales.amount}"), "'East' 10");
+  EXPECT_TRUE(report.EvaluateCondition(0, "{$sales.amount} > 5 and '{$sales.region}' == 'East'", false))
+      << report.lastError;
+  EXPECT_TRUE(report.EvaluateCondition(0, "{$sales.region}", false));
+  EXPECT_TRUE(report.lastError.empty()) << report.lastError;
+  EXPECT_EQ(Expression("sales.region"), "East");
+  EXPECT_EQ(Expression("{$sales.region}"), "East");
+  EXPECT_EQ(Expression("return {$sales.region} .. {$sales.amount}"), "East10");
+}
+
+TEST_F(UntabledColumns, AReferenceToNoColumnIsNamedInTheError) {
+  EXPECT_EQ(Expression("return {$orders.id} + 1"), "No column of the report data matches {$orders.id}.");
+  EXPECT_FALSE(report.EvaluateCondition(0, "{$sales.amount} > 5 and {$sales.cost} > 1", false));
+  EXPECT_EQ(report.lastError, "Section condition failed: No column of the report data matches {$sales.cost}.");
+  // Only a failing text says so: one that runs keeps its result.
+  report.lastError.clear();
+  EXPECT_TRUE(report.EvaluateCondition(0, "'{$sales.cost}' ~= ''", false));
+  EXPECT_TRUE(report.lastError.empty()) << report.lastError;
+}
+
 TEST(TextToBoolTest, Table) {
   for (const char* text : {"", "  ", "0", "false", "FALSE", "no", "Nie", "off", "null", "0.00", "0,0", " 0 "})
     EXPECT_FALSE(TextToBool(text)) << text;

@@ -44,3 +44,39 @@ TEST(BindShapesToColumns, FirstMatchingColumnInColumnOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field dropped from the schema names its schema table; the query gives
+// its columns the table "data", or the dotted name of an alias.
+TEST(BindShapesToColumns, SchemaFieldsReachUntabledColumns) {
+  Quorvel report("bind");
+  auto* section = new QuorvelSection("D", 40, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report.sections.push_back(section);
+  auto field = [&](std::int32_t kind, const char* table, const char* column) {
+    auto* shape = new DragShape(kind, wxString(table) + "." + column, wxString(table) + "." + column, section);
+    shape->table = table;
+    shape->tableField = column;
+    section->shapes.push_back(shape);
+    return shape;
+  };
+  DragShape* region = field(ShapeKind::DataField, "sales", "region");
+  DragShape* product = field(ShapeKind::DataField, "sales", "product");
+  DragShape* exact = field(ShapeKind::DataField, "data", "amount");
+  DragShape* picture = field(ShapeKind::Image, "items", "photo");
+  DragShape* twice = field(ShapeKind::DataField, "sales", "id");
+  DragShape* missing = field(ShapeKind::DataField, "sales", "cost");
+
+  report.columnNames = {"region", "product", "amount", "photo", "id", "id", "product"};
+  report.columnTables = {"data", "sales", "data", "data", "data", "data", "data"};
+  report.columnKinds = std::vector<std::int32_t>(7, PreparedColumnKind::DataColumn);
+  report.BindShapesToColumns();
+  EXPECT_EQ(report.shapeColumns.at(region), 0);
+  EXPECT_EQ(report.shapeColumns.at(product), 1);  // the aliased column, before the untabled one
+  EXPECT_EQ(report.shapeColumns.at(exact), 2);
+  EXPECT_EQ(report.shapeColumns.at(picture), 3);
+  EXPECT_EQ(report.shapeColumns.at(twice), -1);  // two candidates: neither
+  EXPECT_EQ(report.shapeColumns.at(missing), -1);
+}
+
+}  // namespace
