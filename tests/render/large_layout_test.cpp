@@ -120,7 +120,9 @@ TEST_P(LargeLayout, PagesInTheArenaMatchTheSameRowsOnTheHeap) {
       }
       ASSERT_EQ(band.y, y) << "page " << p;
       y += band.height;
-      if (band.section->kind == SectionKind::Details) ASSERT_EQ(band.row, next++);
+      if (band.section->kind == SectionKind::Details) {
+        ASSERT_EQ(band.row, next++);
+      }
     }
     EXPECT_EQ(page.contentHeight, y);
     EXPECT_EQ(large->pageFirstRows[p], page.firstRow >= 0 ? page.firstRow : large->rowCount);
