@@ -1,7 +1,9 @@
 // The preview tab, the exports and the page settings through the real
 // commands of the main window, under the toolkit.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -798,5 +800,85 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   ASSERT_EQ(script.messages.size(), 4u);
   EXPECT_EQ(script.messages[3].caption, "Unsaved changes");
 }
+
+
+struct RefreshFailureCase {
+  const char* name;
+  bool cancelled;  // else the query fails
+};
+
+class ExportAfterFailedRefresh : public OutputTest, public ::testing::WithParamInterface<RefreshFailureCase> {};
+
+// A refresh that does not end with new data keeps the old pages on screen,
+// but the next export reads the database again: rows changed in between are
+// in the file.
+TEST_P(ExportAfterFailedRefresh, ReadsTheDatabaseAgain) {
+  const RefreshFailureCase& c = GetParam();
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxPrintPreview* old = page->GetPreview();
+  const std::string kept = db + ".kept";
+  sqlite3* holder = nullptr;
+  if (c.cancelled) {
+    // Another program holds the file; the user gives up waiting.
+    ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  } else {
+    // The file is no database any more.
+    ASSERT_EQ(std::rename(db.c_str(), kept.c_str()), 0);
+    wxFFile file(wxString::FromUTF8(db), "w");
+    ASSERT_TRUE(file.Write(wxString(' ', 4096) + "not a database"));
+    file.Close();
+  }
+  // Twice: data kept from the first are kept by the second too.
+  for (int refresh = 1; refresh <= 2; ++refresh) {
+    std::unique_ptr<CancelWhenQueryRuns> cancel;
+    if (c.cancelled)
+      cancel = std::make_unique<CancelWhenQueryRuns>();
+    else
+      script.Message();
+    Click(page->GetRefreshButton());
+    if (cancel) {
+      EXPECT_TRUE(cancel->fired);
+    }
+    EXPECT_EQ(script.generationDialogs, 1 + refresh);
+    EXPECT_EQ(page->GetPreview(), old);
+    EXPECT_TRUE(page->GetRenderTimeLabel()->GetLabel().StartsWith("Not refreshed: "))
+        << page->GetRenderTimeLabel()->GetLabel();
+    EXPECT_EQ(report->rowCount, 60);
+    old->SetCurrentPage(1 + refresh);
+    old->RenderPage(1 + refresh);
+    EXPECT_GT(RedPixelsShown(page), 100);
+  }
+
+  // The database is back, with a row changed.
+  if (holder) {
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+  } else {
+    ASSERT_EQ(std::remove(db.c_str()), 0);
+    ASSERT_EQ(std::rename(kept.c_str(), db.c_str()), 0);
+  }
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(db, "UPDATE t SET name = 'renamed' WHERE id = 5;", &error)) << error;
+  script.File(Path("after.csv"), 1).Message();
+  ExportPreparedReportData(frame, report.get());
+  EXPECT_EQ(script.generationDialogs, 4);
+  EXPECT_EQ(Python("import csv,sys; r=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),"
+                   "delimiter=';')); print(len(r), r[5][1])",
+                   folder.File("after.csv")),
+            "61 renamed\n");
+  // Exporting again serves what that run read.
+  script.File(Path("again.csv"), 1).Message();
+  ExportPreparedReportData(frame, report.get());
+  EXPECT_EQ(script.generationDialogs, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ExportAfterFailedRefresh,
+                         ::testing::Values(RefreshFailureCase{"Failed", false}, RefreshFailureCase{"Cancelled", true}),
+                         [](const ::testing::TestParamInfo<RefreshFailureCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
