@@ -497,6 +497,31 @@ TEST_F(OutputTest, AnOpenPreviewThatCannotPrepareItsDataAgainSaysWhyOnce) {
   EXPECT_GT(RedPixelsShown(page), 100);
 }
 
+// Data prepared anew by another command (the data preview forces a run): the
+// open preview lays its pages out from them, and Find searches what they show.
+TEST_F(OutputTest, AnOpenPreviewFollowsDataPreparedByAnotherCommand) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxPrintPreview* old = page->GetPreview();
+  const int pages = old->GetMaxPage();
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(db, "UPDATE t SET name = 'renamed' WHERE id = 41;", &error)) << error;
+  ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, true));
+  EXPECT_EQ(script.generationDialogs, 2);
+  for (int i = 0; i < 500 && page->GetPreview() == old; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_NE(page->GetPreview(), old);
+  EXPECT_EQ(page->GetPreview()->GetMaxPage(), pages);
+  EXPECT_EQ(script.generationDialogs, 2);  // laid out from the data, not read again
+  page->GetFindBox()->SetValue("renamed");
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetNextFindRow(), 41);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 40));
+}
+
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
   ModalScript script;
   ReportPreviewPage* page = OpenPreview(script);
