@@ -69,9 +69,10 @@ bool EnsureReportDataPrepared(Quorvel* report, wxWindow* parent, bool force) {
 bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   if (!report) return false;
   // The data a preview shows now, kept aside in case this run does not end
-  // with new ones.
+  // with new ones (also data kept from an earlier run that did not).
   PreparedStateSnapshot previous;
-  if (report->dataValid == 1 && (force || !EngineWouldReuseRows(*report))) previous.TakeFrom(*report);
+  const bool holdsData = report->dataValid == 1 || report->rowCount > 0 || report->layoutValid;
+  if (holdsData && (force || !EngineWouldReuseRows(*report))) previous.TakeFrom(*report);
   if (force) report->InvalidateData();
 
   if (!previous.HasData() && report->dataValid == 1 &&
@@ -92,7 +93,14 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   }
   if (result == GenerationResult::Built || result == GenerationResult::CacheHit) return true;
 
-  if (previous.HasData()) previous.RestoreInto(*report);
+  if (previous.HasData()) {
+    // Back to be shown, not to be reused: the run that should have replaced
+    // them did not, so the next generate, print or export reads the
+    // database again.
+    previous.RestoreInto(*report);
+    report->dataValid = 0;
+    report->dataCacheKey.clear();
+  }
   DebugLog(wxString::Format("[Generate] report=\"%s\" result=%d cancelled=%d", report->name,
                             static_cast<int>(result), userCancelled ? 1 : 0));
   if (result == GenerationResult::Cancelled && userCancelled) {

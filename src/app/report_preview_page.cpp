@@ -32,8 +32,10 @@ wxString Ms(const wxStopWatch& watch) { return wxString::Format("%ld", watch.Tim
 
 wxString Quoted(const Quorvel* report) { return "\"" + (report ? report->name : wxString()) + "\""; }
 
-// While a worker replaces the report's data, the canvas shows the page it
-// rendered before (or a blank page) and renders nothing new.
+// While a worker replaces the report's data, or while the pages are gone
+// with the data they were laid out from (until the page has them prepared
+// again), the canvas shows the page it rendered before (or a blank page) and
+// renders nothing new: a page drawn then would show no rows.
 class GuardedPreviewCanvas : public wxPreviewCanvas {
  public:
   GuardedPreviewCanvas(wxPrintPreview* preview, wxWindow* parent, const Quorvel* report)
@@ -46,8 +48,15 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
   void Detach() { preview = nullptr; SetPreview(nullptr); }
 
  private:
+  bool MayRender() const {
+    if (!preview) return true;
+    if (IsReportDataBusy(report)) return false;
+    const auto* printout = dynamic_cast<const MyPrintout*>(preview->GetPrintout());
+    return !printout || !printout->PagesNeedNewData();
+  }
+
   void OnGuardedPaint(wxPaintEvent& event) {
-    if (!preview || !IsReportDataBusy(report)) {
+    if (MayRender()) {
       event.Skip();
       return;
     }
@@ -58,7 +67,7 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
 
   // The toolkit's canvas renders a dropped page at idle time, too.
   void OnGuardedIdle(wxIdleEvent& event) {
-    if (!preview || !IsReportDataBusy(report)) event.Skip();
+    if (MayRender()) event.Skip();
   }
 
   wxPrintPreview* preview;
@@ -126,7 +135,7 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
   mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, 4);
   SetSizer(mainSizer);
   BuildPreviewControls(preview_);
-  Bind(wxEVT_IDLE, &ReportPreviewPage::OnIdleFollowPageCount, this);
+  Bind(wxEVT_IDLE, &ReportPreviewPage::OnIdleFollowReport, this);
 }
 
 ReportPreviewPage::~ReportPreviewPage() { ClearPreviewControls(); }
@@ -160,6 +169,8 @@ void ReportPreviewPage::BuildPreviewControls(wxPrintPreview* newPreview) {
     DebugLog("[Preview] controls build skipped null preview elapsedMs=" + Ms(watch));
     return;
   }
+  shownDataRevision = report ? report->dataRevision : 0;
+  failedDataKey.clear();
 
   long buttons = wxPREVIEW_PREVIOUS | wxPREVIEW_NEXT | wxPREVIEW_FIRST | wxPREVIEW_LAST | wxPREVIEW_GOTO |
                  wxPREVIEW_ZOOM;
@@ -289,13 +300,7 @@ void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
   DebugLog("[PreviewRefresh] start report=" + Quoted(report) + wxString::Format(" page=%d zoom=%d", page, zoom));
   if (!report) return;
   if (!EnsureReportDataPrepared(report, this, true)) {
-    // The old preview stays; the label says why it is not new.
-    if (renderTimeLabel) {
-      const wxString why = LastPreparationFailure();
-      renderTimeLabel->SetLabel(_("Not refreshed: ") + why.BeforeFirst('\n'));
-      renderTimeLabel->SetToolTip(why);
-      if (controlBar) controlBar->Layout();
-    }
+    ShowNotRefreshed(LastPreparationFailure());
     DebugLog("[PreviewRefresh] failed elapsedMs=" + Ms(watch));
     return;
   }
@@ -313,10 +318,31 @@ void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
   DebugLog("[PreviewRefresh] done elapsedMs=" + Ms(watch));
 }
 
+// The old preview stays; the label says why it is not new.
+void ReportPreviewPage::ShowNotRefreshed(const wxString& why) {
+  if (!renderTimeLabel) return;
+  renderTimeLabel->SetLabel(_("Not refreshed: ") + why.BeforeFirst('\n'));
+  renderTimeLabel->SetToolTip(why);
+  if (controlBar) controlBar->Layout();
+}
+
 void ReportPreviewPage::OnFind(wxCommandEvent&) {
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
+  if (!PagesOutdated()) {
+    FindText(text);
+    return;
+  }
+  // The rows searched must be those the pages show, so the pages are made
+  // again first; that replaces the controls this event comes from.
+  CallAfter([this, text] {
+    if (BringPagesUpToDate()) FindText(text);
+  });
+}
+
+void ReportPreviewPage::FindText(const wxString& text) {
+  if (!report || !preview) return;
   std::int32_t row = report->FindRow(text, nextFindRow);
   if (row < 0 && nextFindRow > 0) row = report->FindRow(text, 0);
   if (row < 0) {
@@ -326,7 +352,7 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
   }
   nextFindRow = row + 1;
   // The pages an edit dropped are needed to tell where the row is.
-  if (auto* printout = dynamic_cast<MyPrintout*>(preview->GetPrintout())) printout->RestoreDroppedLayout();
+  if (MyPrintout* printout = ShownPrintout()) printout->RestoreDroppedLayout();
   const std::int32_t page = PageOfRow(*report, row);
   if (page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page > 0) {
     preview->SetCurrentPage(page);
@@ -336,14 +362,78 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
   }
 }
 
-// Pages laid out again after an edit may be more or fewer than the preview
-// counted when it was made; it is made again over the same data, keeping
-// zoom and page as a refresh does.
-void ReportPreviewPage::OnIdleFollowPageCount(wxIdleEvent& event) {
+MyPrintout* ReportPreviewPage::ShownPrintout() const {
+  return preview ? dynamic_cast<MyPrintout*>(preview->GetPrintout()) : nullptr;
+}
+
+bool ReportPreviewPage::PagesOutdated() const {
+  const MyPrintout* printout = ShownPrintout();
+  if (!report || !printout || !printout->LayoutPrepared()) return false;
+  if (printout->PagesNeedNewData()) return true;
+  return report->dataRevision != shownDataRevision && printout->DataCurrent();
+}
+
+wxString ReportPreviewPage::DataKeyNow() const {
+  return report ? report->BuildDataCacheKey(report->generation) + report->BuildChartsKey() : wxString();
+}
+
+bool ReportPreviewPage::RemakePreview() {
+  const int zoom = preview ? preview->GetZoom() : 100;
+  const int page = preview ? preview->GetCurrentPage() : 1;
+  const wxString findText = findBox ? findBox->GetValue() : wxString();
+  wxPrintPreview* created = CreatePreview(zoom);
+  if (!created) return false;
+  BuildPreviewControls(created);
+  if (findBox) findBox->ChangeValue(findText);
+  const int shown = std::clamp(page, preview->GetMinPage(), std::max(preview->GetMinPage(), preview->GetMaxPage()));
+  if (shown != preview->GetCurrentPage()) {
+    preview->SetCurrentPage(shown);
+    ShowPageNumber(controlBar, shown);
+  }
+  return true;
+}
+
+bool ReportPreviewPage::BringPagesUpToDate() {
+  if (!report || !preview || IsReportDataBusy(report)) return false;
+  if (!PagesOutdated()) return true;
+  const wxString wanted = DataKeyNow();
+  // An edit took the data away (a new variable, summary, parameter or group
+  // is a new column or new group keys): they are read again, as the next
+  // print or export would.
+  if (ShownPrintout()->PagesNeedNewData() && !EnsureReportDataPrepared(report, this, false)) {
+    failedDataKey = wanted;
+    ShowNotRefreshed(LastPreparationFailure());
+    return false;
+  }
+  if (!RemakePreview()) {
+    failedDataKey = wanted;
+    return false;
+  }
+  return true;
+}
+
+// The preview follows the report: pages that went with their data are
+// prepared and laid out again, pages laid out from older data than the
+// report holds now are laid out from the new ones, and pages laid out again
+// after an edit may be more or fewer than the preview counted when it was
+// made (it is made again over the same data). Zoom and page stay.
+void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
   event.Skip();
   if (!preview || followQueued || IsReportDataBusy(report)) return;
-  auto* printout = dynamic_cast<MyPrintout*>(preview->GetPrintout());
+  MyPrintout* printout = ShownPrintout();
   if (!printout || !printout->LayoutPrepared()) return;
+  if (PagesOutdated()) {
+    // Preparing data shows the progress dialog: only for pages the user
+    // sees, not over another modal dialog, and not again for what failed.
+    const wxWindow* top = wxGetTopLevelParent(this);
+    if (!IsShownOnScreen() || (top && !top->IsEnabled()) || DataKeyNow() == failedDataKey) return;
+    followQueued = true;
+    CallAfter([this] {
+      followQueued = false;
+      BringPagesUpToDate();
+    });
+    return;
+  }
   const std::int32_t count = printout->PageCount();
   if (count == preview->GetMaxPage() || count == followedPageCount) return;
   followedPageCount = count;
@@ -351,16 +441,7 @@ void ReportPreviewPage::OnIdleFollowPageCount(wxIdleEvent& event) {
   CallAfter([this] {
     followQueued = false;
     if (!preview || IsReportDataBusy(report)) return;
-    const int zoom = preview->GetZoom();
-    const int page = preview->GetCurrentPage();
-    wxPrintPreview* created = CreatePreview(zoom);
-    if (!created) return;
-    BuildPreviewControls(created);
-    const int shown = std::clamp(page, preview->GetMinPage(), preview->GetMaxPage());
-    if (shown != preview->GetCurrentPage()) {
-      preview->SetCurrentPage(shown);
-      ShowPageNumber(controlBar, shown);
-    }
+    RemakePreview();
   });
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/report_tabs.h"
 
+class MyPrintout;
 class Quorvel;
 class wxBitmapButton;
 class wxButton;
@@ -63,7 +64,21 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
 
  private:
   void RemoveFromNotebook();
-  void OnIdleFollowPageCount(wxIdleEvent& event);
+  void OnIdleFollowReport(wxIdleEvent& event);
+  MyPrintout* ShownPrintout() const;
+  // The pages shown are gone with their data, or were made from older data
+  // than the report holds now.
+  bool PagesOutdated() const;
+  // Prepares the data again when the pages need them (behind the progress
+  // dialog) and makes the preview again over them, keeping zoom, page and
+  // the find text; false when that failed (the reason was shown).
+  bool BringPagesUpToDate();
+  // A new preview over the report's current data, keeping zoom and page
+  // (the nearest one when there are fewer pages now).
+  bool RemakePreview();
+  void FindText(const wxString& text);
+  void ShowNotRefreshed(const wxString& why);
+  wxString DataKeyNow() const;
 
   wxWindow* notebook;
   Quorvel* report;
@@ -80,6 +95,11 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // cannot be made is not tried at every idle time.
   std::int32_t followedPageCount = -1;
   bool followQueued = false;
+  // The data revision the shown pages were laid out from.
+  std::uint64_t shownDataRevision = 0;
+  // What the report's data were to be made from when preparing them again
+  // at idle time failed: not tried again at idle time until that changes.
+  wxString failedDataKey;
   wxBoxSizer* mainSizer = nullptr;
   wxBoxSizer* topSizer = nullptr;
 };

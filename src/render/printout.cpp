@@ -113,14 +113,20 @@ void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pag
 // They are laid out again for this printout's page when the prepared data
 // would be reused as they are; a run that has to read the database belongs
 // to the progress dialog, not to a paint.
-bool MyPrintout::LayoutDroppedOverCurrentData() const {
-  if (report == nullptr) return false;
-  const bool laidOutForThisPage = report->layoutValid && report->layoutCacheValid &&
-                                  report->layoutHeight == printableHeight && !report->layoutOmitHeaders;
-  return !laidOutForThisPage && report->dataValid == 1 &&
+bool MyPrintout::LaidOutForThisPage() const {
+  return report != nullptr && report->layoutValid && report->layoutCacheValid &&
+         report->layoutHeight == printableHeight && !report->layoutOmitHeaders;
+}
+
+bool MyPrintout::DataCurrent() const {
+  return report != nullptr && report->dataValid == 1 &&
          report->BuildDataCacheKey(report->generation) == report->dataCacheKey &&
          report->BuildChartsKey() == report->chartsKey;
 }
+
+bool MyPrintout::LayoutDroppedOverCurrentData() const { return !LaidOutForThisPage() && DataCurrent(); }
+
+bool MyPrintout::PagesNeedNewData() const { return report != nullptr && !LaidOutForThisPage() && !DataCurrent(); }
 
 bool MyPrintout::RestoreDroppedLayout() { return !LayoutDroppedOverCurrentData() || PrepareLayout(); }
 

@@ -22,6 +22,12 @@ class MyPrintout : public wxPrintout {
   // for another page, and the prepared data would be reused as they are;
   // false only when that layout fails.
   bool RestoreDroppedLayout();
+  // The pages are gone and the data they were made from with them (or those
+  // no longer fit the report): only a new generation can lay them out again.
+  bool PagesNeedNewData() const;
+  // The report's prepared data fit its definition and would be reused as
+  // they are.
+  bool DataCurrent() const;
 
   void OnPreparePrinting() override;
   void OnBeginPrinting() override;
@@ -38,6 +44,7 @@ class MyPrintout : public wxPrintout {
  private:
   // Adopts the paper the device reports, when the margins fit on it.
   void AdoptDevicePaper();
+  bool LaidOutForThisPage() const;
   bool LayoutDroppedOverCurrentData() const;
 
   std::unique_ptr<wxPageSetupDialogData> pageSetupData;

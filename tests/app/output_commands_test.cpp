@@ -1,7 +1,10 @@
 // The preview tab, the exports and the page settings through the real
 // commands of the main window, under the toolkit.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/textfile.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 #include <wx/toplevel.h>
 
 #include "app/command_ids.h"
@@ -27,6 +31,9 @@
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app/report_preview_page.h"
+#include "model/layout_types.h"
+#include "model/list_items.h"
+#include "model/quorvel_section.h"
 #include "render/printout.h"
 #include "app_report_builder.h"
 #include "canvas/canvas.h"
@@ -430,6 +437,91 @@ TEST_F(OutputTest, AnOpenPreviewFollowsThePageCountOfAnEdit) {
   EXPECT_EQ(script.generationDialogs, 1);
 }
 
+// An edit that takes the data away while the database fails: the open preview
+// tries once, says why, renders no page without its rows and tries again
+// when Find is used.
+TEST_F(OutputTest, AnOpenPreviewThatCannotPrepareItsDataAgainSaysWhyOnce) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxTheApp->Yield();
+  const std::string kept = db + ".kept";
+  ASSERT_EQ(std::rename(db.c_str(), kept.c_str()), 0);
+  {
+    wxFFile file(wxString::FromUTF8(db), "w");
+    ASSERT_TRUE(file.Write(wxString(' ', 4096) + "not a database"));
+  }
+  SetDebugLogFolderForTesting(wxString::FromUTF8(folder.Path()));
+  SetDebugLogEnabled(true);
+  const wxString log = DebugLogFilePath();
+  const int renders = PreviewRenders(log);
+  wxPrintPreview* old = page->GetPreview();
+  AddNewVariable(*report);
+  frame->SetReportModified(report.get(), true);
+  old->SetCurrentPage(2);
+  script.Message();
+  for (int i = 0; i < 500 && script.messages.empty(); ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  for (int i = 0; i < 50; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_EQ(script.generationDialogs, 2);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].caption, "Generating report");
+  EXPECT_EQ(page->GetPreview(), old);
+  EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Not refreshed: " + script.messages[0].message.BeforeFirst('\n'));
+  EXPECT_EQ(PreviewRenders(log), renders);
+  SetDebugLogEnabled(false);
+  SetDebugLogFolderForTesting("");
+
+  ASSERT_EQ(std::remove(db.c_str()), 0);
+  ASSERT_EQ(std::rename(kept.c_str(), db.c_str()), 0);
+  page->GetFindBox()->SetValue("match");
+  Click(page->GetFindButton());
+  for (int i = 0; i < 500 && page->GetNextFindRow() == 0; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield();
+  }
+  EXPECT_EQ(script.generationDialogs, 3);
+  EXPECT_EQ(page->GetNextFindRow(), 4);
+  EXPECT_NE(page->GetPreview(), old);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 3));
+  EXPECT_EQ(page->GetFindBox()->GetValue(), "match");
+  for (int i = 0; i < 200 && RedPixelsShown(page) == 0; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_GT(RedPixelsShown(page), 100);
+}
+
+// Data prepared anew by another command (the data preview forces a run): the
+// open preview lays its pages out from them, and Find searches what they show.
+TEST_F(OutputTest, AnOpenPreviewFollowsDataPreparedByAnotherCommand) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxPrintPreview* old = page->GetPreview();
+  const int pages = old->GetMaxPage();
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(db, "UPDATE t SET name = 'renamed' WHERE id = 41;", &error)) << error;
+  ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, true));
+  EXPECT_EQ(script.generationDialogs, 2);
+  for (int i = 0; i < 500 && page->GetPreview() == old; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_NE(page->GetPreview(), old);
+  EXPECT_EQ(page->GetPreview()->GetMaxPage(), pages);
+  EXPECT_EQ(script.generationDialogs, 2);  // laid out from the data, not read again
+  page->GetFindBox()->SetValue("renamed");
+  Click(page->GetFindButton());
+  EXPECT_EQ(page->GetNextFindRow(), 41);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 40));
+}
+
 TEST_F(OutputTest, TheCloseButtonRemovesOnlyThePreviewTab) {
   ModalScript script;
   ReportPreviewPage* page = OpenPreview(script);
@@ -798,5 +890,243 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   ASSERT_EQ(script.messages.size(), 4u);
   EXPECT_EQ(script.messages[3].caption, "Unsaved changes");
 }
+
+wxTreeItemId TreeChild(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& text) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+       child = tree.GetNextChild(parent, cookie)) {
+    if (tree.GetItemText(child) == text) return child;
+  }
+  return wxTreeItemId();
+}
+
+// Ink (not white) that the report's page draws inside its detail bands, drawn
+// as the printout draws it, one pixel a layout unit.
+int InkInDetailRows(Quorvel& report, int page, wxSize printable) {
+  if (page < 1 || static_cast<size_t>(page) > report.layoutPages.size()) return 0;
+  wxBitmap bitmap(printable.x, printable.y, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    report.RenderPage(dc, page, static_cast<std::int32_t>(report.layoutPages.size()), 0, 0);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  int ink = 0;
+  for (const LayoutBand& band : report.layoutPages[static_cast<size_t>(page) - 1].bands) {
+    if (!band.section || band.section->kind != SectionKind::Details) continue;
+    for (int y = std::max(band.y, 0); y < std::min(band.y + band.height, image.GetHeight()); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x)
+        if (image.GetRed(x, y) < 128 || image.GetGreen(x, y) < 128 || image.GetBlue(x, y) < 128) ++ink;
+  }
+  return ink;
+}
+
+// The example opened and previewed through the window's commands, on its
+// second page.
+class ExamplePreviewTest : public OutputTest {
+ protected:
+  void OpenExamplePreview() {
+    const std::string source = QUORVELS_SOURCE_DIR;
+    ASSERT_EQ(ShellOutput("python3 '" + source + "/examples/make_sales_db.py' '" + folder.Path() + "' '" + source +
+                          "/examples/sales_report.json' && echo made"),
+              "made\n");
+    script.File(Path("sales_report.json"));
+    Command(qvid::MenuOpen);
+    ASSERT_NE(frame->GetCurrentDesignPage(), nullptr);
+    example = frame->GetCurrentDesignPage()->canvas->report;
+    Command(qvid::MenuPreview);
+    page = dynamic_cast<ReportPreviewPage*>(frame->GetNotebook()->GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(script.generationDialogs, 2);
+    page->GetPreview()->SetCurrentPage(2);
+    wxTheApp->Yield();
+  }
+  void Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+  }
+  // The explorer's own popup command on the item selected in its tree: Add
+  // on a category, Delete on an item under it.
+  void ExplorerCommand(const char* category, const char* item) {
+    wxTreeCtrl& tree = *frame->GetExplorerTree();
+    wxTreeItemId selected = TreeChild(tree, tree.GetRootItem(), category);
+    ASSERT_TRUE(selected.IsOk());
+    if (item) selected = TreeChild(tree, selected, item);
+    ASSERT_TRUE(selected.IsOk());
+    tree.SelectItem(selected);
+    wxCommandEvent popup(wxEVT_MENU, item ? qvid::PopupDelete : qvid::PopupAdd);
+    popup.SetEventObject(&tree);
+    tree.ProcessWindowEvent(popup);
+  }
+  // Find "East" through the page's button; the row it found.
+  std::int32_t FindEast() {
+    page->GetFindBox()->SetValue("East");
+    Click(page->GetFindButton());
+    for (int i = 0; i < 500 && page->GetNextFindRow() == 0; ++i) {
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->Yield();
+    }
+    return page->GetNextFindRow() - 1;
+  }
+  void ExpectFoundAndShown(std::int32_t row) {
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(example->FindRow("East", row), row);
+    EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*example, row));
+    EXPECT_EQ(PageBoxText(page), wxString::Format("%d", PageOfRow(*example, row)));
+  }
+  // The preview's last page, drawn once the page asks for it, shows its rows.
+  void ExpectRowsOnTheLastPage() {
+    EXPECT_EQ(example->rowCount, 240);
+    EXPECT_EQ(example->dataValid, 1);
+    const int last = page->GetPreview()->GetMaxPage();
+    EXPECT_EQ(last, static_cast<int>(example->layoutPages.size()));
+    page->GetPreview()->SetCurrentPage(last);
+    for (int i = 0; i < 200 && PixelsDrawnOnPage(page) == 0; ++i) {
+      wxTheApp->ProcessIdle();
+      wxTheApp->Yield();
+    }
+    EXPECT_GT(PixelsDrawnOnPage(page), 2000);
+    auto* printout = dynamic_cast<MyPrintout*>(page->GetPreview()->GetPrintout());
+    ASSERT_NE(printout, nullptr);
+    EXPECT_GT(InkInDetailRows(*example, last, wxSize(printout->PrintableWidth(), printout->PrintableHeight())), 200);
+  }
+
+  ModalScript script;
+  Quorvel* example = nullptr;
+  ReportPreviewPage* page = nullptr;
+};
+
+struct ListEditCase {
+  const char* name;
+  const char* category;
+  const char* item;  // deleted when set, else a new item is added
+};
+
+class PreviewAfterListEdit : public ExamplePreviewTest, public ::testing::WithParamInterface<ListEditCase> {};
+
+// An explorer edit that drops the report's prepared data: the open preview
+// prepares them again at idle time (the report, not its subreport, whose data
+// stayed) and shows its rows, and Find searches them.
+TEST_P(PreviewAfterListEdit, PreparesTheDataAgainAndShowsTheirRows) {
+  const ListEditCase& c = GetParam();
+  OpenExamplePreview();
+  ASSERT_FALSE(HasFailure());
+  wxPrintPreview* old = page->GetPreview();
+  ExplorerCommand(c.category, c.item);
+  for (int i = 0; i < 500 && page->GetPreview() == old; ++i) {
+    wxTheApp->ProcessIdle();
+    wxTheApp->Yield();
+  }
+  EXPECT_NE(page->GetPreview(), old);
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), 2);
+  EXPECT_EQ(script.generationDialogs, 3);
+  ExpectRowsOnTheLastPage();
+  ExpectFoundAndShown(FindEast());
+  EXPECT_EQ(script.generationDialogs, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplorerEdits, PreviewAfterListEdit,
+    ::testing::Values(ListEditCase{"AddVariable", "Variables", nullptr},
+                      ListEditCase{"AddSummary", "Summaries", nullptr},
+                      ListEditCase{"AddParameter", "Parameters", nullptr}, ListEditCase{"AddGroup", "Groups", nullptr},
+                      ListEditCase{"DeleteGroup", "Groups", "Region"}),
+    [](const ::testing::TestParamInfo<ListEditCase>& info) { return std::string(info.param.name); });
+
+// Find right after such an edit, before any idle time, prepares the data the
+// pages will show and searches those.
+TEST_F(ExamplePreviewTest, FindRightAfterAnEditSearchesTheDataPreparedAgain) {
+  OpenExamplePreview();
+  ASSERT_FALSE(HasFailure());
+  ExplorerCommand("Variables", nullptr);
+  ASSERT_EQ(example->dataValid, 0);
+  ExpectFoundAndShown(FindEast());
+  EXPECT_EQ(script.generationDialogs, 3);
+  EXPECT_NE(std::find(example->columnNames.begin(), example->columnNames.end(), "{@New variable}"),
+            example->columnNames.end());
+  ExpectRowsOnTheLastPage();
+  EXPECT_EQ(script.generationDialogs, 3);
+}
+
+struct RefreshFailureCase {
+  const char* name;
+  bool cancelled;  // else the query fails
+};
+
+class ExportAfterFailedRefresh : public OutputTest, public ::testing::WithParamInterface<RefreshFailureCase> {};
+
+// A refresh that does not end with new data keeps the old pages on screen,
+// but the next export reads the database again: rows changed in between are
+// in the file.
+TEST_P(ExportAfterFailedRefresh, ReadsTheDatabaseAgain) {
+  const RefreshFailureCase& c = GetParam();
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  wxPrintPreview* old = page->GetPreview();
+  const std::string kept = db + ".kept";
+  sqlite3* holder = nullptr;
+  if (c.cancelled) {
+    // Another program holds the file; the user gives up waiting.
+    ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  } else {
+    // The file is no database any more.
+    ASSERT_EQ(std::rename(db.c_str(), kept.c_str()), 0);
+    wxFFile file(wxString::FromUTF8(db), "w");
+    ASSERT_TRUE(file.Write(wxString(' ', 4096) + "not a database"));
+    file.Close();
+  }
+  // Twice: data kept from the first are kept by the second too.
+  for (int refresh = 1; refresh <= 2; ++refresh) {
+    std::unique_ptr<CancelWhenQueryRuns> cancel;
+    if (c.cancelled)
+      cancel = std::make_unique<CancelWhenQueryRuns>();
+    else
+      script.Message();
+    Click(page->GetRefreshButton());
+    if (cancel) {
+      EXPECT_TRUE(cancel->fired);
+    }
+    EXPECT_EQ(script.generationDialogs, 1 + refresh);
+    EXPECT_EQ(page->GetPreview(), old);
+    EXPECT_TRUE(page->GetRenderTimeLabel()->GetLabel().StartsWith("Not refreshed: "))
+        << page->GetRenderTimeLabel()->GetLabel();
+    EXPECT_EQ(report->rowCount, 60);
+    old->SetCurrentPage(1 + refresh);
+    old->RenderPage(1 + refresh);
+    EXPECT_GT(RedPixelsShown(page), 100);
+  }
+
+  // The database is back, with a row changed.
+  if (holder) {
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+  } else {
+    ASSERT_EQ(std::remove(db.c_str()), 0);
+    ASSERT_EQ(std::rename(kept.c_str(), db.c_str()), 0);
+  }
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(db, "UPDATE t SET name = 'renamed' WHERE id = 5;", &error)) << error;
+  script.File(Path("after.csv"), 1).Message();
+  ExportPreparedReportData(frame, report.get());
+  EXPECT_EQ(script.generationDialogs, 4);
+  EXPECT_EQ(Python("import csv,sys; r=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),"
+                   "delimiter=';')); print(len(r), r[5][1])",
+                   folder.File("after.csv")),
+            "61 renamed\n");
+  // Exporting again serves what that run read.
+  script.File(Path("again.csv"), 1).Message();
+  ExportPreparedReportData(frame, report.get());
+  EXPECT_EQ(script.generationDialogs, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ExportAfterFailedRefresh,
+                         ::testing::Values(RefreshFailureCase{"Failed", false}, RefreshFailureCase{"Cancelled", true}),
+                         [](const ::testing::TestParamInfo<RefreshFailureCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

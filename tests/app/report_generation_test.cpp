@@ -180,7 +180,7 @@ TEST_F(GenerationTest, CancelledRunKeepsThePreviousDataAndSaysWhy) {
   ModalScript script;
   ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
   ASSERT_EQ(report->rowCount, 30);
-  const wxString key = report->dataCacheKey;
+  const wxString query = report->sql;
   DialogWatcher watcher(QueryRunning, PressCancel);
   report->sql = apptest::SlowSql();
   EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
@@ -188,11 +188,16 @@ TEST_F(GenerationTest, CancelledRunKeepsThePreviousDataAndSaysWhy) {
   EXPECT_EQ(script.generationDialogs, 2);
   EXPECT_TRUE(script.messages.empty());
   EXPECT_EQ(LastPreparationFailure(), "Generation cancelled.");
-  EXPECT_EQ(report->dataValid, 1);
   EXPECT_EQ(report->rowCount, 30);
-  EXPECT_EQ(report->dataCacheKey, key);
   EXPECT_EQ(report->FindRow("row 17", 0), 16);
   EXPECT_FALSE(IsReportDataBusy(report.get()));
+  // Kept to be shown, not reused: with the old query back, the next call
+  // still reads the database.
+  EXPECT_EQ(report->dataValid, 0);
+  report->sql = query;
+  EXPECT_TRUE(GenerateReportData(report.get(), frame, false));
+  EXPECT_EQ(script.generationDialogs, 3);
+  EXPECT_EQ(report->rowCount, 30);
 }
 
 TEST_F(GenerationTest, ForcedRunThatIsCancelledKeepsThePreviousData) {
