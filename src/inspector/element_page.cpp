@@ -117,6 +117,7 @@ void PropertyInspector::ShowShapeProperties(DragShape* element) {
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kShapePageName);
   if (element == nullptr) return;
+  m_shownLook = ShownLookOf(*element);
   page->Append(new wxPropertyCategory("Quorvels field"));
   if (element->kind == ShapeKind::Chart) {
     AppendChartRows(element, m_host->GetInspectedReport());

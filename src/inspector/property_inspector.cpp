@@ -98,24 +98,40 @@ bool PropertyInspector::CurrentElementPlaced() const {
   return false;
 }
 
-void PropertyInspector::RefreshShownGeometry() {
+void PropertyInspector::RefreshShownObject() {
   wxPropertyGridPage* page = GetPropertyPage();
   Quorvel* report = m_host->GetInspectedReport();
-  if (page == nullptr || report == nullptr) return;
+  if (m_refreshing || page == nullptr || report == nullptr || report != m_pageReport) return;
   const wxString name = GetPageName();
   const auto show = [page](const wxString& row, const wxVariant& value) {
     wxPGProperty* property = page->GetPropertyByName(row);
     if (property != nullptr && property->GetValue() != value) property->SetValue(value);
   };
   if (name == kShapePageName || name == kSubreportPageName) {
-    if (!CurrentElementPlaced()) return;
-    const DragShape* shown = m_currentElement;
-    show("Position", SizeToVariant(wxSize(shown->x, shown->y)));
-    show("Size", SizeToVariant(wxSize(shown->width, shown->height)));
+    // An element taken out of the report leaves its page to whoever took it.
+    if (m_currentElement == nullptr || !CurrentElementPlaced()) return;
+    m_refreshing = true;
+    if (ShownLookOf(*m_currentElement) != m_shownLook) {
+      RebuildShownElementPage();
+    } else {
+      const DragShape* shown = m_currentElement;
+      show("Position", SizeToVariant(wxSize(shown->x, shown->y)));
+      show("Size", SizeToVariant(wxSize(shown->width, shown->height)));
+    }
+    m_refreshing = false;
   } else if (name == kSectionPageName) {
     if (const QuorvelSection* section = m_host->GetSelectedSection())
       show("Height", wxVariant(wxString::Format("%d", section->height)));
   }
+}
+
+void PropertyInspector::RebuildShownElementPage() {
+  const wxPoint view = m_manager->GetGrid()->GetViewStart();
+  if (GetPageName() == kSubreportPageName)
+    ShowSubreportProperties(m_currentElement);
+  else
+    ShowShapeProperties(m_currentElement);
+  m_manager->GetGrid()->Scroll(view);
 }
 
 wxEnumProperty* PropertyInspector::MakeEnumProperty(const wxString& label, const wxArrayString& choices,
@@ -188,6 +204,9 @@ void PropertyInspector::OnPropertyGridChange(wxPropertyGridEvent& event) {
   else if (page == kReportPageName)
     finish = ChangeReport(row, value);
   if (!finish) return;
+  // The rows now show what the element holds.
+  if ((page == kShapePageName || page == kSubreportPageName) && m_currentElement != nullptr)
+    m_shownLook = ShownLookOf(*m_currentElement);
   m_host->SetReportModified(true);
   m_host->RefreshDesignPage();
 }

@@ -46,6 +46,7 @@ void PropertyInspector::ShowSubreportProperties(DragShape* element) {
   wxPropertyGridPage* page = RebuildPage(kSubreportPageName);
   Quorvel* report = m_host->GetInspectedReport();
   if (element == nullptr || report == nullptr) return;
+  m_shownLook = ShownLookOf(*element);
   page->Append(new wxPropertyCategory("wxSubReport"));
   page->Append(new wxStringProperty("Name", wxPG_LABEL, element->name));
   page->Append(new wxSizeProperty("Position", wxPG_LABEL, wxSize(element->x, element->y), "x", "y"));
