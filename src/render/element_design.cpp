@@ -126,11 +126,9 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
   switch (kind) {
     case ShapeKind::Label: {
       if (barcode != BarcodeType::None && DrawBarcode(dc, r, barcode, value, font, textColor)) break;
-      // The designer shows a typed "\n" as a line break; the value keeps what
-      // the user typed.
-      wxString shown = value;
-      shown.Replace("\\n", "\n");
-      drawClipped(shown, alignment);
+      // The lines the output prints: a typed backslash-n became a line break
+      // when the text was committed, and one read from a file prints as it is.
+      drawClipped(value, alignment);
       break;
     }
     case ShapeKind::DataField:

@@ -474,18 +474,23 @@ TEST_F(ElementDrawing, ChartsDrawTheirDataOrSampleDataInTheDesigner) {
   EXPECT_GT(PixelsOf(canvas.Image(), first), 2000);
 }
 
-TEST_F(ElementDrawing, DesignerShowsATypedLineBreakWithoutChangingTheValue) {
+TEST_F(ElementDrawing, DesignerDrawsTheLinesTheValueHoldsAndLeavesItAsItIs) {
   section_->top = 40;
   section_->canvasOffset = 8;
-  DragShape& label = Add(ShapeKind::Label, "first\\nsecond", 20, 12, 200, 60);
-  const std::string before = Saved();
-  Canvas canvas(kWidth, kHeight);
-  label.DrawDesign(canvas.dc(), canvas.dc(), true, true);
-  EXPECT_EQ(label.value, "first\\nsecond");
-  EXPECT_EQ(Saved(), before);
-  // Inside the box, away from the corner ticks, it reads as two lines.
-  const wxImage reference = Reference(label.font, "first\nsecond", wxRect(20, 60, 200, 60));
-  EXPECT_EQ(DifferingPixels(canvas.Image(), reference, wxRect(21, 61, 198, 58)), 0);
+  // A backslash-n read from a file prints as it is, so the design page shows
+  // it as it is; a real line break is a second line on both.
+  for (const char* value : {"first\\nsecond", "first\nsecond"}) {
+    SCOPED_TRACE(value);
+    DragShape& label = Add(ShapeKind::Label, value, 20, 12, 200, 60);
+    const std::string before = Saved();
+    Canvas canvas(kWidth, kHeight);
+    label.DrawDesign(canvas.dc(), canvas.dc(), true, true);
+    EXPECT_EQ(label.value, value);
+    EXPECT_EQ(Saved(), before);
+    // Inside the box, away from the corner ticks.
+    const wxImage reference = Reference(label.font, value, wxRect(20, 60, 200, 60));
+    EXPECT_EQ(DifferingPixels(canvas.Image(), reference, wxRect(21, 61, 198, 58)), 0);
+  }
 }
 
 TEST_F(ElementDrawing, GeometryOnTheDesignPageAndOnThePage) {
