@@ -375,6 +375,7 @@ void QuorvelsFrame::EnableControls(bool hasReport, bool refreshTree) {
     if (hasReport && m_currentDesignPage) {
       FillTree(CurrentReport());
     } else {
+      m_treeMemory.Leave(*m_tree, OpenReports());
       m_tree->DeleteAllItems();
     }
     DebugLog(wxString("[UI EnableControls] done state=") + (hasReport ? "1" : "0") +
