@@ -113,6 +113,7 @@ int FindSummaryOfField(const Quorvel* report, const DragShape& element) {
 }
 
 void PropertyInspector::ShowShapeProperties(DragShape* element) {
+  const NameColumnFit fit(*this);
   CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kShapePageName);
@@ -274,6 +275,7 @@ void PropertyInspector::AppendFormatRows(DragShape* element) {
 }
 
 void PropertyInspector::AdjustFormatRows(DragShape* element) {
+  const NameColumnFit fit(*this);
   wxPropertyGridPage* page = GetPropertyPage();
   const int type = element->valueType;
   wxPGProperty* date = page->GetPropertyByName("Date format");

@@ -1,5 +1,7 @@
 #include "inspector/property_inspector.h"
 
+#include <algorithm>
+
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -59,6 +61,21 @@ wxPropertyGridPage* PropertyInspector::RebuildPage(const wxString& name) {
   // The box would go on describing a row of the page that is gone.
   m_manager->SetDescription(wxEmptyString, wxEmptyString);
   return m_manager->GetPage(0);
+}
+
+void PropertyInspector::FitNameColumn() {
+  wxPropertyGrid* grid = m_manager->GetGrid();
+  const int width = grid != nullptr ? grid->GetClientSize().x : 0;
+  if (m_manager->GetPageCount() == 0 || width <= 0) return;
+  constexpr int kSlack = 2;  // pixels between the name and the splitter
+  // The grid's own fit, which also stops centring the splitter.
+  grid->SetSplitterLeft(true);
+  const int fit = grid->GetSplitterPosition() + kSlack;
+  if (fit <= width / 2) {
+    grid->CenterSplitter(true);
+    return;
+  }
+  grid->SetSplitterPosition(std::min(fit, width * 2 / 3));
 }
 
 void PropertyInspector::ClearPage() {

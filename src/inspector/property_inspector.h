@@ -97,6 +97,20 @@ class PropertyInspector : public wxPanel {
   bool CurrentElementPlaced() const;
   // Builds the shown element's page again at the same scroll position.
   void RebuildShownElementPage();
+  // Moves the splitter right far enough for the longest row name, when the
+  // centre leaves it too little room, keeping a third for the values.
+  void FitNameColumn();
+  // Fits the name column once the page builder that made it returns.
+  class NameColumnFit {
+   public:
+    explicit NameColumnFit(PropertyInspector& inspector) : m_inspector(inspector) {}
+    ~NameColumnFit() { m_inspector.FitNameColumn(); }
+    NameColumnFit(const NameColumnFit&) = delete;
+    NameColumnFit& operator=(const NameColumnFit&) = delete;
+
+   private:
+    PropertyInspector& m_inspector;
+  };
   // An OK box with the error icon over the main window.
   void ShowError(const wxString& message, const wxString& caption);
 

@@ -41,6 +41,7 @@ wxArrayString DataColumnTexts(const Quorvel* report) {
 }  // namespace
 
 void PropertyInspector::ShowSubreportProperties(DragShape* element) {
+  const NameColumnFit fit(*this);
   CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kSubreportPageName);

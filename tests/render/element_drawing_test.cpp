@@ -11,6 +11,7 @@
 #include <wx/base64.h>
 #include <wx/dcmemory.h>
 #include <wx/mstream.h>
+#include <wx/tokenzr.h>
 
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -490,6 +491,31 @@ TEST_F(ElementDrawing, DesignerDrawsTheLinesTheValueHoldsAndLeavesItAsItIs) {
     // Inside the box, away from the corner ticks.
     const wxImage reference = Reference(label.font, value, wxRect(20, 60, 200, 60));
     EXPECT_EQ(DifferingPixels(canvas.Image(), reference, wxRect(21, 61, 198, 58)), 0);
+  }
+}
+
+TEST_F(ElementDrawing, ASubreportCaptionBreaksToShowTheWholeNameOfANewElement) {
+  struct Case {
+    int width;
+    const char* shown;
+  } cases[] = {{200, "Subreport:\nNew subreport"},  // the size a new element gets
+               {400, "Subreport: New subreport"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    DragShape& element = Add(ShapeKind::SubReport, "podraport", 20, 20, c.width, 50);
+    element.name = "New subreport";
+    wxStringTokenizer lines(c.shown, "\n");
+    int height = 0;
+    while (lines.HasMoreTokens()) {
+      const wxSize extent = Extent(element.font, lines.GetNextToken());
+      EXPECT_LE(extent.x, c.width);
+      height += extent.y;
+    }
+    EXPECT_LE(height, 50) << "every line inside the element";
+    Canvas canvas(kWidth, kHeight);
+    element.DrawDesign(canvas.dc(), canvas.dc(), false, false);
+    const wxImage reference = Reference(element.font, c.shown, wxRect(20, 20, c.width, 50));
+    EXPECT_EQ(DifferingPixels(canvas.Image(), reference, wxRect(21, 21, c.width - 2, 48)), 0);
   }
 }
 
