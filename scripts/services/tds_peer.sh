@@ -6,6 +6,12 @@
 
 quorvels_start_tds_peer() {
   local peer="$root/../shared/tools/tds-peer/tds_peer.py"
+  # A linked worktree sits elsewhere: the shared folder is beside the main checkout.
+  if [ ! -r "$peer" ]; then
+    local common
+    common=$(git -C "$root" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
+    [ -n "$common" ] && peer="$(dirname "$(dirname "$common")")/shared/tools/tds-peer/tds_peer.py"
+  fi
   [ -r "$peer" ] || { echo "tds_peer.sh: $peer not found" >&2; return 1; }
   local python
   python=$(command -v python3) || { echo "tds_peer.sh: python3 not found" >&2; return 1; }

@@ -92,6 +92,7 @@ void QuorvelsFrame::FillTree(Quorvel* report) {
   DebugLog("[UI FillTree] start report=" + Quoted(report ? report->name : wxString()) +
            " activeServer=" + Quoted(ServerTypeOf(report)));
 
+  m_treeMemory.Leave(*m_tree, OpenReports());
   m_tree->DeleteAllItems();
   const wxTreeItemId root = m_tree->AddRoot(kExplorerRoot, ExplorerImage::Root);
 
@@ -130,6 +131,7 @@ void QuorvelsFrame::FillTree(Quorvel* report) {
   }
   m_tree->Expand(summaries);
   m_tree->Expand(root);
+  m_treeMemory.Enter(*m_tree, report);
   DebugLog("[UI FillTree] done elapsedMs=" + Milliseconds(watch));
 }
 
@@ -148,6 +150,7 @@ void QuorvelsFrame::LoadDatabaseTables(const wxTreeItemId& item, Quorvel* report
       m_tree->AppendItem(node, kLoadColumnsPlaceholder, ExplorerImage::Placeholder);
     }
     m_tree->MeasureChildLabels(item);
+    m_treeMemory.SchemaListed(report->connectionString);
     DebugLog(wxString::Format("[UI DatabaseTree] tables load ok tables=%zu elapsedMs=", tables.size()) +
              Milliseconds(watch));
     return;

@@ -37,6 +37,14 @@ std::vector<ReportTabInfo> QuorvelsFrame::DescribeTabs() const {
   return tabs;
 }
 
+std::vector<const Quorvel*> QuorvelsFrame::OpenReports() const {
+  std::vector<const Quorvel*> reports;
+  for (const ReportTabInfo& tab : DescribeTabs()) {
+    if (tab.report) reports.push_back(tab.report);
+  }
+  return reports;
+}
+
 void QuorvelsFrame::ChooseCurrentDesignPage() {
   m_currentDesignPage = nullptr;
   if (m_closing) return;

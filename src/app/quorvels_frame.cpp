@@ -156,7 +156,7 @@ void QuorvelsFrame::AddPanes() {
                                        .RightDockable(false)
                                        .BestSize(wxSize(224, 26)));
 
-  m_propertiesPanel = new wxPanel(this, qvid::PropertiesPanel, wxPoint(12, 32), wxSize(200, -1),
+  m_propertiesPanel = new wxPanel(this, qvid::PropertiesPanel, wxPoint(12, 32), wxSize(300, -1),
                                   wxTAB_TRAVERSAL, "ID_PANEL1");
   m_propertiesPanel->SetMinSize(wxSize(100, 100));
   m_auiManager->AddPane(m_propertiesPanel, wxAuiPaneInfo()
@@ -166,7 +166,7 @@ void QuorvelsFrame::AddPanes() {
                                                .Left()
                                                .TopDockable(false)
                                                .BottomDockable(false)
-                                               .BestSize(wxSize(200, -1))
+                                               .BestSize(wxSize(300, -1))
                                                .MinSize(wxSize(100, 100)));
 }
 
@@ -375,6 +375,7 @@ void QuorvelsFrame::EnableControls(bool hasReport, bool refreshTree) {
     if (hasReport && m_currentDesignPage) {
       FillTree(CurrentReport());
     } else {
+      m_treeMemory.Leave(*m_tree, OpenReports());
       m_tree->DeleteAllItems();
     }
     DebugLog(wxString("[UI EnableControls] done state=") + (hasReport ? "1" : "0") +

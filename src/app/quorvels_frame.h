@@ -15,6 +15,7 @@
 #include <wx/treectrl.h>
 
 #include "app/explorer_tree_ctrl.h"
+#include "app/explorer_tree_memory.h"
 #include "app/report_tabs.h"
 #include "canvas/design_host.h"
 #include "inspector/inspector_host.h"
@@ -147,6 +148,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   MyScrolledWindow* CreateDesignPage(Quorvel* report);
   bool ConfirmReplaceFile(const wxString& path);
   std::vector<ReportTabInfo> DescribeTabs() const;
+  // The reports the tabs show.
+  std::vector<const Quorvel*> OpenReports() const;
   // After tabs closed: the selected design tab, else the first one, else none.
   void ChooseCurrentDesignPage();
   // Deletes every tab, those that only point at a report first.
@@ -199,6 +202,7 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   wxMenuItem* m_recentMenuItem = nullptr;  // the "Open recent" entry of the File menu
   wxFileDialog* m_saveDialog = nullptr;
   ExplorerTreeCtrl* m_tree = nullptr;
+  ExplorerTreeMemory m_treeMemory;
   wxMenu m_listCategoryPopup;
   wxPanel* m_propertiesPanel = nullptr;
   wxMenuItem* m_saveMenuItem = nullptr;

@@ -4,6 +4,8 @@
 
 #include <wx/choicdlg.h>
 #include <wx/intl.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
 #include <wx/msgdlg.h>
 
 #include "app/quorvels_frame.h"
@@ -48,11 +50,34 @@ wxArrayString ProblemLines(const std::vector<ReportProblem>& problems) {
   return lines;
 }
 
+namespace {
+
+// The toolkit sizes its list for the rows of a small font and shows three
+// and a half of them on GTK; this one shows up to a dozen problems at once.
+class ProblemChoiceDialog : public wxSingleChoiceDialog {
+ public:
+  ProblemChoiceDialog(wxWindow* parent, const wxString& message, const wxArrayString& lines)
+      : wxSingleChoiceDialog(parent, message, _("Check report"), lines) {
+    constexpr int kFewestRows = 4;
+    constexpr int kMostRows = 12;
+    const int rows = std::clamp(static_cast<int>(lines.size()), kFewestRows, kMostRows);
+    // A row of GTK's list is about one and a half lines of text high.
+    const int rowHeight = m_listbox->GetCharHeight() * 3 / 2 + 4;
+    m_listbox->SetMinSize(wxSize(m_listbox->GetBestSize().x, rows * rowHeight));
+    GetSizer()->SetSizeHints(this);
+    GetSizer()->Fit(this);
+    Centre(wxBOTH);
+  }
+};
+
+}  // namespace
+
 std::unique_ptr<wxSingleChoiceDialog> MakeProblemChoiceDialog(wxWindow* parent,
                                                               const std::vector<ReportProblem>& problems) {
   const wxString message =
       wxString::Format(_("%u problem(s) found. Select one to go to it:"), static_cast<unsigned>(problems.size()));
-  auto dialog = std::make_unique<wxSingleChoiceDialog>(parent, message, _("Check report"), ProblemLines(problems));
+  std::unique_ptr<wxSingleChoiceDialog> dialog =
+      std::make_unique<ProblemChoiceDialog>(parent, message, ProblemLines(problems));
   if (!problems.empty()) dialog->SetSelection(0);
   return dialog;
 }

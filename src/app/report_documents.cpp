@@ -59,8 +59,9 @@ void QuorvelsFrame::UpdateSaveState() {
 
 void QuorvelsFrame::SetReportModified(Quorvel* report, bool modified) {
   if (modified && report) report->InvalidateLayout();
-  // A move, resize or nudge on the canvas also changes what the page shows.
-  if (modified && m_inspector) m_inspector->RefreshShownGeometry();
+  // A move, a resize, a pasted format or an undo on the canvas also changes
+  // what the page shows.
+  if (modified && m_inspector) m_inspector->RefreshShownObject();
   Quorvel* root = ResolveRootReport(report);
   if (!root) return;
   if (modified && root != report) root->InvalidateLayout();

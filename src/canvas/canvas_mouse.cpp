@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <wx/event.h>
 
@@ -345,10 +346,15 @@ void FinishDrag(MyCanvas& c) {
 }
 
 void ReleaseButton(MyCanvas& c, const wxPoint& p, const wxMouseEvent& event) {
+  // Each drag step marks the report modified before it moves anything, so
+  // the property page shows the step before the last one until the release
+  // marks it again.
   if (c.dragMode == CanvasDragMode::SectionHeight) {
     c.dragMode = CanvasDragMode::None;
     Release(c);
     Pointer(c, wxCURSOR_ARROW);
+    const QuorvelSection* section = c.SectionAtIndex(c.dragStartSize.x);
+    if (section && section->height != c.dragStartSize.y) c.MarkReportModified();
     c.Refresh(true);
     c.RefreshRulers(false);
     return;
@@ -361,6 +367,7 @@ void ReleaseButton(MyCanvas& c, const wxPoint& p, const wxMouseEvent& event) {
   }
   const std::int32_t mode = c.dragMode;
   c.dragMode = CanvasDragMode::None;
+  const std::vector<ShapeGeometry> atPress = c.pendingGeometry;
   c.EndGeometryChange();
 
   DragShape* active = c.activeShape;
@@ -369,6 +376,7 @@ void ReleaseButton(MyCanvas& c, const wxPoint& p, const wxMouseEvent& event) {
     c.RefreshRulers(false);
     return;
   }
+  QuorvelSection* const pressedIn = active->section;
   QuorvelSection* target = c.SectionAtPoint(p);
   if (target && (mode == CanvasDragMode::Pressed || mode == CanvasDragMode::Moving)) {
     if (c.multiMove && c.selection.size() >= 2) {
@@ -391,6 +399,7 @@ void ReleaseButton(MyCanvas& c, const wxPoint& p, const wxMouseEvent& event) {
   }
   FinishDrag(c);
   Pointer(c, wxCURSOR_ARROW);
+  if (GeometryChanged(atPress) || active->section != pressedIn) c.MarkReportModified();
   c.Refresh(true);
   c.RefreshRulers(false);
 }

@@ -5,11 +5,23 @@
 
 #include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
+#include "inspector/typed_line_breaks.h"
 
 PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text)
     : wxLongStringProperty(label, name, text) {}
 
 PropertyGridLabelEditor::~PropertyGridLabelEditor() = default;
+
+wxString PropertyGridLabelEditor::ValueToString(wxVariant& value, int /*argFlags*/) const {
+  return ShowLineBreaksAsTyped(value.IsNull() ? wxString() : value.GetString());
+}
+
+bool PropertyGridLabelEditor::StringToValue(wxVariant& variant, const wxString& text, int /*argFlags*/) const {
+  const wxString value = ExpandTypedLineBreaks(text);
+  if (!variant.IsNull() && variant.GetString() == value) return false;
+  variant = value;
+  return true;
+}
 
 bool PropertyGridLabelEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
   LabelEditorDialog dialog(grid, value.IsNull() ? wxString() : value.GetString());

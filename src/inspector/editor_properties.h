@@ -6,10 +6,15 @@
 
 class Quorvel;
 
+// Its one-line text shows each line break as a typed backslash-n, and reads
+// each typed one back as a break; the editor shows the lines as they are.
 class PropertyGridLabelEditor : public wxLongStringProperty {
  public:
   PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text);
   ~PropertyGridLabelEditor() override;
+
+  wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+  bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
 
  protected:
   bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;

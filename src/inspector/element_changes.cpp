@@ -9,6 +9,7 @@
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
 #include "inspector/size_property.h"
+#include "inspector/typed_line_breaks.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 
@@ -38,7 +39,14 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
     }
     ShowShapeProperties(e);
   } else if (row == "Value") {
-    e->value = VariantText(value);
+    if (e->kind == ShapeKind::Label) {
+      // A typed backslash-n is a line break from now on, on the design page
+      // and in the output alike.
+      e->value = ExpandTypedLineBreaks(VariantText(value));
+      ShowStoredValue(row, wxVariant(e->value));
+    } else {
+      e->value = VariantText(value);
+    }
   } else if (row == "Position") {
     const wxSize pair = SizeFromVariant(value);
     e->x = pair.x;

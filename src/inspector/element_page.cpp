@@ -113,10 +113,12 @@ int FindSummaryOfField(const Quorvel* report, const DragShape& element) {
 }
 
 void PropertyInspector::ShowShapeProperties(DragShape* element) {
+  const NameColumnFit fit(*this);
   CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kShapePageName);
   if (element == nullptr) return;
+  m_shownLook = ShownLookOf(*element);
   page->Append(new wxPropertyCategory("Quorvels field"));
   if (element->kind == ShapeKind::Chart) {
     AppendChartRows(element, m_host->GetInspectedReport());
@@ -273,6 +275,7 @@ void PropertyInspector::AppendFormatRows(DragShape* element) {
 }
 
 void PropertyInspector::AdjustFormatRows(DragShape* element) {
+  const NameColumnFit fit(*this);
   wxPropertyGridPage* page = GetPropertyPage();
   const int type = element->valueType;
   wxPGProperty* date = page->GetPropertyByName("Date format");

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include <wx/intl.h>
+#include <wx/propgrid/propgrid.h>
 
 #include "inspector/inspector_host.h"
 #include "inspector/property_inspector.h"
@@ -25,6 +26,16 @@ bool NameTakenByAnother(const wxArrayString& names, const wxString& name, size_t
 
 wxString NameTakenMessage(const wxString& name) {
   return wxString::Format(_("Another item is already named \"%s\"."), name);
+}
+
+// The page's heading names the item ("Variables: Tax"); a rename that does
+// not build the page again gives it the new name.
+void RetitlePage(wxPropertyGridPage* page, const wxString& pageName, const wxString& itemName) {
+  if (page == nullptr) return;
+  wxPropertyGridIterator it = page->GetIterator(wxPG_ITERATE_CATEGORIES);
+  if (it.AtEnd()) return;
+  (*it)->SetLabel(pageName + ": " + itemName);
+  if (wxPropertyGrid* grid = page->GetGrid()) grid->RefreshProperty(*it);
 }
 
 }  // namespace
@@ -53,6 +64,7 @@ bool PropertyInspector::ChangeSummary(const wxString& row, const wxVariant& valu
     }
     summaries->names[index] = name;
     m_selectedListItemName = summaries->names[index];
+    RetitlePage(GetPropertyPage(), kSummariesPageName, name);
     m_host->FillTree();
   } else if (row == "Value") {
     summaries->sources[index] = VariantText(value);
@@ -154,6 +166,7 @@ bool PropertyInspector::ChangeVariable(const wxString& row, const wxVariant& val
     }
     variables->names[index] = name;
     m_selectedListItemName = variables->names[index];
+    RetitlePage(GetPropertyPage(), kVariablesPageName, name);
     m_host->FillTree();
   } else if (row == "Value") {
     // Generation runs the copy: both must change, or the edit would only
@@ -181,6 +194,7 @@ bool PropertyInspector::ChangeParameter(const wxString& row, const wxVariant& va
     }
     parameters->names[index] = name;
     m_selectedListItemName = parameters->names[index];
+    RetitlePage(GetPropertyPage(), kParametersPageName, name);
     m_host->FillTree();
   } else if (row == "Value") {
     PadTo(parameters->values, count);

@@ -7,6 +7,7 @@
 #include "model/quorvel.h"
 
 void PropertyInspector::ShowListItemProperties(wxString category, wxString key) {
+  const NameColumnFit fit(*this);
   CommitPendingEdit();
   RebuildPage(category);
   Quorvel* report = m_host->GetInspectedReport();

@@ -1,5 +1,7 @@
 #include "inspector/property_inspector.h"
 
+#include <algorithm>
+
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -61,6 +63,21 @@ wxPropertyGridPage* PropertyInspector::RebuildPage(const wxString& name) {
   return m_manager->GetPage(0);
 }
 
+void PropertyInspector::FitNameColumn() {
+  wxPropertyGrid* grid = m_manager->GetGrid();
+  const int width = grid != nullptr ? grid->GetClientSize().x : 0;
+  if (m_manager->GetPageCount() == 0 || width <= 0) return;
+  constexpr int kSlack = 2;  // pixels between the name and the splitter
+  // The grid's own fit, which also stops centring the splitter.
+  grid->SetSplitterLeft(true);
+  const int fit = grid->GetSplitterPosition() + kSlack;
+  if (fit <= width / 2) {
+    grid->CenterSplitter(true);
+    return;
+  }
+  grid->SetSplitterPosition(std::min(fit, width * 2 / 3));
+}
+
 void PropertyInspector::ClearPage() {
   CommitPendingEdit();
   if (m_manager->GetPageCount() == 0) return;
@@ -98,24 +115,40 @@ bool PropertyInspector::CurrentElementPlaced() const {
   return false;
 }
 
-void PropertyInspector::RefreshShownGeometry() {
+void PropertyInspector::RefreshShownObject() {
   wxPropertyGridPage* page = GetPropertyPage();
   Quorvel* report = m_host->GetInspectedReport();
-  if (page == nullptr || report == nullptr) return;
+  if (m_refreshing || page == nullptr || report == nullptr || report != m_pageReport) return;
   const wxString name = GetPageName();
   const auto show = [page](const wxString& row, const wxVariant& value) {
     wxPGProperty* property = page->GetPropertyByName(row);
     if (property != nullptr && property->GetValue() != value) property->SetValue(value);
   };
   if (name == kShapePageName || name == kSubreportPageName) {
-    if (!CurrentElementPlaced()) return;
-    const DragShape* shown = m_currentElement;
-    show("Position", SizeToVariant(wxSize(shown->x, shown->y)));
-    show("Size", SizeToVariant(wxSize(shown->width, shown->height)));
+    // An element taken out of the report leaves its page to whoever took it.
+    if (m_currentElement == nullptr || !CurrentElementPlaced()) return;
+    m_refreshing = true;
+    if (ShownLookOf(*m_currentElement) != m_shownLook) {
+      RebuildShownElementPage();
+    } else {
+      const DragShape* shown = m_currentElement;
+      show("Position", SizeToVariant(wxSize(shown->x, shown->y)));
+      show("Size", SizeToVariant(wxSize(shown->width, shown->height)));
+    }
+    m_refreshing = false;
   } else if (name == kSectionPageName) {
     if (const QuorvelSection* section = m_host->GetSelectedSection())
       show("Height", wxVariant(wxString::Format("%d", section->height)));
   }
+}
+
+void PropertyInspector::RebuildShownElementPage() {
+  const wxPoint view = m_manager->GetGrid()->GetViewStart();
+  if (GetPageName() == kSubreportPageName)
+    ShowSubreportProperties(m_currentElement);
+  else
+    ShowShapeProperties(m_currentElement);
+  m_manager->GetGrid()->Scroll(view);
 }
 
 wxEnumProperty* PropertyInspector::MakeEnumProperty(const wxString& label, const wxArrayString& choices,
@@ -188,6 +221,9 @@ void PropertyInspector::OnPropertyGridChange(wxPropertyGridEvent& event) {
   else if (page == kReportPageName)
     finish = ChangeReport(row, value);
   if (!finish) return;
+  // The rows now show what the element holds.
+  if ((page == kShapePageName || page == kSubreportPageName) && m_currentElement != nullptr)
+    m_shownLook = ShownLookOf(*m_currentElement);
   m_host->SetReportModified(true);
   m_host->RefreshDesignPage();
 }

@@ -8,6 +8,8 @@
 #include <wx/panel.h>
 #include <wx/propgrid/manager.h>
 
+#include "inspector/shown_look.h"
+
 class DragShape;
 class InspectorHost;
 class Quorvel;
@@ -41,10 +43,11 @@ class PropertyInspector : public wxPanel {
   void ShowListItemProperties(wxString category, wxString key);
   // Empties page 0 (when the explorer tree is refilled or cleared).
   void ClearPage();
-  // Puts the geometry of the shown element or section, changed on the
-  // canvas meanwhile, back into its rows; an edit of one child of a pair
-  // row would otherwise write the other, stale, number back.
-  void RefreshShownGeometry();
+  // Makes the page show what the canvas changed meanwhile in the shown
+  // element or section: its geometry in place, a pasted format (or a line
+  // made upright or wide) by building the page again. An edit of a row the page had shown stale (a child of a pair, a font's
+  // point size) would otherwise write the stale rest back.
+  void RefreshShownObject();
 
   // A new enumeration row named by its label, choices numbered 0, 1, 2.
   static wxEnumProperty* MakeEnumProperty(const wxString& label, const wxArrayString& choices, int selected);
@@ -92,6 +95,22 @@ class PropertyInspector : public wxPanel {
   // Whether the current element still lies in a section of the report: a
   // deleted one may be gone while its page is still up.
   bool CurrentElementPlaced() const;
+  // Builds the shown element's page again at the same scroll position.
+  void RebuildShownElementPage();
+  // Moves the splitter right far enough for the longest row name, when the
+  // centre leaves it too little room, keeping a third for the values.
+  void FitNameColumn();
+  // Fits the name column once the page builder that made it returns.
+  class NameColumnFit {
+   public:
+    explicit NameColumnFit(PropertyInspector& inspector) : m_inspector(inspector) {}
+    ~NameColumnFit() { m_inspector.FitNameColumn(); }
+    NameColumnFit(const NameColumnFit&) = delete;
+    NameColumnFit& operator=(const NameColumnFit&) = delete;
+
+   private:
+    PropertyInspector& m_inspector;
+  };
   // An OK box with the error icon over the main window.
   void ShowError(const wxString& message, const wxString& caption);
 
@@ -103,4 +122,8 @@ class PropertyInspector : public wxPanel {
   wxString m_selectedListItemName;
   wxString m_selectedGroupId;
   bool m_inSelection = false;
+  bool m_refreshing = false;  // RefreshShownObject is rebuilding the page
+  // The look the element page shows, to tell a canvas edit of it (Paste
+  // format, a line made wide) from a move, which only needs the pair rows.
+  ShownLook m_shownLook;
 };

@@ -52,6 +52,7 @@ std::uint32_t LimitFromNumber(std::int64_t number) {
 }  // namespace
 
 void PropertyInspector::ShowReportProperties() {
+  const NameColumnFit fit(*this);
   CommitPendingEdit();
   DebugLog("[UI PropertyGrid] start");
   wxStopWatch watch;

@@ -25,6 +25,7 @@ wxString SectionGroupText(const Quorvel* report, const QuorvelSection& section) 
 }  // namespace
 
 void PropertyInspector::ShowSectionProperties(QuorvelSection* section) {
+  const NameColumnFit fit(*this);
   CommitPendingEdit();
   m_pageSection = section;
   wxPropertyGridPage* page = RebuildPage(kSectionPageName);

@@ -41,11 +41,13 @@ wxArrayString DataColumnTexts(const Quorvel* report) {
 }  // namespace
 
 void PropertyInspector::ShowSubreportProperties(DragShape* element) {
+  const NameColumnFit fit(*this);
   CommitPendingEdit();
   m_currentElement = element;
   wxPropertyGridPage* page = RebuildPage(kSubreportPageName);
   Quorvel* report = m_host->GetInspectedReport();
   if (element == nullptr || report == nullptr) return;
+  m_shownLook = ShownLookOf(*element);
   page->Append(new wxPropertyCategory("wxSubReport"));
   page->Append(new wxStringProperty("Name", wxPG_LABEL, element->name));
   page->Append(new wxSizeProperty("Position", wxPG_LABEL, wxSize(element->x, element->y), "x", "y"));

@@ -63,6 +63,15 @@ void DrawHoverEdges(wxDC& dc, wxCoord left, wxCoord top, wxCoord right, wxCoord 
   }
 }
 
+// A subreport element's caption, broken after "Subreport:" when one line is
+// wider than the element, so that a new element of the usual size shows
+// its whole name.
+wxString SubreportCaption(wxDC& dc, const wxString& name, int width) {
+  const wxString line = "Subreport: " + name;
+  if (dc.GetTextExtent(line).x <= width) return line;
+  return "Subreport:\n" + name;
+}
+
 std::int32_t SectionCanvasTop(const DragShape& shape) {
   return shape.section ? shape.section->top + shape.section->canvasOffset : 0;
 }
@@ -126,11 +135,9 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
   switch (kind) {
     case ShapeKind::Label: {
       if (barcode != BarcodeType::None && DrawBarcode(dc, r, barcode, value, font, textColor)) break;
-      // The designer shows a typed "\n" as a line break; the value keeps what
-      // the user typed.
-      wxString shown = value;
-      shown.Replace("\\n", "\n");
-      drawClipped(shown, alignment);
+      // The lines the output prints: a typed backslash-n became a line break
+      // when the text was committed, and one read from a file prints as it is.
+      drawClipped(value, alignment);
       break;
     }
     case ShapeKind::DataField:
@@ -170,7 +177,7 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       break;
     case ShapeKind::SubReport:
       dc.SetPen(OutlinePen(outline, borderWidth));
-      drawClipped("Subreport: " + name, alignment);
+      drawClipped(SubreportCaption(dc, name, r.width), alignment);
       break;
     case ShapeKind::Chart:
       DrawChartDesign(dc, r, chart);

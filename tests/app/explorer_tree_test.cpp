@@ -8,10 +8,13 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
 #include <wx/filename.h>
+#include <wx/propgrid/propgrid.h>
 
 #include "app/explorer_tree.h"
 #include "app/quorvels_frame.h"
+#include "inspector/property_inspector.h"
 #include "shown_frame_fixture.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
@@ -177,6 +180,56 @@ TEST_F(ExplorerTest, SqliteDatabaseLoadsOnExpansionAndItsColumnsDropIntact) {
   Tree().Collapse(Database());
   Tree().Expand(Database());
   EXPECT_TRUE(Child(Tree(), Database(), "orders").IsOk());
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ExplorerTest, RebuildsForTheSameReportKeepWhatWasExpandedAndListed) {
+  const std::string file = folder_.File("kept.sqlite");
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(file, "CREATE TABLE orders (id INTEGER, amount REAL);", &error)) << error;
+  Quorvel* report = OpenFixture(SqliteConnectionString(file));
+  const wxTreeItemId first = Root();
+  for (const char* category : {"Parameters", "Variables", "Database"}) Tree().Expand(Child(Tree(), first, category));
+  Tree().Expand(Child(Tree(), Database(), "orders"));
+  const std::string listed = Shape(Tree(), Database());
+  ASSERT_EQ(listed, "Database:11(orders:12(id:13,amount:13))");
+  // Listing again now would fail: what the tree shows must come from before.
+  ASSERT_TRUE(wxRemoveFile(file));
+
+  const auto expectKept = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const char* category : {"Parameters", "Variables", "Database", "Groups", "Summaries"}) {
+      EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), category))) << category;
+    }
+    EXPECT_FALSE(Tree().IsExpanded(Child(Tree(), Root(), "Standards")));
+    EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Database(), "orders")));
+    EXPECT_EQ(Shape(Tree(), Database()), listed);
+  };
+
+  // A variable renamed on its page rebuilds the tree.
+  Tree().SelectItem(Child(Tree(), Child(Tree(), Root(), "Variables"), "total"));
+  wxPropertyGrid* grid = frame_->GetPropertyInspector()->GetManager()->GetGrid();
+  ASSERT_TRUE(grid->ChangePropertyValue(grid->GetProperty("Name"), wxVariant("grand")));
+  wxTheApp->ProcessIdle();
+  ASSERT_TRUE(Child(Tree(), Child(Tree(), Root(), "Variables"), "grand").IsOk());
+  expectKept("a rename");
+
+  // Another report's tab, then this one's again.
+  auto* other = new Quorvel("Other");
+  other->sections.push_back(new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
+  frame_->OpenReportTab(other, "Other.json");
+  EXPECT_FALSE(Tree().IsExpanded(Child(Tree(), Root(), "Variables"))) << "the other report has its own tree";
+  frame_->GetNotebook()->SetSelection(0);
+  wxTheApp->ProcessIdle();
+  ASSERT_EQ(frame_->GetCurrentDesignPage()->canvas->report, report);
+  expectKept("a tab switch");
+
+  // Another connection lists its own tables when asked, not the old ones.
+  report->SetConnectionString(SqliteConnectionString(folder_.File("other.sqlite")));
+  frame_->FillTree(report);
+  EXPECT_EQ(Shape(Tree(), Database()), "Database:11((load schema):18)");
+  EXPECT_FALSE(Tree().IsExpanded(Database()));
+  EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), "Variables")));
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -19,7 +19,7 @@
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
-#include "shown_frame_fixture.h"
+#include "frame_inspector_fixture.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
 #include "inspector/property_inspector.h"
@@ -35,127 +35,7 @@
 
 namespace {
 
-
-// A report with a label and, when asked, a subreport element and one variable.
-void WriteReportFile(const std::string& path, const wxString& name, bool withSubreport = false) {
-  Quorvel report(name);
-  auto* details = new QuorvelSection("Details", 120, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
-  auto* label = new DragShape(ShapeKind::Label, "Title", "Hello", details);
-  label->x = 20;
-  label->y = 10;
-  label->width = 200;
-  label->height = 40;
-  details->shapes.push_back(label);
-  report.sections.push_back(details);
-  if (withSubreport) {
-    auto* sub = new Quorvel("Sub");
-    sub->isSubreport = true;
-    sub->sections.push_back(new QuorvelSection("Details", 40, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
-    report.subReports.push_back(sub);
-    auto* element = new DragShape(ShapeKind::SubReport, "Sub", "", details);
-    element->x = 300;
-    element->y = 10;
-    element->width = 200;
-    element->height = 60;
-    details->shapes.push_back(element);
-  }
-  wxString error;
-  ASSERT_TRUE(SaveReportJson(wxString::FromUTF8(path), &report, &error)) << error;
-}
-
-class FrameInspectorTest : public ShownFrameTest {
- protected:
-
-  void SendCommand(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame_);
-    frame_->ProcessWindowEvent(event);
-  }
-  static bool WaitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      wxYield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
-  PropertyInspector* Inspector() { return frame_->GetPropertyInspector(); }
-  wxString PageName() { return Inspector()->GetPageName(); }
-  size_t RowCount() {
-    wxPropertyGridPage* page = Inspector()->GetPropertyPage();
-    return page ? page->GetRoot()->GetChildCount() : 0;
-  }
-  wxPGProperty* Row(const wxString& name) {
-    wxPropertyGridPage* page = Inspector()->GetPropertyPage();
-    return page ? page->GetPropertyByName(name) : nullptr;
-  }
-  // Through the grid's own change path, as an edit in the grid.
-  bool Change(const wxString& name, const wxVariant& value) {
-    wxPGProperty* row = Row(name);
-    if (!row) {
-      ADD_FAILURE() << "no row " << name.utf8_string();
-      return false;
-    }
-    const bool changed = Inspector()->GetManager()->GetGrid()->ChangePropertyValue(row, value);
-    wxTheApp->ProcessIdle();
-    return changed;
-  }
-  bool SaveEnabled() { return frame_->GetMenuBar()->IsEnabled(qvid::MenuSave); }
-  MyCanvas* Canvas() {
-    MyScrolledWindow* page = frame_->GetCurrentDesignPage();
-    return page ? page->canvas : nullptr;
-  }
-  Quorvel* CurrentReport() { return Canvas() ? Canvas()->report : nullptr; }
-  DragShape* Shape(const wxString& name) {
-    for (DragShape* shape : Canvas()->CollectAllShapes()) {
-      if (shape->name == name) return shape;
-    }
-    return nullptr;
-  }
-  Quorvel* Open(const std::string& file, bool withSubreport = false) {
-    const std::string path = folder_.File(file);
-    WriteReportFile(path, wxString::FromUTF8(file), withSubreport);
-    frame_->OpenReport(wxString::FromUTF8(path));
-    return CurrentReport();
-  }
-
-  // A left click on the element, as the user makes it on the canvas.
-  void Click(DragShape* shape) {
-    MyCanvas* canvas = Canvas();
-    ASSERT_TRUE(WaitFor([&] { return canvas->GetClientSize().x > 0; }));
-    wxPoint hit(-1, -1);
-    for (int y = 0; y < canvas->pageSize.y && hit.x < 0; y += 2) {
-      const wxPoint point(shape->x + shape->width / 2, y);
-      if (canvas->HitTestElement(point) == shape) hit = point;
-    }
-    ASSERT_GE(hit.x, 0) << "the element is nowhere on the page";
-    const wxPoint offset = canvas->ScrollOffset();
-    const wxPoint window(static_cast<int>(hit.x * canvas->zoom) - offset.x,
-                         static_cast<int>(hit.y * canvas->zoom) - offset.y);
-    ASSERT_EQ(canvas->HitTestElement(canvas->DeviceToLogical(window)), shape);
-    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-      wxMouseEvent event(type);
-      event.SetPosition(window);
-      event.m_leftDown = type == wxEVT_LEFT_DOWN;
-      event.SetEventObject(canvas);
-      canvas->GetEventHandler()->ProcessEvent(event);
-    }
-  }
-
-  void PressTabClose(size_t index) {
-    wxAuiNotebook* notebook = frame_->GetNotebook();
-    wxAuiTabCtrl* strip = nullptr;
-    int position = -1;
-    ASSERT_TRUE(notebook->FindTab(notebook->GetPage(index), &strip, &position));
-    wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_BUTTON, strip->GetId());
-    event.SetInt(wxAUI_BUTTON_CLOSE);
-    event.SetSelection(position);
-    event.SetEventObject(strip);
-    strip->GetEventHandler()->ProcessEvent(event);
-  }
-};
+using apptest::FrameInspectorTest;
 
 TEST_F(FrameInspectorTest, InspectorFillsThePropertiesPanel) {
   EXPECT_EQ(Inspector()->GetParent(), frame_->GetPropertiesPanel());

@@ -143,7 +143,8 @@ TEST_F(FrameTest, PanesAreAddedInOrderWithTheirCaptionsAndPlaces) {
       {"WxTreeCtrl1_Pane", "Quorvels Fields", wxAUI_DOCK_LEFT, true, wxSize(200, 431), wxSize(100, 100)},
       {"QvlNotebook", "QvlNotebook", wxAUI_DOCK_CENTER, false, wxSize(), wxSize()},
       {"Toolbar", "Pane caption", wxAUI_DOCK_TOP, false, wxSize(224, 26), wxDefaultSize},
-      {"Properties", "Properties", wxAUI_DOCK_LEFT, true, wxSize(200, -1), wxSize(100, 100)},
+      // Wide enough for the row names of the property pages.
+      {"Properties", "Properties", wxAUI_DOCK_LEFT, true, wxSize(300, -1), wxSize(100, 100)},
   };
   wxAuiPaneInfoArray& panes = frame_->GetDockingManager()->GetAllPanes();
   ASSERT_EQ(panes.GetCount(), 4u);

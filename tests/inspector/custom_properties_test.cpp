@@ -174,6 +174,12 @@ TEST_F(CustomPropertiesTest, EditorRowsKeepTheirTextAcrossLineBreaks) {
     EXPECT_EQ(back.GetString(), "first\nsecond");
   }
   EXPECT_EQ(static_cast<PropertyGridFormulaEditor*>(rows[1])->GetReport(), owner);
+  // The label's one-line text shows a break as a typed backslash-n and reads
+  // one typed there as a break.
+  EXPECT_EQ(rows[0]->GetValueAsString(), "first\\nsecond");
+  wxVariant typed;
+  ASSERT_TRUE(rows[0]->StringToValue(typed, "a\\nb\\n", 0));
+  EXPECT_EQ(typed.GetString(), "a\nb\n");
 }
 
 // The button actions, opened as the grid opens them.

@@ -239,6 +239,26 @@ TEST_F(ListItemPagesTest, VariableAndParameterPages) {
   EXPECT_EQ(host.treeFills, 2);
 }
 
+TEST_F(ListItemPagesTest, ARenameGivesThePageHeadingTheNewName) {
+  struct Case {
+    const char* page;
+    const char* item;
+    const char* renamed;
+  } cases[] = {{"Summaries", "Total", "Sum"}, {"Variables", "Tax", "Vat"}, {"Parameters", "from", "since"}};
+  const auto heading = [this] {
+    wxPropertyGridIterator it = inspector->GetPropertyPage()->GetIterator(wxPG_ITERATE_CATEGORIES);
+    return it.AtEnd() ? wxString() : (*it)->GetLabel();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ShowItem(c.page, c.item);
+    ASSERT_EQ(heading(), wxString(c.page) + ": " + c.item);
+    ASSERT_TRUE(Change("Name", wxVariant(c.renamed)));
+    EXPECT_EQ(heading(), wxString(c.page) + ": " + c.renamed);
+    EXPECT_EQ(inspector->GetPageName(), c.page);
+  }
+}
+
 TEST_F(ListItemPagesTest, RenamingToANameAnotherItemHasIsRefused) {
   report->summaries->Add("Count", "{$t.id}", kSummaryCount, kSummaryScopeReport, "");
   report->variables->Add("Net", "return 1");

@@ -11,6 +11,7 @@
 #include <wx/base64.h>
 #include <wx/dcmemory.h>
 #include <wx/mstream.h>
+#include <wx/tokenzr.h>
 
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -474,18 +475,48 @@ TEST_F(ElementDrawing, ChartsDrawTheirDataOrSampleDataInTheDesigner) {
   EXPECT_GT(PixelsOf(canvas.Image(), first), 2000);
 }
 
-TEST_F(ElementDrawing, DesignerShowsATypedLineBreakWithoutChangingTheValue) {
+TEST_F(ElementDrawing, DesignerDrawsTheLinesTheValueHoldsAndLeavesItAsItIs) {
   section_->top = 40;
   section_->canvasOffset = 8;
-  DragShape& label = Add(ShapeKind::Label, "first\\nsecond", 20, 12, 200, 60);
-  const std::string before = Saved();
-  Canvas canvas(kWidth, kHeight);
-  label.DrawDesign(canvas.dc(), canvas.dc(), true, true);
-  EXPECT_EQ(label.value, "first\\nsecond");
-  EXPECT_EQ(Saved(), before);
-  // Inside the box, away from the corner ticks, it reads as two lines.
-  const wxImage reference = Reference(label.font, "first\nsecond", wxRect(20, 60, 200, 60));
-  EXPECT_EQ(DifferingPixels(canvas.Image(), reference, wxRect(21, 61, 198, 58)), 0);
+  // A backslash-n read from a file prints as it is, so the design page shows
+  // it as it is; a real line break is a second line on both.
+  for (const char* value : {"first\\nsecond", "first\nsecond"}) {
+    SCOPED_TRACE(value);
+    DragShape& label = Add(ShapeKind::Label, value, 20, 12, 200, 60);
+    const std::string before = Saved();
+    Canvas canvas(kWidth, kHeight);
+    label.DrawDesign(canvas.dc(), canvas.dc(), true, true);
+    EXPECT_EQ(label.value, value);
+    EXPECT_EQ(Saved(), before);
+    // Inside the box, away from the corner ticks.
+    const wxImage reference = Reference(label.font, value, wxRect(20, 60, 200, 60));
+    EXPECT_EQ(DifferingPixels(canvas.Image(), reference, wxRect(21, 61, 198, 58)), 0);
+  }
+}
+
+TEST_F(ElementDrawing, ASubreportCaptionBreaksToShowTheWholeNameOfANewElement) {
+  struct Case {
+    int width;
+    const char* shown;
+  } cases[] = {{200, "Subreport:\nNew subreport"},  // the size a new element gets
+               {400, "Subreport: New subreport"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    DragShape& element = Add(ShapeKind::SubReport, "podraport", 20, 20, c.width, 50);
+    element.name = "New subreport";
+    wxStringTokenizer lines(c.shown, "\n");
+    int height = 0;
+    while (lines.HasMoreTokens()) {
+      const wxSize extent = Extent(element.font, lines.GetNextToken());
+      EXPECT_LE(extent.x, c.width);
+      height += extent.y;
+    }
+    EXPECT_LE(height, 50) << "every line inside the element";
+    Canvas canvas(kWidth, kHeight);
+    element.DrawDesign(canvas.dc(), canvas.dc(), false, false);
+    const wxImage reference = Reference(element.font, c.shown, wxRect(20, 20, c.width, 50));
+    EXPECT_EQ(DifferingPixels(canvas.Image(), reference, wxRect(21, 21, c.width - 2, 48)), 0);
+  }
 }
 
 TEST_F(ElementDrawing, GeometryOnTheDesignPageAndOnThePage) {
