@@ -9,6 +9,7 @@
 #include "canvas/canvas_geometry.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/report_canvases.h"
 #include "canvas/report_drop_target.h"
 #include "canvas/rulers.h"
 #include "model/drag_shape.h"
@@ -64,7 +65,7 @@ wxPoint PageScrollOffset(const MyScrolledWindow* page) {
 
 }  // namespace
 
-MyCanvas::MyCanvas() = default;
+MyCanvas::MyCanvas() { RegisterCanvas(this); }
 
 MyCanvas::MyCanvas(MyScrolledWindow* page, MyTopLabels* top, MyRightLabels* left, const wxPoint& pos,
                    const wxSize& size, Quorvel* shown)
@@ -82,9 +83,11 @@ MyCanvas::MyCanvas(MyScrolledWindow* page, MyTopLabels* top, MyRightLabels* left
   UpdateVirtualSize();
   SetBackgroundColour(kCanvasBackground);
   SetDropTarget(new ReportDropTarget(this));
+  RegisterCanvas(this);
 }
 
 MyCanvas::~MyCanvas() {
+  UnregisterCanvas(this);
   delete clipboardShape;
   delete formatShape;
   for (CanvasUndoEntry& entry : undoStack) entry.ReleaseShapes();

@@ -180,6 +180,12 @@ class MyCanvas : public wxPanel {
   // History bookkeeping for elements and sections destroyed outside the history.
   void ForgetShapeHistory(DragShape* shape);
   void DropHistoryOfSection(QuorvelSection* section);
+  // The elements and sections are about to be freed, or taken into another
+  // canvas's history: drops every pointer this canvas holds to them (history,
+  // selection, focus, hover, the dragged element, the selected section, the
+  // section menu, the clipboard's section) and releases what its own history
+  // owns in the sections. Reached through ForgetInEveryCanvas.
+  void ForgetLeaving(const std::vector<DragShape*>& shapes, const std::vector<QuorvelSection*>& sections);
 
   MyScrolledWindow* designPage = nullptr;
   Quorvel* report = nullptr;  // not owned

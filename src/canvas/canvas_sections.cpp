@@ -7,6 +7,7 @@
 #include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/report_canvases.h"
 #include "canvas/rulers.h"
 #include "canvas/section_order.h"
 #include "model/drag_shape.h"
@@ -113,9 +114,8 @@ bool MyCanvas::MergeSectionBelow(QuorvelSection* section) {
   next->shapes.clear();
   section->height += next->height + kSectionSeparator;
 
-  DropHistoryOfSection(next);
+  ForgetInEveryCanvas(report, {}, {next});
   Erase(report->sections, next);
-  if (selectedSection == next) selectedSection = nullptr;
   delete next;
   report->InvalidateLayout();
 
@@ -133,16 +133,15 @@ bool MyCanvas::DeleteSection(QuorvelSection* section) {
   if (it == report->sections.end()) return false;
   if (report->sections.size() < 2 || CountMatchingSections(section) < 2) return false;
 
-  auto belongs = [section](const DragShape* shape) { return shape && shape->section == section; };
-  if (belongs(hoverShape)) hoverShape = nullptr;
-  if (belongs(activeShape)) activeShape = nullptr;
-  selection.erase(std::remove_if(selection.begin(), selection.end(), belongs), selection.end());
-  if (belongs(focusedShape)) focusedShape = selection.empty() ? nullptr : selection.back();
-
   QuorvelSection* neighbour = (it + 1 != report->sections.end()) ? *(it + 1) : *(it - 1);
 
-  for (DragShape* shape : section->shapes) ForgetShapeHistory(shape);
-  DropHistoryOfSection(section);
+  // Every page of the report lets go of the section and its elements: hover,
+  // selection and focus, their history, and entries that place elements in it.
+  std::vector<DragShape*> freed;
+  for (DragShape* shape : section->shapes) {
+    if (shape) freed.push_back(shape);
+  }
+  ForgetInEveryCanvas(report, freed, {section});
 
   std::vector<DragShape*> shapes;
   shapes.swap(section->shapes);
