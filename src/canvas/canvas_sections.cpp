@@ -9,6 +9,7 @@
 #include "canvas/design_page.h"
 #include "canvas/report_canvases.h"
 #include "canvas/rulers.h"
+#include "canvas/section_layout.h"
 #include "canvas/section_order.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -29,19 +30,12 @@ void Erase(std::vector<T>& list, const T& value) {
 
 int MyCanvas::LayoutSections() {
   if (!report) return 0;
-  int sum = 0;
-  int index = 0;
+  const int extent = ScrollablePageExtent(LayOutSectionBands(report));
   // The separators follow the bands at once, so a press finds them before any paint.
   sectionSeparators.clear();
-  for (QuorvelSection* section : report->sections) {
-    if (!section) continue;
-    section->top = sum;
-    section->canvasOffset = kSectionSeparator * index;
-    sum += section->height;
-    sectionSeparators.push_back(sum + section->canvasOffset);
-    ++index;
+  for (const QuorvelSection* section : report->sections) {
+    if (section) sectionSeparators.push_back(PageCoordinate(BandBottom(*section)));
   }
-  const int extent = sum + kSectionSeparator * index;
   if (pageSize.y < extent) {
     pageSize.y = extent;
     UpdateVirtualSize();
