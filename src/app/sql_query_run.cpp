@@ -146,9 +146,11 @@ void ReportSqlEditorPage::RunQuery() {
     ClearResultsGrid();
     ShowMessage(_("Configure ") + dialect + _(" database connection to run this SQL."));
     connectionLabel->SetLabel(_("Database connection required."));
-    connectionString = ModifyConnection(dialect);
+    wxString passwordNote;
+    connectionString = ModifyConnection(dialect, &passwordNote);
+    if (!passwordNote.empty()) note += passwordNote + "\n\n";
     if (!IsUsableFor(connectionString, dialect)) {
-      ShowMessage(_("Selected connection is not a valid ") + dialect + _(" connection."));
+      ShowMessage(note + _("Selected connection is not a valid ") + dialect + _(" connection."));
       connectionLabel->SetLabel(_("No valid database connection."));
       return;
     }
