@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include <wx/config.h>
 #include <wx/dcmemory.h>
@@ -97,6 +98,33 @@ wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassw
       wxLogWarning(_("The password could not be remembered: %s"), error);
   }
   return BuildConnectionString(copy);
+}
+
+KeptConnection KeepChosenConnection(const DbConnectionInfo& chosen, bool remember,
+                                    const DbConnectionInfo* shownFromStore) {
+  KeptConnection kept;
+  DbConnectionInfo copy = chosen;
+  copy.password.clear();
+  kept.text = BuildConnectionString(copy);
+  wxString error;
+  if (remember && !chosen.password.empty()) {
+    if (!RememberPassword(chosen, &error))
+      kept.passwordNote = wxString::Format(_("The password could not be remembered: %s"), error);
+    return kept;
+  }
+  // Unticked, or ticked with the password cleared: nothing stays remembered
+  // to be used on the next connect.
+  std::vector<DbConnectionInfo> forgotten{chosen};
+  if (shownFromStore && GetServerType(*shownFromStore) == GetServerType(chosen) &&
+      RememberedPasswordAccount(*shownFromStore) != RememberedPasswordAccount(chosen))
+    forgotten.push_back(*shownFromStore);
+  for (const DbConnectionInfo& info : forgotten) {
+    if (!ForgetRememberedPassword(info, &error)) {
+      kept.passwordNote = wxString::Format(_("The remembered password could not be removed: %s"), error);
+      break;
+    }
+  }
+  return kept;
 }
 
 void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text) {

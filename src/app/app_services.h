@@ -43,6 +43,22 @@ void SaveLastWorkingConnectionString(const wxString& text);
 // with rememberPassword the password goes to the credential store instead.
 wxString FormatConnectionString(const DbConnectionInfo& info, bool rememberPassword);
 
+// What a connection chosen in the Connect dialog leaves behind: the text for
+// the report and the settings, never with the password, and a sentence for
+// the user when the credential store could not do what the tick asked
+// (empty when it did).
+struct KeptConnection {
+  wxString text;
+  wxString passwordNote;
+};
+// remember is the dialog's "Remember password" tick. Ticked with a password,
+// the password is remembered; otherwise the one remembered for the chosen
+// connection is forgotten, and so is the one the dialog was filled with
+// (shownFromStore, when its password came from the store) when the user
+// stayed on that server type.
+KeptConnection KeepChosenConnection(const DbConnectionInfo& chosen, bool remember,
+                                    const DbConnectionInfo* shownFromStore);
+
 // Sets the connection on the report and on each of its direct subreports
 // (nested ones keep their own); a null report is ignored.
 void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text);

@@ -30,12 +30,14 @@ void QuorvelsFrame::OnDatabaseConnection(wxCommandEvent&) {
 
   DbConnectionInfo prefill;
   const bool prefilled = IsValidConnectionString(text) && ParseConnectionString(text, &prefill);
-  if (prefilled) FillRememberedPassword(&prefill);
+  bool remembered = false;
+  if (prefilled) FillRememberedPassword(&prefill, nullptr, &remembered);
   DbConnectionInfo chosen;
-  bool remember = false;
+  bool remember = remembered;
   if (!ChooseConnection(this, prefilled ? &prefill : nullptr, dialect, &chosen, &remember)) return;
 
-  const wxString formatted = FormatConnectionString(chosen, remember);
+  const KeptConnection kept = KeepChosenConnection(chosen, remember, remembered ? &prefill : nullptr);
+  const wxString& formatted = kept.text;
   if (report->SetConnectionStringForServerType(dialect, formatted) != 0) {
     ShowMessage(_("Cannot apply database connection."), _("Message"), wxOK | wxCENTRE);
     return;
@@ -44,7 +46,12 @@ void QuorvelsFrame::OnDatabaseConnection(wxCommandEvent&) {
   SaveLastWorkingConnectionString(formatted);
   SaveCurrentReport(false);
   ShowReportProperties();
-  ShowMessage(_("Report database connection saved."), _("Database connection"), wxOK | wxICON_INFORMATION);
+  if (kept.passwordNote.empty()) {
+    ShowMessage(_("Report database connection saved."), _("Database connection"), wxOK | wxICON_INFORMATION);
+  } else {
+    ShowMessage(_("Report database connection saved.") + "\n\n" + kept.passwordNote, _("Database connection"),
+                wxOK | wxICON_WARNING);
+  }
 }
 
 void QuorvelsFrame::OnSqlEditor(wxCommandEvent&) {

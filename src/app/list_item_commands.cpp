@@ -7,6 +7,7 @@
 #include "app/quorvels_frame.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
+#include "canvas/report_canvases.h"
 #include "model/drag_shape.h"
 #include "model/list_items.h"
 #include "model/quorvel.h"
@@ -25,13 +26,19 @@ bool IsCategoryItem(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   return parent.IsOk() && parent == tree.GetRootItem();
 }
 
-// The canvas forgets the sections before they go: its undo and redo entries
-// name their elements, and a later Undo would put freed elements back.
-void DisposeOfSections(MyCanvas& canvas, std::vector<std::unique_ptr<QuorvelSection>>& sections) {
+// Every page showing the report forgets the sections before they go, not
+// only the current one: a subreport may be open in several tabs, and their
+// undo and redo entries, selections and clipboards name these elements.
+void DisposeOfSections(const Quorvel& report, std::vector<std::unique_ptr<QuorvelSection>>& sections) {
+  std::vector<DragShape*> shapes;
+  std::vector<QuorvelSection*> freed;
   for (const auto& section : sections) {
-    for (DragShape* shape : section->shapes) canvas.ForgetShapeHistory(shape);
-    canvas.DropHistoryOfSection(section.get());
+    freed.push_back(section.get());
+    for (DragShape* shape : section->shapes) {
+      if (shape) shapes.push_back(shape);
+    }
   }
+  ForgetInEveryCanvas(&report, shapes, freed);
   sections.clear();
 }
 
@@ -95,7 +102,7 @@ void QuorvelsFrame::OnDeleteListItem(wxCommandEvent&) {
     std::vector<std::unique_ptr<QuorvelSection>> removed;
     if (!RemoveReportGroup(*report, position, &removed)) return;
     canvas->selectedSection = report->sections.empty() ? nullptr : report->sections.front();
-    DisposeOfSections(*canvas, removed);
+    DisposeOfSections(*report, removed);
     canvas->SortSections();
     canvas->RefreshRulers(false);
     FillTree(report);

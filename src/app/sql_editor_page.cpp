@@ -66,7 +66,7 @@ bool ChooseConnectionWithDialog(wxWindow* parent, const DbConnectionInfo* prefil
                                 DbConnectionInfo* chosen, bool* remember) {
   ConnectDialog dialog(parent);
   if (prefill) {
-    dialog.SetConnectionInfo(*prefill);
+    dialog.SetConnectionInfo(*prefill, remember && *remember);
   } else {
     dialog.SetServerHistory({}, {}, {}, {}, serverType);
   }
@@ -321,17 +321,25 @@ bool ReportSqlEditorPage::SaveSqlToReport(bool showMessage) {
   return true;
 }
 
-wxString ReportSqlEditorPage::ModifyConnection(const wxString& dialect) {
+wxString ReportSqlEditorPage::ModifyConnection(const wxString& dialect, wxString* passwordNote) {
+  if (passwordNote) passwordNote->clear();
   if (!report) return wxString();
   wxString start = report->GetConnectionStringForServerType(dialect);
   if (!IsUsableFor(start, dialect)) start = LoadLastWorkingConnectionString(dialect);
   DbConnectionInfo prefill;
   const bool prefilled = IsValidConnectionString(start) && ParseConnectionString(start, &prefill);
-  if (prefilled) FillRememberedPassword(&prefill);
+  bool remembered = false;
+  if (prefilled) FillRememberedPassword(&prefill, nullptr, &remembered);
   DbConnectionInfo chosen;
-  bool remember = false;
+  bool remember = remembered;
   if (!ChooseConnection(this, prefilled ? &prefill : nullptr, dialect, &chosen, &remember)) return wxString();
-  const wxString text = FormatConnectionString(chosen, remember);
+  const KeptConnection kept = KeepChosenConnection(chosen, remember, remembered ? &prefill : nullptr);
+  if (passwordNote) {
+    *passwordNote = kept.passwordNote;
+  } else if (!kept.passwordNote.empty()) {
+    ShowMessage(kept.passwordNote);
+  }
+  const wxString& text = kept.text;
   if (report->SetConnectionStringForServerType(dialect, text) != 0) {
     ShowBox(_("Cannot apply database connection."), _("Database connection"), wxOK | wxICON_ERROR);
     return wxString();

@@ -21,8 +21,10 @@ class wxStyledTextEvent;
 class wxTextCtrl;
 
 // Asks the user for a connection (the Connect dialog). Pre-filled from
-// prefill when it is given, else with the server type alone. True on OK
-// with the description that connected and the "Remember password" tick.
+// prefill when it is given, else with the server type alone. *remember says
+// on the way in whether prefill's password came from the credential store
+// (the box starts ticked). True on OK with the description that connected
+// and the "Remember password" tick in *remember.
 using ConnectionChooser = std::function<bool(wxWindow* parent, const DbConnectionInfo* prefill,
                                              const wxString& serverType, DbConnectionInfo* chosen, bool* remember)>;
 // The Connect dialog; tests put their own chooser in its place.
@@ -53,7 +55,10 @@ class ReportSqlEditorPage : public wxPanel, public LinkedReportPage {
   bool SaveSqlToReport(bool showMessage);
   wxString GetConnectionText() const;
   bool ApplyConnectionString(bool showMessage);
-  wxString ModifyConnection(const wxString& dialect);
+  // The connection string applied, or empty. A sentence about the
+  // remembered password goes to *passwordNote when given, else to the
+  // Messages page.
+  wxString ModifyConnection(const wxString& dialect, wxString* passwordNote = nullptr);
   void UpdateConnectionLabel();
   // Shows the report's connection for the selected dialect again, also over
   // text in the box: a connection chosen elsewhere must not be undone by the

@@ -18,6 +18,7 @@
 
 #include "app/app_services.h"
 #include "app/sql_editor_page.h"
+#include "base/utf8_text.h"
 #include "db/db_interfaces.h"
 #include "db/driver_registry.h"
 #include "model/quorvel.h"
@@ -32,8 +33,10 @@ bool IsUsableFor(const wxString& text, const wxString& dialect) {
   return IsValidConnectionString(text) && ServerTypesMatch(GetConnectionServerType(text), dialect);
 }
 
-// Cell bytes as text, without the strict check that empties text with bad
-// bytes: a cell shows empty only when its bytes lie outside the arena.
+// Cell bytes as text. Bytes that are not UTF-8 show as a replacement
+// character each, as elsewhere in the program (the toolkit's own conversion
+// would empty the whole cell); a cell shows empty only when its bytes lie
+// outside the arena.
 wxString CellTextForGrid(const ResultSet& set, uint32_t row, uint32_t column) {
   const ResultCellRef& cell = set.CellAt(row, column);
   if (cell.length <= 0) return wxString();
@@ -43,10 +46,10 @@ wxString CellTextForGrid(const ResultSet& set, uint32_t row, uint32_t column) {
   // freeze the window for minutes, so only its start is shown.
   const char* bytes = set.arena.data() + cell.offset;
   size_t length = static_cast<size_t>(cell.length);
-  if (length <= kMaxGridCellBytes) return wxString::FromUTF8(bytes, length);
+  if (length <= kMaxGridCellBytes) return DbFromUtf8(bytes, length);
   length = kMaxGridCellBytes;
   while (length > 0 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80) --length;
-  return wxString::FromUTF8(bytes, length) + wxString::FromUTF8("\u2026");
+  return DbFromUtf8(bytes, length) + wxUniChar(0x2026);
 }
 
 }  // namespace
@@ -143,9 +146,11 @@ void ReportSqlEditorPage::RunQuery() {
     ClearResultsGrid();
     ShowMessage(_("Configure ") + dialect + _(" database connection to run this SQL."));
     connectionLabel->SetLabel(_("Database connection required."));
-    connectionString = ModifyConnection(dialect);
+    wxString passwordNote;
+    connectionString = ModifyConnection(dialect, &passwordNote);
+    if (!passwordNote.empty()) note += passwordNote + "\n\n";
     if (!IsUsableFor(connectionString, dialect)) {
-      ShowMessage(_("Selected connection is not a valid ") + dialect + _(" connection."));
+      ShowMessage(note + _("Selected connection is not a valid ") + dialect + _(" connection."));
       connectionLabel->SetLabel(_("No valid database connection."));
       return;
     }

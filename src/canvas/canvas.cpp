@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcgraph.h>
@@ -9,8 +10,10 @@
 #include "canvas/canvas_geometry.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/report_canvases.h"
 #include "canvas/report_drop_target.h"
 #include "canvas/rulers.h"
+#include "canvas/section_layout.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -46,6 +49,12 @@ const wxColour kHiddenHatch(150, 150, 150);
 const wxColour kSeparatorShades[] = {wxColour(0, 0, 0), wxColour(230, 230, 230), wxColour(210, 210, 210),
                                      wxColour(0, 0, 0)};
 
+// How far above and below its rectangle an element's design drawing reaches
+// (the selection frame, its handles and the hover edges), in units.
+constexpr std::int64_t kElementFrameReach = 8;
+// A multiple of the toolkit's dash periods, in window pixels.
+constexpr int kDashAnchor = 60;
+
 void ScrollUnits(const MyScrolledWindow* page, int* ux, int* uy) {
   *ux = 1;
   *uy = 1;
@@ -64,7 +73,7 @@ wxPoint PageScrollOffset(const MyScrolledWindow* page) {
 
 }  // namespace
 
-MyCanvas::MyCanvas() = default;
+MyCanvas::MyCanvas() { RegisterCanvas(this); }
 
 MyCanvas::MyCanvas(MyScrolledWindow* page, MyTopLabels* top, MyRightLabels* left, const wxPoint& pos,
                    const wxSize& size, Quorvel* shown)
@@ -82,9 +91,11 @@ MyCanvas::MyCanvas(MyScrolledWindow* page, MyTopLabels* top, MyRightLabels* left
   UpdateVirtualSize();
   SetBackgroundColour(kCanvasBackground);
   SetDropTarget(new ReportDropTarget(this));
+  RegisterCanvas(this);
 }
 
 MyCanvas::~MyCanvas() {
+  UnregisterCanvas(this);
   delete clipboardShape;
   delete formatShape;
   for (CanvasUndoEntry& entry : undoStack) entry.ReleaseShapes();
@@ -122,8 +133,13 @@ void MyCanvas::UpdateVirtualSize() {
   const wxPoint content = ContentOrigin();
   const int ex = content.x;
   const int ey = content.y;
-  const int vw = std::max(ex + RoundHalfAway(pageSize.x * zoom), 1) + 2;
-  const int vh = std::max(ey + RoundHalfAway(pageSize.y * zoom), 1) + 2;
+  // The page is never larger than the toolkit can scroll (an int of pixels).
+  auto span = [this](int origin, int units) {
+    const std::int64_t pixels = std::max<std::int64_t>(origin + std::llround(units * zoom), 1) + 2;
+    return static_cast<int>(std::min<std::int64_t>(pixels, std::numeric_limits<int>::max()));
+  };
+  const int vw = span(ex, pageSize.x);
+  const int vh = span(ey, pageSize.y);
 
   // The page scrolls this canvas, so the canvas's client area is the view.
   const wxSize view = GetClientSize();
@@ -216,16 +232,37 @@ void MyCanvas::SnapToGuides(DragShape* shape) {
   if (shape->x < 0) shape->x = 0;
   if (shape->x > pageSize.x - shape->width) shape->x = std::max(pageSize.x - shape->width, 0);
 
-  const int bandTop = shape->section->top + shape->section->canvasOffset;
-  if (GuideSnapShift(horizontalGuides, bandTop + shape->y - lift, bandTop + shape->y + shape->height, zoom, &shift))
+  const std::int64_t top = BandTop(*shape->section) + shape->y;
+  if (GuideSnapShift(horizontalGuides, PageCoordinate(top - lift), PageCoordinate(top + shape->height), zoom, &shift))
     shape->y += shift;
   if (shape->y < 0) shape->y = 0;
 }
 
+MyCanvas::PageRows MyCanvas::VisibleRows(const wxDC& dc) const {
+  // A margin of a few window pixels and units, so that the outlines of the
+  // bands cut here and the frames of elements just outside fall beyond it.
+  const double z = zoom > 0 ? zoom : 1.0;
+  const std::int64_t margin = static_cast<std::int64_t>(std::ceil(8 / z)) + 8;
+  const int offset = ScrollOffset().y;
+  PageRows rows;
+  rows.top = static_cast<std::int64_t>(std::floor(offset / z)) - margin;
+  rows.bottom = static_cast<std::int64_t>(std::ceil((double(offset) + dc.GetSize().y) / z)) + margin;
+  return rows;
+}
+
 void MyCanvas::DrawSectionShapes(wxDC& dc, wxDC& gc, QuorvelSection* section) {
   if (!section) return;
+  // Only what the window shows: a band may hold elements far down a page of
+  // any height. The selection frame and the hover edges reach a few units out.
+  const PageRows rows = VisibleRows(dc);
+  const std::int64_t bandTop = BandTop(*section);
+  auto shown = [&rows, bandTop](const DragShape* shape) {
+    const std::int64_t top = bandTop + shape->y - kElementFrameReach;
+    const std::int64_t bottom = bandTop + shape->y + std::max(shape->height, 0) + kElementFrameReach;
+    return bottom >= rows.top && top <= rows.bottom;
+  };
   for (const DragShape* shape : section->shapes) {
-    if (!shape) continue;
+    if (!shape || !shown(shape)) continue;
     const bool selected = std::find(selection.begin(), selection.end(), shape) != selection.end();
     shape->DrawDesign(dc, gc, selected, shape == hoverShape);
   }
@@ -240,63 +277,72 @@ void MyCanvas::PaintBody(wxDC& dc, wxDC& gc) {
   }
   sectionSeparators.clear();
 
-  int y = 0;
+  // The elements are placed from these fields, and the active element is
+  // drawn after every band: lay out all bands before drawing any.
+  const std::int64_t extent = report ? LayOutSectionBands(report) : 0;
+  // Only the rows the window shows are drawn, so a paint costs the same
+  // whatever the page's height; a band is cut to them.
+  const PageRows rows = VisibleRows(dc);
   if (report) {
-    // The elements are placed from these fields, and the active element is
-    // drawn after every band: lay out all bands before drawing any.
-    int before = 0;
-    for (size_t k = 0; k < report->sections.size(); ++k) {
-      QuorvelSection* section = report->sections[k];
+    for (QuorvelSection* section : report->sections) {
       if (!section) continue;
-      section->top = before;
-      section->canvasOffset = kSectionSeparator * static_cast<int>(k);
-      before += section->height;
-    }
-    for (size_t k = 0; k < report->sections.size(); ++k) {
-      QuorvelSection* section = report->sections[k];
-      if (!section) continue;
+      const std::int64_t top = BandTop(*section);
+      const std::int64_t bottom = BandBottom(*section);
+      sectionSeparators.push_back(PageCoordinate(bottom));
+      if (bottom + kSectionSeparator < rows.top || top > rows.bottom) continue;
 
       const wxBrush remembered = dc.GetBrush();
+      const int drawnTop = PageCoordinate(std::max(top, rows.top));
+      const int drawnHeight = PageCoordinate(std::min(bottom, rows.bottom) - drawnTop);
       dc.SetBrush(wxBrush(section->backgroundColor, wxBRUSHSTYLE_SOLID));
       dc.SetPen(wxPen(*wxWHITE, 1, wxPENSTYLE_SOLID));
-      dc.DrawRectangle(0, y, pageSize.x, section->height);
+      dc.DrawRectangle(0, drawnTop, pageSize.x, drawnHeight);
       if (!section->visible) {
         dc.SetBrush(wxBrush(kHiddenHatch, wxBRUSHSTYLE_BDIAGONAL_HATCH));
-        dc.DrawRectangle(0, y, pageSize.x, section->height);
+        dc.DrawRectangle(0, drawnTop, pageSize.x, drawnHeight);
       }
-      const int bottom = y + section->height;
-      sectionSeparators.push_back(bottom);
       for (int line = 0; line < kSectionSeparator; ++line) {
+        const std::int64_t lineY = bottom + line;
+        if (lineY < rows.top || lineY > rows.bottom) continue;
         dc.SetPen(wxPen(kSeparatorShades[line], 1, wxPENSTYLE_SOLID));
-        dc.DrawLine(0, bottom + line, pageSize.x, bottom + line);
+        dc.DrawLine(0, PageCoordinate(lineY), pageSize.x, PageCoordinate(lineY));
       }
-      y = bottom + kSectionSeparator;
       DrawSectionShapes(dc, gc, section);
       dc.SetBrush(remembered);
     }
   }
 
-  // Guides and extension lines in window pixels, sharp at any zoom.
+  // Guides and extension lines in window pixels, sharp at any zoom, from
+  // just above to just below the window.
   dc.SetUserScale(1, 1);
   const int W = RoundHalfAway(pageSize.x * zoom);
   const int H = RoundHalfAway(pageSize.y * zoom);
-  const int L = y > 0 ? std::min(RoundHalfAway(y * zoom), H) : H;
+  const int L = extent > 0 ? static_cast<int>(std::min<double>(std::llround(double(extent) * zoom), H)) : H;
+  // Dashed lines start on a whole number of dash periods, so their dashes
+  // stay put on the page while it scrolls.
+  const int shownTop = std::max((offset.y - 2) / kDashAnchor * kDashAnchor, 0);
+  const int shownBottom = std::min(static_cast<int>(std::min<std::int64_t>(std::int64_t{offset.y} + dc.GetSize().y + 2,
+                                                                           std::numeric_limits<int>::max())),
+                                   L);
+  auto vertical = [&dc, shownTop, shownBottom](int x) {
+    if (shownTop <= shownBottom) dc.DrawLine(x, shownTop, x, shownBottom);
+  };
+  auto horizontal = [&dc, shownTop, shownBottom, W](int y) {
+    if (y >= shownTop && y <= shownBottom) dc.DrawLine(0, y, W, y);
+  };
 
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.SetPen(wxPen(kGuideColour, 1, wxPENSTYLE_SHORT_DASH));
-  for (int g : verticalGuides) {
-    const int gx = RoundHalfAway(g * zoom);
-    dc.DrawLine(gx, 0, gx, L);
-  }
+  for (int g : verticalGuides) vertical(RoundHalfAway(g * zoom));
   for (int g : horizontalGuides) {
     const int gy = RoundHalfAway(g * zoom);
-    if (gy >= 0 && gy <= L) dc.DrawLine(0, gy, W, gy);
+    if (gy >= 0 && gy <= L) horizontal(gy);
   }
 
   wxRect highlight;
   if (GetHighlightRect(highlight)) {
-    int x1 = RoundHalfAway(highlight.x * zoom), x2 = RoundHalfAway((highlight.x + highlight.width) * zoom);
-    int y1 = RoundHalfAway(highlight.y * zoom), y2 = RoundHalfAway((highlight.y + highlight.height) * zoom);
+    int x1 = RoundHalfAway(highlight.x * zoom), x2 = RoundHalfAway((highlight.x + double(highlight.width)) * zoom);
+    int y1 = RoundHalfAway(highlight.y * zoom), y2 = RoundHalfAway((highlight.y + double(highlight.height)) * zoom);
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::clamp(x1, 0, std::max(W, 0));
@@ -304,10 +350,10 @@ void MyCanvas::PaintBody(wxDC& dc, wxDC& gc) {
     y1 = std::clamp(y1, 0, std::max(H, 0));
     y2 = std::clamp(y2, 0, std::max(H, 0));
     dc.SetPen(wxPen(kExtensionColour, 1, wxPENSTYLE_SOLID));
-    dc.DrawLine(x1, 0, x1, L);
-    dc.DrawLine(x2, 0, x2, L);
-    if (y1 <= L) dc.DrawLine(0, y1, W, y1);
-    if (y2 <= L) dc.DrawLine(0, y2, W, y2);
+    vertical(x1);
+    vertical(x2);
+    if (y1 <= L) horizontal(y1);
+    if (y2 <= L) horizontal(y2);
   }
   dc.SetUserScale(zoom, zoom);
 

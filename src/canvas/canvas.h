@@ -80,8 +80,16 @@ class MyCanvas : public wxPanel {
 
   // Paints the whole design (bands, elements, guides, extension lines,
   // rubber band) into dc, whose origin and scale this sets; gc is the same
-  // surface wrapped for antialiased drawing.
+  // surface wrapped for antialiased drawing. Only the rows of the page that
+  // dc shows at the scroll position are drawn.
   void PaintBody(wxDC& dc, wxDC& gc);
+  // The page rows, in units, that dc shows at the scroll position and zoom,
+  // with a margin of a few units either way.
+  struct PageRows {
+    std::int64_t top = 0;
+    std::int64_t bottom = 0;
+  };
+  PageRows VisibleRows(const wxDC& dc) const;
   void DrawSectionShapes(wxDC& dc, wxDC& gc, QuorvelSection* section);
   void OnPaint(wxPaintEvent& event);
 
@@ -94,7 +102,8 @@ class MyCanvas : public wxPanel {
   bool DeleteSection(QuorvelSection* section);
   void SelectAllSectionObjects(QuorvelSection* section);
   // Gives every section its top and separator offset; returns the extent
-  // (heights plus separators) and raises the page height to it.
+  // (heights plus separators, held within what the page can scroll) and
+  // raises the page height to it.
   int LayoutSections();
 
   // Inserts what a drop names at the window point (element_insertion.cpp);
@@ -180,6 +189,12 @@ class MyCanvas : public wxPanel {
   // History bookkeeping for elements and sections destroyed outside the history.
   void ForgetShapeHistory(DragShape* shape);
   void DropHistoryOfSection(QuorvelSection* section);
+  // The elements and sections are about to be freed, or taken into another
+  // canvas's history: drops every pointer this canvas holds to them (history,
+  // selection, focus, hover, the dragged element, the selected section, the
+  // section menu, the clipboard's section) and releases what its own history
+  // owns in the sections. Reached through ForgetInEveryCanvas.
+  void ForgetLeaving(const std::vector<DragShape*>& shapes, const std::vector<QuorvelSection*>& sections);
 
   MyScrolledWindow* designPage = nullptr;
   Quorvel* report = nullptr;  // not owned

@@ -9,6 +9,7 @@
 #include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/report_canvases.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -39,9 +40,7 @@ bool MyCanvas::DeleteSelected() {
     report->DetachSubreport(sub);
   selection.clear();
   focusedShape = nullptr;
-  if (hoverShape == shape) hoverShape = nullptr;
-  if (activeShape == shape) activeShape = nullptr;
-  ForgetShapeHistory(shape);
+  ForgetInEveryCanvas(report, {shape}, {});
   delete shape;
   MarkReportModified();
   Refresh(true);

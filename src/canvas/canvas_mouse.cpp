@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <wx/event.h>
@@ -13,6 +15,7 @@
 #include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/section_layout.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -66,7 +69,6 @@ void RepaintNow(MyCanvas& canvas, bool erase) {
   canvas.Update();
 }
 
-int BandTop(const QuorvelSection* section) { return section->top + section->canvasOffset; }
 
 void MoveBy(DragShape* shape, int dx, int dy) {
   shape->x += dx;
@@ -254,7 +256,9 @@ void DragStep(MyCanvas& c, const wxPoint& p, const wxMouseEvent& event) {
       Release(c);
       return;
     }
-    const int height = std::max(kMinSectionHeight, p.y - c.dragStartPosition.y + c.dragStartSize.y);
+    const int height = static_cast<int>(std::clamp<std::int64_t>(
+        std::int64_t{p.y} - c.dragStartPosition.y + c.dragStartSize.y, kMinSectionHeight,
+        std::numeric_limits<std::int32_t>::max()));
     if (height != section->height) {
       section->height = height;
       if (c.report) c.report->InvalidateLayout();
@@ -392,7 +396,7 @@ void ReleaseButton(MyCanvas& c, const wxPoint& p, const wxMouseEvent& event) {
         target->shapes.insert(target->shapes.begin(), active);
       }
       active->x += p.x - c.dragAnchor.x;
-      active->y = BandTop(from) + active->y - BandTop(target) + (p.y - c.dragAnchor.y);
+      active->y = PageCoordinate(BandTop(*from) + active->y - BandTop(*target) + (p.y - c.dragAnchor.y));
       active->section = target;
       if (!event.AltDown()) c.SnapToGuides(active);
     }

@@ -7,7 +7,9 @@
 #include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/report_canvases.h"
 #include "canvas/rulers.h"
+#include "canvas/section_layout.h"
 #include "canvas/section_order.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -28,19 +30,12 @@ void Erase(std::vector<T>& list, const T& value) {
 
 int MyCanvas::LayoutSections() {
   if (!report) return 0;
-  int sum = 0;
-  int index = 0;
+  const int extent = ScrollablePageExtent(LayOutSectionBands(report));
   // The separators follow the bands at once, so a press finds them before any paint.
   sectionSeparators.clear();
-  for (QuorvelSection* section : report->sections) {
-    if (!section) continue;
-    section->top = sum;
-    section->canvasOffset = kSectionSeparator * index;
-    sum += section->height;
-    sectionSeparators.push_back(sum + section->canvasOffset);
-    ++index;
+  for (const QuorvelSection* section : report->sections) {
+    if (section) sectionSeparators.push_back(PageCoordinate(BandBottom(*section)));
   }
-  const int extent = sum + kSectionSeparator * index;
   if (pageSize.y < extent) {
     pageSize.y = extent;
     UpdateVirtualSize();
@@ -113,9 +108,8 @@ bool MyCanvas::MergeSectionBelow(QuorvelSection* section) {
   next->shapes.clear();
   section->height += next->height + kSectionSeparator;
 
-  DropHistoryOfSection(next);
+  ForgetInEveryCanvas(report, {}, {next});
   Erase(report->sections, next);
-  if (selectedSection == next) selectedSection = nullptr;
   delete next;
   report->InvalidateLayout();
 
@@ -133,16 +127,15 @@ bool MyCanvas::DeleteSection(QuorvelSection* section) {
   if (it == report->sections.end()) return false;
   if (report->sections.size() < 2 || CountMatchingSections(section) < 2) return false;
 
-  auto belongs = [section](const DragShape* shape) { return shape && shape->section == section; };
-  if (belongs(hoverShape)) hoverShape = nullptr;
-  if (belongs(activeShape)) activeShape = nullptr;
-  selection.erase(std::remove_if(selection.begin(), selection.end(), belongs), selection.end());
-  if (belongs(focusedShape)) focusedShape = selection.empty() ? nullptr : selection.back();
-
   QuorvelSection* neighbour = (it + 1 != report->sections.end()) ? *(it + 1) : *(it - 1);
 
-  for (DragShape* shape : section->shapes) ForgetShapeHistory(shape);
-  DropHistoryOfSection(section);
+  // Every page of the report lets go of the section and its elements: hover,
+  // selection and focus, their history, and entries that place elements in it.
+  std::vector<DragShape*> freed;
+  for (DragShape* shape : section->shapes) {
+    if (shape) freed.push_back(shape);
+  }
+  ForgetInEveryCanvas(report, freed, {section});
 
   std::vector<DragShape*> shapes;
   shapes.swap(section->shapes);

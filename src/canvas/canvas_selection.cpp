@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
+#include "canvas/section_layout.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -13,7 +14,6 @@ constexpr int kHandleSize = 4;
 constexpr int kHandleGrow = 4;
 constexpr int kLineHandleSize = 5;
 
-int BandTop(const QuorvelSection* section) { return section->top + section->canvasOffset; }
 
 bool Overlaps(const wxRect& a, const wxRect& b) {
   const int left = std::max(a.x, b.x);
@@ -36,8 +36,8 @@ bool CornerInside(const wxRect& later, const wxRect& current) {
 
 wxRect ShapePageRect(const DragShape* shape) {
   if (!shape) return wxRect();
-  const int top = shape->section ? BandTop(shape->section) : 0;
-  return wxRect(shape->x, top + shape->y, shape->width, shape->height);
+  const std::int64_t top = shape->section ? BandTop(*shape->section) : 0;
+  return wxRect(shape->x, PageCoordinate(top + shape->y), shape->width, shape->height);
 }
 
 wxRect ShapeCanvasRect(const DragShape* shape) {
@@ -279,8 +279,9 @@ void MyCanvas::FinishRubberBand() {
 
 QuorvelSection* MyCanvas::SectionAtPoint(const wxPoint& point) const {
   if (!report) return nullptr;
+  if (point.x < 0 || point.x >= pageSize.x) return nullptr;
   for (QuorvelSection* section : report->sections) {
-    if (section && wxRect(0, BandTop(section), pageSize.x, section->height).Contains(point)) return section;
+    if (section && point.y >= BandTop(*section) && point.y < BandBottom(*section)) return section;
   }
   return nullptr;
 }

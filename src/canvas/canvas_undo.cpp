@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
+#include "canvas/report_canvases.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -63,6 +64,13 @@ void MyCanvas::DetachShapes(CanvasUndoEntry& entry) {
     if (activeShape == shape) activeShape = nullptr;
   }
   entry.ownsShapes = true;
+  // This history owns them now and may free them: no other page of the
+  // report may go on naming them.
+  std::vector<DragShape*> taken;
+  for (const ShapePlacement& placement : entry.placements) {
+    if (placement.shape) taken.push_back(placement.shape);
+  }
+  ForgetInEveryCanvas(report, taken, {}, this);
 }
 
 void MyCanvas::ReattachShapes(CanvasUndoEntry& entry) {
@@ -192,4 +200,28 @@ void MyCanvas::ForgetShapeHistory(DragShape* shape) {
                                         [shape](const ShapeGeometry& g) { return g.shape == shape; });
   if (pendingNames) pendingGeometry.clear();
   EraseShape(knownShapes, shape);
+}
+
+void MyCanvas::ForgetLeaving(const std::vector<DragShape*>& shapes, const std::vector<QuorvelSection*>& sections) {
+  auto named = [](const auto& list, const auto* item) {
+    return item && std::find(list.begin(), list.end(), item) != list.end();
+  };
+  auto leaving = [&](const DragShape* shape) {
+    return shape && (named(shapes, shape) || named(sections, shape->section));
+  };
+  selection.erase(std::remove_if(selection.begin(), selection.end(), leaving), selection.end());
+  if (leaving(focusedShape)) focusedShape = selection.empty() ? nullptr : selection.back();
+  if (leaving(hoverShape)) hoverShape = nullptr;
+  if (leaving(activeShape)) {
+    activeShape = nullptr;
+    dragMode = CanvasDragMode::None;
+    multiMove = false;
+  }
+  for (DragShape* shape : shapes) ForgetShapeHistory(shape);
+  for (QuorvelSection* section : sections) {
+    DropHistoryOfSection(section);
+    if (selectedSection == section) selectedSection = nullptr;
+  }
+  Refresh(true);
+  RefreshRulers(false);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcgraph.h>
@@ -12,6 +13,7 @@
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
 #include "canvas/section_captions.h"
+#include "canvas/section_layout.h"
 #include "canvas/section_menu_icons.h"
 #include "canvas/section_order.h"
 #include "model/quorvel.h"
@@ -42,6 +44,32 @@ const wxColour kHighlightFill(174, 213, 243, 80);
 const wxColour kHighlightEdge(105, 176, 231, 220);
 const wxColour kGuideMarker(40, 40, 40);
 const wxColour kRulerLine(180, 180, 180);
+
+// Room around the window in which marks are still drawn, in pixels: a
+// centimetre number stands beside its tick.
+constexpr int kMarkReach = 48;
+
+// The first and last millimetre (0 ... n) whose ticks fall within the
+// pixels from `from` to `to` along a ruler, at `origin` + 4 units per
+// millimetre at zoom z: a ruler draws only what the window shows, whatever
+// the page's length.
+struct TickRange {
+  int first = 0;
+  int last = -1;
+};
+TickRange VisibleTicks(int n, double z, int origin, std::int64_t from, std::int64_t to) {
+  TickRange range;
+  if (n < 0 || !(z > 0)) return range;
+  const double pixelsPerTick = 4 * z;
+  const double first = std::floor((double(from) - origin) / pixelsPerTick) - 1;
+  const double last = std::ceil((double(to) - origin) / pixelsPerTick) + 1;
+  range.first = static_cast<int>(std::clamp(first, 0.0, double(n)));
+  range.last = static_cast<int>(std::clamp(last, -1.0, double(n)));
+  if (last < 0 || first > n) range.last = range.first - 1;
+  return range;
+}
+
+bool WithinRows(double y, std::int64_t from, std::int64_t to) { return y >= double(from) && y <= double(to); }
 
 int TickLength(int i, int longTick, int mediumTick, int shortTick) {
   if (i % 10 == 0) return longTick;
@@ -93,7 +121,7 @@ void MyTopLabels::Paint(wxDC& dc, const wxSize& size) {
   wxRect highlight;
   if (canvas && canvas->GetHighlightRect(highlight)) {
     int x1 = ox + RoundHalfAway(highlight.x * z);
-    int x2 = ox + RoundHalfAway((highlight.x + highlight.width) * z);
+    int x2 = ox + RoundHalfAway((highlight.x + double(highlight.width)) * z);
     if (x1 > x2) std::swap(x1, x2);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(kHighlightFill));
@@ -111,8 +139,10 @@ void MyTopLabels::Paint(wxDC& dc, const wxSize& size) {
   dc.SetTextForeground(*wxBLACK);
   const int width = canvas ? canvas->pageSize.x : length;
   const int n = width > 0 ? width / 4 : 0;
-  for (int i = 0; i <= n; ++i) {
-    const int x = ox + RoundHalfAway(4 * i * z);
+  const TickRange ticks = VisibleTicks(n, z, ox, std::int64_t{scrollX} - kMarkReach,
+                                       std::int64_t{scrollX} + w + kMarkReach);
+  for (int i = ticks.first; i <= ticks.last; ++i) {
+    const int x = ox + RoundHalfAway(4.0 * i * z);
     const int tick = TickLength(i, 14, 10, 6);
     dc.DrawLine(x, h - 2, x, h - 2 - tick);
     if (i % 10 == 0 && i >= 10) dc.DrawText(wxString::Format("%d", i / 10), x + 2, 2);
@@ -213,9 +243,7 @@ QuorvelSection* MyRightLabels::SectionAtPoint(const wxPoint& pagePoint) const {
   const MyCanvas* canvas = Canvas();
   if (!canvas || !canvas->report) return nullptr;
   for (QuorvelSection* section : canvas->report->sections) {
-    if (!section) continue;
-    const int top = section->top + section->canvasOffset;
-    if (pagePoint.y >= top && pagePoint.y < top + section->height) return section;
+    if (section && pagePoint.y >= BandTop(*section) && pagePoint.y < BandBottom(*section)) return section;
   }
   return nullptr;
 }
@@ -254,7 +282,7 @@ void MyRightLabels::Paint(wxDC& dc, const wxSize& size) {
   wxRect highlight;
   if (canvas->GetHighlightRect(highlight)) {
     int y1 = oy + RoundHalfAway(highlight.y * z);
-    int y2 = oy + RoundHalfAway((highlight.y + highlight.height) * z);
+    int y2 = oy + RoundHalfAway((highlight.y + double(highlight.height)) * z);
     if (y1 > y2) std::swap(y1, y2);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(kHighlightFill));
@@ -264,20 +292,22 @@ void MyRightLabels::Paint(wxDC& dc, const wxSize& size) {
     dc.DrawLine(stripLeft, y2, stripRight, y2);
   }
 
+  // The rows of the ruler the window shows, in its scrolled coordinates.
+  const std::int64_t shownTop = std::int64_t{scrollY} - kMarkReach;
+  const std::int64_t shownBottom = std::int64_t{scrollY} + h + kMarkReach;
   if (canvas->report) {
     dc.SetPen(wxPen(kRulerLine, 1, wxPENSTYLE_SOLID));
-    int sum = 0;
-    int k = 0;
+    LayOutSectionBands(canvas->report);
     for (QuorvelSection* section : canvas->report->sections) {
       if (!section) continue;
-      section->top = sum;
-      section->canvasOffset = kSectionSeparator * k;
-      const int bottom = section->top + section->height;
-      dc.DrawText(SectionShortCaption(section, canvas->report), 4, oy + RoundHalfAway((bottom + 4 * k - 12) * z));
-      const int lineY = oy + RoundHalfAway((bottom + 4 * k + 4) * z);
-      dc.DrawLine(4, lineY, std::max(stripLeft - 4, 16), lineY);
-      sum += section->height;
-      ++k;
+      // Band bottom plus the separators above it, as BandBottom gives it.
+      const double bottom = double(BandBottom(*section));
+      const double captionY = oy + std::round((bottom - 12) * z);
+      const double lineY = oy + std::round((bottom + 4) * z);
+      if (WithinRows(captionY, shownTop, shownBottom))
+        dc.DrawText(SectionShortCaption(section, canvas->report), 4, static_cast<int>(captionY));
+      if (WithinRows(lineY, shownTop, shownBottom))
+        dc.DrawLine(4, static_cast<int>(lineY), std::max(stripLeft - 4, 16), static_cast<int>(lineY));
     }
   }
 
@@ -287,8 +317,9 @@ void MyRightLabels::Paint(wxDC& dc, const wxSize& size) {
   const int longTick = std::clamp(span, 8, 12);
   const int mediumTick = std::max(longTick - 4, 6);
   const int shortTick = std::max(longTick - 7, 4);
-  for (int i = 0; i <= n; ++i) {
-    const int y = oy + RoundHalfAway(4 * i * z);
+  const TickRange ticks = VisibleTicks(n, z, oy, shownTop, shownBottom);
+  for (int i = ticks.first; i <= ticks.last; ++i) {
+    const int y = oy + RoundHalfAway(4.0 * i * z);
     const int tick = TickLength(i, longTick, mediumTick, shortTick);
     dc.DrawLine(stripRight - tick, y, stripRight, y);
     if (i % 10 == 0 && i >= 10) dc.DrawText(wxString::Format("%d", i / 10), stripLeft + 2, y - 8);
@@ -298,6 +329,7 @@ void MyRightLabels::Paint(wxDC& dc, const wxSize& size) {
   dc.SetBrush(wxBrush(kGuideMarker));
   for (int g : canvas->horizontalGuides) {
     const int gy = oy + RoundHalfAway(g * z);
+    if (!WithinRows(gy, shownTop, shownBottom)) continue;
     const wxPoint marker[] = {{w - 1, gy}, {w - 9, gy - 6}, {w - 9, gy + 6}};
     dc.DrawPolygon(3, marker);
   }

@@ -15,16 +15,24 @@ bool RememberPassword(const DbConnectionInfo& info, wxString* error) {
   return platform::GetCredentialStore().Store(RememberedPasswordAccount(info), info.password, error);
 }
 
-bool FillRememberedPassword(DbConnectionInfo* info, wxString* error) {
+bool FillRememberedPassword(DbConnectionInfo* info, wxString* error, bool* fromStore) {
   if (error) error->clear();
+  if (fromStore) *fromStore = false;
   // Without a user there is no login a password could belong to (SQLite files).
   if (!info || !info->password.empty() || info->user.empty()) return true;
   wxString secret, failure;
   if (platform::GetCredentialStore().Lookup(RememberedPasswordAccount(*info), &secret, &failure)) {
     info->password = secret;
+    if (fromStore) *fromStore = true;
     return true;
   }
   if (failure.empty()) return true;
   if (error) *error = failure;
   return false;
+}
+
+bool ForgetRememberedPassword(const DbConnectionInfo& info, wxString* error) {
+  if (error) error->clear();
+  if (info.user.empty()) return true;
+  return platform::GetCredentialStore().Remove(RememberedPasswordAccount(info), error);
 }

@@ -16,4 +16,10 @@ bool RememberPassword(const DbConnectionInfo& info, wxString* error);
 // When info has no password, takes the remembered one, if any. A password
 // given in the text itself always wins. False only when the store could not
 // be asked (the message says why); the description is then unchanged.
-bool FillRememberedPassword(DbConnectionInfo* info, wxString* error = nullptr);
+// *fromStore (when given) tells whether the password came from the store.
+bool FillRememberedPassword(DbConnectionInfo* info, wxString* error = nullptr, bool* fromStore = nullptr);
+
+// Removes the password remembered for info's account, if any. False with a
+// message when the store could not be asked; a connection without a user
+// has no account (true).
+bool ForgetRememberedPassword(const DbConnectionInfo& info, wxString* error);

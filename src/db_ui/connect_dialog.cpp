@@ -195,9 +195,10 @@ void ConnectDialog::FitWidth() {
   Layout();
 }
 
-void ConnectDialog::SetConnectionInfo(const DbConnectionInfo& info) {
+void ConnectDialog::SetConnectionInfo(const DbConnectionInfo& info, bool rememberPassword) {
   const wxString type = TypeOfInfo(info);
   infoByType[type] = info;
+  rememberPasswordByType[type] = rememberPassword;
   SelectServerType(type);
 }
 

@@ -46,7 +46,9 @@ class ConnectDialog : public wxDialog {
   explicit ConnectDialog(wxWindow* parent);
   ~ConnectDialog() override;
 
-  void SetConnectionInfo(const DbConnectionInfo& info);
+  // rememberPassword: the password came from the credential store, so
+  // "Remember password" starts ticked and unticking it forgets it.
+  void SetConnectionInfo(const DbConnectionInfo& info, bool rememberPassword = false);
   void SetServerHistory(const std::map<wxString, DbConnectionInfo>& entriesByType,
                         const std::map<wxString, bool>& rememberByType,
                         const std::map<wxString, std::vector<wxString>>& serverHistoryByType,

@@ -72,17 +72,25 @@ wxString SubreportCaption(wxDC& dc, const wxString& name, int width) {
   return "Subreport:\n" + name;
 }
 
-std::int32_t SectionCanvasTop(const DragShape& shape) {
-  return shape.section ? shape.section->top + shape.section->canvasOffset : 0;
+// Far down a very tall page the band's top plus the element's place in it
+// is held within reach instead of wrapping round.
+constexpr std::int64_t kPageYLimit = std::int64_t{1} << 30;
+
+std::int32_t PageY(std::int64_t y) { return static_cast<std::int32_t>(std::clamp(y, -kPageYLimit, kPageYLimit)); }
+
+std::int64_t SectionCanvasTop(const DragShape& shape) {
+  return shape.section ? std::int64_t{shape.section->top} + shape.section->canvasOffset : 0;
 }
 
 }  // namespace
 
-wxRect DragShape::GetCanvasRect() const { return wxRect(x, SectionCanvasTop(*this) + y, width, height); }
+wxRect DragShape::GetCanvasRect() const { return wxRect(x, PageY(SectionCanvasTop(*this) + y), width, height); }
 
 wxPoint DragShape::GetPosition() const { return wxPoint(x, y); }
 
-wxPoint DragShape::GetPagePosition() const { return wxPoint(x, (section ? section->top : 0) + y); }
+wxPoint DragShape::GetPagePosition() const {
+  return wxPoint(x, PageY((section ? std::int64_t{section->top} : 0) + y));
+}
 
 void DrawSelectionFrame(wxDC& dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
   dc.SetPen(*wxTRANSPARENT_PEN);

@@ -61,6 +61,7 @@ class CommandsTest : public ::testing::Test {
                                 DbConnectionInfo* chosen, bool* remember) {
       prefill_ = prefill ? std::optional<DbConnectionInfo>(*prefill) : std::nullopt;
       chooserType_ = type;
+      rememberShown_ = *remember;
       if (!chosen_) return false;
       *chosen = *chosen_;
       *remember = remember_;
@@ -111,6 +112,7 @@ class CommandsTest : public ::testing::Test {
   std::optional<DbConnectionInfo> chosen_;
   wxString chooserType_;
   bool remember_ = false;
+  bool rememberShown_ = false;  // the tick the dialog was shown with
 };
 
 TEST_F(CommandsTest, TheSqlEditorOpensOneTabPerReportAndSavesTheFile) {
@@ -166,6 +168,78 @@ TEST_F(CommandsTest, WithTheSqlPageInFrontTheConnectionIsChosenForItsDialect) {
   EXPECT_EQ(Settings().find("pg-secret"), std::string::npos);
   ASSERT_EQ(store->secrets.size(), 1u);
   EXPECT_EQ(store->secrets.begin()->second, "pg-secret");
+}
+
+// A password the keyring remembers fills the dialog with "Remember password"
+// ticked; left unticked, or with the password cleared, the keyring forgets it,
+// and a keyring that cannot be reached is named in the outcome.
+TEST_F(CommandsTest, ARememberedPasswordShowsTickedAndGoesWhenUnticked) {
+  testsupport::ScopedMemoryCredentialStore store;
+  const wxString saved = "Driver=PostgreSQL (libpq);ServerType=PostgreSQL;Server=saved.example;Port=5432;"
+                         "Database=sales;User ID=app;";
+  DbConnectionInfo info;
+  ASSERT_TRUE(ParseConnectionString(saved, &info));
+  const wxString account = RememberedPasswordAccount(info);
+  const wxString locked = "The remembered password could not be removed: The keyring is locked.";
+  struct Case {
+    const char* name;
+    bool fromSqlPage;  // the SQL page's "Modify connection" instead of the command
+    bool keyringOpen;
+    bool tick;
+    const char* password;
+    bool kept;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"unticked", false, true, false, "pg-secret", false, ""},
+      {"password cleared", false, true, true, "", false, ""},
+      {"still ticked", false, true, true, "pg-secret", true, ""},
+      {"unticked on the SQL page", true, true, false, "pg-secret", false, ""},
+      {"locked keyring", false, false, false, "pg-secret", true, "locked"},
+      {"locked keyring on the SQL page", true, false, false, "pg-secret", true, "locked"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->available = true;
+    store->secrets = {{account, "pg-secret"}};
+    const std::string file = "remembered" + std::to_string(n++) + ".json";
+    Quorvel* report = OpenSavedReport(file, saved);
+    ASSERT_NE(report, nullptr);
+    store->available = c.keyringOpen;
+    chosen_ = info;
+    chosen_->password = c.password;
+    remember_ = c.tick;
+    boxes_.clear();
+    ReportSqlEditorPage* page = nullptr;
+    if (c.fromSqlPage) {
+      SendCommand(qvid::SqlEditor);
+      page = dynamic_cast<ReportSqlEditorPage*>(CurrentPage());
+      ASSERT_NE(page, nullptr);
+      ASSERT_EQ(page->GetSelectedDialect(), "PostgreSQL");
+      wxCommandEvent click(wxEVT_BUTTON, page->GetModifyConnectionButton()->GetId());
+      click.SetEventObject(page->GetModifyConnectionButton());
+      page->GetModifyConnectionButton()->ProcessWindowEvent(click);
+    } else {
+      SendCommand(qvid::DatabaseConnection);
+    }
+
+    ASSERT_TRUE(prefill_.has_value());
+    EXPECT_EQ(prefill_->password, c.keyringOpen ? "pg-secret" : "");
+    EXPECT_EQ(rememberShown_, c.keyringOpen);  // ticked exactly when the keyring gave the password
+    EXPECT_EQ(store->secrets.count(account), c.kept ? 1u : 0u);
+    const wxString note = std::string(c.note) == "locked" ? locked : wxString();
+    if (c.fromSqlPage) {
+      EXPECT_EQ(page->GetMessagesText()->GetValue(), note);
+    } else {
+      ASSERT_FALSE(boxes_.empty());
+      EXPECT_EQ(boxes_.back(), "Report database connection saved." + (note.empty() ? wxString() : "\n\n" + note) +
+                                   " | Database connection");
+    }
+    const wxString stored = report->GetConnectionStringForServerType("PostgreSQL");
+    EXPECT_TRUE(stored.Contains("saved.example")) << stored;
+    EXPECT_FALSE(stored.Contains("pg-secret")) << stored;
+  }
 }
 
 // A connection chosen by the command while the SQL page is open is the one
@@ -256,6 +330,26 @@ TEST_F(RememberTest, AnUntickedPasswordIsKeptNowhere) {
   EXPECT_EQ(ReadBytes(dir_.File("forget.json")).find(password), std::string::npos);
   EXPECT_EQ(Settings().find(password), std::string::npos);
   wxString secret;
+  EXPECT_FALSE(platform::GetCredentialStore().Lookup(RememberedPasswordAccount(*server_), &secret, &error));
+  EXPECT_TRUE(error.empty()) << error;
+}
+
+TEST_F(RememberTest, UntickingARememberedPasswordTakesItOutOfTheKeyring) {
+  Quorvel* report = OpenSavedReport("untick.json", "");
+  ASSERT_NE(report, nullptr);
+  chosen_ = *server_;
+  remember_ = true;
+  SendCommand(qvid::DatabaseConnection);
+  wxString secret, error;
+  ASSERT_TRUE(platform::GetCredentialStore().Lookup(RememberedPasswordAccount(*server_), &secret, &error)) << error;
+
+  // The next time the dialog shows the remembered password, ticked; the user unticks it.
+  remember_ = false;
+  SendCommand(qvid::DatabaseConnection);
+  ASSERT_TRUE(prefill_.has_value());
+  EXPECT_EQ(prefill_->password, server_->password);
+  EXPECT_TRUE(rememberShown_);
+  EXPECT_EQ(boxes_.back(), "Report database connection saved. | Database connection");
   EXPECT_FALSE(platform::GetCredentialStore().Lookup(RememberedPasswordAccount(*server_), &secret, &error));
   EXPECT_TRUE(error.empty()) << error;
 }

@@ -525,6 +525,79 @@ TEST_F(GroupDeletionTest, ThenUndoAndRedoReachOnlyElementsThatAreLeft) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// A subreport open in two tabs: deleting a group in one frees its bands and
+// elements, and the other tab's Edit > Undo and Redo never reach them.
+TEST_F(ListItemCommandsTest, ASubreportInTwoTabsForgetsWhatTheOtherTabFreesWithAGroup) {
+  Quorvel* report = NewReport();
+  AddSection(*report, "Details", SectionKind::Details);
+  auto* sub = new Quorvel("Lines");
+  sub->isSubreport = true;
+  report->subReports.push_back(sub);
+  AddGroup(*sub, "g1", "Customer");
+  QuorvelSection* header = AddSection(*sub, "GH1", SectionKind::GroupHeader, "g1");
+  QuorvelSection* details = AddSection(*sub, "Details", SectionKind::Details);
+  QuorvelSection* footer = AddSection(*sub, "GF1", SectionKind::GroupFooter, "g1");
+  DragShape* kept = AddShape(details, ShapeKind::Label, "kept", 10);
+  DragShape* moved = AddShape(header, ShapeKind::Label, "moved", 10);
+  AddShape(footer, ShapeKind::Label, "deleted", 10);
+  Open(report);
+  MyScrolledWindow* first = frame_->OpenReportTab(sub, "Subreport: Lines");
+  MyScrolledWindow* second = frame_->OpenReportTab(sub, "Subreport: Lines");
+  ASSERT_NE(first, second);
+  MyCanvas* other = first->canvas;
+
+  // The first tab's history names the group's elements in every way it can:
+  // a move, a deletion whose entry owns the element, an undone insertion
+  // held by the redo list; and it moved an element that stays.
+  other->SelectOnly(kept);
+  other->BeginGeometryChange();
+  kept->x += 40;
+  other->EndGeometryChange();
+  other->SelectOnly(moved);
+  other->BeginGeometryChange();
+  moved->x += 25;
+  other->EndGeometryChange();
+  other->SelectOnly(footer->shapes.back());
+  ASSERT_TRUE(other->DeleteSelected());
+  other->SnapshotShapeList();
+  AddShape(header, ShapeKind::Label, "inserted", 100);
+  other->RecordAddedShapes();
+  ASSERT_TRUE(other->Undo());
+  other->SelectOnly(moved);
+  other->hoverShape = moved;
+  other->selectedSection = header;
+
+  // The group goes from the second tab, the current one.
+  ASSERT_EQ(frame_->GetCurrentDesignPage(), second);
+  DeleteOf("Groups", "Customer");
+  ASSERT_EQ(SectionNames(*sub), (std::vector<std::string>{"Details"}));
+
+  EXPECT_EQ(other->undoStack.size(), 1u);
+  EXPECT_TRUE(other->redoStack.empty());
+  EXPECT_TRUE(other->selection.empty());
+  EXPECT_EQ(other->focusedShape, nullptr);
+  EXPECT_EQ(other->hoverShape, nullptr);
+  EXPECT_NE(other->selectedSection, header);
+
+  // Edit > Undo and Redo in the first tab, as the user gives them.
+  wxAuiNotebook* notebook = frame_->GetNotebook();
+  notebook->SetSelection(static_cast<size_t>(notebook->GetPageIndex(first)));
+  wxTheApp->Yield(true);
+  ASSERT_EQ(frame_->GetCurrentDesignPage(), first);
+  auto edit = [this](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(event);
+    wxTheApp->Yield(true);
+  };
+  for (int i = 0; i < 3; ++i) edit(qvid::MenuUndo);
+  EXPECT_EQ(kept->x, 10);
+  for (int i = 0; i < 3; ++i) edit(qvid::MenuRedo);
+  EXPECT_EQ(kept->x, 50);
+  EXPECT_EQ(details->shapes, (std::vector<DragShape*>{kept}));
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(GroupDeletionTest, DeletingTheLastBandsLeavesNoSelectedSection) {
   Quorvel* report = new Quorvel("Groups only");
   AddGroup(*report, "only", "Only");

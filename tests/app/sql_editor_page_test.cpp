@@ -213,6 +213,21 @@ TEST_F(SqlPageTest, GridLabelsUnnamedColumnsAndShowsNull) {
   EXPECT_EQ(grid->GetNumberCols(), 0);
 }
 
+// Bytes that are not UTF-8 show as one replacement character each, as the
+// rest of the program shows undecodable text, not as an empty cell.
+TEST_F(SqlPageTest, ACellOfInvalidUtf8ShowsReplacementCharacters) {
+  OpenPage();
+  Run("select cast(x'41FF42' as text), cast(x'C0AF' as text), cast(x'E282AC' as text), cast(x'61E282' as text)");
+  ASSERT_TRUE(Messages().StartsWith("Rows: 1.")) << Messages();
+  wxGrid* grid = page_->GetResultsGrid();
+  ASSERT_EQ(grid->GetNumberCols(), 4);
+  const wxString replacement(wxUniChar(0xFFFD));
+  EXPECT_EQ(grid->GetCellValue(0, 0), "A" + replacement + "B");
+  EXPECT_EQ(grid->GetCellValue(0, 1), replacement + replacement);  // an overlong form, byte by byte
+  EXPECT_EQ(grid->GetCellValue(0, 2), wxString(wxUniChar(0x20AC)));
+  EXPECT_EQ(grid->GetCellValue(0, 3), "a" + replacement + replacement);  // a sequence cut short
+}
+
 // A cell of megabytes froze the window while the columns were sized to it.
 TEST_F(SqlPageTest, AHugeCellShowsOnlyItsStart) {
   std::string huge = "a";

@@ -257,6 +257,30 @@ TEST_F(ConnectDialogTest, ShowsAReportEntry) {
   EXPECT_EQ(std::vector<wxString>(items.begin(), items.end()), (std::vector<wxString>{"<default>", "dbA"}));
 }
 
+// A password the caller found in the keyring shows with its box ticked, so
+// unticking it is how the user has the keyring forget it.
+TEST_F(ConnectDialogTest, ARememberedPasswordShowsWithItsBoxTicked) {
+  DbConnectionInfo entry = connectui::MakeDefaultConnectionInfo("PostgreSQL");
+  entry.user = "app";
+  entry.password = "pg-secret";
+  D().SetConnectionInfo(entry, true);
+  EXPECT_EQ(D().passwordText->GetValue(), "pg-secret");
+  EXPECT_TRUE(D().rememberPasswordCheck->GetValue());
+  EXPECT_TRUE(D().IsRememberPasswordChecked());
+  // It stays with its type across a switch and back.
+  ChooseType(D(), "MySQL");
+  EXPECT_FALSE(D().rememberPasswordCheck->GetValue());
+  ChooseType(D(), "PostgreSQL");
+  EXPECT_TRUE(D().rememberPasswordCheck->GetValue());
+  EXPECT_EQ(D().passwordText->GetValue(), "pg-secret");
+  Tick(D().rememberPasswordCheck, false);
+  EXPECT_FALSE(D().IsRememberPasswordChecked());
+
+  // A password the report file itself held was not remembered: unticked.
+  D().SetConnectionInfo(entry);
+  EXPECT_FALSE(D().rememberPasswordCheck->GetValue());
+}
+
 TEST_F(ConnectDialogTest, ServerTextBecomesServerAndPort) {
   const struct {
     const char* type;
