@@ -107,14 +107,19 @@ std::int32_t GrownTextHeight(wxDC* dc, const DragShape& element, const wxString&
   return static_cast<std::int32_t>(std::min<std::int64_t>(lines * std::max<wxCoord>(lineHeight, 1), kInt32Max));
 }
 
+// Height of the value as drawn when it grows: whatever drawing takes for an
+// image, at the height drawing gives it; anything else keeps the element's.
 std::int32_t GrownImageHeight(const DragShape& element, const wxString& text) {
-  if (!text.StartsWith("data:image/")) return element.height;
-  wxImage image;
-  if (!LoadImageFromValue(text, image) || !image.IsOk()) return element.height;
-  std::int32_t naturalHeight = 0;
-  ImageNaturalSizeUnits(image, nullptr, &naturalHeight);
-  const wxRect box(0, 0, element.width, element.height);
-  return ImageHeightForWidth(image, box, true, element.maxLines, naturalHeight);
+  ValueImage fit;
+  if (!FitValueImage(text, wxRect(0, 0, element.width, element.height), true, element.maxLines, fit))
+    return element.height;
+  return fit.height;
+}
+
+// An element bound to no column draws its own value.
+bool ShowsOwnValue(const Quorvel& report, const DragShape& element) {
+  const auto bound = report.shapeColumns.find(&element);
+  return bound == report.shapeColumns.end() || bound->second < 0;
 }
 
 }  // namespace
@@ -150,6 +155,8 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
         cell = BoundCell(*this, *element, row);
       if (element->kind == ShapeKind::Image && cell && !cell->Utf8().empty()) {
         grown = GrownImageHeight(*element, cell->Text());
+      } else if (element->kind == ShapeKind::Image && !element->value.empty() && ShowsOwnValue(*this, *element)) {
+        grown = GrownImageHeight(*element, element->value);
       } else if ((label && !element->value.empty()) ||
                  (element->kind == ShapeKind::DataField && cell && !cell->Utf8().empty())) {
         const std::string_view key = label ? std::string_view() : cell->Utf8();

@@ -15,6 +15,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "images/report_image.h"
@@ -160,6 +162,76 @@ TEST_F(SectionHeight, ImageGrowsToItsWidthWithinItsLimits) {
   picture->canGrow = false;
   EXPECT_EQ(Measure(), 40);
 }
+
+// Every shape a value can take is measured as it is drawn: a band is as tall
+// as the image drawn in it, whatever the letter case of its prefix.
+struct ImageValueCase {
+  const char* what;
+  const char* value;  // %b stands for the picture's base64, %p for its file
+  bool bound;         // the cell's value, or the element's own
+  std::int32_t expected;
+};
+
+const ImageValueCase kImageValueCases[] = {
+    {"lower case prefix", "data:image/png;base64,%b", true, 80},
+    {"upper case prefix", "DATA:IMAGE/PNG;BASE64,%b", true, 80},
+    {"mixed case prefix", "Data:Image/Png;Base64,%b", true, 80},
+    {"prefix after blanks", "  data:image/png;base64,%b", true, 80},
+    {"bare base64", "%b", true, 80},
+    {"file path", "%p", true, 80},
+    {"not an image", "no picture here", true, 20},
+    {"prefix without a comma", "data:image/png;base64", true, 20},
+    {"own value", "data:image/png;base64,%b", false, 80},
+    {"own value in upper case", "DATA:IMAGE/PNG;BASE64,%b", false, 80},
+    {"own file path", "%p", false, 80},
+};
+
+class ImageValueShapes : public SectionHeight, public ::testing::WithParamInterface<ImageValueCase> {};
+
+TEST_P(ImageValueShapes, MeasureAsTheyAreDrawn) {
+  const ImageValueCase& c = GetParam();
+  const wxString url = PictureUrl();
+  const wxString path = wxFileName::CreateTempFileName("qimagevalue") + ".png";
+  wxImage picture;
+  ASSERT_TRUE(DecodeImageFromBase64(url.AfterFirst(','), picture));
+  ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+  wxString value = wxString::FromUTF8(c.value);
+  value.Replace("%b", url.AfterFirst(','));
+  value.Replace("%p", path);
+
+  // 100 x 200 pixels in a box 40 wide: 80 high when drawn as an image.
+  section_->height = 1;
+  DragShape* image = nullptr;
+  if (c.bound) {
+    report_.rows[0][1].clear();
+    report_.rows[0][1].push_back(value);
+    image = Bound(ShapeKind::Image, 1, 40, 20);
+  } else {
+    image = Add(ShapeKind::Image, value, 0, 0, 40, 20, true);
+  }
+  image->backgroundColor = wxColour(0, 0, 0, 0);
+  const std::int32_t measured = Measure();
+  EXPECT_EQ(measured, c.expected) << report_.layoutError;
+
+  // Drawn as band rendering draws it: the lowest row with ink is the last
+  // of the measured height.
+  Canvas canvas(60, 200);
+  image->Draw(canvas.dc(), measured, c.bound ? report_.rows[0][1].Text() : image->value, 0, 0);
+  const wxImage& drawn = canvas.Image();
+  int lowestInk = -1;
+  for (int y = 0; y < drawn.GetHeight(); ++y)
+    for (int x = 0; x < drawn.GetWidth(); ++x)
+      if (!IsWhite(drawn, x, y)) lowestInk = y;
+  EXPECT_EQ(lowestInk + 1, measured);
+  wxRemoveFile(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageValueShapes, ::testing::ValuesIn(kImageValueCases),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
 
 TEST_F(SectionHeight, FixedElementBesideAGrowingImageKeepsTheTallerBottom) {
   Bound(ShapeKind::Image, 1, 40, 20);               // grows to 80
