@@ -375,9 +375,13 @@ std::int32_t Quorvel::ParseSectionJson(const JsonValue& value, std::int32_t top)
       const JsonValue* e = &item;
       const std::int32_t shapeKind = ShapeKindFromName(GetJsonString2(e, "type", "k", wxString()));
       if (shapeKind == 0) continue;
-      auto shape = std::make_unique<DragShape>(shapeKind, GetJsonString2(e, "name", "n", wxString()),
-                                               GetJsonString2(e, "value", "v", wxString()), section.get());
+      auto shape = std::make_unique<DragShape>(shapeKind, GetJsonString2(e, "name", "n", wxString()), wxString(),
+                                               section.get());
       DragShape& s = *shape;
+      {
+        wxString value = GetJsonString2(e, "value", "v", wxString());
+        s.value.swap(value);  // not copied: a label's text can be very long
+      }
       s.name = GetJsonString2(e, "name", "n", wxString());
       s.x = GetJsonInt(e, "x", 0);
       s.y = GetJsonInt(e, "y", 0);

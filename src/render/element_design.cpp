@@ -128,9 +128,13 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       if (barcode != BarcodeType::None && DrawBarcode(dc, r, barcode, value, font, textColor)) break;
       // The designer shows a typed "\n" as a line break; the value keeps what
       // the user typed.
-      wxString shown = value;
-      shown.Replace("\\n", "\n");
-      drawClipped(shown, alignment);
+      wxString replaced;
+      const bool typedBreak = value.find("\\n") != wxString::npos;
+      if (typedBreak) {
+        replaced = value;
+        replaced.Replace("\\n", "\n");
+      }
+      drawClipped(typedBreak ? replaced : value, alignment);
       break;
     }
     case ShapeKind::DataField:

@@ -25,6 +25,8 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "render/element_drawing.h"
+#include "render/long_text.h"
+#include "render/text_label.h"
 #include "support/drawing_canvas.h"
 
 namespace {
@@ -281,6 +283,46 @@ TEST_F(SectionHeight, WrappedTextIsItsLineCountTimesTheLineHeight) {
   // maxLines 2 keeps two lines.
   note->maxLines = 2;
   EXPECT_EQ(Measure(), 2 * lineHeight + 4);
+}
+
+// A growing text too long to give the text engine whole is measured line by
+// line, never more than kWholeTextLength characters at once, and is as tall
+// as the lines WrapText gives.
+TEST_F(SectionHeight, LongGrowingTextIsMeasuredLineByLine) {
+  struct Case {
+    const char* what;
+    wxString text;
+    std::int32_t maxLines;
+  };
+  wxString words;
+  wxString lines;
+  while (words.length() < 200000) words += "alpha beta gamma delta epsilon ";
+  while (lines.length() < 200000) lines += "short line\n";
+  const Case cases[] = {
+      {"words in forty lines", words, 40},
+      {"one word", wxString('m', 200000), 5},
+      {"short lines, all of them", lines, 1000000},
+  };
+  const wxFont font(wxFontInfo(10).FaceName("DejaVu Sans"));
+  dc_.SetFont(font);
+  wxCoord w = 0, lineHeight = 0;
+  dc_.GetTextExtent("one", &w, &lineHeight);
+  section_->height = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DragShape* label = Add(ShapeKind::Label, c.text, 0, 0, 120, 5, true);
+    label->font = font;
+    label->maxLines = c.maxLines;
+    ResetTextEngineUse();
+    const std::int32_t measured = Measure();
+    EXPECT_LE(TextEngineUseSinceReset().longest, kWholeTextLength);
+    const wxString wrapped = WrapText(c.text, label->width, label->maxLines, dc_);
+    const std::int64_t count = 1 + static_cast<std::int64_t>(wrapped.Freq('\n'));
+    EXPECT_GE(count, 2);
+    EXPECT_EQ(measured, count * lineHeight + 4);
+    section_->shapes.pop_back();
+    delete label;
+  }
 }
 
 TEST_F(SectionHeight, LabelWithALineBreakInAWordCountsBothLines) {
