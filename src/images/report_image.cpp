@@ -127,11 +127,13 @@ bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, w
                         ImageBudget* budget) {
   image = wxImage();
   ImageBytesInfo info;
-  switch (InspectImageBytes(data, size, info, error)) {
+  wxString refusal;
+  switch (InspectImageBytes(data, size, info, &refusal)) {
     case ImageBytesVerdict::kAccepted:
       break;
     case ImageBytesVerdict::kTooLarge:
-      return false;
+      if (budget != nullptr) budget->NoteTooLarge(refusal);
+      return SetError(error, refusal);
     case ImageBytesVerdict::kUnreadable:
       return SetError(error, kUnreadableImageMessage);
   }

@@ -37,7 +37,7 @@ std::string DecodeBase64Text(const wxString& text);
 // given) admits their size; the format comes from the bytes, and a type other
 // than wxBITMAP_TYPE_ANY must agree with it. False for other formats, oversized
 // or undecodable images; error then holds kUnreadableImageMessage, the size
-// message or the budget message.
+// message (noted in the budget too) or the budget message.
 bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, wxImage& image,
                         wxString* error = nullptr, ImageBudget* budget = nullptr);
 
