@@ -25,6 +25,10 @@ bool ImageBudget::Admits(std::int64_t width, std::int64_t height, wxString* erro
   return false;
 }
 
+void ImageBudget::NoteTooLarge(const wxString& message) {
+  if (tooLarge_++ == 0) tooLargeMessage_ = message;
+}
+
 wxString ImageBudgetMessage(std::uint64_t limitBytes) {
   return "The report's images would need more than " + MiBText(limitBytes) + " of memory.";
 }

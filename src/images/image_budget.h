@@ -21,15 +21,22 @@ class ImageBudget {
   // counted and error (when given) explains it.
   bool Admits(std::int64_t width, std::int64_t height, wxString* error = nullptr);
   void Charge(std::uint64_t bytes) { used_ += bytes; }
+  // An image refused for its own size (image_bytes_check.h) while the
+  // budget was in use; the first one's message is kept.
+  void NoteTooLarge(const wxString& message);
 
   std::uint64_t Limit() const { return limit_; }
   std::uint64_t Used() const { return used_; }
   unsigned Refused() const { return refused_; }
+  unsigned TooLarge() const { return tooLarge_; }
+  const wxString& TooLargeMessage() const { return tooLargeMessage_; }
 
  private:
   std::uint64_t limit_;
   std::uint64_t used_ = 0;
   unsigned refused_ = 0;
+  unsigned tooLarge_ = 0;
+  wxString tooLargeMessage_;
 };
 
 // "The report's images would need more than 512 MiB of memory."

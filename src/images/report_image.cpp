@@ -127,11 +127,13 @@ bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, w
                         ImageBudget* budget) {
   image = wxImage();
   ImageBytesInfo info;
-  switch (InspectImageBytes(data, size, info, error)) {
+  wxString refusal;
+  switch (InspectImageBytes(data, size, info, &refusal)) {
     case ImageBytesVerdict::kAccepted:
       break;
     case ImageBytesVerdict::kTooLarge:
-      return false;
+      if (budget != nullptr) budget->NoteTooLarge(refusal);
+      return SetError(error, refusal);
     case ImageBytesVerdict::kUnreadable:
       return SetError(error, kUnreadableImageMessage);
   }
@@ -325,18 +327,28 @@ bool DrawImageInRect(wxDC& dc, const wxRect& box, const wxBitmap& bitmap, const 
   return valid;
 }
 
+bool FitValueImage(const wxString& value, const wxRect& box, bool grow, std::int32_t maxMultiple, ValueImage& out) {
+  out = ValueImage();
+  if (box.width <= 0 || box.height <= 0) return false;
+  if (!LoadImageFromValue(value, out.image) || out.image.GetWidth() <= 0 || out.image.GetHeight() <= 0) {
+    out.image = wxImage();
+    return false;
+  }
+  out.natural = ImageNaturalSizeUnits(out.image, &out.naturalWidth, &out.naturalHeight);
+  out.height = ImageHeightForWidth(out.image, box, grow, maxMultiple, out.natural ? out.naturalHeight : 0);
+  return true;
+}
+
 bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& background, const wxColour& border,
                      std::int32_t borderWidth, bool grow, std::int32_t maxMultiple, std::int32_t* heightOut, wxDC& dc,
                      const wxString& value) {
   if (heightOut != nullptr) *heightOut = box.height;
-  if (box.width <= 0 || box.height <= 0) return false;
-  wxImage image;
-  if (!LoadImageFromValue(value, image) || image.GetWidth() <= 0 || image.GetHeight() <= 0) return false;
-
-  std::int32_t naturalWidth = 0;
-  std::int32_t naturalHeight = 0;
-  const bool natural = ImageNaturalSizeUnits(image, &naturalWidth, &naturalHeight);
-  const std::int32_t drawnHeight = ImageHeightForWidth(image, box, grow, maxMultiple, natural ? naturalHeight : 0);
+  ValueImage fit;
+  if (!FitValueImage(value, box, grow, maxMultiple, fit)) return false;
+  wxImage& image = fit.image;
+  const bool natural = fit.natural;
+  const std::int32_t naturalWidth = fit.naturalWidth;
+  const std::int32_t drawnHeight = fit.height;
   const wxRect drawn(box.x, box.y, box.width, drawnHeight);
   if (heightOut != nullptr) *heightOut = drawnHeight;
 

@@ -37,7 +37,7 @@ std::string DecodeBase64Text(const wxString& text);
 // given) admits their size; the format comes from the bytes, and a type other
 // than wxBITMAP_TYPE_ANY must agree with it. False for other formats, oversized
 // or undecodable images; error then holds kUnreadableImageMessage, the size
-// message or the budget message.
+// message (noted in the budget too) or the budget message.
 bool LoadImageFromBytes(const void* data, std::size_t size, wxBitmapType type, wxImage& image,
                         wxString* error = nullptr, ImageBudget* budget = nullptr);
 
@@ -68,6 +68,21 @@ wxRect FitSizeIntoRect(const wxSize& size, const wxRect& box);
 
 bool DrawImageInRect(wxDC& dc, const wxRect& box, const wxBitmap& bitmap, const wxColour& background,
                      const wxColour& border, std::int32_t borderWidth);
+
+// How a value shows as an image in a box: the one reading of a value that
+// drawing and band measuring share, so that a band is as tall as the image
+// drawn in it.
+struct ValueImage {
+  wxImage image;
+  bool natural = false;  // the image's resolution gives its natural size
+  std::int32_t naturalWidth = 0;
+  std::int32_t naturalHeight = 0;
+  std::int32_t height = 0;  // the height it is drawn at, in layout units
+};
+
+// False, with nothing in out, when the box has no size or the value is not
+// an image LoadImageFromValue reads.
+bool FitValueImage(const wxString& value, const wxRect& box, bool grow, std::int32_t maxMultiple, ValueImage& out);
 
 // Alignment bits: 256 centre horizontally, 512 right, 1024 bottom, 2048
 // centre vertically.

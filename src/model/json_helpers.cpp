@@ -119,7 +119,11 @@ const JsonValue* FindJsonArray(const JsonValue* object, const char* key) {
 
 wxString GetJsonString2(const JsonValue* object, const char* longKey, const char* shortKey,
                         const wxString& defaultValue) {
-  return GetJsonString(object, longKey, GetJsonString(object, shortKey, defaultValue));
+  // The short key's text is decoded only when it is the one taken: a text
+  // can be very long.
+  const JsonValue* value = FindJsonMember(object, longKey);
+  if (value && value->IsString()) return FromUtf8(*value);
+  return GetJsonString(object, shortKey, defaultValue);
 }
 
 std::int32_t GetJsonInt2(const JsonValue* object, const char* longKey, const char* shortKey,

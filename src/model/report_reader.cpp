@@ -175,11 +175,13 @@ std::int32_t Quorvel::LoadFromFile(const wxString& filePath, const wxString& fal
 
   path = filePath;
 
-  if (images.Budget().Refused() > 0) {
-    const unsigned refused = images.Budget().Refused();
-    ShowLoadMessage((refused == 1 ? wxString("1 image was not loaded. ")
-                                  : wxString::Format("%u images were not loaded. ", refused)) +
-                    ImageBudgetMessage(images.Budget().Limit()));
+  const ImageBudget& budget = images.Budget();
+  if (const unsigned kept = budget.Refused() + budget.TooLarge(); kept > 0) {
+    wxString text = kept == 1 ? wxString("1 image is kept in the file but not shown.")
+                              : wxString::Format("%u images are kept in the file but not shown.", kept);
+    if (budget.Refused() > 0) text += " " + ImageBudgetMessage(budget.Limit());
+    if (budget.TooLarge() > 0) text += " " + budget.TooLargeMessage();
+    ShowLoadMessage(text);
   }
   if (!fallback.empty() && (!keepValidConnections || !IsValidConnectionString(connectionString))) {
     if (SetConnectionString(fallback)) {
@@ -375,9 +377,13 @@ std::int32_t Quorvel::ParseSectionJson(const JsonValue& value, std::int32_t top)
       const JsonValue* e = &item;
       const std::int32_t shapeKind = ShapeKindFromName(GetJsonString2(e, "type", "k", wxString()));
       if (shapeKind == 0) continue;
-      auto shape = std::make_unique<DragShape>(shapeKind, GetJsonString2(e, "name", "n", wxString()),
-                                               GetJsonString2(e, "value", "v", wxString()), section.get());
+      auto shape = std::make_unique<DragShape>(shapeKind, GetJsonString2(e, "name", "n", wxString()), wxString(),
+                                               section.get());
       DragShape& s = *shape;
+      {
+        wxString value = GetJsonString2(e, "value", "v", wxString());
+        s.value.swap(value);  // not copied: a label's text can be very long
+      }
       s.name = GetJsonString2(e, "name", "n", wxString());
       s.x = GetJsonInt(e, "x", 0);
       s.y = GetJsonInt(e, "y", 0);
@@ -421,12 +427,21 @@ std::int32_t Quorvel::ParseSectionJson(const JsonValue& value, std::int32_t top)
           const wxString base64 = GetJsonString2(data, "base64", "b64", wxString());
           wxBitmap bitmap;
           wxString imageError;
-          if (!base64.empty() && LoadBitmapFromImageData(base64, format, &bitmap, &imageError, ActiveImageBudget())) {
+          const bool decoded =
+              !base64.empty() && LoadBitmapFromImageData(base64, format, &bitmap, &imageError, ActiveImageBudget());
+          // An image refused for the memory it would take (its size or the
+          // report's budget) is still the user's: its bytes stay, to be
+          // written back unchanged, and it shows as an element without one.
+          const bool kept = !decoded && !base64.empty() && imageError != kUnreadableImageMessage;
+          if (decoded || kept) {
             s.bitmap = bitmap;
             s.imageData = base64;
             s.imageFormat = format.empty() ? wxString("png") : format.Lower();
             s.imagePath.clear();
-          } else if (!base64.empty()) {
+          }
+          if (kept) {
+            DebugLog("[Load] image of element \"" + s.name + "\" kept in the file, not shown: " + imageError);
+          } else if (!decoded && !base64.empty()) {
             DebugLog("[Load] image of element \"" + s.name + "\" skipped: " + imageError);
           }
         }

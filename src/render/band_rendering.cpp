@@ -231,20 +231,27 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
 
     const auto bound = shapeColumns.find(shape);
     const std::int32_t column = bound == shapeColumns.end() ? -1 : bound->second;
+    // The element's own value is drawn from where it is unless a page
+    // placeholder changes it: a label's text may be very long.
     wxString text;
+    const wxString* shown = &text;
     if (column < 0) {
       if (IsFieldKind(shape->kind)) continue;
-      text = shape->value;
-      ReplacePagePlaceholders(text, *this, page, pageCount);
+      if (shape->value.find('{') == wxString::npos) {
+        shown = &shape->value;
+      } else {
+        text = shape->value;
+        ReplacePagePlaceholders(text, *this, page, pageCount);
+      }
     } else if (rows && band.row >= 0 && band.row < rowCount && static_cast<size_t>(column) < columnNames.size() &&
                rows[band.row]) {
       text = rows[band.row][column].Text();
     }
     if (recording) {
-      item.text = std::move(text);
+      item.text = *shown;
       recording->items.push_back(std::move(item));
     } else {
-      DrawShapeWithLook(*shape, look, dc, bandBottom, text, xOffset, yOffset);
+      DrawShapeWithLook(*shape, look, dc, bandBottom, *shown, xOffset, yOffset);
     }
   }
   return Clamp32(std::int64_t(yOffset) + band.height);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/hashmap.h>
 #include <wx/pen.h>
@@ -15,7 +16,9 @@
 #include "base/number_format.h"
 #include "model/drag_shape.h"
 #include "images/report_image.h"
+#include "render/long_text.h"
 #include "render/text_label.h"
+#include "render/text_wrap.h"
 
 namespace {
 
@@ -52,6 +55,7 @@ void UseBrush(wxDC& dc, const wxBrush& brush) {
 // Reading a date text costs tens of microseconds and the same dates recur
 // row after row, so each thread remembers the texts it formatted.
 wxString FormattedDate(const wxString& text, const wxString& pattern) {
+  if (IsLongText(text)) return FormatDateByPattern(text, pattern);  // no copies kept of it
   thread_local std::unordered_map<wxString, wxString, wxStringHash, wxStringEqual> memo;
   wxString key = pattern;
   key += wxUniChar(0);
@@ -62,15 +66,33 @@ wxString FormattedDate(const wxString& text, const wxString& pattern) {
   return memo.emplace(std::move(key), FormatDateByPattern(text, pattern)).first->second;
 }
 
+bool FormatsDate(const DragShape& shape, bool dates) {
+  return dates && shape.valueType == 3 && !shape.dateFormat.empty();
+}
+
+bool FormatsNumber(const DragShape& shape) {
+  return (shape.valueType == 1 || shape.valueType == 2) && !shape.decimalPoint.empty();
+}
+
 // Dates for the field kinds that have them, then number patterns measured
 // in the font now selected, which is the look's.
 void FormatValue(const DragShape& shape, wxString& text, wxDC& dc, bool dates) {
-  if (dates && shape.valueType == 3 && !shape.dateFormat.empty()) text = FormattedDate(text, shape.dateFormat);
-  if ((shape.valueType != 1 && shape.valueType != 2) || shape.decimalPoint.empty()) return;
+  if (FormatsDate(shape, dates)) text = FormattedDate(text, shape.dateFormat);
+  if (!FormatsNumber(shape)) return;
   const NumberDisplayFormat format{shape.decimalPoint, shape.decimalSeparator, shape.thousandsSeparator,
                                    shape.width};
-  FormatNumberForDisplay(text, shape.valueType == 1, format,
-                         [&dc](const wxString& candidate) { return CachedTextExtent(dc, candidate).x; });
+  FormatNumberForDisplay(text, shape.valueType == 1, format, [&dc, &shape](const wxString& candidate) {
+    return TextWidthUpTo(dc, candidate, shape.width);
+  });
+}
+
+// The text as the element shows it: formatted when its kind and value type
+// ask for it, else the text itself, not copied.
+const wxString& ShownValue(const DragShape& shape, const wxString& text, wxDC& dc, bool dates, wxString& formatted) {
+  if (!FormatsDate(shape, dates) && !FormatsNumber(shape)) return text;
+  formatted = text;
+  FormatValue(shape, formatted, dc, dates);
+  return formatted;
 }
 
 void DrawElementBarcode(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
@@ -78,16 +100,76 @@ void DrawElementBarcode(const DragShape& shape, const ElementLook& look, wxDC& d
   DrawBarcode(dc, wxRect(ex, ey, shape.width, shape.height), shape.barcode, text, look.font, *wxBLACK);
 }
 
+// A growing text too long to wrap whole: its lines are wrapped and drawn
+// down to the bottom of the clipping box and no further, each as tall as its
+// first line that is not empty; the block is as wide as the widest of them.
+void DrawGrownLongText(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
+                       const wxString& text) {
+  TextSpan line;
+  wxCoord lineHeight = 0;
+  {
+    ShownLines lines(text, shape.width, shape.maxLines, dc);
+    while (lineHeight == 0 && lines.Next(line)) {
+      if (!line.empty()) lineHeight = LongTextLineHeight(dc, text, line);
+    }
+  }
+  const wxRect visible = VisibleBox(dc);
+  if (lineHeight == 0 || visible.IsEmpty()) return;
+  struct Placed {
+    TextSpan line;
+    std::int64_t y;
+  };
+  std::vector<Placed> placed;
+  const std::int64_t top = std::int64_t{visible.GetTop()} - lineHeight;
+  const std::int64_t bottom = std::int64_t{visible.GetBottom()} + 1 + lineHeight;
+  std::int64_t y = std::int64_t{ey} + 1;
+  std::int64_t more = lineHeight;  // the block reaches past what was walked
+  // Lines aligned to the block's right edge or centre need its whole width;
+  // lines from its left edge only what reaches past the box.
+  const wxCoord reach = (look.alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL))
+                            ? std::numeric_limits<wxCoord>::max()
+                            : Coord(std::int64_t{visible.GetRight()} - ex);
+  wxCoord w = 0;
+  ShownLines lines(text, shape.width, shape.maxLines, dc);
+  for (; y < bottom; y += lineHeight) {
+    if (!lines.Next(line)) {
+      more = 0;
+      break;
+    }
+    if (line.empty()) continue;
+    w = std::max(w, SpanWidth(dc, text, line, reach));
+    if (y + lineHeight > top) placed.push_back({line, y});
+  }
+  const wxCoord h = Coord(y + more - ey - 1);
+  if (w <= 0 || h <= 0) return;
+  dc.SetClippingRegion(ex + 1, ey + 2, w, h);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.DrawRectangle(ex, ey, w, h);
+  UseTextColour(dc, look.textColor);
+  const wxRect block(ex + 1, ey + 1, w, h);
+  const wxRect shown = VisibleBox(dc);
+  for (const Placed& p : placed) DrawSpanLine(dc, text, p.line, block, look.alignment, shown, Coord(p.y));
+  dc.DestroyClippingRegion();
+}
+
 // Labels and data fields: the text may wrap, and then the block is as large
 // as the wrapped text.
 void DrawTextBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
                    const wxString& text) {
-  wxString shown = text;
+  const bool dataField = shape.kind == ShapeKind::DataField;
+  if (shape.canGrow && IsLongText(text)) {
+    // Formatted before it is wrapped: a long text is never wrapped whole.
+    wxString formatted;
+    return DrawGrownLongText(shape, look, dc, ex, ey, dataField ? ShownValue(shape, text, dc, true, formatted) : text);
+  }
+  wxString wrapped;
+  const wxString* shown = &text;
   wxCoord w = shape.width;
   wxCoord h = shape.height;
-  if (shape.canGrow && !shown.empty()) {
-    shown = WrapText(shown, shape.width, shape.maxLines, dc);
-    const wxSize extent = CachedMultiLineTextExtent(dc, shown);
+  if (shape.canGrow && !text.empty()) {
+    wrapped = WrapText(text, shape.width, shape.maxLines, dc);
+    shown = &wrapped;
+    const wxSize extent = CachedMultiLineTextExtent(dc, wrapped);
     w = extent.x;
     h = extent.y;
   }
@@ -96,8 +178,9 @@ void DrawTextBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, wx
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.DrawRectangle(ex, ey, w, h);
   UseTextColour(dc, look.textColor);
-  if (shape.kind == ShapeKind::DataField) FormatValue(shape, shown, dc, true);
-  DrawTextLabel(dc, shown, wxRect(ex + 1, ey + 1, w, h), look.alignment);
+  wxString formatted;
+  if (dataField) shown = &ShownValue(shape, *shown, dc, true, formatted);
+  DrawTextLabel(dc, *shown, wxRect(ex + 1, ey + 1, w, h), look.alignment);
   dc.DestroyClippingRegion();
 }
 
@@ -109,8 +192,8 @@ void DrawFieldBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, w
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.DrawRectangle(ex, ey, shape.width, shape.height);
   UseTextColour(dc, look.textColor);
-  wxString shown = text;
-  FormatValue(shape, shown, dc, shape.kind != ShapeKind::SumField);
+  wxString formatted;
+  const wxString& shown = ShownValue(shape, text, dc, shape.kind != ShapeKind::SumField, formatted);
   DrawTextLabel(dc, shown, wxRect(ex + 1, ey + 1, shape.width, shape.height), look.alignment);
   dc.DestroyClippingRegion();
 }

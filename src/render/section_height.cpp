@@ -21,9 +21,11 @@
 #include "model/prepared_cell.h"
 #include "render/element_drawing.h"
 #include "render/layout_scope.h"
+#include "render/long_text.h"
 #include "render/section_height_memo.h"
 #include "render/subreport_preparation.h"
 #include "render/text_label.h"
+#include "render/text_wrap.h"
 
 namespace {
 
@@ -60,12 +62,14 @@ class TextHeightMemo {
   void Store(const DragShape* element, std::string_view text, std::int32_t height) {
     Refresh();
     if (layout_ == 0) return;
+    if (text.size() > kMaxTextBytes) return;  // too long to keep a copy of, and seldom repeated
     auto& texts = heights_[element];
     if (texts.size() < kMaxTextsPerElement) texts.emplace(std::string(text), height);
   }
 
  private:
   static constexpr size_t kMaxTextsPerElement = 65536;
+  static constexpr size_t kMaxTextBytes = 65536;
   void Refresh() {
     const std::uint64_t layout = CurrentLayoutNumber();
     if (layout == layout_) return;
@@ -83,6 +87,21 @@ TextHeightMemo& Memo() {
   return memo;
 }
 
+// A long text's lines counted one by one, never wrapped into a copy: as many
+// as drawing would show, each as tall as the first that is not empty.
+std::int32_t GrownLongTextHeight(wxDC& dc, const DragShape& element, const wxString& text) {
+  ShownLines lines(text, element.width, element.maxLines, dc);
+  std::int64_t count = 0;
+  wxCoord lineHeight = 0;
+  TextSpan line;
+  while (lines.Next(line)) {
+    ++count;
+    if (lineHeight == 0 && !line.empty()) lineHeight = LongTextLineHeight(dc, text, line);
+  }
+  if (lineHeight <= 0) lineHeight = CachedTextExtent(dc, "W").y;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(count * std::max<wxCoord>(lineHeight, 1), kInt32Max));
+}
+
 // Height of the text as drawn when it grows: wrapped to the element's width,
 // as many lines as that gives times the line height the context measures.
 // Without a context the line height comes from the point size.
@@ -94,6 +113,7 @@ std::int32_t GrownTextHeight(wxDC* dc, const DragShape& element, const wxString&
     return static_cast<std::int32_t>(std::min<std::int64_t>(lineHeight * lines, kInt32Max));
   }
   if (element.font.IsOk() && !SameFont(dc->GetFont(), element.font)) dc->SetFont(element.font);
+  if (IsLongText(text)) return GrownLongTextHeight(*dc, element, text);
   // A single line that fits needs no wrapping: most rows of a long report.
   if (text.find('\n') == wxString::npos) {
     const wxSize whole = CachedTextExtent(*dc, text);
@@ -107,14 +127,19 @@ std::int32_t GrownTextHeight(wxDC* dc, const DragShape& element, const wxString&
   return static_cast<std::int32_t>(std::min<std::int64_t>(lines * std::max<wxCoord>(lineHeight, 1), kInt32Max));
 }
 
+// Height of the value as drawn when it grows: whatever drawing takes for an
+// image, at the height drawing gives it; anything else keeps the element's.
 std::int32_t GrownImageHeight(const DragShape& element, const wxString& text) {
-  if (!text.StartsWith("data:image/")) return element.height;
-  wxImage image;
-  if (!LoadImageFromValue(text, image) || !image.IsOk()) return element.height;
-  std::int32_t naturalHeight = 0;
-  ImageNaturalSizeUnits(image, nullptr, &naturalHeight);
-  const wxRect box(0, 0, element.width, element.height);
-  return ImageHeightForWidth(image, box, true, element.maxLines, naturalHeight);
+  ValueImage fit;
+  if (!FitValueImage(text, wxRect(0, 0, element.width, element.height), true, element.maxLines, fit))
+    return element.height;
+  return fit.height;
+}
+
+// An element bound to no column draws its own value.
+bool ShowsOwnValue(const Quorvel& report, const DragShape& element) {
+  const auto bound = report.shapeColumns.find(&element);
+  return bound == report.shapeColumns.end() || bound->second < 0;
 }
 
 }  // namespace
@@ -150,6 +175,8 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
         cell = BoundCell(*this, *element, row);
       if (element->kind == ShapeKind::Image && cell && !cell->Utf8().empty()) {
         grown = GrownImageHeight(*element, cell->Text());
+      } else if (element->kind == ShapeKind::Image && !element->value.empty() && ShowsOwnValue(*this, *element)) {
+        grown = GrownImageHeight(*element, element->value);
       } else if ((label && !element->value.empty()) ||
                  (element->kind == ShapeKind::DataField && cell && !cell->Utf8().empty())) {
         const std::string_view key = label ? std::string_view() : cell->Utf8();

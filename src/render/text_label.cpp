@@ -4,15 +4,20 @@
 #include <wx/graphics.h>
 #include <wx/hashmap.h>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "render/long_text.h"
+
 namespace {
 
 // Enough for many pages of distinct texts; when it fills up it starts over.
+// The characters bound it too: long texts would otherwise hold gigabytes.
 constexpr std::size_t kMaxEntries = 200000;
+constexpr std::size_t kMaxCharacters = std::size_t{8} << 20;
 
 // What text metrics depend on besides the font: the kind of surface and its
 // scaling. Memory, printer and PostScript contexts measure differently.
@@ -47,6 +52,7 @@ struct FontTable {
 struct ExtentCache {
   std::vector<std::unique_ptr<FontTable>> tables;
   std::size_t entries = 0;
+  std::size_t characters = 0;  // of the texts held
   FontTable* last = nullptr;  // fonts repeat element after element
 };
 
@@ -117,14 +123,18 @@ wxSize CachedTextExtent(wxDC& dc, const wxString& text) {
   if (found != table.extents.end()) return found->second;
   wxCoord w = 0;
   wxCoord h = 0;
+  CountTextEngineUse(text.length());
   dc.GetTextExtent(text, &w, &h);
   ExtentCache& cache = ThreadCache();
-  if (cache.entries >= kMaxEntries) {
+  if (text.length() > kMaxCharacters) return wxSize(w, h);
+  if (cache.entries >= kMaxEntries || cache.characters + text.length() > kMaxCharacters) {
     for (const auto& t : cache.tables) t->extents.clear();
     cache.entries = 0;
+    cache.characters = 0;
   }
   table.extents.emplace(text, wxSize(w, h));
   ++cache.entries;
+  cache.characters += text.length();
   return wxSize(w, h);
 }
 
@@ -157,14 +167,13 @@ wxSize CachedMultiLineTextExtent(wxDC& dc, const wxString& text, wxCoord* lineHe
   return wxSize(widthMax, total);
 }
 
-namespace {
-
 // One line of text. On a context that draws through a graphics context (the
 // memory DC on GTK 3) the line goes straight to it: the toolkit's DrawText
 // measures every text only to widen the DC's bounding box, which nothing here
 // reads, and that measuring cost as much as the drawing. The composition mode
 // is the one the toolkit's DrawText uses for text.
 void DrawTextLine(wxDC& dc, const wxString& line, wxCoord x, wxCoord y) {
+  CountTextEngineUse(line.length());
   wxGraphicsContext* gc = dc.GetGraphicsContext();
   if (gc == nullptr || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT || dc.GetLogicalFunction() != wxCOPY) {
     dc.DrawText(line, x, y);
@@ -176,10 +185,9 @@ void DrawTextLine(wxDC& dc, const wxString& line, wxCoord x, wxCoord y) {
   if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(mode);
 }
 
-}  // namespace
-
 void DrawTextLabel(wxDC& dc, const wxString& text, const wxRect& rect, int alignment) {
   if (text.empty()) return;
+  if (IsLongText(text)) return DrawLongTextLabel(dc, text, rect, alignment);
   const bool singleLine = text.find('\n') == wxString::npos;
   const int placing = wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM | wxALIGN_CENTRE_VERTICAL;
   if (singleLine && !(alignment & placing)) {
@@ -220,11 +228,31 @@ void DrawTextLabel(wxDC& dc, const wxString& text, const wxRect& rect, int align
   }
 }
 
+namespace {
+
+TextEngineUse& ThreadEngineUse() {
+  thread_local TextEngineUse use;
+  return use;
+}
+
+}  // namespace
+
+TextEngineUse TextEngineUseSinceReset() { return ThreadEngineUse(); }
+
+void ResetTextEngineUse() { ThreadEngineUse() = TextEngineUse(); }
+
+void CountTextEngineUse(std::size_t characters) {
+  TextEngineUse& use = ThreadEngineUse();
+  use.characters += characters;
+  use.longest = std::max(use.longest, characters);
+}
+
 std::size_t TextExtentCacheSize() { return ThreadCache().entries; }
 
 void ClearTextExtentCache() {
   ExtentCache& cache = ThreadCache();
   cache.tables.clear();
   cache.entries = 0;
+  cache.characters = 0;
   cache.last = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <wx/font.h>
 #include <wx/image.h>
@@ -24,6 +25,7 @@
 #include "model/report_tables.h"
 #include "model/report_writer.h"
 #include "images/image_budget.h"
+#include "images/image_bytes_check.h"
 #include "images/report_image.h"
 #include "report_file_test_support.h"
 
@@ -351,44 +353,153 @@ TEST(ReportFileReader, UndecodableImageLoadsWithoutImage) {
   EXPECT_EQ(bytes.find("\"d\":"), std::string::npos);
 }
 
-// Four 64 x 64 images, two of them in a subreport, against a budget for two:
-// the first two in file order load, the others are left out with one message.
-TEST(ReportFileReader, ImagesPastTheBudgetAreNotLoaded) {
-  TempFolder folder;
-  const wxString path = folder.Path("images.json");
-  wxImage picture(64, 64);
+// A picture of one colour as stored in a file: its base64 and its bytes.
+struct StoredPicture {
   wxString base64;
-  ASSERT_TRUE(EncodeImageAsPngData(picture, nullptr, &base64));
-  const std::string image = R"({"k":"Image","d":{"fmt":"png","b64":")" + base64.ToStdString() + R"("}})";
-  WriteFile(path, R"({"s":[{"sh":[)" + image + "," + image + R"(]}],"sr":[{"s":[{"sh":[)" + image + "," + image +
-                      "]}]}]}");
+  std::string bytes;
+};
+
+StoredPicture Picture(int width, int height, unsigned char shade) {
+  wxImage image(width, height);
+  image.SetRGB(wxRect(0, 0, width, height), shade, static_cast<unsigned char>(255 - shade), 40);
+  StoredPicture picture;
+  EXPECT_TRUE(EncodeImageAsPngData(image, nullptr, &picture.base64));
+  picture.bytes = DecodeBase64Text(picture.base64);
+  return picture;
+}
+
+std::string ImageElement(const StoredPicture& picture) {
+  return R"({"k":"Image","n":"photo","w":40,"h":40,"d":{"fmt":"png","b64":")" + picture.base64.ToStdString() +
+         R"("}})";
+}
+
+// The images of a saved file in file order, decoded.
+std::vector<std::string> SavedImageBytes(const std::string& file) {
+  std::vector<std::string> images;
+  const std::string key = R"("b64":")";
+  for (size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
+    const size_t begin = at + key.size();
+    images.push_back(DecodeBase64Text(wxString::FromUTF8(file.substr(begin, file.find('"', begin) - begin))));
+  }
+  return images;
+}
+
+std::string LoadLog(Quorvel& report, const wxString& path, const TempFolder& folder) {
   SetDebugLogFolderForTesting(folder.Path(""));
   SetDebugLogEnabled(true);
-  Quorvel report("x");
-  {
-    ImageBudgetScope budget(2 * DecodedImageBytes(64, 64) + 1000);
-    ASSERT_EQ(report.LoadFromFile(path, ""), 0);
-    EXPECT_EQ(budget.Budget().Refused(), 2u);
-  }
+  EXPECT_EQ(report.LoadFromFile(path, ""), 0);
   SetDebugLogEnabled(false);
   const std::string log = ReadWholeFile(DebugLogFilePath());
   SetDebugLogFolderForTesting("");
-  ASSERT_EQ(report.subReports.size(), 1u);
-  const std::vector<DragShape*>& top = report.sections.at(0)->shapes;
-  const std::vector<DragShape*>& sub = report.subReports[0]->sections.at(0)->shapes;
-  ASSERT_EQ(top.size(), 2u);
-  ASSERT_EQ(sub.size(), 2u);
-  EXPECT_TRUE(top[0]->bitmap.IsOk());
-  EXPECT_TRUE(top[1]->bitmap.IsOk());
-  EXPECT_FALSE(sub[0]->bitmap.IsOk());
-  EXPECT_TRUE(sub[1]->imageData.empty());
-  EXPECT_NE(log.find("2 images were not loaded. The report's images would need more than 33768 bytes of memory."),
+  return log;
+}
+
+// Five images, two of them in a subreport, against a budget for two: the
+// first two in file order are shown, the others are kept without being
+// decoded, and a save writes every one of them back byte for byte.
+TEST(ReportFileReader, ImagesPastTheBudgetAreKeptInTheFileButNotShown) {
+  TempFolder folder;
+  std::vector<StoredPicture> pictures;
+  for (int i = 0; i < 5; ++i) pictures.push_back(Picture(128, 128, static_cast<unsigned char>(40 * i)));
+  const wxString path = folder.Path("images.json");
+  WriteFile(path, R"({"s":[{"sh":[)" + ImageElement(pictures[0]) + "," + ImageElement(pictures[1]) + "]},{\"sh\":[" +
+                      ImageElement(pictures[2]) + R"(]}],"sr":[{"s":[{"sh":[)" + ImageElement(pictures[3]) + "," +
+                      ImageElement(pictures[4]) + "]}]}]}");
+  Quorvel report("x");
+  std::string log;
+  {
+    ImageBudgetScope budget(2 * DecodedImageBytes(128, 128) + 1000);
+    log = LoadLog(report, path, folder);
+    EXPECT_EQ(budget.Budget().Refused(), 3u);
+  }
+  EXPECT_NE(log.find("3 images are kept in the file but not shown. The report's images would need more than "
+                     "132072 bytes of memory."),
             std::string::npos)
       << log;
-  // The same file without a tighter budget loads every image.
+  ASSERT_EQ(report.sections.size(), 2u);
+  ASSERT_EQ(report.subReports.size(), 1u);
+  const std::vector<const DragShape*> images = {
+      report.sections[0]->shapes.at(0), report.sections[0]->shapes.at(1), report.sections[1]->shapes.at(0),
+      report.subReports[0]->sections.at(0)->shapes.at(0), report.subReports[0]->sections.at(0)->shapes.at(1)};
+  for (size_t i = 0; i < images.size(); ++i) {
+    EXPECT_EQ(images[i]->bitmap.IsOk(), i < 2) << i;
+    EXPECT_EQ(images[i]->imageData, pictures[i].base64) << i;
+    EXPECT_EQ(images[i]->imageFormat, "png") << i;
+  }
+
+  const wxString saved = folder.Path("saved.json");
+  wxString error;
+  ASSERT_TRUE(SaveReportJson(saved, &report, &error)) << error;
+  const std::vector<std::string> written = SavedImageBytes(ReadWholeFile(saved));
+  ASSERT_EQ(written.size(), pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_TRUE(written[i] == pictures[i].bytes) << i;
+
+  // With room for them, the saved file shows every image, each its own.
   Quorvel again("y");
-  ASSERT_EQ(again.LoadFromFile(path, ""), 0);
-  EXPECT_TRUE(again.subReports.at(0)->sections.at(0)->shapes.at(1)->bitmap.IsOk());
+  ASSERT_EQ(again.LoadFromFile(saved, ""), 0);
+  const std::vector<const DragShape*> shown = {
+      again.sections[0]->shapes.at(0), again.sections[0]->shapes.at(1), again.sections[1]->shapes.at(0),
+      again.subReports.at(0)->sections.at(0)->shapes.at(0), again.subReports.at(0)->sections.at(0)->shapes.at(1)};
+  for (size_t i = 0; i < shown.size(); ++i) {
+    ASSERT_TRUE(shown[i]->bitmap.IsOk()) << i;
+    EXPECT_EQ(shown[i]->bitmap.ConvertToImage().GetRed(64, 64), 40 * i) << i;
+  }
+}
+
+// An image larger than the decoder takes is kept the same way and named in
+// the message; bytes that are no image are not kept.
+TEST(ReportFileReader, ImageLargerThanTheDecoderTakesIsKept) {
+  TempFolder folder;
+  const StoredPicture wide = Picture(static_cast<int>(kMaxImageSide) + 1, 1, 90);
+  const wxString path = folder.Path("wide.json");
+  WriteFile(path, R"({"s":[{"sh":[)" + ImageElement(wide) +
+                      R"(,{"k":"Image","d":{"fmt":"png","b64":"bm90IGFuIGltYWdl"}}]}]})");
+  Quorvel report("x");
+  const std::string log = LoadLog(report, path, folder);
+  const DragShape* kept = report.sections.at(0)->shapes.at(0);
+  EXPECT_FALSE(kept->bitmap.IsOk());
+  EXPECT_EQ(kept->imageData, wide.base64);
+  EXPECT_TRUE(report.sections.at(0)->shapes.at(1)->imageData.empty());
+  EXPECT_NE(log.find(("1 image is kept in the file but not shown. " +
+                      ImageTooLargeMessage(kMaxImageSide + 1, 1)).ToStdString()),
+            std::string::npos)
+      << log;
+  std::string bytes;
+  ASSERT_TRUE(SerializeReportJson(&report, bytes));
+  const std::vector<std::string> written = SavedImageBytes(bytes);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written[0] == wide.bytes);
+}
+
+// An image the user picks for an element whose image was kept undecoded
+// replaces it, in the element and in the file.
+TEST(ReportFileReader, ImagePickedForAKeptImageReplacesIt) {
+  TempFolder folder;
+  const StoredPicture old = Picture(128, 128, 10);
+  const wxString path = folder.Path("kept.json");
+  WriteFile(path, R"({"s":[{"sh":[)" + ImageElement(old) + "]}]}");
+  Quorvel report("x");
+  {
+    ImageBudgetScope none(100);
+    ASSERT_EQ(report.LoadFromFile(path, ""), 0);
+  }
+  DragShape* element = report.sections.at(0)->shapes.at(0);
+  ASSERT_FALSE(element->bitmap.IsOk());
+  ASSERT_EQ(element->imageData, old.base64);
+
+  const wxString file = folder.Path("new.png");
+  wxImage picked(8, 6);
+  picked.SetRGB(wxRect(0, 0, 8, 6), 200, 10, 10);
+  ASSERT_TRUE(picked.SaveFile(file, wxBITMAP_TYPE_PNG));
+  wxString error;
+  ASSERT_TRUE(element->LoadImageFile(file, &error, &report)) << error;
+  EXPECT_TRUE(element->bitmap.IsOk());
+  std::string bytes;
+  ASSERT_TRUE(SerializeReportJson(&report, bytes));
+  const std::vector<std::string> written = SavedImageBytes(bytes);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], DecodeBase64Text(element->imageData));
+  EXPECT_FALSE(written[0] == old.bytes);
 }
 
 struct DamagedCase {

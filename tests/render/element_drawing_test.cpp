@@ -387,6 +387,27 @@ TEST_F(ElementDrawing, ImageFallsBackFromItsTextToItsBitmapToItsName) {
   }
 }
 
+// An embedded image kept in the file but not decoded (past the report's
+// image budget) looks on the page and on the design page as no image does.
+TEST_F(ElementDrawing, ImageKeptWithoutDecodingDrawsAsAMissingImage) {
+  DragShape& kept = Add(ShapeKind::Image, "", 10, 10, 60, 40);
+  ASSERT_TRUE(EncodeImageAsPngData(Solid(30, 20, 0, 0, 255), nullptr, &kept.imageData, &kept.imageFormat));
+  DragShape& missing = Add(ShapeKind::Image, "", 10, 10, 60, 40);
+  for (const bool design : {false, true}) {
+    Canvas withData(kWidth, kHeight);
+    Canvas without(kWidth, kHeight);
+    if (design) {
+      kept.DrawDesign(withData.dc(), withData.dc(), false, false);
+      missing.DrawDesign(without.dc(), without.dc(), false, false);
+    } else {
+      kept.Draw(withData.dc(), 100, "", 0, 0);
+      missing.Draw(without.dc(), 100, "", 0, 0);
+    }
+    EXPECT_GT(InkInside(withData.Image(), wxRect(10, 10, 60, 40)), 10) << design;
+    EXPECT_EQ(DifferingPixels(withData.Image(), without.Image()), 0) << design;
+  }
+}
+
 TEST_F(ElementDrawing, ZeroSizedElementsDrawNothing) {
   for (std::int32_t kind : {ShapeKind::Label, ShapeKind::DataField, ShapeKind::SumField, ShapeKind::Frame,
                             ShapeKind::Image}) {

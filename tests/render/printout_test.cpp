@@ -10,6 +10,7 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "render/long_text.h"
 #include "render/printout.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
@@ -159,6 +160,24 @@ TEST_F(Printout, PrintsEveryPageOnA4AndLetter) {
   EXPECT_EQ(PrintedPages(wxPAPER_LETTER), 7);
   // A taller paper takes more rows a page: A3 leaves 1480 units for rows, fourteen a page.
   EXPECT_EQ(PrintedPages(wxPAPER_A3), 5);
+}
+
+// A label too long to give the text engine whole is printed where it shows:
+// its first lines on every page, each line from its start.
+TEST_F(Printout, PrintsTheVisiblePartOfALongLabel) {
+  wxString text = "Opening words of a long label\nsecond line\n";
+  while (text.length() < 2 * kWholeTextLength) text += "more words on the line that runs past the page ";
+  auto* label = new DragShape(ShapeKind::Label, "long", text, report_.sections.front());
+  label->x = 0;
+  label->y = 0;
+  label->width = 700;
+  label->height = 40;
+  report_.sections.front()->shapes.push_back(label);
+  ASSERT_EQ(PrintedPages(wxPAPER_A4), 7);
+  const std::string printed = ShellOutput("pdftotext -l 2 '" + folder_.File("out.pdf") + "' -");
+  EXPECT_NE(printed.find("Opening words of a long label"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("second line"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("more words on the line"), std::string::npos) << printed;
 }
 
 }  // namespace

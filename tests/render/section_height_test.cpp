@@ -15,6 +15,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "images/report_image.h"
@@ -23,6 +25,8 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "render/element_drawing.h"
+#include "render/long_text.h"
+#include "render/text_label.h"
 #include "support/drawing_canvas.h"
 
 namespace {
@@ -161,6 +165,76 @@ TEST_F(SectionHeight, ImageGrowsToItsWidthWithinItsLimits) {
   EXPECT_EQ(Measure(), 40);
 }
 
+// Every shape a value can take is measured as it is drawn: a band is as tall
+// as the image drawn in it, whatever the letter case of its prefix.
+struct ImageValueCase {
+  const char* what;
+  const char* value;  // %b stands for the picture's base64, %p for its file
+  bool bound;         // the cell's value, or the element's own
+  std::int32_t expected;
+};
+
+const ImageValueCase kImageValueCases[] = {
+    {"lower case prefix", "data:image/png;base64,%b", true, 80},
+    {"upper case prefix", "DATA:IMAGE/PNG;BASE64,%b", true, 80},
+    {"mixed case prefix", "Data:Image/Png;Base64,%b", true, 80},
+    {"prefix after blanks", "  data:image/png;base64,%b", true, 80},
+    {"bare base64", "%b", true, 80},
+    {"file path", "%p", true, 80},
+    {"not an image", "no picture here", true, 20},
+    {"prefix without a comma", "data:image/png;base64", true, 20},
+    {"own value", "data:image/png;base64,%b", false, 80},
+    {"own value in upper case", "DATA:IMAGE/PNG;BASE64,%b", false, 80},
+    {"own file path", "%p", false, 80},
+};
+
+class ImageValueShapes : public SectionHeight, public ::testing::WithParamInterface<ImageValueCase> {};
+
+TEST_P(ImageValueShapes, MeasureAsTheyAreDrawn) {
+  const ImageValueCase& c = GetParam();
+  const wxString url = PictureUrl();
+  const wxString path = wxFileName::CreateTempFileName("qimagevalue") + ".png";
+  wxImage picture;
+  ASSERT_TRUE(DecodeImageFromBase64(url.AfterFirst(','), picture));
+  ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+  wxString value = wxString::FromUTF8(c.value);
+  value.Replace("%b", url.AfterFirst(','));
+  value.Replace("%p", path);
+
+  // 100 x 200 pixels in a box 40 wide: 80 high when drawn as an image.
+  section_->height = 1;
+  DragShape* image = nullptr;
+  if (c.bound) {
+    report_.rows[0][1].clear();
+    report_.rows[0][1].push_back(value);
+    image = Bound(ShapeKind::Image, 1, 40, 20);
+  } else {
+    image = Add(ShapeKind::Image, value, 0, 0, 40, 20, true);
+  }
+  image->backgroundColor = wxColour(0, 0, 0, 0);
+  const std::int32_t measured = Measure();
+  EXPECT_EQ(measured, c.expected) << report_.layoutError;
+
+  // Drawn as band rendering draws it: the lowest row with ink is the last
+  // of the measured height.
+  Canvas canvas(60, 200);
+  image->Draw(canvas.dc(), measured, c.bound ? report_.rows[0][1].Text() : image->value, 0, 0);
+  const wxImage& drawn = canvas.Image();
+  int lowestInk = -1;
+  for (int y = 0; y < drawn.GetHeight(); ++y)
+    for (int x = 0; x < drawn.GetWidth(); ++x)
+      if (!IsWhite(drawn, x, y)) lowestInk = y;
+  EXPECT_EQ(lowestInk + 1, measured);
+  wxRemoveFile(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageValueShapes, ::testing::ValuesIn(kImageValueCases),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
+
 TEST_F(SectionHeight, FixedElementBesideAGrowingImageKeepsTheTallerBottom) {
   Bound(ShapeKind::Image, 1, 40, 20);               // grows to 80
   Add(ShapeKind::Frame, "", 50, 0, 30, 120);         // fixed, taller
@@ -209,6 +283,46 @@ TEST_F(SectionHeight, WrappedTextIsItsLineCountTimesTheLineHeight) {
   // maxLines 2 keeps two lines.
   note->maxLines = 2;
   EXPECT_EQ(Measure(), 2 * lineHeight + 4);
+}
+
+// A growing text too long to give the text engine whole is measured line by
+// line, never more than kWholeTextLength characters at once, and is as tall
+// as the lines WrapText gives.
+TEST_F(SectionHeight, LongGrowingTextIsMeasuredLineByLine) {
+  struct Case {
+    const char* what;
+    wxString text;
+    std::int32_t maxLines;
+  };
+  wxString words;
+  wxString lines;
+  while (words.length() < 200000) words += "alpha beta gamma delta epsilon ";
+  while (lines.length() < 200000) lines += "short line\n";
+  const Case cases[] = {
+      {"words in forty lines", words, 40},
+      {"one word", wxString('m', 200000), 5},
+      {"short lines, all of them", lines, 1000000},
+  };
+  const wxFont font(wxFontInfo(10).FaceName("DejaVu Sans"));
+  dc_.SetFont(font);
+  wxCoord w = 0, lineHeight = 0;
+  dc_.GetTextExtent("one", &w, &lineHeight);
+  section_->height = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DragShape* label = Add(ShapeKind::Label, c.text, 0, 0, 120, 5, true);
+    label->font = font;
+    label->maxLines = c.maxLines;
+    ResetTextEngineUse();
+    const std::int32_t measured = Measure();
+    EXPECT_LE(TextEngineUseSinceReset().longest, kWholeTextLength);
+    const wxString wrapped = WrapText(c.text, label->width, label->maxLines, dc_);
+    const std::int64_t count = 1 + static_cast<std::int64_t>(wrapped.Freq('\n'));
+    EXPECT_GE(count, 2);
+    EXPECT_EQ(measured, count * lineHeight + 4);
+    section_->shapes.pop_back();
+    delete label;
+  }
 }
 
 TEST_F(SectionHeight, LabelWithALineBreakInAWordCountsBothLines) {

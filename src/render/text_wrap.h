@@ -1,0 +1,56 @@
+#pragma once
+// Word wrapping one line at a time. WrapText (element_drawing.h) joins these
+// lines; measuring and drawing a long text walk them instead, so that no
+// wrapped copy of the text is made and a walk can stop at the last line that
+// shows.
+
+#include <cstddef>
+#include <cstdint>
+
+#include <wx/dc.h>
+#include <wx/string.h>
+
+#include "render/long_text.h"
+
+// The lines of WrapText(text, width, maxLines), each a span of text that
+// joins its spaces; a line break inside a word stays inside its line.
+class WrappedLines {
+ public:
+  WrappedLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc);
+  // The next line; false when there is none left.
+  bool Next(TextSpan& line);
+
+ private:
+  const wxString& text_;
+  std::int32_t width_;
+  std::int32_t maxLines_;
+  wxDC& dc_;
+  // Whether the candidate of the line so far, a space and the word
+  // [wordBegin, at_) is wider than the width.
+  bool CandidateWider(std::size_t wordBegin);
+
+  std::size_t at_ = 0;
+  TextSpan line_;
+  // Where the line's last line break ends; when the line was measured and
+  // fits, what comes before it does.
+  std::size_t lastBreak_ = 0;
+  bool lineFits_ = false;
+  bool firstWord_ = true;
+  bool done_ = false;
+  std::int32_t lines_ = 0;
+};
+
+// The lines a growing block of text shows: the wrapped lines split at their
+// line breaks.
+class ShownLines {
+ public:
+  ShownLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc);
+  // The next line; false when there is none left.
+  bool Next(TextSpan& line);
+
+ private:
+  const wxString& text_;
+  WrappedLines wrapped_;
+  TextSpan rest_;  // of the current wrapped line, not yet split
+  bool pending_ = false;
+};

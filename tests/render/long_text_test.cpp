@@ -1,0 +1,280 @@
+// Texts too long to give the text engine whole: a label of a million
+// characters is drawn with no more of it at once than kWholeTextLength and,
+// but for a centred line, with only the lines that show; what shows is what
+// the toolkit draws when it is given the text whole.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include <wx/dcmemory.h>
+
+#include "model/drag_shape.h"
+#include "model/quorvel.h"
+#include "model/quorvel_section.h"
+#include "render/element_drawing.h"
+#include "render/long_text.h"
+#include "render/text_label.h"
+#include "render/text_wrap.h"
+#include "support/drawing_canvas.h"
+
+namespace {
+
+using rendertest::Canvas;
+using rendertest::DifferingPixels;
+using rendertest::InkInside;
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 240;
+
+enum class Shape { kWords, kOneWord, kShortLines };
+
+// Words of two to nine letters; one word without a space; words on lines of
+// about forty characters.
+wxString MakeText(std::size_t length, Shape shape) {
+  std::wstring text;
+  text.reserve(length + 16);
+  std::uint32_t seed = 7;
+  std::size_t onLine = 0;
+  while (text.size() < length) {
+    seed = seed * 1103515245u + 12345u;
+    const int letters = 2 + static_cast<int>((seed >> 16) % 8);
+    for (int i = 0; i < letters; ++i) text.push_back(static_cast<wchar_t>(L'a' + (seed >> (i + 3)) % 26));
+    onLine += letters + 1;
+    if (shape == Shape::kOneWord) continue;
+    if (shape == Shape::kShortLines && onLine > 40) {
+      text.push_back(L'\n');
+      onLine = 0;
+    } else {
+      text.push_back(L' ');
+    }
+  }
+  text.resize(length);
+  return wxString(text);
+}
+
+const wxFont& TestFont() {
+  static const wxFont font(wxFontInfo(10).FaceName("DejaVu Sans"));
+  return font;
+}
+
+struct LongLabelCase {
+  const char* what;
+  Shape shape;
+  int alignment;
+  bool grow;
+  std::int32_t maxLines;
+  bool fewCharacters;  // only what shows is laid out (not so for a centred long line)
+};
+
+const LongLabelCase kLongLabelCases[] = {
+    {"words on one line", Shape::kWords, 80, false, 0, true},
+    {"words on one line at the right", Shape::kWords, 512, false, 0, true},
+    {"words on one line in the centre", Shape::kWords, 256 | 2048, false, 0, false},
+    {"one word", Shape::kOneWord, 80, false, 0, true},
+    {"short lines", Shape::kShortLines, 80, false, 0, true},
+    {"short lines at the bottom right", Shape::kShortLines, 512 | 1024, false, 0, true},
+    {"short lines centred", Shape::kShortLines, 256 | 2048, false, 0, true},
+    {"growing words in three lines", Shape::kWords, 80, true, 3, true},
+    {"growing words cut at the page", Shape::kWords, 80, true, 1000000, true},
+    {"growing words at the right cut at the page", Shape::kWords, 512, true, 1000000, true},
+    {"growing word", Shape::kOneWord, 80, true, 5, true},
+    {"growing short lines cut at the page", Shape::kShortLines, 80, true, 1000000, true},
+};
+
+class LongLabel : public ::testing::TestWithParam<LongLabelCase> {};
+
+TEST_P(LongLabel, GivesTheEngineOnlyWhatShows) {
+  const LongLabelCase& c = GetParam();
+  const wxString text = MakeText(1000000, c.shape);
+  Quorvel report("long");
+  auto* section = new QuorvelSection("Details", 200, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report.sections.push_back(section);
+  auto* label = new DragShape(ShapeKind::Label, "label", text, section);
+  section->shapes.push_back(label);
+  label->x = 10;
+  label->y = 10;
+  label->width = 300;
+  label->height = 150;
+  label->font = TestFont();
+  label->alignment = c.alignment;
+  label->canGrow = c.grow;
+  label->maxLines = c.maxLines;
+
+  Canvas canvas(kWidth, kHeight);
+  ResetTextEngineUse();
+  label->Draw(canvas.dc(), kHeight, text, 0, 0);
+  const TextEngineUse use = TextEngineUseSinceReset();
+  EXPECT_LE(use.longest, kWholeTextLength);
+  if (c.fewCharacters) {
+    EXPECT_LT(use.characters, 100000u);
+  }
+  EXPECT_GT(InkInside(canvas.Image(), wxRect(0, 0, kWidth, kHeight)), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongLabel, ::testing::ValuesIn(kLongLabelCases), [](const auto& info) {
+  std::string name = info.param.what;
+  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
+
+struct WholeCase {
+  const char* what;
+  Shape shape;
+  int alignment;
+  wxRect rect;
+};
+
+class LongTextAsWhole : public ::testing::TestWithParam<WholeCase> {};
+
+// Lines placed from their start, from their end and from the block's
+// bottom, under a clip, look as the toolkit's label drawing of the whole text.
+TEST_P(LongTextAsWhole, LooksAsTheToolkitDrawsIt) {
+  const WholeCase& c = GetParam();
+  const wxString text = MakeText(3 * kWholeTextLength, c.shape);
+  ASSERT_TRUE(IsLongText(text));
+  const wxRect clip(20, 20, 300, 180);
+  auto prepare = [&](wxDC& dc) {
+    dc.SetClippingRegion(clip);
+    dc.SetFont(TestFont());
+    dc.SetTextForeground(*wxBLACK);
+  };
+  Canvas drawn(kWidth, kHeight);
+  prepare(drawn.dc());
+  ResetTextEngineUse();
+  DrawTextLabel(drawn.dc(), text, c.rect, c.alignment);
+  EXPECT_LE(TextEngineUseSinceReset().longest, kWholeTextLength);
+  Canvas reference(kWidth, kHeight);
+  prepare(reference.dc());
+  reference.dc().DrawLabel(text, c.rect, c.alignment);
+  EXPECT_GT(InkInside(drawn.Image(), clip), 200);
+  EXPECT_EQ(DifferingPixels(drawn.Image(), reference.Image()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongTextAsWhole,
+    ::testing::Values(WholeCase{"one line", Shape::kWords, 80, wxRect(20, 20, 300, 180)},
+                      WholeCase{"one line at the right", Shape::kWords, 512, wxRect(20, 20, 300, 180)},
+                      WholeCase{"one line starting left of the clip", Shape::kWords, 80, wxRect(-50, 30, 300, 180)},
+                      WholeCase{"lines", Shape::kShortLines, 80, wxRect(20, 20, 300, 180)},
+                      WholeCase{"lines at the right", Shape::kShortLines, 512, wxRect(20, 20, 300, 180)},
+                      WholeCase{"lines from the bottom", Shape::kShortLines, 1024, wxRect(20, 20, 300, 180)},
+                      WholeCase{"lines from the bottom right", Shape::kShortLines, 512 | 1024,
+                                wxRect(20, 20, 300, 180)}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+// A growing long text cut at the bottom of the surface shows the lines of
+// its wrapped text, as the toolkit draws the whole of it.
+TEST(LongGrowingLabel, ShowsTheTopOfItsWrappedText) {
+  const wxString text = MakeText(3 * kWholeTextLength, Shape::kWords);
+  QuorvelSection section("Details", 200, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  DragShape label(ShapeKind::Label, "label", text, &section);
+  label.x = 10;
+  label.y = 10;
+  label.width = 300;
+  label.height = 20;
+  label.font = TestFont();
+  label.canGrow = true;
+  label.maxLines = 100000;
+  Canvas drawn(kWidth, kHeight);
+  label.Draw(drawn.dc(), kHeight, text, 0, 0);
+
+  Canvas reference(kWidth, kHeight);
+  wxDC& dc = reference.dc();
+  dc.SetFont(TestFont());
+  const wxString wrapped = WrapText(text, label.width, label.maxLines, dc);
+  ASSERT_GT(wrapped.Freq('\n'), 100u);
+  const wxSize block = dc.GetMultiLineTextExtent(wrapped);
+  dc.SetClippingRegion(11, 12, block.x, block.y);
+  dc.SetTextForeground(*wxBLACK);
+  dc.DrawLabel(wrapped, wxRect(11, 11, block.x, block.y), 80);
+  EXPECT_GT(InkInside(drawn.Image(), wxRect(0, 0, kWidth, kHeight)), 2000);
+  EXPECT_EQ(DifferingPixels(drawn.Image(), reference.Image()), 0);
+}
+
+// Word wrapping as written out plainly: every candidate line measured whole.
+wxString PlainWrap(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc) {
+  wxString result;
+  wxString line;
+  std::int32_t lines = 0;
+  bool firstWord = true;
+  for (size_t i = 0; i < text.length();) {
+    while (i < text.length() && text[i] == ' ') ++i;
+    if (i >= text.length()) break;
+    size_t end = text.find(' ', i);
+    if (end == wxString::npos) end = text.length();
+    const wxString word = text.substr(i, end - i);
+    i = end;
+    const wxString candidate = firstWord ? word : line + " " + word;
+    firstWord = false;
+    if (dc.GetTextExtent(candidate).x > width) {
+      if (++lines >= maxLines) break;
+      result += line + "\n";
+      line = word;
+    } else {
+      line = candidate;
+    }
+  }
+  return result + line;
+}
+
+// Texts of words, runs of spaces, line breaks inside and between words and
+// words wider than the box wrap as the plain algorithm wraps them, although
+// a line after a break is measured only from that break on.
+TEST(WrapLines, WrapAsEveryCandidateMeasuredWhole) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(TestFont());
+  const wchar_t* pieces[] = {L"a", L"bb", L"cccc", L"wwwwwwww", L" ", L"  ", L"\n", L"\n\n", L"mmmmmmmmmmmmmmmmmmmm"};
+  std::uint32_t seed = 99;
+  for (int round = 0; round < 300; ++round) {
+    wxString text;
+    const int count = 1 + round % 40;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % (sizeof(pieces) / sizeof(pieces[0]))];
+    }
+    const std::int32_t width = 20 + static_cast<std::int32_t>((seed >> 8) % 120);
+    const std::int32_t maxLines = static_cast<std::int32_t>((seed >> 4) % 6);
+    ASSERT_EQ(WrapText(text, width, maxLines, dc), PlainWrap(text, width, maxLines, dc))
+        << "text \"" << text << "\" width " << width << " lines " << maxLines;
+  }
+}
+
+// Wrapped one line at a time, a long text gives the lines WrapText gives,
+// with no word measured whole.
+TEST(LongTextWrapping, LinesOneByOneAreTheWrappedText) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(TestFont());
+  for (const Shape shape : {Shape::kWords, Shape::kOneWord, Shape::kShortLines}) {
+    const wxString text = MakeText(4 * kWholeTextLength, shape);
+    ResetTextEngineUse();
+    const wxString wrapped = WrapText(text, 200, 50, dc);
+    EXPECT_LE(TextEngineUseSinceReset().longest, kWholeTextLength);
+    wxString joined;
+    ShownLines lines(text, 200, 50, dc);
+    TextSpan line;
+    int count = 0;
+    while (lines.Next(line)) {
+      if (count++ > 0) joined += '\n';
+      joined += SpanText(text, line);
+    }
+    EXPECT_EQ(joined, wrapped);
+    if (shape == Shape::kWords) {
+      EXPECT_EQ(count, 50);
+    }
+    // A word wider than the box ends an empty first line and stands alone.
+    if (shape == Shape::kOneWord) {
+      EXPECT_EQ(wrapped, "\n" + text);
+    }
+  }
+}
+
+}  // namespace
