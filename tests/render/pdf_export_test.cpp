@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,9 +21,11 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "platform/process_start.h"
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
+#include "support/child_process.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -257,25 +258,28 @@ TEST_F(PdfExport, AFailedExportLeavesTheOldFileWhole) {
 // The file system refusing more bytes halfway through (here a file size limit
 // on the process, as a full disk does): the export fails with the write
 // message while pages are still being compressed, and the old file stays.
+// The export runs in a child set up as the program sets itself up at start,
+// so a limit that ended the process would end only the child.
 TEST_F(PdfExport, AFileThatCannotGrowLeavesTheOldFileWhole) {
   wxString error;
   ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
   const std::string old = ReadAll(Target());
   ASSERT_GT(old.size(), 4096u);
 
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = old.size() / 2;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   report_.sections[0]->shapes[0]->value = "Changed title, page {PAGE} of {PAGES}";
-  const bool exported = report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+    platform::PrepareProcessAtStart();
+    rlimit limited{};
+    if (getrlimit(RLIMIT_FSIZE, &limited) != 0) return std::string("getrlimit failed");
+    limited.rlim_cur = old.size() / 2;
+    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return std::string("setrlimit failed");
+    wxString childError;
+    const bool exported = report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &childError);
+    return std::string(exported ? "exported" : childError.utf8_str().data());
+  });
 
-  EXPECT_FALSE(exported);
-  EXPECT_EQ(error, "Cannot write complete PDF file.");
+  EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  EXPECT_EQ(outcome.output, "Cannot write complete PDF file.");
   EXPECT_TRUE(ReadAll(Target()) == old);
   // No temporary file is left beside it.
   const std::string listing = ShellOutput("ls -A '" + folder_.File("") + "'");
