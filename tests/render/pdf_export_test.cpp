@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -284,6 +288,46 @@ TEST_F(PdfExport, AFileThatCannotGrowLeavesTheOldFileWhole) {
   // No temporary file is left beside it.
   const std::string listing = ShellOutput("ls -A '" + folder_.File("") + "'");
   EXPECT_EQ(listing.find(".saving-"), std::string::npos) << listing;
+}
+
+// Targets that cannot become the file, for root too (a folder that refuses
+// writing only stops other users): every export says it cannot create the
+// file (the PDF export with the system's reason and its hint) and leaves the
+// folder as it was. Until the export a folder at the target was found only
+// by the final rename, and the PDF export called that a write failure.
+TEST_F(PdfExport, TargetsThatCannotBeTheFileGetTheCreateMessage) {
+  std::ofstream(folder_.File("plain")) << "x";
+  ASSERT_EQ(::mkdir(folder_.File("folder.pdf").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(folder_.File("folder.pdf").c_str(), folder_.File("to-folder.pdf").c_str()), 0);
+  ASSERT_EQ(::symlink(folder_.File("loop-b.pdf").c_str(), folder_.File("loop-a.pdf").c_str()), 0);
+  ASSERT_EQ(::symlink(folder_.File("loop-a.pdf").c_str(), folder_.File("loop-b.pdf").c_str()), 0);
+  ASSERT_EQ(::mkdir(folder_.File("locked").c_str(), 0555), 0);
+  struct Case {
+    std::string path;
+    int systemError;
+  };
+  std::vector<Case> cases = {
+      {folder_.File("folder.pdf"), EISDIR},
+      {folder_.File("to-folder.pdf"), EISDIR},
+      {folder_.File("folder.pdf") + "/", EISDIR},
+      {folder_.File("missing/out.pdf"), ENOENT},
+      {folder_.File("plain/out.pdf"), ENOTDIR},
+      {folder_.File("loop-a.pdf"), ELOOP},
+  };
+  if (::geteuid() != 0) cases.push_back({folder_.File("locked/out.pdf"), EACCES});
+  const std::string before = ShellOutput("ls -AR '" + folder_.Path() + "'");
+  for (const Case& c : cases) {
+    const wxString path = wxString::FromUTF8(c.path);
+    wxString error;
+    EXPECT_FALSE(report_.ExportPdf(2.0, path, &error)) << c.path;
+    EXPECT_EQ(error.utf8_string(), "Cannot create the PDF file: " + c.path + "\n" + std::strerror(c.systemError) +
+                                       "\nIf the file is open in a PDF viewer, close it and try again.");
+    EXPECT_FALSE(report_.ExportDataCsv(path, &error)) << c.path;
+    EXPECT_EQ(error.utf8_string(), "Cannot create report data CSV file.") << c.path;
+    EXPECT_FALSE(report_.ExportDataJson(path, &error)) << c.path;
+    EXPECT_EQ(error.utf8_string(), "Cannot create report data JSON file.") << c.path;
+  }
+  EXPECT_EQ(ShellOutput("ls -AR '" + folder_.Path() + "'"), before);
 }
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
