@@ -1,7 +1,11 @@
 // Parameter filters against SQLite itself: a value's literal is one
 // expression that reads back as the value, and filters added to a query
 // that SQLite runs keep it one statement that returns only rows the
-// query returned.
+// query returned. Two things the filters allow make the server refuse the
+// query, which the generation then reports: a filter column that is a
+// keyword (any dotted identifier is allowed, so where except='x'), and a
+// query ending in ";;" (one ";" is taken off, so the conditions follow the
+// other).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -25,6 +29,7 @@ struct Run {
   bool prepared = false;
   bool complete = false;  // ran to its end within the budget
   bool trailing = false;  // more than one statement
+  std::string rest;       // the text after the first statement
   std::string error;
   std::vector<std::string> rows;
 };
@@ -47,6 +52,7 @@ Run Execute(const std::string& sql) {
   }
   run.prepared = statement != nullptr;
   run.trailing = tail && !OnlySpace(tail);
+  if (tail) run.rest = tail;
   if (!statement) return run;
   int status;
   while ((status = sqlite3_step(statement)) == SQLITE_ROW && run.rows.size() < 1000) {
@@ -63,6 +69,50 @@ Run Execute(const std::string& sql) {
   if (!run.complete) run.error = sqlite3_errmsg(db);
   sqlite3_finalize(statement);
   return run;
+}
+
+// SQLite refuses one of the statements of the text.
+bool RefusesAStatement(std::string text) {
+  while (!OnlySpace(text.c_str())) {
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &statement, &tail) != SQLITE_OK) return true;
+    if (statement) {
+      sqlite3_finalize(statement);
+      return false;
+    }
+    if (!tail || tail == text.c_str()) return false;
+    text = tail;
+  }
+  return false;
+}
+
+bool IsSyntaxError(const std::string& error) { return error.find("syntax error") != std::string::npos; }
+
+// A filter the filters use (column and value given) names a keyword in one
+// of its parts.
+bool FilterNamesAKeyword(const ParameterFilterTable& table) {
+  for (size_t i = 0; i < table.filters.GetCount() && i < table.currentValues.GetCount(); ++i) {
+    wxString value = table.currentValues[i];
+    wxString column, op;
+    if (value.Trim(true).Trim(false).empty() || !ParseFilterColumn(table.filters[i], &column, &op)) continue;
+    for (const wxString& part : wxSplit(column, '.', '\0')) {
+      const std::string name = fuzzsupport::Utf8Bytes(part);
+      if (sqlite3_keyword_check(name.data(), static_cast<int>(name.size()))) return true;
+    }
+  }
+  return false;
+}
+
+// The SQL ends in two ";" (white space between them allowed): the filters
+// take off one and add their conditions after the other.
+bool EndsInTwoSemicolons(const wxString& sql) {
+  wxString text = sql;
+  text.Trim(true);
+  if (!text.EndsWith(";")) return false;
+  text.RemoveLast();
+  text.Trim(true);
+  return text.EndsWith(";");
 }
 
 std::vector<std::string> Split(const std::string& input) {
@@ -149,9 +199,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (filtered.error.find("no such column") != std::string::npos ||
         filtered.error.find("ambiguous column") != std::string::npos)
       return 0;
+    if (IsSyntaxError(filtered.error) && (FilterNamesAKeyword(table) || EndsInTwoSemicolons(sql))) return 0;
     fuzzsupport::Fail("filters broke a query: " + filteredSql + " (" + filtered.error + ")");
   }
-  if (filtered.trailing) fuzzsupport::Fail("filters made a second statement: " + filteredSql);
+  if (filtered.trailing) {
+    // After ";;" the conditions begin a statement of their own, which must
+    // never be one that runs.
+    if (EndsInTwoSemicolons(sql) && RefusesAStatement(filtered.rest)) return 0;
+    fuzzsupport::Fail("filters made a second statement: " + filteredSql);
+  }
   if (!filtered.complete) return 0;
   // Aggregates and groups count rows: only a plain query keeps a subset.
   const wxString lower = sql.Lower();

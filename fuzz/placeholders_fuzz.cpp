@@ -3,7 +3,10 @@
 // both or neither, and the two chunks must compile to the same bytecode
 // whose string constants differ only where the marker stood, and give the
 // same result with the marker read as the value. A value that ended a
-// string or became code would change the bytecode.
+// string or became code would change the bytecode. The result is compared
+// only for code that passes strings on unread: a length, a comparison, a
+// number read from a string or a lookup by it depend on the value's text by
+// right, so there the marker cannot stand in for the value.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -26,12 +29,42 @@ const std::string kMarker = "\x7f";
 
 lua_State* L = nullptr;
 
+// The opcodes (by number) that move, join, store, return or test a string
+// for truth without reading its text.
+std::set<long long> opaqueOpcodes;
+
+void FindOpaqueOpcodes() {
+  static const char* const kOpaque[] = {"ISTC", "ISFC", "IST",   "ISF",   "ISEQP", "ISNEP", "MOV",   "NOT",
+                                        "CAT",  "KSTR", "KSHORT", "KNUM", "KPRI",  "KNIL",  "UGET",  "USETV",
+                                        "USETS", "USETN", "USETP", "UCLO", "FNEW",  "TNEW",  "TDUP",  "GGET",
+                                        "GSET", "TSETV", "TSETS", "TSETB", "TSETM", "TSETR", "CALLM", "CALL",
+                                        "CALLMT", "CALLT", "VARG", "RETM", "RET",   "RET0",  "RET1",  "JMP",
+                                        "LOOP", "FUNCF", "FUNCV"};
+  lua_getglobal(L, "require");
+  lua_pushliteral(L, "jit.vmdef");
+  if (lua_pcall(L, 1, 1, 0) != 0) fuzzsupport::Fail("jit.vmdef cannot be loaded");
+  lua_getfield(L, -1, "bcnames");
+  size_t length = 0;
+  const char* names = lua_tolstring(L, -1, &length);
+  if (!names) fuzzsupport::Fail("jit.vmdef has no bcnames");
+  // Six characters a name, blank-padded.
+  for (size_t op = 0; (op + 1) * 6 <= length; ++op) {
+    std::string name(names + op * 6, 6);
+    name.erase(name.find_last_not_of(' ') + 1);
+    for (const char* opaque : kOpaque)
+      if (name == opaque) opaqueOpcodes.insert(static_cast<long long>(op));
+  }
+  lua_settop(L, 0);
+  if (opaqueOpcodes.size() != sizeof kOpaque / sizeof kOpaque[0]) fuzzsupport::Fail("unknown opcode names");
+}
+
 int Refuse(lua_State* state) { return luaL_error(state, "refused"); }
 void StopLoop(lua_State* state, lua_Debug*) { luaL_error(state, "loop"); }
 
 struct Outcome {
   bool loads = false;
   bool runs = false;
+  bool opaque = true;  // every opcode is one of opaqueOpcodes
   std::string result;
   std::vector<std::string> code;  // opcodes and constants of every function, in order
 };
@@ -44,7 +77,8 @@ std::string ReplaceMarker(std::string text, const std::string& value) {
 
 // Appends the opcodes and constants of the function at the top of the
 // stack and of every function it holds, through LuaJIT's jit.util.
-void ListCode(int util, std::vector<std::string>& out, int depth = 0) {
+void ListCode(int util, Outcome& outcome, int depth = 0) {
+  std::vector<std::string>& out = outcome.code;
   const int function = lua_gettop(L);
   lua_getfield(L, util, "funcinfo");
   lua_pushvalue(L, function);
@@ -61,7 +95,9 @@ void ListCode(int util, std::vector<std::string>& out, int depth = 0) {
     lua_pushvalue(L, function);
     lua_pushinteger(L, pc);
     lua_call(L, 2, 1);
-    out.push_back("op " + std::to_string(static_cast<long long>(lua_tonumber(L, -1)) & 0xff));
+    const long long op = static_cast<long long>(lua_tonumber(L, -1)) & 0xff;
+    if (!opaqueOpcodes.count(op)) outcome.opaque = false;
+    out.push_back("op " + std::to_string(op));
     lua_settop(L, function);
   }
   for (int k = 0; k < nconsts; ++k) {
@@ -86,7 +122,7 @@ void ListCode(int util, std::vector<std::string>& out, int depth = 0) {
       out.push_back("str " + std::string(text, length));
     } else if (lua_type(L, -1) == LUA_TFUNCTION && depth < 50) {
       out.push_back("function");
-      ListCode(util, out, depth + 1);
+      ListCode(util, outcome, depth + 1);
     } else {
       out.push_back(std::string("gc ") + luaL_typename(L, -1));
     }
@@ -105,7 +141,7 @@ Outcome Run(const std::string& chunk) {
     return outcome;
   }
   outcome.loads = true;
-  ListCode(util, outcome.code);
+  ListCode(util, outcome);
   // Run where nothing can be reached: names and string methods refuse.
   lua_createtable(L, 0, 0);
   lua_createtable(L, 0, 2);
@@ -160,6 +196,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lua_pushliteral(L, "jit.util");
   lua_call(L, 1, 1);
   lua_setfield(L, LUA_REGISTRYINDEX, "jit.util");
+  FindOpaqueOpcodes();
   std::atexit(CloseLua);
   return 0;
 }
@@ -207,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (neutralRest != filledRest || neutralStrings != filledStrings)
     fuzzsupport::Fail("the value changed the code:" + both);
+  if (!neutral.opaque) return 0;
   if (neutral.runs != filled.runs) fuzzsupport::Fail("the value decides whether the text runs:" + both);
   if (neutral.runs && filled.result != ReplaceMarker(neutral.result, value))
     fuzzsupport::Fail("the value changed the result:" + both);

@@ -55,7 +55,12 @@ void StartToolkit(int* argc, char*** argv) {
 
 bool Utf8Text(const std::uint8_t* data, std::size_t size, wxString* text) {
   *text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
-  return size == 0 || !text->empty();
+  if (size != 0 && text->empty()) return false;
+  // The toolkit's reader also takes four-byte forms past U+10FFFF, which
+  // UTF-8 does not have and which no reader of ours lets in.
+  for (const wxUniChar c : *text)
+    if (c.GetValue() > 0x10FFFF) return false;
+  return true;
 }
 
 std::string Utf8Bytes(const wxString& text) {

@@ -7,7 +7,7 @@
 
 // One column of a result set: its name (may be empty) and the driver's type
 // name (for SQLite the declared type, or the storage class of an
-// expression's first value; the decimal type code for MySQL).
+// expression's first value, else "TEXT"; the decimal type code for MySQL).
 struct ResultColumn {
   wxString name;
   wxString type;

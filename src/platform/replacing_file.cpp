@@ -188,9 +188,16 @@ bool ReplacingFile::Open() {
     return false;
   }
   struct stat info {};
-  if (::lstat(target_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    error_ = ELOOP;
-    return false;
+  if (::lstat(target_.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      error_ = ELOOP;
+      return false;
+    }
+    // A folder is never replaced: refused before anything is written.
+    if (S_ISDIR(info.st_mode)) {
+      error_ = EISDIR;
+      return false;
+    }
   }
   RemoveStaleTemporaryFiles(target_);
   if (!g_namedOnly.load()) {

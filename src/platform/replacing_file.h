@@ -25,8 +25,8 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates the temporary file; false (with LastError) when the folder does
-  // not take it.
+  // Creates the temporary file; false (with LastError) when the target is a
+  // folder or its folder does not take the file.
   bool Open();
   bool IsOpen() const { return fd_ >= 0; }
   // Writes every byte or returns false.

@@ -133,9 +133,11 @@ void Replay(wxDC& dc, const PreparedSubreport& subreport, std::int32_t ox, std::
   for (const RecordedDrawItem& item : subreport.items) {
     if (!item.element) continue;
     const DragShape& e = *item.element;
+    // A stroke from a file may be as wide as 32 bits allow.
     const std::int32_t stroke = Stroke(e);
-    const std::int32_t grow = stroke > 0 ? (stroke + 1) / 2 : 0;
-    ClipScope clip(dc, wxRect(box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow));
+    const std::int64_t grow = stroke > 0 ? (std::int64_t{stroke} + 1) / 2 : 0;
+    ClipScope clip(dc, wxRect(Clamp32(box.x - grow), Clamp32(box.y - grow), Clamp32(box.width + 2 * grow),
+                              Clamp32(box.height + 2 * grow)));
     const std::int32_t x = Clamp32(std::int64_t(item.x) + ox);
     const std::int32_t y = Clamp32(std::int64_t(item.y) + oy);
     if (item.subreport) {

@@ -221,6 +221,17 @@ wxString CreateFailure(const wxString& path, int systemError) {
   return message;
 }
 
+// The content is complete; a target that cannot take its place (a folder
+// there, a folder that refuses the name) was not created.
+bool Commit(platform::ReplacingFile& file, const wxString& path, wxString* error) {
+  switch (file.Commit()) {
+    case platform::ReplacingFile::CommitResult::Done: return true;
+    case platform::ReplacingFile::CommitResult::ReplaceFailed: return Fail(error, CreateFailure(path, file.LastError()));
+    case platform::ReplacingFile::CommitResult::WriteFailed: break;
+  }
+  return Fail(error, "Cannot write complete PDF file.");
+}
+
 bool WriteChunks(platform::ReplacingFile& file, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t part = std::min(bytes.size() - done, kWriteChunk);
@@ -249,10 +260,7 @@ bool PdfStreamedFile::WritePage(const PdfPageImage& page, wxString* error) {
 bool PdfStreamedFile::Finish(wxString* error) {
   builder_.Finish();
   if (!WritePending(error)) return false;
-  if (file_.Commit() != platform::ReplacingFile::CommitResult::Done) {
-    return Fail(error, "Cannot write complete PDF file.");
-  }
-  return true;
+  return Commit(file_, path_, error);
 }
 
 bool PdfStreamedFile::WritePending(wxString* error) {
@@ -269,10 +277,7 @@ bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* erro
     file.Discard();
     return Fail(error, "Cannot write complete PDF file.");
   }
-  if (file.Commit() != platform::ReplacingFile::CommitResult::Done) {
-    return Fail(error, "Cannot write complete PDF file.");
-  }
-  return true;
+  return Commit(file, path, error);
 }
 
 bool WritePdfDocument(double w, double h, double l, double r, double t, double b, wxString* error,

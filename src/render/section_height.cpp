@@ -193,11 +193,14 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
     if (element->kind == ShapeKind::SubReport) {
       if (!MeasureSubreportElement(*this, dc, *element, row, caches, grown)) return 0;
     }
-    if (grown >= 1 && element->y > kInt32Max - grown) {
+    // A file may place an element anywhere in 32 bits, so its bottom is
+    // added in 64: only a bottom past the largest height is an error.
+    const std::int64_t bottom = std::int64_t{element->y} + grown;
+    if (bottom > kInt32Max) {
       layoutError = "Report section height overflows while measuring a shape.";
       return 0;
     }
-    height = std::max(height, element->y + grown);
+    if (bottom > height) height = static_cast<std::int32_t>(bottom);
   }
   return height;
 }

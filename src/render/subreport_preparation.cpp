@@ -5,7 +5,9 @@
 #include "render/subreport_preparation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -119,8 +121,13 @@ void Grow(const DragShape& element, const PreparedSubreport& entry, std::int32_t
 void RecordFirstPage(Quorvel& subreport, wxDC& dc, PreparedSubreport& entry) {
   if (subreport.layoutPages.empty()) return;
   const LayoutBandVector bands = subreport.layoutPages.front().bands;
-  for (const LayoutBand& band : bands)
-    subreport.RenderBand(dc, band, band.y + band.height, 1, entry.pageCount, &entry, 0, band.y);
+  // Bands taller than any page stack past the largest position: the
+  // bottom stays there.
+  for (const LayoutBand& band : bands) {
+    const auto bottom = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{band.y} + band.height, std::numeric_limits<std::int32_t>::max()));
+    subreport.RenderBand(dc, band, bottom, 1, entry.pageCount, &entry, 0, band.y);
+  }
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Starts the real program on the test display, waits for its main window,
-# closes it with the window-close key and checks that it ended cleanly and
-# wrote its settings on the way out.
+# checks what the program set for its process at start, closes it with the
+# window-close key and checks that it ended cleanly and wrote its settings on
+# the way out.
 set -u
 exe=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-HOME=$home XDG_CONFIG_HOME=$home/.config "$exe" >"$home/out.log" 2>&1 &
+# Started with every signal at its default, so what it ignores it chose itself.
+HOME=$home XDG_CONFIG_HOME=$home/.config env --default-signal "$exe" >"$home/out.log" 2>&1 &
 pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvels$' 2>/dev/null | head -n 1)
 if [ -z "$window" ]; then
   echo "The main window did not appear."; cat "$home/out.log"; kill -KILL "$pid" 2>/dev/null; exit 1
+fi
+# A write past the file-size limit must fail with its error, not end the
+# program: SIGXFSZ (25) is ignored.
+ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$pid/status")
+if [ -z "$ignored" ] || (( (0x$ignored >> 24 & 1) == 0 )); then
+  echo "The program does not ignore SIGXFSZ (SigIgn: $ignored)."; kill -KILL "$pid" 2>/dev/null; exit 1
 fi
 # No window manager runs here: give the window the focus, then send the key through XTEST.
 xdotool windowfocus --sync "$window" 2>/dev/null

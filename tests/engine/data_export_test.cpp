@@ -8,7 +8,6 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +23,9 @@
 #include "engine/data_json_writer.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
+#include "platform/process_start.h"
 #include "platform/replacing_file.h"
+#include "support/child_process.h"
 #include "support/report_fixture.h"
 
 namespace {
@@ -602,14 +603,13 @@ TEST_F(DataExportTest, NullJsonOutputIsRefused) {
 }
 
 // A write that the system refuses half way (the file size limit here) fails
-// the export and leaves the old file as it was.
+// the export and leaves the old file as it was. Each export runs in a child
+// set up as the program sets itself up at start, so a limit that ended the
+// process would end only the child.
 TEST_F(DataExportTest, WriteFailureLeavesTheOldFile) {
   std::vector<Cells> rows;
   for (int i = 0; i < 40000; ++i) rows.push_back({wxString::Format("%d", i), "some text to fill the file", "", "", ""});
   generation.data["Orders"] = {kOrderColumns, rows};
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  ::signal(SIGXFSZ, SIG_IGN);
   struct Case {
     bool json;
     const char* name;
@@ -622,18 +622,21 @@ TEST_F(DataExportTest, WriteFailureLeavesTheOldFile) {
   for (const Case& c : cases) {
     const std::string path = folder.File(c.name);
     WriteFile(path, "previous export");
-    struct rlimit small = old;
-    small.rlim_cur = 200000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    wxString error;
-    const bool ok = c.json ? ExportDataJsonFile(report, path, generation.Callable(), &error)
-                           : ExportDataCsvFile(report, path, generation.Callable(), &error);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(error, c.expected);
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+      platform::PrepareProcessAtStart();
+      struct rlimit small {};
+      if (::getrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("getrlimit failed");
+      small.rlim_cur = 200000;
+      if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("setrlimit failed");
+      wxString error;
+      const bool ok = c.json ? ExportDataJsonFile(report, path, generation.Callable(), &error)
+                             : ExportDataCsvFile(report, path, generation.Callable(), &error);
+      return std::string(ok ? "exported" : error.utf8_str().data());
+    });
+    EXPECT_TRUE(outcome.exited) << c.name << " ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.output, c.expected);
     EXPECT_EQ(ReadFile(path), "previous export");
   }
-  ::signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(RunCommand("ls -A '" + folder.Path() + "'"), "big.csv\nbig.json\n");
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,15 +106,25 @@ TEST_P(ReplacingFileTest, UncommittedOrFailedReplacementsLeaveTheTargetAndNoFile
   EXPECT_EQ(Read(target), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.json"});
 
-  // A folder in place of the file: the rename fails.
+  // A folder in place of the file is refused before anything is written,
+  // also when a link names it.
   const std::string dir = folder.File("d.json");
   ASSERT_TRUE(fs::create_directory(dir));
-  ReplacingFile file(dir);
+  ASSERT_EQ(::symlink(dir.c_str(), folder.File("to-d.json").c_str()), 0);
+  for (const std::string& path : {dir, folder.File("to-d.json")}) {
+    ReplacingFile refused(path);
+    EXPECT_FALSE(refused.Open()) << path;
+    EXPECT_EQ(refused.LastError(), EISDIR) << path;
+  }
+  // A folder that appears while the file is written: the rename fails.
+  const std::string late = folder.File("late.json");
+  ReplacingFile file(late);
   ASSERT_TRUE(file.Open());
   ASSERT_TRUE(file.Write("x", 1));
+  ASSERT_TRUE(fs::create_directory(late));
   EXPECT_EQ(file.Commit(), ReplacingFile::CommitResult::ReplaceFailed);
-  EXPECT_NE(file.LastError(), 0);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"d.json", "r.json"}));
+  EXPECT_EQ(file.LastError(), EISDIR);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"d.json", "late.json", "r.json", "to-d.json"}));
 
   ReplacingFile missing(folder.File("no/such/folder.json"));
   EXPECT_FALSE(missing.Open());

@@ -264,6 +264,17 @@ TEST_F(BandRendering, BadElementsDrawWhatTheyCanAndThePageStillRenders) {
   DragShape* unbound = AddDataField(details, "missing_column", 10, 10, 150, 30);
   unbound->backgroundColor = wxColour(0, 0, 255);
   AddShape(details, ShapeKind::SubReport, "NoSuchSubreport", "", 0, 0, 50, 50);
+  // Ends of the 32-bit range, as a report file may hold them.
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  AddShape(details, ShapeKind::Frame, "above", "", kMin, -2000000000, kMax, -2000000000)->borderWidth = kMax;
+  DragShape* grown = AddShape(details, ShapeKind::Label, "grown", "a b c d e f g h", kMin, kMin, kMax, kMin);
+  grown->canGrow = true;
+  grown->maxLines = kMax;
+  DragShape* wide = AddShape(details, ShapeKind::Line, "wide", "Vertical", kMax, kMin, kMax, kMax);
+  wide->extendBottom = true;
+  DragShape* moved = AddShape(details, ShapeKind::Line, "moved", "", kMin, kMax - 100, kMax, kMin);
+  moved->moveBottom = true;
   Prepare();
   const wxImage page1 = Render(1);
   EXPECT_EQ(PixelAt(page1, 261, 65), (Rgb{0, 0, 255}));  // the styled frame is still there

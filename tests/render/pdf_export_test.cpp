@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -22,9 +25,11 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "platform/process_start.h"
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
+#include "support/child_process.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -257,29 +262,72 @@ TEST_F(PdfExport, AFailedExportLeavesTheOldFileWhole) {
 // The file system refusing more bytes halfway through (here a file size limit
 // on the process, as a full disk does): the export fails with the write
 // message while pages are still being compressed, and the old file stays.
+// The export runs in a child set up as the program sets itself up at start,
+// so a limit that ended the process would end only the child.
 TEST_F(PdfExport, AFileThatCannotGrowLeavesTheOldFileWhole) {
   wxString error;
   ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
   const std::string old = ReadAll(Target());
   ASSERT_GT(old.size(), 4096u);
 
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = old.size() / 2;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   report_.sections[0]->shapes[0]->value = "Changed title, page {PAGE} of {PAGES}";
-  const bool exported = report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+    platform::PrepareProcessAtStart();
+    rlimit limited{};
+    if (getrlimit(RLIMIT_FSIZE, &limited) != 0) return std::string("getrlimit failed");
+    limited.rlim_cur = old.size() / 2;
+    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return std::string("setrlimit failed");
+    wxString childError;
+    const bool exported = report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &childError);
+    return std::string(exported ? "exported" : childError.utf8_str().data());
+  });
 
-  EXPECT_FALSE(exported);
-  EXPECT_EQ(error, "Cannot write complete PDF file.");
+  EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  EXPECT_EQ(outcome.output, "Cannot write complete PDF file.");
   EXPECT_TRUE(ReadAll(Target()) == old);
   // No temporary file is left beside it.
   const std::string listing = ShellOutput("ls -A '" + folder_.File("") + "'");
   EXPECT_EQ(listing.find(".saving-"), std::string::npos) << listing;
+}
+
+// Targets that cannot become the file, for root too (a folder that refuses
+// writing only stops other users): every export says it cannot create the
+// file (the PDF export with the system's reason and its hint) and leaves the
+// folder as it was. Until the export a folder at the target was found only
+// by the final rename, and the PDF export called that a write failure.
+TEST_F(PdfExport, TargetsThatCannotBeTheFileGetTheCreateMessage) {
+  std::ofstream(folder_.File("plain")) << "x";
+  ASSERT_EQ(::mkdir(folder_.File("folder.pdf").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(folder_.File("folder.pdf").c_str(), folder_.File("to-folder.pdf").c_str()), 0);
+  ASSERT_EQ(::symlink(folder_.File("loop-b.pdf").c_str(), folder_.File("loop-a.pdf").c_str()), 0);
+  ASSERT_EQ(::symlink(folder_.File("loop-a.pdf").c_str(), folder_.File("loop-b.pdf").c_str()), 0);
+  ASSERT_EQ(::mkdir(folder_.File("locked").c_str(), 0555), 0);
+  struct Case {
+    std::string path;
+    int systemError;
+  };
+  std::vector<Case> cases = {
+      {folder_.File("folder.pdf"), EISDIR},
+      {folder_.File("to-folder.pdf"), EISDIR},
+      {folder_.File("folder.pdf") + "/", EISDIR},
+      {folder_.File("missing/out.pdf"), ENOENT},
+      {folder_.File("plain/out.pdf"), ENOTDIR},
+      {folder_.File("loop-a.pdf"), ELOOP},
+  };
+  if (::geteuid() != 0) cases.push_back({folder_.File("locked/out.pdf"), EACCES});
+  const std::string before = ShellOutput("ls -AR '" + folder_.Path() + "'");
+  for (const Case& c : cases) {
+    const wxString path = wxString::FromUTF8(c.path);
+    wxString error;
+    EXPECT_FALSE(report_.ExportPdf(2.0, path, &error)) << c.path;
+    EXPECT_EQ(error.utf8_string(), "Cannot create the PDF file: " + c.path + "\n" + std::strerror(c.systemError) +
+                                       "\nIf the file is open in a PDF viewer, close it and try again.");
+    EXPECT_FALSE(report_.ExportDataCsv(path, &error)) << c.path;
+    EXPECT_EQ(error.utf8_string(), "Cannot create report data CSV file.") << c.path;
+    EXPECT_FALSE(report_.ExportDataJson(path, &error)) << c.path;
+    EXPECT_EQ(error.utf8_string(), "Cannot create report data JSON file.") << c.path;
+  }
+  EXPECT_EQ(ShellOutput("ls -AR '" + folder_.Path() + "'"), before);
 }
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {

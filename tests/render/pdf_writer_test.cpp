@@ -4,7 +4,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -189,6 +191,24 @@ TEST(PdfFile, WritesTheFileAndAFailureLeavesTheOldOne) {
   }
   EXPECT_EQ(entries, 2);
   EXPECT_EQ(std::system(("test $(ls -A '" + folder + "' | wc -l) -eq 2").c_str()), 0);
+}
+
+// A folder that takes the target's name while the pages are written: the
+// file cannot be put there, which is the create message, not a write failure.
+TEST(PdfFile, AFolderAtTheTargetWhenTheFileIsCompleteGetsTheCreateMessage) {
+  const std::string folder = TempFolder();
+  const std::string target = folder + "/late.pdf";
+  const wxString path = wxString::FromUTF8(target);
+  PdfStreamedFile file(path);
+  wxString error;
+  ASSERT_TRUE(file.Begin(600, 800, 10, 10, 10, 10, 1, &error)) << error;
+  ASSERT_TRUE(file.WritePage(Page(8, 8), &error)) << error;
+  ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+  EXPECT_FALSE(file.Finish(&error));
+  EXPECT_EQ(error.utf8_string(), "Cannot create the PDF file: " + target + "\n" + std::strerror(EISDIR) +
+                                     "\nIf the file is open in a PDF viewer, close it and try again.");
+  EXPECT_EQ(std::system(("test $(ls -A '" + folder + "' | wc -l) -eq 1 && test -d '" + target + "'").c_str()), 0);
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -173,6 +174,30 @@ TEST_F(SubreportLayout, FixedHeightElementShowsWhatFitsItsBox) {
   const wxImage page = RenderFirstPage();
   EXPECT_EQ(PixelAt(page, 150, 14), kGreen);
   EXPECT_EQ(PixelAt(page, 150, 30), kWhite);  // the second line is on a later page
+}
+
+// Geometry at the ends of the 32-bit range, as a report file may hold it:
+// two report headers of the largest height (the second starts where the
+// first ends, at the largest position), a vertical line of the largest
+// width and an element far above its band. The first page is recorded and
+// replayed in the element's box without any sum wrapping.
+TEST_F(SubreportLayout, ExtremeGeometryIsRecordedAndReplayedInItsBox) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  QuorvelSection* first = AddSection(*lines_, "RH1", SectionKind::ReportHeader, kMax);
+  DragShape* box = AddShape(first, ShapeKind::Frame, "top", 0, 0, 100, 18);
+  box->backgroundColor = wxColour(0, 255, 0);
+  box->borderWidth = 0;
+  DragShape* line = AddShape(first, ShapeKind::Line, "wide", 120, 0, kMax, 18);
+  line->value = "Vertical";
+  QuorvelSection* second = AddSection(*lines_, "RH2", SectionKind::ReportHeader, kMax);
+  DragShape* far = AddShape(second, ShapeKind::Line, "far", 0, -2000000000, 100, -2000000000);
+  far->extendBottom = true;
+  ASSERT_GE(Prepare(), 0) << parent_.lastError;
+  EXPECT_EQ(BandHeights(), (std::vector<std::int32_t>(6, 30)));
+  const wxImage page = RenderFirstPage();
+  EXPECT_EQ(PixelAt(page, 150, 14), kGreen);
+  EXPECT_EQ(PixelAt(page, 98, 14), kWhite);  // nothing left of the element's box
+  EXPECT_EQ(InkInside(page, wxRect(252, 0, 148, 400)), 0);  // nor right of it
 }
 
 TEST_F(SubreportLayout, ParentParameterIsBoundForEveryRow) {

@@ -52,6 +52,11 @@ void SqliteTypeFromRow(sqlite3_stmt* statement, std::vector<ResultColumn>* colum
   waiting->resize(kept);
 }
 
+void SqliteGiveWaitingColumnsTheDefaultType(std::vector<ResultColumn>* columns, std::vector<int>* waiting) {
+  for (const int c : *waiting) (*columns)[static_cast<size_t>(c)].type = "TEXT";
+  waiting->clear();
+}
+
 void SqliteHeldRows::Clear() {
   bytes_.clear();
   lengths_.clear();

@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 // The columns of a prepared statement: the engine's name ("col_%d" when it
 // has none) and the type the column was declared with. A column without a
 // declared type (an expression, or a table column declared without one) is
-// listed in `waiting` with an empty type until a value gives it one.
+// listed in `waiting` with an empty type until a value or the default gives
+// it one.
 void SqliteDescribeColumns(sqlite3_stmt* statement, std::vector<ResultColumn>* columns, std::vector<int>* waiting);
 
 // Each waiting column whose value in the current row is not NULL takes the
@@ -21,12 +22,17 @@ void SqliteDescribeColumns(sqlite3_stmt* statement, std::vector<ResultColumn>* c
 // and leaves the list.
 void SqliteTypeFromRow(sqlite3_stmt* statement, std::vector<ResultColumn>* columns, std::vector<int>* waiting);
 
+// Each column still waiting when the rows looked at run out (it had no
+// value, or only NULLs as far as the statement was read ahead) takes the
+// driver's default type, "TEXT", and the list is emptied.
+void SqliteGiveWaitingColumnsTheDefaultType(std::vector<ResultColumn>* columns, std::vector<int>* waiting);
+
 // Rows stepped past while waiting columns had only NULLs, before the columns
 // were announced. Copied, since the engine reuses its buffers at every step.
 class SqliteHeldRows {
  public:
   // How far a statement is read ahead for a type; a column still waiting
-  // after that keeps the empty type.
+  // after that takes the default type.
   static constexpr size_t kMaxRows = 256;
   static constexpr size_t kMaxBytes = 1u << 20;
 

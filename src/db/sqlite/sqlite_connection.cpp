@@ -414,9 +414,10 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
       };
 
       // A column without a declared type takes the storage class of its
-      // first value that is not NULL, and the sink needs the types before
-      // the first row: step ahead, holding up to SqliteHeldRows::kMaxRows
-      // rows while such a column has shown only NULLs.
+      // first value that is not NULL (or "TEXT" when none comes), and the
+      // sink needs the types before the first row: step ahead, holding up
+      // to SqliteHeldRows::kMaxRows rows while such a column has shown only
+      // NULLs.
       held.Clear();
       const bool steppedAhead = !waiting.empty();
       if (steppedAhead) {
@@ -435,6 +436,7 @@ bool SqliteConnection::StreamStatements(sqlite3* handle, const wxString& sql, ID
           rc = sqlite3_step(statement);
         }
       }
+      SqliteGiveWaitingColumnsTheDefaultType(&columns, &waiting);
       if (!sink->BeginResultSet(columns, &sinkError)) return sinkRefused(sinkError);
       for (size_t i = 0; i < held.RowCount(); ++i) {
         uint64_t rowBytes = 0;

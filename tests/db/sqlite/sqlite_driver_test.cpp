@@ -586,8 +586,9 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteAffected, ::testing::ValuesIn(kAffectedCa
 
 // A column has the type it was declared with; an expression, or a column
 // declared without a type, takes the storage class of its first value that
-// is not NULL, and a column of NULLs has no type. Buffered and streamed runs
-// agree, and the rows looked at to find a type arrive in order.
+// is not NULL, and a column of NULLs the driver's default, TEXT. Buffered
+// and streamed runs agree, and the rows looked at to find a type arrive in
+// order.
 TEST_F(SqliteTest, ColumnsCarryTheirDeclaredTypeOrTheirValuesStorageClass) {
   ASSERT_TRUE(Run("CREATE TABLE typed(i INTEGER, r REAL, t TEXT, v varchar(12), d DECIMAL(10,2), u);"
                   "INSERT INTO typed VALUES (1, 2.5, '007', 'x', 3.25, 'free'), (2, NULL, NULL, NULL, NULL, 5),"
@@ -597,7 +598,7 @@ TEST_F(SqliteTest, ColumnsCarryTheirDeclaredTypeOrTheirValuesStorageClass) {
       " CASE WHEN i = 3 THEN 'late' END, NULL FROM typed ORDER BY i";
   const std::vector<wxString> types = {"INTEGER", "REAL",    "TEXT", "varchar(12)", "DECIMAL(10,2)",
                                        "TEXT",    "INTEGER", "REAL", "TEXT",        "BLOB",
-                                       "INTEGER", "TEXT",    ""};
+                                       "INTEGER", "TEXT",    "TEXT"};
   const std::vector<std::string> rows = {"1|2.5|007|x|3.25|free|2|5.0|n1|AB|NULL|NULL|NULL",
                                          "2|NULL|NULL|NULL|NULL|5|3|NULL|n2|AB|20|NULL|NULL",
                                          "3|1.0|9|y|1|NULL|4|2.0|n3|AB|30|late|NULL"};
@@ -643,18 +644,63 @@ TEST_F(SqliteTest, RowsReadAheadForATypeKeepLimitsAndRefusals) {
   ASSERT_TRUE(Streaming()->ExecuteStreaming(sql, &all, nullptr, &error)) << error;
   EXPECT_EQ(all.values, (std::vector<std::string>{"NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "7", "8", "9", "10"}));
 
-  // Reading ahead stops after 256 rows; the column then has no type.
+  // Reading ahead stops after 256 rows; the column then has the default type.
   ASSERT_TRUE(Run("CREATE TABLE m(v INTEGER);"
                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) INSERT INTO m SELECT x FROM c;"));
   RecordingSink late;
   ASSERT_TRUE(Streaming()->ExecuteStreaming("SELECT CASE WHEN v > 280 THEN v END AS late FROM m ORDER BY v", &late,
                                             nullptr, &error))
       << error;
-  EXPECT_EQ(late.names, (std::vector<wxString>{"late/"}));
+  EXPECT_EQ(late.names, (std::vector<wxString>{"late/TEXT"}));
   ASSERT_EQ(late.values.size(), 300u);
   EXPECT_EQ(late.values[279], "NULL");
   EXPECT_EQ(late.values[280], "281");
   EXPECT_EQ(late.values[299], "300");
 }
+
+// A column that gives the driver nothing to go by (no declared type and no
+// value that is not NULL) has the driver's default type, TEXT, in both paths;
+// the other columns keep theirs.
+struct UntypedCase {
+  const char* what;
+  const char* sql;
+  std::vector<wxString> types;
+  std::size_t rows;
+};
+
+class SqliteUntypedColumn : public SqliteTest, public ::testing::WithParamInterface<UntypedCase> {};
+
+TEST_P(SqliteUntypedColumn, HasTheDefaultType) {
+  const UntypedCase& c = GetParam();
+  ASSERT_TRUE(Run("CREATE TABLE loose(v); INSERT INTO loose VALUES (NULL), (NULL);"
+                  "CREATE TABLE typed(i INTEGER);"));
+  QueryResult result;
+  wxString error;
+  ASSERT_TRUE(connection_->Execute(c.sql, &result, &error)) << error;
+  ASSERT_EQ(result.sets.size(), 1u);
+  std::vector<wxString> buffered;
+  for (const ResultColumn& column : result.sets[0].columns) buffered.push_back(column.type);
+  EXPECT_EQ(buffered, c.types) << c.sql;
+  EXPECT_EQ(static_cast<std::size_t>(result.sets[0].rowCount), c.rows) << c.sql;
+
+  RecordingSink sink;
+  ASSERT_TRUE(Streaming()->ExecuteStreaming(c.sql, &sink, nullptr, &error)) << error;
+  std::vector<wxString> streamed;
+  for (const wxString& name : sink.names) streamed.push_back(name.AfterFirst('/'));
+  EXPECT_EQ(streamed, c.types) << c.sql;
+  EXPECT_EQ(static_cast<std::size_t>(sink.rows), c.rows) << c.sql;
+}
+
+const UntypedCase kUntypedCases[] = {
+    {"NullExpression", "select null as n", {"TEXT"}, 1},
+    {"BesideTypedValues", "select null as n, 1 as one, 'x' as x", {"TEXT", "INTEGER", "TEXT"}, 1},
+    {"NullsOnly", "select null as n union all select null", {"TEXT"}, 2},
+    {"UndeclaredColumnOfNulls", "select v from loose", {"TEXT"}, 2},
+    {"NoRows", "select i + 1, i from typed", {"TEXT", "INTEGER"}, 0},
+    {"NoRowsOfANull", "select null as n where 0", {"TEXT"}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteUntypedColumn, ::testing::ValuesIn(kUntypedCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
