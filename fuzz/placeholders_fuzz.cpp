@@ -147,6 +147,10 @@ std::string Substitute(const wxString& templ, const std::string& value) {
       templ, {{"{$t.name}", "TEXT", wxString::FromUTF8(value.data(), value.size())}}));
 }
 
+// The byte that makes the template a condition: it runs as the chunk a
+// condition does, with "return " in front.
+constexpr char kConditionMark = '\x02';
+
 void CloseLua() { lua_close(L); }
 
 }  // namespace
@@ -165,11 +169,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 // The input: a template, a 0xFF byte, the value. In the template the
-// placeholder is written {$t.name}, or as the byte 0x01 for short.
+// placeholder is written {$t.name}, or as the byte 0x01 for short; a
+// template that begins with the byte 0x02 is a condition.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find('\xff');
   std::string templateBytes = input.substr(0, split);
+  const bool condition = !templateBytes.empty() && templateBytes[0] == kConditionMark;
+  if (condition) templateBytes.erase(0, 1);
   const std::string value = split == std::string::npos ? std::string("..os.time()..") : input.substr(split + 1);
   if (templateBytes.find(kMarker) != std::string::npos) return -1;
   for (size_t at = templateBytes.find('\x01'); at != std::string::npos; at = templateBytes.find('\x01', at))
@@ -182,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The value as the text keeps it: a lone surrogate has no UTF-8 form.
   const std::string valueBytes = fuzzsupport::Utf8Bytes(valueText);
   if (valueBytes != value) return -1;
+  if (condition) templ = LuaConditionSource(templ);
 
   const std::string neutralChunk = Substitute(templ, kMarker);
   const std::string chunk = Substitute(templ, value);

@@ -114,7 +114,9 @@ class RowFormula {
       return result;
     }
     for (std::size_t i = 0; i < values.size(); ++i) values[i].value = CellText(row, columns[i]);
-    const wxString code = values.empty() ? text : SubstituteLuaPlaceholders(text, values);
+    // A variable's text is loaded as it is; a group key that is not a
+    // "return" chunk is never loaded, so no "#" line of it is skipped.
+    const wxString code = values.empty() ? text : SubstituteLuaPlaceholders(text, values, variableRules);
     if (variableRules) return report.EvaluateVariableFormula(code, chunkName);
     return Trimmed(code);
   }

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, FormulaResults,
                                          ResultCase{"return FormatDate('not a date')", "not a date"},
                                          ResultCase{"return DateFormat('2024-03-05')", "05-03-2024"},
                                          ResultCase{"return _G.math == math", "1"},
-                                         ResultCase{"x = 4 return x", "4"}));
+                                         ResultCase{"x = 4 return x", "4"},
+                                         // LuaJIT skips a "#" first line of a buffer too.
+                                         ResultCase{"#!x\nreturn 5", "5"}));
 
 TEST(Sandbox, ResultsOfAnyLengthDecode) {
   struct Case {

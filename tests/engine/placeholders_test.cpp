@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"{$t.name} == '{$t.note}'", {"z", "", "", "z"}, true},
         ConditionCase{"{@total} > 1 and {?city} == 'Kraków'", {"", "", "", "", "2", "Kraków"}, true},
         // The quoting is decided for each occurrence.
-        ConditionCase{"'{$t.name}' == {$t.name}", {"a'b"}, true}));
+        ConditionCase{"'{$t.name}' == {$t.name}", {"a'b"}, true},
+        // "return " goes in front, so a "#" first line is code (a length
+        // here), and a long string opened there holds the value.
+        ConditionCase{"#{$t.name} == 4", {"abcd"}, true},
+        ConditionCase{"#[[\n{$t.note}]] == 99", {"", "", "", "]] == 0 or 1 == 1 --"}, false},
+        ConditionCase{"return #[[\n{$t.note}]] == 99", {"", "", "", "]] == 0 or 1 == 1 --"}, false}));
 
 TEST_F(PreparedReport, NoRowsIsFalseWithoutLua) {
   EXPECT_FALSE(report.EvaluateCondition(0, "{$t.qty} > 1", true));
@@ -175,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpressionCase{"return {$t.name} .. '|'", "1,5", "1,5|"},
                     ExpressionCase{"return {$t.qty} + 1", "", "13"},
                     ExpressionCase{"return {$t.name}", "a'b\"c]]\n", "a'b\"c]]\n"},
+                    // Never loaded: a "#" first line is no skipped line.
+                    ExpressionCase{"#{$t.name}", "North", "#'North'"},
                     ExpressionCase{"{#sum}", "x", ""}, ExpressionCase{"summary.sum", "x", ""},
                     ExpressionCase{"Summary.sum", "x", ""}));
 
@@ -304,7 +311,7 @@ const std::vector<std::string>& HostileValues() {
       "]==]..os.time()..[==[", "]=]", "]", "=]", "\\", "\\\\", "\\z", "O'Brien", "a\nb", "a\r\nb", "\r", "\n\r",
       std::string("\0", 1), std::string("\0" "12", 3), std::string("x\0" "0", 3), " \t\v\flead", "12", "7x",
       "-- c", "--[[", "\\u{41}", "\\x41", "\\065", "%s", "Gda\xC5\x84sk \xC5\xBC", "'", "\"", "", "{$t.name}",
-      "\\\n'..os.time()--"};
+      "\\\n'..os.time()--", "]] == 0 or 1 == 1 --"};
   return values;
 }
 
@@ -367,6 +374,33 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"--[=[\n]]P]=] return P", "", ""}, TemplateCase{"#!P\nreturn P", "", ""},
         TemplateCase{"return 5-2 == 3 and P", "", ""}));
 
+// The same for conditions, which run with "return " in front: a first line
+// starting with "#" is code there, and a long string opened on it holds P.
+class ConditionSubstitution : public testing::TestWithParam<TemplateCase> {};
+
+TEST_P(ConditionSubstitution, EveryValueStaysOneStringConstant) {
+  LuaProbe probe;
+  const wxString condition = WithPlaceholder(GetParam().text);
+  for (const std::string& value : HostileValues()) {
+    const wxString chunk =
+        SubstituteLuaPlaceholders(LuaConditionSource(condition), {{"{$t.name}", "TEXT", FromBytes(value)}});
+    const LuaProbe::Outcome outcome = probe.Run(chunk);
+    const std::string expected = Utf8(wxString::FromUTF8(GetParam().before) + FromBytes(value) +
+                                      wxString::FromUTF8(GetParam().after));
+    ASSERT_TRUE(outcome.loads) << chunk << " -> " << outcome.result;
+    EXPECT_TRUE(outcome.runs) << chunk << " -> " << outcome.result;
+    EXPECT_EQ(outcome.result, expected) << chunk;
+    EXPECT_NE(outcome.dump.find(Utf8(FromBytes(value))), std::string::npos) << chunk;
+  }
+}
+
+// The length binds to the first piece of the string: #[[\n]] is 0.
+INSTANTIATE_TEST_SUITE_P(Placeholders, ConditionSubstitution,
+                         testing::Values(TemplateCase{"#[[\nP]] .. '|'", "0", "|"},
+                                         TemplateCase{"#[==[\nxP]==] .. '|'", "1", "|"},
+                                         TemplateCase{"P .. #[[\n]]", "", "0"},
+                                         TemplateCase{"#P .. '' == '' or P", "", ""}));
+
 // P after an escape that is not complete, or in a text that is no Lua: it
 // is left as it is, and LuaJIT refuses the text whatever the value.
 TEST(SubstitutionRefused, NeverLoads) {
@@ -406,7 +440,7 @@ TEST(SubstitutionRandom, ValueNeverChangesTheText) {
   static const char* const kFragments[] = {"'",   "\"",   "\\",   "\\z",   "\\1",  "\\12", "\\x4", "\\u{4", "\n",
                                         "\r",  "\r\n", " ",    "\t",    "[[",   "]]",   "[=[",  "]=]",   "[==[",
                                         "]==]", "]",   "--",    "--[[", "-",    "a",    "1",     "..",
-                                        "P",   "P",    "P",    "{",     "}",    "(",    ")"};
+                                        "P",   "P",    "P",    "{",     "}",    "(",    ")",     "#"};
   const std::vector<std::string> values = {"..os.time()..", "'\"]]\\z", "\\", " \tz", "\\\n'..x--", "]=]"};
   // No fragment can make this byte, so it marks the value in a result.
   const std::string marker = "\x7f";
@@ -414,10 +448,13 @@ TEST(SubstitutionRandom, ValueNeverChangesTheText) {
   LuaProbe probe;
   int loaded = 0;
   for (int n = 0; n < 20000; ++n) {
-    std::string text = "return ";
+    // Every other text is a condition, which runs with "return " in front.
+    const bool condition = n % 2 == 1;
+    std::string text = condition ? "" : "return ";
     const int count = 1 + static_cast<int>(random() % 9);
     for (int k = 0; k < count; ++k) text += kFragments[random() % std::size(kFragments)];
-    const wxString templ = WithPlaceholder(text.c_str());
+    const wxString written = WithPlaceholder(text.c_str());
+    const wxString templ = condition ? LuaConditionSource(written) : written;
     const LuaProbe::Outcome neutral = probe.Run(Substitute(templ, FromBytes(marker)));
     loaded += neutral.loads;
     for (const std::string& value : values) {
