@@ -252,7 +252,8 @@ int TableSort(lua_State* L) {
   if (!ordered) lua_pushcclosure(L, CountedLessThan, 0);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  const int status = lua_pcall(L, 2, 0, 0);
+  // An order function may sort again: each level nests LuaJIT's sort and this.
+  const int status = NestedLibraryCall(L, 2, 0);
   if (status == 0) return 0;
   // Its own error names the formula's position, as a direct call does.
   if (status == LUA_ERRRUN && lua_type(L, -1) == LUA_TSTRING &&

@@ -195,6 +195,22 @@ void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
 
 bool FormulaBudgetSpent() { return formulaBudget.spent; }
 
+namespace {
+
+thread_local int nestedLibraryCalls = 0;
+
+}  // namespace
+
+int NestedLibraryCall(lua_State* L, int nargs, int nresults) {
+  if (nestedLibraryCalls >= kMaxNestedLibraryCalls) luaL_error(L, "C stack overflow");
+  // Protected, so that the count goes down again whatever the callee raises;
+  // the caller raises its error on.
+  ++nestedLibraryCalls;
+  const int status = lua_pcall(L, nargs, nresults, 0);
+  --nestedLibraryCalls;
+  return status;
+}
+
 void ArmFormulaHook(lua_State* L) {
   formulaBudget = FormulaBudget();
   // Same hook and mask as the installed one: LuaJIT only resets the count.

@@ -29,6 +29,12 @@ void ArmFormulaHook(lua_State* L);
 void ChargeFormulaWork(lua_State* L, std::uint64_t units);
 // The run on this thread has been stopped by the limit or a cancel.
 bool FormulaBudgetSpent();
+// lua_pcall(L, nargs, nresults, 0) for a library function that calls back
+// into Lua (a gsub replacement function, a sort order function): each such
+// call nests C frames of ours, so at most kMaxNestedLibraryCalls may be open
+// on a thread, as LuaJIT bounds its own C calls. One more raises
+// "C stack overflow" instead of overflowing the C stack.
+int NestedLibraryCall(lua_State* L, int nargs, int nresults);
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
 // Lua globals "FormatDate"/"DateFormat" and "NumberToText"; they raise only
 // the limit's error, when reading their texts spends the run's budget.
@@ -68,3 +74,5 @@ inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
 inline constexpr int kFormulaHookInterval = 1000;
 // Bytes a library call may copy, compare or scan for one instruction.
 inline constexpr std::uint64_t kFormulaBytesPerInstruction = 64;
+// LuaJIT's own limit of nested C calls (LUAI_MAXCCALLS).
+inline constexpr int kMaxNestedLibraryCalls = 200;

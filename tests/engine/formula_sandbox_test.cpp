@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/debug.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -226,6 +228,53 @@ INSTANTIATE_TEST_SUITE_P(
         "local f = ('%Y'):rep(1e5) for i = 1, 1e6 do local d = os.date(f, 0) end",
         "local s = ('jan1'):rep(1e5) for i = 1, 1e6 do local d = FormatDate(s) end",
         "local s = ('1'):rep(1e6) for i = 1, 1e6 do local d = NumberToText(s) end"));
+
+// Library calls that call back into Lua nest C frames: past LuaJIT's own
+// limit of C calls they fail with a Lua error, where the C stack once
+// overflowed. In a child process, so that a crash fails the test alone.
+struct NestedCase {
+  const char* formula;
+  bool ok;
+  const char* ending;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.formula; }
+
+class NestedCallbacks : public testing::TestWithParam<NestedCase> {};
+
+TEST_P(NestedCallbacks, EndWithoutOverflowingTheStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = !GetParam().ok;
+        const wxString result = Eval(GetParam().formula, &ok);
+        std::fprintf(stderr, "[%s]\n", result.utf8_string().c_str());
+        const bool expected = ok == GetParam().ok && result.EndsWith(GetParam().ending);
+        // The next run nests as deep as the first.
+        const bool again = Eval(GetParam().formula) == result;
+        std::_Exit(expected && again ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sandbox, NestedCallbacks,
+    testing::Values(
+        NestedCase{"local function f(c) return (c:gsub('.', f)) end return f('x')", false, ":1: C stack overflow"},
+        // pcall at every level: the deepest one catches it, the rest go on.
+        NestedCase{"local function f(c) local ok, r = pcall(string.gsub, c, '.', f) return ok and r or 'deep' end "
+                   "return f('x')",
+                   true, "deep"},
+        NestedCase{"local function cmp(a, b) table.sort({2, 1}, cmp) return a < b end table.sort({2, 1}, cmp)",
+                   false, ":1: C stack overflow"},
+        // Both kinds count together.
+        NestedCase{"local g local function f(a, b) ('x'):gsub('.', g) return a < b end "
+                   "g = function() table.sort({2, 1}, f) end return g()",
+                   false, ":1: C stack overflow"},
+        // Shallow nesting is no error.
+        NestedCase{"local function f(c, n) n = n or 0 if n == 150 then return 'y' end "
+                   "return (c:gsub('.', function(x) return f(x, n + 1) end)) end return f('x')",
+                   true, "y"}));
 
 TEST(Sandbox, CancelStopsALibraryCall) {
   QuorvelGenerationControl control;
