@@ -1,5 +1,6 @@
 #include "engine/formula_sandbox.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -25,6 +26,9 @@ namespace {
 struct AllocatorState {
   size_t used = 0;
   size_t limit = kFormulaMemoryLimit;
+  // An allocation was refused since TakeFormulaMemoryFailure last looked.
+  bool refused = false;
+  std::uint64_t refusals = 0;
 };
 
 void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
@@ -37,9 +41,17 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     return nullptr;
   }
   const size_t oldCounted = ptr ? oldSize : 0;
-  if (newSize > oldCounted && state->used - oldCounted + newSize > state->limit) return nullptr;
+  if (newSize > oldCounted && state->used - oldCounted + newSize > state->limit) {
+    state->refused = true;
+    ++state->refusals;
+    return nullptr;
+  }
   void* result = std::realloc(ptr, newSize);
-  if (!result) return nullptr;
+  if (!result) {
+    state->refused = true;
+    ++state->refusals;
+    return nullptr;
+  }
   state->used = state->used - oldCounted + newSize;
   return result;
 }
@@ -48,6 +60,9 @@ struct FormulaStateHolder {
   lua_State* state = nullptr;
   AllocatorState* allocator = nullptr;
   bool made = false;
+  // The C function every protected call of ours runs through, made once so
+  // that such a call allocates nothing before it is protected.
+  int trampolineRef = LUA_NOREF;
   ~FormulaStateHolder() {
     if (state) lua_close(state);
     delete allocator;
@@ -235,6 +250,72 @@ void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name) {
   lua_setfield(L, environmentIndex, name);
 }
 
+namespace {
+
+// LuaJIT ends the process after this returns. Every call into a formula
+// state is protected, so reaching here is a fault of ours: it is said, and
+// the process stops at once rather than run exit handlers over a state
+// halfway through an error.
+int FormulaPanic(lua_State* L) {
+  const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(no message)";
+  std::fprintf(stderr, "Quorvels: Lua error outside a protected call: %s\n", message);
+  std::fflush(stderr);
+  std::abort();
+}
+
+struct ProtectedBody {
+  int (*body)(lua_State*, void*);
+  void* data;
+};
+
+int Trampoline(lua_State* L) {
+  const ProtectedBody job = *static_cast<const ProtectedBody*>(lua_touserdata(L, 1));
+  lua_settop(L, 0);
+  return job.body(L, job.data);
+}
+
+// Everything that makes a new state allocates: run protected, so that a
+// state that cannot be made is no state rather than a panic.
+int InitFormulaState(lua_State* L) {
+  auto* holder = static_cast<FormulaStateHolder*>(lua_touserdata(L, 1));
+  lua_settop(L, 0);
+  luaL_openlibs(L);
+  // The count hook never fires in compiled traces: no JIT at all.
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  for (const char* name : kRemovedGlobals) {
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+  }
+  lua_getfield(L, LUA_GLOBALSINDEX, "os");
+  if (lua_type(L, -1) == LUA_TTABLE) {
+    for (const char* field : kRemovedOsFields) {
+      lua_pushnil(L);
+      lua_setfield(L, -2, field);
+    }
+  }
+  lua_settop(L, -2);
+  lua_pushcclosure(L, LuaFormatDate, 0);
+  lua_setfield(L, LUA_GLOBALSINDEX, "FormatDate");
+  lua_pushcclosure(L, LuaFormatDate, 0);
+  lua_setfield(L, LUA_GLOBALSINDEX, "DateFormat");
+  lua_pushcclosure(L, LuaNumberToText, 0);
+  lua_setfield(L, LUA_GLOBALSINDEX, "NumberToText");
+  // string.dump would hand out bytecode.
+  lua_getfield(L, LUA_GLOBALSINDEX, "string");
+  if (lua_type(L, -1) == LUA_TTABLE) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+  }
+  lua_settop(L, 0);
+  InstallFormulaLibrary(L);
+  lua_settop(L, 0);
+  lua_pushcclosure(L, Trampoline, 0);
+  holder->trampolineRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  return 0;
+}
+
+}  // namespace
+
 lua_State* GetFormulaState(bool* created) {
   if (created) *created = false;
   FormulaStateHolder& holder = formulaHolder;
@@ -245,41 +326,101 @@ lua_State* GetFormulaState(bool* created) {
     // Builds whose allocator cannot be replaced refuse lua_newstate.
     if (!L) L = luaL_newstate();
     if (L) {
-      luaL_openlibs(L);
-      // The count hook never fires in compiled traces: no JIT at all.
-      luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-      for (const char* name : kRemovedGlobals) {
-        lua_pushnil(L);
-        lua_setfield(L, LUA_GLOBALSINDEX, name);
+      lua_atpanic(L, FormulaPanic);
+      if (lua_cpcall(L, InitFormulaState, &holder) != 0) {
+        lua_close(L);
+        L = nullptr;
+        holder.trampolineRef = LUA_NOREF;
       }
-      lua_getfield(L, LUA_GLOBALSINDEX, "os");
-      if (lua_type(L, -1) == LUA_TTABLE) {
-        for (const char* field : kRemovedOsFields) {
-          lua_pushnil(L);
-          lua_setfield(L, -2, field);
-        }
-      }
-      lua_settop(L, -2);
-      lua_pushcclosure(L, LuaFormatDate, 0);
-      lua_setfield(L, LUA_GLOBALSINDEX, "FormatDate");
-      lua_pushcclosure(L, LuaFormatDate, 0);
-      lua_setfield(L, LUA_GLOBALSINDEX, "DateFormat");
-      lua_pushcclosure(L, LuaNumberToText, 0);
-      lua_setfield(L, LUA_GLOBALSINDEX, "NumberToText");
-      // string.dump would hand out bytecode.
-      lua_getfield(L, LUA_GLOBALSINDEX, "string");
-      if (lua_type(L, -1) == LUA_TTABLE) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, "dump");
-      }
-      lua_settop(L, 0);
-      InstallFormulaLibrary(L);
-      lua_settop(L, 0);
     }
     holder.state = L;
     if (created) *created = true;
   }
   return holder.state;
+}
+
+namespace {
+
+int CollectGarbage(lua_State* L, void*) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
+int CallProtected(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults) {
+  ProtectedBody job{body, data};
+  const FormulaStateHolder& holder = formulaHolder;
+  if (L == holder.state && holder.trampolineRef != LUA_NOREF)
+    lua_rawgeti(L, LUA_REGISTRYINDEX, holder.trampolineRef);
+  else
+    lua_pushcclosure(L, Trampoline, 0);  // a state of another kind (tests)
+  lua_pushlightuserdata(L, &job);
+  return lua_pcall(L, 1, nresults, 0);
+}
+
+}  // namespace
+
+int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults) {
+  const AllocatorState* allocator = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
+  const std::uint64_t refusals = allocator ? allocator->refusals : 0;
+  const int status = CallProtected(L, body, data, nresults);
+  if (status != 0 && allocator && allocator->refusals != refusals) {
+    // LuaJIT collects nothing when an allocation fails: the garbage the
+    // state holds is given back now, so that the next call has it.
+    const int top = lua_gettop(L);
+    CallProtected(L, CollectGarbage, nullptr, 0);
+    lua_settop(L, top);
+  }
+  return status;
+}
+
+namespace {
+
+struct LoadJob {
+  const std::string* code;
+  const char* chunk;
+  bool loads = false;
+};
+
+int LoadOnly(lua_State* L, void* data) {
+  auto* job = static_cast<LoadJob*>(data);
+  job->loads = luaL_loadbuffer(L, job->code->data(), job->code->size(), job->chunk) == 0;
+  return 0;
+}
+
+}  // namespace
+
+void ReclaimFormulaMemory() {
+  FormulaStateHolder& holder = formulaHolder;
+  if (!holder.state || !holder.allocator || holder.allocator->used <= holder.allocator->limit / 2) return;
+  const int top = lua_gettop(holder.state);
+  CallProtected(holder.state, CollectGarbage, nullptr, 0);
+  lua_settop(holder.state, top);
+}
+
+bool FormulaLoads(lua_State* L, const std::string& code, const char* chunkName) {
+  // luaL_loadbuffer protects its parsing, but not the collector step after it.
+  LoadJob job{&code, chunkName};
+  const int top = lua_gettop(L);
+  const int status = FormulaProtectedCall(L, LoadOnly, &job, 0);
+  lua_settop(L, top);
+  return status == 0 && job.loads;
+}
+
+bool TakeFormulaMemoryFailure() {
+  AllocatorState* allocator = formulaHolder.allocator;
+  if (!allocator || !allocator->refused) return false;
+  allocator->refused = false;
+  return true;
+}
+
+size_t FormulaMemoryInUse() {
+  GetFormulaState(nullptr);
+  return formulaHolder.allocator ? formulaHolder.allocator->used : 0;
+}
+
+void SetFormulaMemoryLimit(size_t bytes) {
+  GetFormulaState(nullptr);
+  if (formulaHolder.allocator) formulaHolder.allocator->limit = bytes;
 }
 
 std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names) {
@@ -318,8 +459,7 @@ wxString FormulaResultText(lua_State* L) {
   switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN:
       return lua_toboolean(L, -1) ? "1" : "0";
-    case LUA_TSTRING:
-    case LUA_TNUMBER: {
+    case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(L, -1, &length);
       return FromUtf8(text, length);
@@ -336,8 +476,7 @@ void FormulaResultUtf8(lua_State* L, std::string* out) {
     case LUA_TBOOLEAN:
       out->assign(lua_toboolean(L, -1) ? "1" : "0");
       return;
-    case LUA_TSTRING:
-    case LUA_TNUMBER: {
+    case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(L, -1, &length);
       if (DbMeasureUtf8(text, length, nullptr)) {
@@ -352,18 +491,46 @@ void FormulaResultUtf8(lua_State* L, std::string* out) {
   }
 }
 
+void KeepFormulaResult(lua_State* L) {
+  if (lua_gettop(L) < 1) {
+    lua_pushnil(L);
+    return;
+  }
+  if (lua_type(L, -1) == LUA_TNUMBER) lua_tolstring(L, -1, nullptr);
+}
+
 namespace {
 
 wxString FailureText(lua_State* L, const wxString& formula) {
-  if (lua_gettop(L) >= 1) {
-    const int type = lua_type(L, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-      size_t length = 0;
-      const char* text = lua_tolstring(L, -1, &length);
-      return FromUtf8(text, length);
-    }
+  if (lua_gettop(L) >= 1 && lua_type(L, -1) == LUA_TSTRING) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    return FromUtf8(text, length);
   }
   return formula;
+}
+
+struct FormulaRun {
+  const std::string* code;
+  const char* chunk;
+  int status = 0;  // of loading, else of running
+};
+
+// Loads and runs the formula; leaves its last result, or its error value,
+// as the one value returned.
+int RunFormula(lua_State* L, void* data) {
+  auto* run = static_cast<FormulaRun*>(data);
+  run->status = luaL_loadbuffer(L, run->code->data(), run->code->size(), run->chunk);
+  if (run->status == 0) {
+    luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+    PushFormulaEnvironment(L);
+    lua_setfenv(L, -2);
+    ArmFormulaHook(L);
+    run->status = lua_pcall(L, 0, LUA_MULTRET, 0);
+  }
+  KeepFormulaResult(L);
+  lua_gc(L, LUA_GCSTEP, 64);
+  return 1;
 }
 
 }  // namespace
@@ -390,23 +557,18 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
     if (ok) *ok = false;
     return "Lua bytecode is not allowed.";
   }
-  int status = luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str());
-  if (status == 0) {
-    luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
-    PushFormulaEnvironment(L);
-    lua_setfenv(L, -2);
-    ArmFormulaHook(L);
-    status = lua_pcall(L, 0, LUA_MULTRET, 0);
-  }
+  FormulaRun run{&code, chunk.c_str()};
+  // A memory error while the environment is made or the result read comes
+  // back here as the call's error, like one inside the run.
+  const int status = FormulaProtectedCall(L, RunFormula, &run, 1);
   wxString result;
-  if (status == 0) {
+  if (status == 0 && run.status == 0) {
     result = FormulaResultText(L);
   } else {
     result = FailureText(L, formula);
     if (ok) *ok = false;
   }
   lua_settop(L, 0);
-  lua_gc(L, LUA_GCSTEP, 64);
   return result;
 }
 

@@ -35,6 +35,7 @@ bool FormulaBudgetSpent();
 // on a thread, as LuaJIT bounds its own C calls. One more raises
 // "C stack overflow" instead of overflowing the C stack.
 int NestedLibraryCall(lua_State* L, int nargs, int nresults);
+// Allocates: inside a protected call only.
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
 // Lua globals "FormatDate"/"DateFormat" and "NumberToText"; they raise only
 // the limit's error, when reading their texts spends the run's budget.
@@ -47,9 +48,30 @@ int LuaNumberToText(lua_State* L);
 std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names);
 inline constexpr std::uint32_t kWholeFormulaEnvironment = ~std::uint32_t(0);
 // Pushes a fresh formula environment (the whitelist and library copies).
-// Parts left out of needs are left out of the environment.
+// Parts left out of needs are left out of the environment. It allocates:
+// call it inside a protected call (FormulaProtectedCall), as every call
+// into a formula state that can allocate is made.
 void PushFormulaEnvironment(lua_State* L, std::uint32_t needs = kWholeFormulaEnvironment);
-// The text of the value on top of the stack as a formula result.
+
+// Runs body(L, data) in protected mode on the thread's formula state: a Lua
+// error inside, a memory error above all, comes back as its status with the
+// error value on top (as lua_pcall), never as LuaJIT's panic, which ends the
+// process. Its stack starts empty; nresults of what it returns stay on the
+// caller's stack. The call allocates nothing before it is protected.
+int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults);
+// Whether the code loads (compiles), tried in a protected call and popped.
+bool FormulaLoads(lua_State* L, const std::string& code, const char* chunkName);
+// Whether the calling thread's state refused memory (its limit was reached)
+// since the last call, which clears it: a run, or its set-up, then failed
+// with LuaJIT's "not enough memory".
+bool TakeFormulaMemoryFailure();
+
+// Inside a protected call: leaves the value on top as a result is read, a
+// number turned into its text (which allocates), nil for an empty stack.
+void KeepFormulaResult(lua_State* L);
+// The text of the value on top of the stack as a formula result: a boolean
+// or a string (KeepFormulaResult made numbers strings); these read without
+// allocating.
 wxString FormulaResultText(lua_State* L);
 // The same as a prepared cell keeps it: valid UTF-8, taken as it is when
 // the value's bytes are valid.
@@ -62,6 +84,16 @@ wxString FormulaTextFromUtf8(const char* data, size_t length);
 // takes three bytes); empty when the text holds a code point past U+10FFFF,
 // which the converter cannot write (it stops on an assertion for one).
 std::string FormulaUtf8(const wxString& text);
+
+// Gives the garbage of the calling thread's state back when the state holds
+// more than half its limit (LuaJIT collects nothing when an allocation
+// fails), so that what an earlier generation left does not count against
+// the next one.
+void ReclaimFormulaMemory();
+// Bytes the calling thread's state holds, and the most it may hold
+// (kFormulaMemoryLimit unless set lower, as tests do to fill it).
+size_t FormulaMemoryInUse();
+void SetFormulaMemoryLimit(size_t bytes);
 
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);

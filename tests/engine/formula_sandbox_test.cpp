@@ -8,6 +8,12 @@
 #include <memory>
 #include <thread>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "bare_thread.h"
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
@@ -275,6 +281,47 @@ INSTANTIATE_TEST_SUITE_P(
         NestedCase{"local function f(c, n) n = n or 0 if n == 150 then return 'y' end "
                    "return (c:gsub('.', function(x) return f(x, n + 1) end)) end return f('x')",
                    true, "y"}));
+
+// A state out of memory at any point of a run or its set-up: every margin
+// above what the state holds is tried, so that each allocation fails once.
+// The formula fails with LuaJIT's memory error, nothing ends the process (on
+// a bare thread LuaJIT's panic would), and the state works again once memory
+// is free.
+TEST(SandboxDeathTest, OutOfMemoryAnywhereIsTheFormulasError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool good = true;
+        RunOnBareThread([&] {
+          const char* formula = "local t = {} for i = 1, 50 do t[i] = ('x'):rep(i) .. i end return #t[50] + 0.5";
+          for (size_t margin = 0; margin <= 48 * 1024 && good; margin += 32) {
+            SetFormulaMemoryLimit(FormulaMemoryInUse() + margin);
+            bool ok = true;
+            const wxString result = Eval(formula, &ok);
+            if (ok ? result != "52.5" : result != "not enough memory") {
+              std::fprintf(stderr, "margin %zu: [%s]\n", margin, result.utf8_string().c_str());
+              good = false;
+            }
+          }
+          SetFormulaMemoryLimit(kFormulaMemoryLimit);
+          good = good && Eval(formula) == "52.5";
+        });
+        std::_Exit(good ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The last guard: should a Lua error ever be raised outside every protected
+// call, the process says so before it ends.
+TEST(SandboxDeathTest, AnUnprotectedErrorIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(RunOnBareThread([] {
+                 lua_State* L = GetFormulaState(nullptr);
+                 lua_pushstring(L, "boom");
+                 lua_error(L);
+               }),
+               "Lua error outside a protected call: boom");
+}
 
 TEST(Sandbox, CancelStopsALibraryCall) {
   QuorvelGenerationControl control;

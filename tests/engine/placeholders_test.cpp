@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -12,6 +14,8 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bare_thread.h"
+#include "engine/formula_sandbox.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -151,6 +155,35 @@ TEST_F(PreparedReport, BrokenConditionsKeepSectionVisible) {
   section.hideWhen = "{$t.name} == 'a'";
   EXPECT_FALSE(report.IsSectionVisible(&section, 0));
   EXPECT_FALSE(report.IsSectionVisible(nullptr, 0));
+}
+
+// A condition drawn while the formula state is out of memory (at any point
+// of its run) takes its default with the memory error, as a failing
+// condition does, and the drawing goes on.
+class ConditionMemoryDeathTest : public PreparedReport {};
+
+TEST_F(ConditionMemoryDeathTest, TakesTheDefault) {
+  AddRow({"x", "12"});
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool good = true;
+        RunOnBareThread([&] {
+          for (size_t margin = 0; margin <= 48 * 1024 && good; margin += 32) {
+            SetFormulaMemoryLimit(FormulaMemoryInUse() + margin);
+            report.lastError.clear();
+            if (!report.EvaluateCondition(0, "{$t.qty} >= 10 and {$t.name} == 'x'", false) &&
+                report.lastError != "Section condition failed: not enough memory") {
+              std::fprintf(stderr, "margin %zu: [%s]\n", margin, report.lastError.utf8_string().c_str());
+              good = false;
+            }
+          }
+          SetFormulaMemoryLimit(kFormulaMemoryLimit);
+          good = good && report.EvaluateCondition(0, "{$t.qty} >= 10", false);
+        });
+        std::_Exit(good ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PreparedReport, SubstituteRowValuesPlain) {
