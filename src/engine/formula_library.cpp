@@ -236,7 +236,16 @@ int TableInsert(lua_State* L) {
 }
 
 int CountedLessThan(lua_State* L) {
-  ChargeFormulaWork(L, 1);
+  // Two strings compare byte by byte up to the shorter one's length.
+  std::uint64_t units = 1;
+  if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TSTRING) {
+    size_t a = 0;
+    size_t b = 0;
+    lua_tolstring(L, 1, &a);
+    lua_tolstring(L, 2, &b);
+    units += CopyWork(a < b ? a : b);
+  }
+  ChargeFormulaWork(L, units);
   lua_pushboolean(L, lua_lessthan(L, 1, 2));
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <string>
 
@@ -23,13 +24,48 @@ extern "C" {
 
 namespace {
 
+// The run's instructions, library work, allocations and time so far, on
+// this thread.
+struct FormulaBudget {
+  std::uint64_t used = 0;
+  std::uint64_t allocatedBytes = 0;  // not yet charged: below one instruction's worth
+  std::uint64_t timeUnits = 0;
+  std::int64_t startNs = 0;  // coarse monotonic clock when the run was armed
+  bool timed = false;        // its CPU time counts from cpuStartNs
+  std::int64_t cpuStartNs = 0;
+  int interval = kFormulaHookInterval;  // instructions between hook calls
+  bool spent = false;
+  bool Exhausted() const {
+    constexpr auto kLimit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
+    return used >= kLimit || timeUnits >= kLimit - used;
+  }
+};
+
+thread_local FormulaBudget formulaBudget;
+
 struct AllocatorState {
   size_t used = 0;
   size_t limit = kFormulaMemoryLimit;
   // An allocation was refused since TakeFormulaMemoryFailure last looked.
   bool refused = false;
   std::uint64_t refusals = 0;
+  lua_State* owner = nullptr;  // once made
 };
+
+// What a run makes the state allocate is work done inside instructions (a
+// concatenation copies all it allocates, a table grows by copying). No error
+// may be raised inside an allocation, so a charge that spends the budget
+// makes the hook raise at the next instruction.
+void ChargeAllocation(AllocatorState* state, size_t bytes) {
+  FormulaBudget& budget = formulaBudget;
+  budget.allocatedBytes += bytes;
+  if (budget.allocatedBytes < kFormulaAllocatedBytesPerInstruction) return;
+  budget.used += budget.allocatedBytes / kFormulaAllocatedBytesPerInstruction;
+  budget.allocatedBytes %= kFormulaAllocatedBytesPerInstruction;
+  if (budget.spent || !state->owner || !budget.Exhausted()) return;
+  budget.spent = true;
+  lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
+}
 
 void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   auto* state = static_cast<AllocatorState*>(ud);
@@ -53,6 +89,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     return nullptr;
   }
   state->used = state->used - oldCounted + newSize;
+  if (newSize > oldCounted) ChargeAllocation(state, newSize - oldCounted);
   return result;
 }
 
@@ -170,14 +207,6 @@ int LuaNumberToText(lua_State* L) {
 
 namespace {
 
-// The run's instructions and library work so far, on this thread.
-struct FormulaBudget {
-  std::uint64_t used = 0;
-  bool spent = false;
-};
-
-thread_local FormulaBudget formulaBudget;
-
 [[noreturn]] void StopFormula(lua_State* L) {
   // From now on every instruction raises again until the run ends, so pcall,
   // xpcall and coroutines cannot swallow the stop.
@@ -188,14 +217,38 @@ thread_local FormulaBudget formulaBudget;
   std::abort();  // luaL_error does not return
 }
 
+std::int64_t ClockNs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Once the run has lasted kFormulaTimeGraceNs, its CPU time from then on
+// counts too, and the hook comes more often, since one instruction may then
+// take long.
+void ChargeTime(lua_State* L, FormulaBudget& budget) {
+  if (!budget.timed) {
+    // The coarse clock costs a few nanoseconds; the thread's CPU clock a
+    // system call, read only by runs that last.
+    if (ClockNs(CLOCK_MONOTONIC_COARSE) - budget.startNs < kFormulaTimeGraceNs) return;
+    budget.timed = true;
+    budget.cpuStartNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    budget.interval = kFormulaSlowHookInterval;
+    lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, budget.interval);
+    return;
+  }
+  budget.timeUnits =
+      static_cast<std::uint64_t>(ClockNs(CLOCK_THREAD_CPUTIME_ID) - budget.cpuStartNs) / kFormulaCpuNsPerInstruction;
+}
+
 }  // namespace
 
 void FormulaCountHook(lua_State* L, lua_Debug*) {
   FormulaBudget& budget = formulaBudget;
   if (!budget.spent) {
-    budget.used += kFormulaHookInterval;
-    if (budget.used < static_cast<std::uint64_t>(kFormulaInstructionLimit) && !IsCurrentGenerationCancelled())
-      return;
+    budget.used += static_cast<std::uint64_t>(budget.interval);
+    ChargeTime(L, budget);
+    if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) return;
   }
   StopFormula(L);
 }
@@ -203,9 +256,7 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
 void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
   FormulaBudget& budget = formulaBudget;
   budget.used = units > ~budget.used ? ~std::uint64_t(0) : budget.used + units;
-  if (budget.spent || budget.used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) ||
-      IsCurrentGenerationCancelled())
-    StopFormula(L);
+  if (budget.spent || budget.Exhausted() || IsCurrentGenerationCancelled()) StopFormula(L);
 }
 
 bool FormulaBudgetSpent() { return formulaBudget.spent; }
@@ -228,6 +279,7 @@ int NestedLibraryCall(lua_State* L, int nargs, int nresults) {
 
 void ArmFormulaHook(lua_State* L) {
   formulaBudget = FormulaBudget();
+  formulaBudget.startNs = ClockNs(CLOCK_MONOTONIC_COARSE);
   // Same hook and mask as the installed one: LuaJIT only resets the count.
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaHookInterval);
 }
@@ -332,6 +384,7 @@ lua_State* GetFormulaState(bool* created) {
         L = nullptr;
         holder.trampolineRef = LUA_NOREF;
       }
+      if (L) holder.allocator->owner = L;
     }
     holder.state = L;
     if (created) *created = true;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -321,6 +323,53 @@ TEST(SandboxDeathTest, AnUnprotectedErrorIsReported) {
                  lua_error(L);
                }),
                "Lua error outside a protected call: boom");
+}
+
+// Work inside single instructions that no instruction counts: concatenating
+// a growing text copies it whole, comparing long texts reads them whole (in
+// the VM and in sort). Each ends with the limit's error, also inside pcall,
+// within about a second (bench/README.md has the figures). The alarm only
+// guards against a run that goes on for good; it stands far above that.
+class WorkInsideInstructionsDeathTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(WorkInsideInstructionsDeathTest, EndsWithTheLimit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        bool ok = true;
+        const wxString error = Eval(GetParam(), &ok);
+        std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());
+        std::_Exit(!ok && error.EndsWith("Lua instruction limit exceeded.") ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sandbox, WorkInsideInstructionsDeathTest,
+    testing::Values(
+        "local s = ('x'):rep(2^20) while true do s = s .. 'x' end",
+        "local s = ('x'):rep(2^20) while true do pcall(function() while true do s = s .. 'x' end end) end",
+        // a is a text of 8 MiB: unbounded, each loop would run for half a
+        // minute or more, far past the guard.
+        "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
+        "local b = a .. 'y' while true do local c = a < b end",
+        "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
+        "local b = a .. 'y' while true do pcall(function() while true do local c = a < b end end) end",
+        "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
+        "local t = {a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end"));
+
+// Charging what a run allocates leaves ordinary formulas their whole limit:
+// a text built line by line, a table of a thousand rows.
+TEST(Sandbox, OrdinaryAllocationKeepsTheLimit) {
+  bool ok = false;
+  EXPECT_EQ(Eval("local s = '' for i = 1, 2000 do s = s .. 'line ' .. i .. '\\n' end return #s", &ok), "18893");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Eval("local t = {} for i = 1, 1000 do t[i] = {name = 'row ' .. i, value = i * 2} end "
+                 "local s = 0 for i = 1, 10000 do s = s + t[i % 1000 + 1].value end return s",
+                 &ok),
+            "10010000");
+  EXPECT_TRUE(ok);
 }
 
 TEST(Sandbox, CancelStopsALibraryCall) {
