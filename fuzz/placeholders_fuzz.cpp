@@ -153,6 +153,16 @@ constexpr char kConditionMark = '\x02';
 
 void CloseLua() { lua_close(L); }
 
+// A run that failed only on reading a string as a number (arithmetic, the
+// values of a for loop): a value that reads as one lets the other run pass
+// where the marker cannot. The code is the same, as checked before.
+bool FailedOnANumberText(const Outcome& outcome) {
+  const std::string& error = outcome.result;
+  const auto has = [&](const char* part) { return error.find(part) != std::string::npos; };
+  return !outcome.runs &&
+         ((has("arithmetic on") && has("string value")) || (has("'for' ") && has(" must be a number")));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -215,8 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (neutralRest != filledRest || neutralStrings != filledStrings)
     fuzzsupport::Fail("the value changed the code:" + both);
-  if (neutral.runs != filled.runs) fuzzsupport::Fail("the value decides whether the text runs:" + both);
-  if (neutral.runs && filled.result != ReplaceMarker(neutral.result, value))
+  if (neutral.runs != filled.runs && !FailedOnANumberText(neutral.runs ? filled : neutral))
+    fuzzsupport::Fail("the value decides whether the text runs:" + both);
+  if (neutral.runs && filled.runs && filled.result != ReplaceMarker(neutral.result, value))
     fuzzsupport::Fail("the value changed the result:" + both);
   return 0;
 }
