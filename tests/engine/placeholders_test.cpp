@@ -427,7 +427,7 @@ TEST_P(ConditionSubstitution, EveryValueStaysOneStringConstant) {
   }
 }
 
-// The length binds to the first piece of the string: #[[\n]] is 0.
+// The length binds to the first string of the join: #[[\n]] is 0.
 INSTANTIATE_TEST_SUITE_P(Placeholders, ConditionSubstitution,
                          testing::Values(TemplateCase{"#[[\nP]] .. '|'", "0", "|"},
                                          TemplateCase{"#[==[\nxP]==] .. '|'", "1", "|"},
