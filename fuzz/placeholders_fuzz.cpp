@@ -183,7 +183,21 @@ std::string Substitute(const wxString& templ, const std::string& value) {
       templ, {{"{$t.name}", "TEXT", wxString::FromUTF8(value.data(), value.size())}}));
 }
 
+// The byte that makes the template a condition: it runs as the chunk a
+// condition does, with "return " in front.
+constexpr char kConditionMark = '\x02';
+
 void CloseLua() { lua_close(L); }
+
+// A run that failed only on reading a string as a number (arithmetic, the
+// values of a for loop): a value that reads as one lets the other run pass
+// where the marker cannot. The code is the same, as checked before.
+bool FailedOnANumberText(const Outcome& outcome) {
+  const std::string& error = outcome.result;
+  const auto has = [&](const char* part) { return error.find(part) != std::string::npos; };
+  return !outcome.runs &&
+         ((has("arithmetic on") && has("string value")) || (has("'for' ") && has(" must be a number")));
+}
 
 }  // namespace
 
@@ -202,11 +216,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 // The input: a template, a 0xFF byte, the value. In the template the
-// placeholder is written {$t.name}, or as the byte 0x01 for short.
+// placeholder is written {$t.name}, or as the byte 0x01 for short; a
+// template that begins with the byte 0x02 is a condition.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find('\xff');
   std::string templateBytes = input.substr(0, split);
+  const bool condition = !templateBytes.empty() && templateBytes[0] == kConditionMark;
+  if (condition) templateBytes.erase(0, 1);
   const std::string value = split == std::string::npos ? std::string("..os.time()..") : input.substr(split + 1);
   if (templateBytes.find(kMarker) != std::string::npos) return -1;
   for (size_t at = templateBytes.find('\x01'); at != std::string::npos; at = templateBytes.find('\x01', at))
@@ -219,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The value as the text keeps it: a lone surrogate has no UTF-8 form.
   const std::string valueBytes = fuzzsupport::Utf8Bytes(valueText);
   if (valueBytes != value) return -1;
+  if (condition) templ = LuaConditionSource(templ);
 
   const std::string neutralChunk = Substitute(templ, kMarker);
   const std::string chunk = Substitute(templ, value);
@@ -245,8 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (neutralRest != filledRest || neutralStrings != filledStrings)
     fuzzsupport::Fail("the value changed the code:" + both);
   if (!neutral.opaque) return 0;
-  if (neutral.runs != filled.runs) fuzzsupport::Fail("the value decides whether the text runs:" + both);
-  if (neutral.runs && filled.result != ReplaceMarker(neutral.result, value))
+  if (neutral.runs != filled.runs && !FailedOnANumberText(neutral.runs ? filled : neutral))
+    fuzzsupport::Fail("the value decides whether the text runs:" + both);
+  if (neutral.runs && filled.runs && filled.result != ReplaceMarker(neutral.result, value))
     fuzzsupport::Fail("the value changed the result:" + both);
   return 0;
 }

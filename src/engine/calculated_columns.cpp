@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,11 +44,14 @@ bool FailsBeforeRunning(const wxString& text) {
   if (text[0] == wxUniChar(27)) return true;
   lua_State* L = GetFormulaState(nullptr);
   if (!L) return false;
-  const std::string code = FormulaUtf8(text);
-  const int top = lua_gettop(L);
-  const bool loads = luaL_loadbuffer(L, code.data(), code.size(), "check") == 0;
-  lua_settop(L, top);
-  return !loads;
+  return !FormulaLoads(L, FormulaUtf8(text), "check");
+}
+
+// The formula state ran out of memory (a run, or making its environment or
+// compiled function, failed for it): the calculation cannot go on, and
+// ends as out of memory does.
+void StopWhenFormulaMemoryRanOut() {
+  if (TakeFormulaMemoryFailure()) throw std::bad_alloc();
 }
 
 // A formula run for each row with some columns' cells as its placeholder
@@ -80,6 +84,7 @@ class RowFormula {
       }
       formula->BindColumns(bound, typeNames);
     }
+    StopWhenFormulaMemoryRanOut();
   }
 
   // A formula whose every row gives the same text without running.
@@ -96,6 +101,18 @@ class RowFormula {
 
   // The same result in a cell's UTF-8.
   void EvaluateUtf8(Quorvel& report, const PreparedRow row, std::string& out) {
+    EvaluateUtf8Once(report, row, out);
+    StopWhenFormulaMemoryRanOut();
+  }
+
+  wxString Evaluate(Quorvel& report, const PreparedRow row) {
+    wxString result = EvaluateOnce(report, row);
+    StopWhenFormulaMemoryRanOut();
+    return result;
+  }
+
+ private:
+  void EvaluateUtf8Once(Quorvel& report, const PreparedRow row, std::string& out) {
     if (formula && !constant) {
       bool ok = true;
       formula->EvaluateRowUtf8(row, cellCount, &out, &ok);
@@ -106,10 +123,10 @@ class RowFormula {
       }
       return;
     }
-    out = DbToUtf8(Evaluate(report, row));
+    out = DbToUtf8(EvaluateOnce(report, row));
   }
 
-  wxString Evaluate(Quorvel& report, const PreparedRow row) {
+  wxString EvaluateOnce(Quorvel& report, const PreparedRow row) {
     if (constant) {
       if (!constantReady) {
         constantResult = report.EvaluateVariableFormula(text, chunkName);
@@ -128,12 +145,13 @@ class RowFormula {
       return result;
     }
     for (std::size_t i = 0; i < values.size(); ++i) values[i].value = CellText(row, columns[i]);
-    const wxString code = values.empty() ? text : SubstituteLuaPlaceholders(text, values);
+    // A variable's text is loaded as it is; a group key that is not a
+    // "return" chunk is never loaded, so no "#" line of it is skipped.
+    const wxString code = values.empty() ? text : SubstituteLuaPlaceholders(text, values, variableRules);
     if (variableRules) return report.EvaluateVariableFormula(code, chunkName);
     return Trimmed(code);
   }
 
- private:
   wxString text;
   std::vector<std::size_t> columns;
   std::size_t cellCount = 0;  // past the highest column read
@@ -607,6 +625,9 @@ void Calculation::Finish() {
 
 CalculationOutcome Calculation::Run(wxString* error) {
   if (error) error->clear();
+  // Only what this calculation's formulas meet counts.
+  ReclaimFormulaMemory();
+  TakeFormulaMemoryFailure();
   if (!BuildLayout(error)) {
     report.ClearPreparedData();
     return CalculationOutcome::Failed;

@@ -236,7 +236,16 @@ int TableInsert(lua_State* L) {
 }
 
 int CountedLessThan(lua_State* L) {
-  ChargeFormulaWork(L, 1);
+  // Two strings compare byte by byte up to the shorter one's length.
+  std::uint64_t units = 1;
+  if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TSTRING) {
+    size_t a = 0;
+    size_t b = 0;
+    lua_tolstring(L, 1, &a);
+    lua_tolstring(L, 2, &b);
+    units += CopyWork(a < b ? a : b);
+  }
+  ChargeFormulaWork(L, units);
   lua_pushboolean(L, lua_lessthan(L, 1, 2));
   return 1;
 }
@@ -252,7 +261,8 @@ int TableSort(lua_State* L) {
   if (!ordered) lua_pushcclosure(L, CountedLessThan, 0);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  const int status = lua_pcall(L, 2, 0, 0);
+  // An order function may sort again: each level nests LuaJIT's sort and this.
+  const int status = NestedLibraryCall(L, 2, 0);
   if (status == 0) return 0;
   // Its own error names the formula's position, as a direct call does.
   if (status == LUA_ERRRUN && lua_type(L, -1) == LUA_TSTRING &&

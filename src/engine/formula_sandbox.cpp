@@ -1,7 +1,9 @@
 #include "engine/formula_sandbox.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <string>
 
@@ -22,10 +24,48 @@ extern "C" {
 
 namespace {
 
+// The run's instructions, library work, allocations and time so far, on
+// this thread.
+struct FormulaBudget {
+  std::uint64_t used = 0;
+  std::uint64_t allocatedBytes = 0;  // not yet charged: below one instruction's worth
+  std::uint64_t timeUnits = 0;
+  std::int64_t startNs = 0;  // coarse monotonic clock when the run was armed
+  bool timed = false;        // its CPU time counts from cpuStartNs
+  std::int64_t cpuStartNs = 0;
+  int interval = kFormulaHookInterval;  // instructions between hook calls
+  bool spent = false;
+  bool Exhausted() const {
+    constexpr auto kLimit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
+    return used >= kLimit || timeUnits >= kLimit - used;
+  }
+};
+
+thread_local FormulaBudget formulaBudget;
+
 struct AllocatorState {
   size_t used = 0;
   size_t limit = kFormulaMemoryLimit;
+  // An allocation was refused since TakeFormulaMemoryFailure last looked.
+  bool refused = false;
+  std::uint64_t refusals = 0;
+  lua_State* owner = nullptr;  // once made
 };
+
+// What a run makes the state allocate is work done inside instructions (a
+// concatenation copies all it allocates, a table grows by copying). No error
+// may be raised inside an allocation, so a charge that spends the budget
+// makes the hook raise at the next instruction.
+void ChargeAllocation(AllocatorState* state, size_t bytes) {
+  FormulaBudget& budget = formulaBudget;
+  budget.allocatedBytes += bytes;
+  if (budget.allocatedBytes < kFormulaAllocatedBytesPerInstruction) return;
+  budget.used += budget.allocatedBytes / kFormulaAllocatedBytesPerInstruction;
+  budget.allocatedBytes %= kFormulaAllocatedBytesPerInstruction;
+  if (budget.spent || !state->owner || !budget.Exhausted()) return;
+  budget.spent = true;
+  lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
+}
 
 void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   auto* state = static_cast<AllocatorState*>(ud);
@@ -37,10 +77,19 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     return nullptr;
   }
   const size_t oldCounted = ptr ? oldSize : 0;
-  if (newSize > oldCounted && state->used - oldCounted + newSize > state->limit) return nullptr;
+  if (newSize > oldCounted && state->used - oldCounted + newSize > state->limit) {
+    state->refused = true;
+    ++state->refusals;
+    return nullptr;
+  }
   void* result = std::realloc(ptr, newSize);
-  if (!result) return nullptr;
+  if (!result) {
+    state->refused = true;
+    ++state->refusals;
+    return nullptr;
+  }
   state->used = state->used - oldCounted + newSize;
+  if (newSize > oldCounted) ChargeAllocation(state, newSize - oldCounted);
   return result;
 }
 
@@ -48,6 +97,9 @@ struct FormulaStateHolder {
   lua_State* state = nullptr;
   AllocatorState* allocator = nullptr;
   bool made = false;
+  // The C function every protected call of ours runs through, made once so
+  // that such a call allocates nothing before it is protected.
+  int trampolineRef = LUA_NOREF;
   ~FormulaStateHolder() {
     if (state) lua_close(state);
     delete allocator;
@@ -155,14 +207,6 @@ int LuaNumberToText(lua_State* L) {
 
 namespace {
 
-// The run's instructions and library work so far, on this thread.
-struct FormulaBudget {
-  std::uint64_t used = 0;
-  bool spent = false;
-};
-
-thread_local FormulaBudget formulaBudget;
-
 [[noreturn]] void StopFormula(lua_State* L) {
   // From now on every instruction raises again until the run ends, so pcall,
   // xpcall and coroutines cannot swallow the stop.
@@ -173,14 +217,38 @@ thread_local FormulaBudget formulaBudget;
   std::abort();  // luaL_error does not return
 }
 
+std::int64_t ClockNs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Once the run has lasted kFormulaTimeGraceNs, its CPU time from then on
+// counts too, and the hook comes more often, since one instruction may then
+// take long.
+void ChargeTime(lua_State* L, FormulaBudget& budget) {
+  if (!budget.timed) {
+    // The coarse clock costs a few nanoseconds; the thread's CPU clock a
+    // system call, read only by runs that last.
+    if (ClockNs(CLOCK_MONOTONIC_COARSE) - budget.startNs < kFormulaTimeGraceNs) return;
+    budget.timed = true;
+    budget.cpuStartNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    budget.interval = kFormulaSlowHookInterval;
+    lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, budget.interval);
+    return;
+  }
+  budget.timeUnits =
+      static_cast<std::uint64_t>(ClockNs(CLOCK_THREAD_CPUTIME_ID) - budget.cpuStartNs) / kFormulaCpuNsPerInstruction;
+}
+
 }  // namespace
 
 void FormulaCountHook(lua_State* L, lua_Debug*) {
   FormulaBudget& budget = formulaBudget;
   if (!budget.spent) {
-    budget.used += kFormulaHookInterval;
-    if (budget.used < static_cast<std::uint64_t>(kFormulaInstructionLimit) && !IsCurrentGenerationCancelled())
-      return;
+    budget.used += static_cast<std::uint64_t>(budget.interval);
+    ChargeTime(L, budget);
+    if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) return;
   }
   StopFormula(L);
 }
@@ -188,15 +256,30 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
 void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
   FormulaBudget& budget = formulaBudget;
   budget.used = units > ~budget.used ? ~std::uint64_t(0) : budget.used + units;
-  if (budget.spent || budget.used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) ||
-      IsCurrentGenerationCancelled())
-    StopFormula(L);
+  if (budget.spent || budget.Exhausted() || IsCurrentGenerationCancelled()) StopFormula(L);
 }
 
 bool FormulaBudgetSpent() { return formulaBudget.spent; }
 
+namespace {
+
+thread_local int nestedLibraryCalls = 0;
+
+}  // namespace
+
+int NestedLibraryCall(lua_State* L, int nargs, int nresults) {
+  if (nestedLibraryCalls >= kMaxNestedLibraryCalls) luaL_error(L, "C stack overflow");
+  // Protected, so that the count goes down again whatever the callee raises;
+  // the caller raises its error on.
+  ++nestedLibraryCalls;
+  const int status = lua_pcall(L, nargs, nresults, 0);
+  --nestedLibraryCalls;
+  return status;
+}
+
 void ArmFormulaHook(lua_State* L) {
   formulaBudget = FormulaBudget();
+  formulaBudget.startNs = ClockNs(CLOCK_MONOTONIC_COARSE);
   // Same hook and mask as the installed one: LuaJIT only resets the count.
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaHookInterval);
 }
@@ -219,6 +302,72 @@ void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name) {
   lua_setfield(L, environmentIndex, name);
 }
 
+namespace {
+
+// LuaJIT ends the process after this returns. Every call into a formula
+// state is protected, so reaching here is a fault of ours: it is said, and
+// the process stops at once rather than run exit handlers over a state
+// halfway through an error.
+int FormulaPanic(lua_State* L) {
+  const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(no message)";
+  std::fprintf(stderr, "Quorvels: Lua error outside a protected call: %s\n", message);
+  std::fflush(stderr);
+  std::abort();
+}
+
+struct ProtectedBody {
+  int (*body)(lua_State*, void*);
+  void* data;
+};
+
+int Trampoline(lua_State* L) {
+  const ProtectedBody job = *static_cast<const ProtectedBody*>(lua_touserdata(L, 1));
+  lua_settop(L, 0);
+  return job.body(L, job.data);
+}
+
+// Everything that makes a new state allocates: run protected, so that a
+// state that cannot be made is no state rather than a panic.
+int InitFormulaState(lua_State* L) {
+  auto* holder = static_cast<FormulaStateHolder*>(lua_touserdata(L, 1));
+  lua_settop(L, 0);
+  luaL_openlibs(L);
+  // The count hook never fires in compiled traces: no JIT at all.
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  for (const char* name : kRemovedGlobals) {
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+  }
+  lua_getfield(L, LUA_GLOBALSINDEX, "os");
+  if (lua_type(L, -1) == LUA_TTABLE) {
+    for (const char* field : kRemovedOsFields) {
+      lua_pushnil(L);
+      lua_setfield(L, -2, field);
+    }
+  }
+  lua_settop(L, -2);
+  lua_pushcclosure(L, LuaFormatDate, 0);
+  lua_setfield(L, LUA_GLOBALSINDEX, "FormatDate");
+  lua_pushcclosure(L, LuaFormatDate, 0);
+  lua_setfield(L, LUA_GLOBALSINDEX, "DateFormat");
+  lua_pushcclosure(L, LuaNumberToText, 0);
+  lua_setfield(L, LUA_GLOBALSINDEX, "NumberToText");
+  // string.dump would hand out bytecode.
+  lua_getfield(L, LUA_GLOBALSINDEX, "string");
+  if (lua_type(L, -1) == LUA_TTABLE) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+  }
+  lua_settop(L, 0);
+  InstallFormulaLibrary(L);
+  lua_settop(L, 0);
+  lua_pushcclosure(L, Trampoline, 0);
+  holder->trampolineRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  return 0;
+}
+
+}  // namespace
+
 lua_State* GetFormulaState(bool* created) {
   if (created) *created = false;
   FormulaStateHolder& holder = formulaHolder;
@@ -229,41 +378,102 @@ lua_State* GetFormulaState(bool* created) {
     // Builds whose allocator cannot be replaced refuse lua_newstate.
     if (!L) L = luaL_newstate();
     if (L) {
-      luaL_openlibs(L);
-      // The count hook never fires in compiled traces: no JIT at all.
-      luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-      for (const char* name : kRemovedGlobals) {
-        lua_pushnil(L);
-        lua_setfield(L, LUA_GLOBALSINDEX, name);
+      lua_atpanic(L, FormulaPanic);
+      if (lua_cpcall(L, InitFormulaState, &holder) != 0) {
+        lua_close(L);
+        L = nullptr;
+        holder.trampolineRef = LUA_NOREF;
       }
-      lua_getfield(L, LUA_GLOBALSINDEX, "os");
-      if (lua_type(L, -1) == LUA_TTABLE) {
-        for (const char* field : kRemovedOsFields) {
-          lua_pushnil(L);
-          lua_setfield(L, -2, field);
-        }
-      }
-      lua_settop(L, -2);
-      lua_pushcclosure(L, LuaFormatDate, 0);
-      lua_setfield(L, LUA_GLOBALSINDEX, "FormatDate");
-      lua_pushcclosure(L, LuaFormatDate, 0);
-      lua_setfield(L, LUA_GLOBALSINDEX, "DateFormat");
-      lua_pushcclosure(L, LuaNumberToText, 0);
-      lua_setfield(L, LUA_GLOBALSINDEX, "NumberToText");
-      // string.dump would hand out bytecode.
-      lua_getfield(L, LUA_GLOBALSINDEX, "string");
-      if (lua_type(L, -1) == LUA_TTABLE) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, "dump");
-      }
-      lua_settop(L, 0);
-      InstallFormulaLibrary(L);
-      lua_settop(L, 0);
+      if (L) holder.allocator->owner = L;
     }
     holder.state = L;
     if (created) *created = true;
   }
   return holder.state;
+}
+
+namespace {
+
+int CollectGarbage(lua_State* L, void*) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
+int CallProtected(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults) {
+  ProtectedBody job{body, data};
+  const FormulaStateHolder& holder = formulaHolder;
+  if (L == holder.state && holder.trampolineRef != LUA_NOREF)
+    lua_rawgeti(L, LUA_REGISTRYINDEX, holder.trampolineRef);
+  else
+    lua_pushcclosure(L, Trampoline, 0);  // a state of another kind (tests)
+  lua_pushlightuserdata(L, &job);
+  return lua_pcall(L, 1, nresults, 0);
+}
+
+}  // namespace
+
+int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults) {
+  const AllocatorState* allocator = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
+  const std::uint64_t refusals = allocator ? allocator->refusals : 0;
+  const int status = CallProtected(L, body, data, nresults);
+  if (status != 0 && allocator && allocator->refusals != refusals) {
+    // LuaJIT collects nothing when an allocation fails: the garbage the
+    // state holds is given back now, so that the next call has it.
+    const int top = lua_gettop(L);
+    CallProtected(L, CollectGarbage, nullptr, 0);
+    lua_settop(L, top);
+  }
+  return status;
+}
+
+namespace {
+
+struct LoadJob {
+  const std::string* code;
+  const char* chunk;
+  bool loads = false;
+};
+
+int LoadOnly(lua_State* L, void* data) {
+  auto* job = static_cast<LoadJob*>(data);
+  job->loads = luaL_loadbuffer(L, job->code->data(), job->code->size(), job->chunk) == 0;
+  return 0;
+}
+
+}  // namespace
+
+void ReclaimFormulaMemory() {
+  FormulaStateHolder& holder = formulaHolder;
+  if (!holder.state || !holder.allocator || holder.allocator->used <= holder.allocator->limit / 2) return;
+  const int top = lua_gettop(holder.state);
+  CallProtected(holder.state, CollectGarbage, nullptr, 0);
+  lua_settop(holder.state, top);
+}
+
+bool FormulaLoads(lua_State* L, const std::string& code, const char* chunkName) {
+  // luaL_loadbuffer protects its parsing, but not the collector step after it.
+  LoadJob job{&code, chunkName};
+  const int top = lua_gettop(L);
+  const int status = FormulaProtectedCall(L, LoadOnly, &job, 0);
+  lua_settop(L, top);
+  return status == 0 && job.loads;
+}
+
+bool TakeFormulaMemoryFailure() {
+  AllocatorState* allocator = formulaHolder.allocator;
+  if (!allocator || !allocator->refused) return false;
+  allocator->refused = false;
+  return true;
+}
+
+size_t FormulaMemoryInUse() {
+  GetFormulaState(nullptr);
+  return formulaHolder.allocator ? formulaHolder.allocator->used : 0;
+}
+
+void SetFormulaMemoryLimit(size_t bytes) {
+  GetFormulaState(nullptr);
+  if (formulaHolder.allocator) formulaHolder.allocator->limit = bytes;
 }
 
 std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names) {
@@ -302,8 +512,7 @@ wxString FormulaResultText(lua_State* L) {
   switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN:
       return lua_toboolean(L, -1) ? "1" : "0";
-    case LUA_TSTRING:
-    case LUA_TNUMBER: {
+    case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(L, -1, &length);
       return FromUtf8(text, length);
@@ -320,8 +529,7 @@ void FormulaResultUtf8(lua_State* L, std::string* out) {
     case LUA_TBOOLEAN:
       out->assign(lua_toboolean(L, -1) ? "1" : "0");
       return;
-    case LUA_TSTRING:
-    case LUA_TNUMBER: {
+    case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(L, -1, &length);
       if (DbMeasureUtf8(text, length, nullptr)) {
@@ -336,18 +544,46 @@ void FormulaResultUtf8(lua_State* L, std::string* out) {
   }
 }
 
+void KeepFormulaResult(lua_State* L) {
+  if (lua_gettop(L) < 1) {
+    lua_pushnil(L);
+    return;
+  }
+  if (lua_type(L, -1) == LUA_TNUMBER) lua_tolstring(L, -1, nullptr);
+}
+
 namespace {
 
 wxString FailureText(lua_State* L, const wxString& formula) {
-  if (lua_gettop(L) >= 1) {
-    const int type = lua_type(L, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-      size_t length = 0;
-      const char* text = lua_tolstring(L, -1, &length);
-      return FromUtf8(text, length);
-    }
+  if (lua_gettop(L) >= 1 && lua_type(L, -1) == LUA_TSTRING) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    return FromUtf8(text, length);
   }
   return formula;
+}
+
+struct FormulaRun {
+  const std::string* code;
+  const char* chunk;
+  int status = 0;  // of loading, else of running
+};
+
+// Loads and runs the formula; leaves its last result, or its error value,
+// as the one value returned.
+int RunFormula(lua_State* L, void* data) {
+  auto* run = static_cast<FormulaRun*>(data);
+  run->status = luaL_loadbuffer(L, run->code->data(), run->code->size(), run->chunk);
+  if (run->status == 0) {
+    luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+    PushFormulaEnvironment(L);
+    lua_setfenv(L, -2);
+    ArmFormulaHook(L);
+    run->status = lua_pcall(L, 0, LUA_MULTRET, 0);
+  }
+  KeepFormulaResult(L);
+  lua_gc(L, LUA_GCSTEP, 64);
+  return 1;
 }
 
 }  // namespace
@@ -374,23 +610,18 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
     if (ok) *ok = false;
     return "Lua bytecode is not allowed.";
   }
-  int status = luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str());
-  if (status == 0) {
-    luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
-    PushFormulaEnvironment(L);
-    lua_setfenv(L, -2);
-    ArmFormulaHook(L);
-    status = lua_pcall(L, 0, LUA_MULTRET, 0);
-  }
+  FormulaRun run{&code, chunk.c_str()};
+  // A memory error while the environment is made or the result read comes
+  // back here as the call's error, like one inside the run.
+  const int status = FormulaProtectedCall(L, RunFormula, &run, 1);
   wxString result;
-  if (status == 0) {
+  if (status == 0 && run.status == 0) {
     result = FormulaResultText(L);
   } else {
     result = FailureText(L, formula);
     if (ok) *ok = false;
   }
   lua_settop(L, 0);
-  lua_gc(L, LUA_GCSTEP, 64);
   return result;
 }
 

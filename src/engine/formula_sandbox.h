@@ -16,8 +16,10 @@ struct lua_Debug;
 // the creating call). Null when the state could not be made.
 lua_State* GetFormulaState(bool* created);
 // Counts instructions every kFormulaHookInterval; raises the limit's error
-// (or the cancel's) once the run has spent its budget, and from then on at
-// every instruction, so that pcall cannot swallow the stop.
+// (or the cancel's) once the run has spent its budget (instructions, library
+// work, the bytes it made the state allocate and, in a long run, CPU time),
+// and from then on at every instruction, so that pcall cannot swallow the
+// stop.
 void FormulaCountHook(lua_State* L, lua_Debug* ar);
 // Arms the count hook for one run: the limit counts from here. The hook stays
 // installed between runs, because installing or removing it rewrites
@@ -29,6 +31,13 @@ void ArmFormulaHook(lua_State* L);
 void ChargeFormulaWork(lua_State* L, std::uint64_t units);
 // The run on this thread has been stopped by the limit or a cancel.
 bool FormulaBudgetSpent();
+// lua_pcall(L, nargs, nresults, 0) for a library function that calls back
+// into Lua (a gsub replacement function, a sort order function): each such
+// call nests C frames of ours, so at most kMaxNestedLibraryCalls may be open
+// on a thread, as LuaJIT bounds its own C calls. One more raises
+// "C stack overflow" instead of overflowing the C stack.
+int NestedLibraryCall(lua_State* L, int nargs, int nresults);
+// Allocates: inside a protected call only.
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name);
 // Lua globals "FormatDate"/"DateFormat" and "NumberToText"; they raise only
 // the limit's error, when reading their texts spends the run's budget.
@@ -41,9 +50,30 @@ int LuaNumberToText(lua_State* L);
 std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names);
 inline constexpr std::uint32_t kWholeFormulaEnvironment = ~std::uint32_t(0);
 // Pushes a fresh formula environment (the whitelist and library copies).
-// Parts left out of needs are left out of the environment.
+// Parts left out of needs are left out of the environment. It allocates:
+// call it inside a protected call (FormulaProtectedCall), as every call
+// into a formula state that can allocate is made.
 void PushFormulaEnvironment(lua_State* L, std::uint32_t needs = kWholeFormulaEnvironment);
-// The text of the value on top of the stack as a formula result.
+
+// Runs body(L, data) in protected mode on the thread's formula state: a Lua
+// error inside, a memory error above all, comes back as its status with the
+// error value on top (as lua_pcall), never as LuaJIT's panic, which ends the
+// process. Its stack starts empty; nresults of what it returns stay on the
+// caller's stack. The call allocates nothing before it is protected.
+int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults);
+// Whether the code loads (compiles), tried in a protected call and popped.
+bool FormulaLoads(lua_State* L, const std::string& code, const char* chunkName);
+// Whether the calling thread's state refused memory (its limit was reached)
+// since the last call, which clears it: a run, or its set-up, then failed
+// with LuaJIT's "not enough memory".
+bool TakeFormulaMemoryFailure();
+
+// Inside a protected call: leaves the value on top as a result is read, a
+// number turned into its text (which allocates), nil for an empty stack.
+void KeepFormulaResult(lua_State* L);
+// The text of the value on top of the stack as a formula result: a boolean
+// or a string (KeepFormulaResult made numbers strings); these read without
+// allocating.
 wxString FormulaResultText(lua_State* L);
 // The same as a prepared cell keeps it: valid UTF-8, taken as it is when
 // the value's bytes are valid.
@@ -57,6 +87,16 @@ wxString FormulaTextFromUtf8(const char* data, size_t length);
 // which the converter cannot write (it stops on an assertion for one).
 std::string FormulaUtf8(const wxString& text);
 
+// Gives the garbage of the calling thread's state back when the state holds
+// more than half its limit (LuaJIT collects nothing when an allocation
+// fails), so that what an earlier generation left does not count against
+// the next one.
+void ReclaimFormulaMemory();
+// Bytes the calling thread's state holds, and the most it may hold
+// (kFormulaMemoryLimit unless set lower, as tests do to fill it).
+size_t FormulaMemoryInUse();
+void SetFormulaMemoryLimit(size_t bytes);
+
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);
 
@@ -66,5 +106,21 @@ inline constexpr int kFormulaInstructionLimit = 200000;
 inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
 // The hook counts every so many instructions, and sees a cancel as often.
 inline constexpr int kFormulaHookInterval = 1000;
+// Work no counter sees, such as comparing long strings, is bounded by time:
+// once a run has lasted kFormulaTimeGraceNs (no ordinary formula lasts so
+// long), its CPU time counts as kFormulaCpuNsPerInstruction per
+// instruction, so that the whole limit is one second of CPU, and the hook
+// comes every kFormulaSlowHookInterval instructions.
+inline constexpr std::int64_t kFormulaTimeGraceNs = 50'000'000;
+inline constexpr std::int64_t kFormulaCpuNsPerInstruction = 5'000;
+inline constexpr int kFormulaSlowHookInterval = 16;
 // Bytes a library call may copy, compare or scan for one instruction.
 inline constexpr std::uint64_t kFormulaBytesPerInstruction = 64;
+// Bytes a run makes its state allocate for one instruction. A concatenation
+// copies what it allocates, so a run can copy about 400 MiB this way, well
+// under a second with the collecting; an ordinary formula makes texts of a
+// few kilobytes and is charged next to nothing (one that builds a 20 KB text
+// line by line allocates some 20 MB: 10,000 instructions' worth).
+inline constexpr std::uint64_t kFormulaAllocatedBytesPerInstruction = 2048;
+// LuaJIT's own limit of nested C calls (LUAI_MAXCCALLS).
+inline constexpr int kMaxNestedLibraryCalls = 200;

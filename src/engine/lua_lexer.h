@@ -31,7 +31,9 @@ enum class LuaOpenEscape : std::uint8_t {
 class LuaLexer {
  public:
   // chunkStart: the text begins a chunk, so a byte-order mark and a first
-  // line starting with "#" are skipped as LuaJIT's loader does.
+  // line starting with "#" are skipped as LuaJIT's loader does (for a
+  // buffer as for a file). A text that code of ours is put in front of, or
+  // that is never loaded, is no chunk start.
   explicit LuaLexer(bool chunkStart = true);
 
   // Reads one character and tells where it stands. A character can move

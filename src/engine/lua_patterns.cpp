@@ -505,9 +505,11 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
     case LUA_TFUNCTION: {
       lua_pushvalue(L, 3);
       const int n = PushCaptures(ms, s, e);
-      lua_call(L, n, 1);
+      // The function may call gsub again: each level nests this frame.
+      if (NestedLibraryCall(L, n, 1) != 0) lua_error(L);
       break;
     }
+    // A formula can give no table a metatable, so a lookup never calls Lua.
     case LUA_TTABLE:
       PushOneCapture(ms, 0, s, e);
       lua_gettable(L, 3);

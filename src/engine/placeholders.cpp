@@ -102,8 +102,9 @@ void Emit(wxString& out, LuaLexer& lexer, const wxString& code) {
 
 }  // namespace
 
-wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values) {
-  LuaLexer lexer;
+wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values,
+                                   bool chunkStart) {
+  LuaLexer lexer(chunkStart);
   wxString out;
   out.reserve(text.length() + 16);
   const size_t n = text.length();
@@ -188,6 +189,11 @@ wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<Place
   return out;
 }
 
+wxString LuaConditionSource(const wxString& condition) {
+  const wxString trimmed = Trimmed(condition);
+  return StartsWithReturn(trimmed) ? trimmed : "return " + trimmed;
+}
+
 wxString Quorvel::SubstituteRowValues(std::int32_t row, const wxString& text) const {
   if (text.empty() || rowCount < 1 || !rows || columnNames.empty()) return text;
   row = std::clamp(row, 0, rowCount - 1);
@@ -257,8 +263,7 @@ bool Quorvel::EvaluateCondition(std::int32_t row, const wxString& condition, boo
     isLua = trimmed.Contains(op);
   }
   if (!isLua) return TextToBool(SubstituteRowValues(row, trimmed));
-  wxString code = Trimmed(SubstituteRowLiterals(row, trimmed));
-  if (!StartsWithReturn(code)) code = "return " + code;
+  const wxString code = Trimmed(SubstituteRowLiterals(row, LuaConditionSource(trimmed)));
   bool ok = false;
   const wxString result = EvaluateFormula(code, &ok, "section condition");
   if (ok) return TextToBool(result);
@@ -311,7 +316,10 @@ wxString Quorvel::EvaluateExpression(const wxString& expression, std::int32_t ro
   for (const DataPlaceholderAlias& alias : FindDataPlaceholderAliases(expression, tables, names, kinds))
     if (alias.column < n)
       values.push_back({alias.placeholder, types[alias.column], cells ? PreparedCellText(cells[alias.column]) : wxString()});
-  const wxString text = Trimmed(values.empty() ? expression : SubstituteLuaPlaceholders(expression, values));
+  // Only a text that begins with "return" is loaded, so no first line of it
+  // is ever skipped: a "#" line is substituted like any other.
+  const wxString text =
+      Trimmed(values.empty() ? expression : SubstituteLuaPlaceholders(expression, values, false));
   if (!StartsWithReturn(text)) return text;
   bool ok = true;
   const wxString result = EvaluateFormula(text, &ok, "group expression");

@@ -43,4 +43,13 @@ struct PlaceholderValue {
 // between the closed and reopened halves of a long string, and left alone in comments and
 // after an unfinished escape. A value is never read again for placeholders
 // and never becomes code; a negative number is put in brackets.
-wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values);
+// chunkStart: the text is the whole chunk LuaJIT loads, so a first line
+// starting with "#" is the skipped line of its start; false for a text that
+// comes after code of its own or is never loaded.
+wxString SubstituteLuaPlaceholders(const wxString& text, const std::vector<PlaceholderValue>& values,
+                                   bool chunkStart = true);
+
+// The chunk a Lua condition runs as, before the row is put in: the trimmed
+// condition with "return " in front unless it begins with "return". The
+// values go into this text, where a "#" first line of the condition is code.
+wxString LuaConditionSource(const wxString& condition);

@@ -1,6 +1,7 @@
 #include "engine/prepared_formula.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -262,9 +263,15 @@ bool LuaNumberOf(lua_State* L, const char* data, size_t size, lua_Number* value)
 }
 
 bool Compiles(lua_State* L, const std::string& code) {
-  const bool ok = luaL_loadbuffer(L, code.data(), code.size(), "check") == 0;
+  const bool ok = FormulaLoads(L, code, "check");
   lua_settop(L, 0);
   return ok;
+}
+
+int UnrefAll(lua_State* L, void* data) {
+  for (const int ref : *static_cast<const std::array<int, 3>*>(data))
+    if (ref >= 0) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  return 0;
 }
 
 }  // namespace
@@ -274,8 +281,12 @@ PreparedFormula::~PreparedFormula() { Release(); }
 void PreparedFormula::Release() {
   if (functionRef >= 0 || environmentRef >= 0 || originalsRef >= 0) {
     if (lua_State* L = GetFormulaState(nullptr)) {
-      for (const int ref : {functionRef, environmentRef, originalsRef})
-        if (ref >= 0) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+      // A registry store can allocate. Should it fail, the references stay
+      // until the state closes.
+      std::array<int, 3> refs = {functionRef, environmentRef, originalsRef};
+      const int top = lua_gettop(L);
+      FormulaProtectedCall(L, UnrefAll, &refs, 0);
+      lua_settop(L, top);
     }
   }
   functionRef = -1;
@@ -394,43 +405,47 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   const std::string code = ToUtf8("return function(" + parameters + ") " + body + "\nend");
   std::string chunkUtf8 = ToUtf8(chunkName);
   if (chunkUtf8.empty() && !chunkName.empty()) chunkUtf8 = "Quorvel";
-  lua_settop(L, 0);
-  if (luaL_loadbuffer(L, code.data(), code.size(), chunkUtf8.c_str()) != 0) {
-    lua_settop(L, 0);
-    arguments.clear();
-    return;
-  }
-  luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
   std::vector<std::string> assigned;
   const bool shared = SharedEnvironmentNames(body, &assigned);
   environmentNeeds = FormulaEnvironmentNeeds(CodeTokens(body));
-  PushFormulaEnvironment(L);
-  if (shared) {
-    if (!assigned.empty()) {
-      // The values the assigned names start with (nil for most).
-      lua_createtable(L, 0, static_cast<int>(assigned.size()));
-      for (const std::string& name : assigned) {
-        lua_getfield(L, -2, name.c_str());
-        lua_setfield(L, -2, name.c_str());
-      }
-      originalsRef = luaL_ref(L, LUA_REGISTRYINDEX);
-      assignedNames = std::move(assigned);
-    }
-    lua_pushvalue(L, -1);
-    environmentRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  }
-  lua_setfenv(L, -2);
-  // The outer chunk only makes the closure: a handful of instructions.
-  ArmFormulaHook(L);
-  if (lua_pcall(L, 0, 1, 0) != 0 || lua_type(L, -1) != LUA_TFUNCTION) {
-    lua_settop(L, 0);
+  CompileJob job{this, &code, chunkUtf8.c_str(), shared, &assigned};
+  lua_settop(L, 0);
+  const int status = FormulaProtectedCall(L, CompileInState, &job, 0);
+  lua_settop(L, 0);
+  if (status != 0 || functionRef < 0) {
     Release();
     arguments.clear();
     return;
   }
+  if (originalsRef >= 0) assignedNames = std::move(assigned);
+}
+
+int PreparedFormula::CompileInState(lua_State* L, void* data) {
+  const CompileJob& job = *static_cast<const CompileJob*>(data);
+  PreparedFormula& self = *job.formula;
+  if (luaL_loadbuffer(L, job.code->data(), job.code->size(), job.chunk) != 0) return 0;
   luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
-  functionRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_settop(L, 0);
+  PushFormulaEnvironment(L);
+  if (job.shared) {
+    if (!job.assigned->empty()) {
+      // The values the assigned names start with (nil for most).
+      lua_createtable(L, 0, static_cast<int>(job.assigned->size()));
+      for (const std::string& name : *job.assigned) {
+        lua_getfield(L, -2, name.c_str());
+        lua_setfield(L, -2, name.c_str());
+      }
+      self.originalsRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushvalue(L, -1);
+    self.environmentRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  lua_setfenv(L, -2);
+  // The outer chunk only makes the closure: a handful of instructions.
+  ArmFormulaHook(L);
+  if (lua_pcall(L, 0, 1, 0) != 0 || lua_type(L, -1) != LUA_TFUNCTION) return 0;
+  luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+  self.functionRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  return 0;
 }
 
 void PreparedFormula::BindColumns(const std::vector<std::int32_t>& columns, const std::vector<wxString>& typeNames) {
@@ -464,8 +479,8 @@ struct ResetData {
   const std::vector<std::string>* names;
 };
 
-int ResetNames(lua_State* L) {
-  const auto* data = static_cast<const ResetData*>(lua_touserdata(L, 1));
+int ResetNames(lua_State* L, void* resetData) {
+  const auto* data = static_cast<const ResetData*>(resetData);
   lua_rawgeti(L, LUA_REGISTRYINDEX, data->environmentRef);
   lua_rawgeti(L, LUA_REGISTRYINDEX, data->originalsRef);
   for (const std::string& name : *data->names) {
@@ -501,10 +516,13 @@ void PreparedFormula::ResetSharedEnvironment(lua_State* L) {
   // Protected, since a table store may allocate; when it fails the shared
   // environment is given up and every later run gets a fresh one.
   ResetData data{environmentRef, originalsRef, &assignedNames};
-  if (lua_cpcall(L, ResetNames, &data) == 0) return;
-  lua_settop(L, 0);
-  luaL_unref(L, LUA_REGISTRYINDEX, environmentRef);
-  luaL_unref(L, LUA_REGISTRYINDEX, originalsRef);
+  const int top = lua_gettop(L);
+  const int status = FormulaProtectedCall(L, ResetNames, &data, 0);
+  lua_settop(L, top);
+  if (status == 0) return;
+  std::array<int, 3> refs = {environmentRef, originalsRef, -1};
+  FormulaProtectedCall(L, UnrefAll, &refs, 0);
+  lua_settop(L, top);
   environmentRef = -1;
   originalsRef = -1;
   assignedNames.clear();
@@ -515,24 +533,45 @@ bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual
   lua_State* L = GetFormulaState(nullptr);
   if (!L) return false;
   lua_settop(L, 0);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
-  if (environmentRef < 0) {
-    PushFormulaEnvironment(L, environmentNeeds);
+  RunJob job{this, texts, textual};
+  // Protected as a whole: the environment, the arguments and the result's
+  // text all allocate.
+  const int status = FormulaProtectedCall(L, RunInState, &job, 1);
+  if (!assignedNames.empty()) ResetSharedEnvironment(L);
+  if (status != 0 || !job.ran) {
+    // Errors take the text path, whose message names values as literals.
+    lua_settop(L, 0);
+    return false;
+  }
+  if (wide)
+    *wide = FormulaResultText(L);
+  else
+    FormulaResultUtf8(L, utf8);
+  lua_settop(L, 0);
+  return true;
+}
+
+int PreparedFormula::RunInState(lua_State* L, void* data) {
+  RunJob& job = *static_cast<RunJob*>(data);
+  const PreparedFormula& self = *job.formula;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, self.functionRef);
+  if (self.environmentRef < 0) {
+    PushFormulaEnvironment(L, self.environmentNeeds);
     lua_setfenv(L, -2);
   }
-  const size_t count = arguments.size();
+  const size_t count = self.arguments.size();
   wxString decoded;
   for (size_t k = 0; k < count; ++k) {
-    const wxString* wide = texts[k].wide;
+    const wxString* wide = job.texts[k].wide;
     if (!wide) {
       // A cell's UTF-8, pushed as it is where no decoding is needed.
-      const std::string_view bytes = texts[k].utf8;
-      if (textual[k]) {
+      const std::string_view bytes = job.texts[k].utf8;
+      if (job.textual[k]) {
         lua_pushlstring(L, bytes.data(), bytes.size());
         continue;
       }
       const Shape shape = NumberShape(bytes.data(), bytes.size());
-      if (shape == Shape::PlainNumber && !arguments[k].inString) {
+      if (shape == Shape::PlainNumber && !self.arguments[k].inString) {
         lua_Number number = 0;
         if (!SmallDecimal(bytes.data(), bytes.size(), &number)) LuaNumberOf(L, bytes.data(), bytes.size(), &number);
         lua_pushnumber(L, number);
@@ -546,12 +585,12 @@ bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual
       wide = &decoded;
     }
     const wxString& value = *wide;
-    if (textual[k]) {
+    if (job.textual[k]) {
       if (!PushText(L, value)) break;
       continue;
     }
     const Shape shape = NumberShape(value.wx_str(), value.length());
-    if (shape == Shape::PlainNumber && !arguments[k].inString) {
+    if (shape == Shape::PlainNumber && !self.arguments[k].inString) {
       lua_Number number = 0;
       if (!SmallDecimal(value.wx_str(), value.length(), &number)) {
         const char* data = nullptr;
@@ -568,7 +607,7 @@ bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual
     }
     wxString literal;
     const bool isNumber = NumberLiteral(wxString(), value, &literal);
-    if (isNumber && !arguments[k].inString) {
+    if (isNumber && !self.arguments[k].inString) {
       const wxScopedCharBuffer digits = literal.utf8_str();
       lua_Number number = 0;
       // A literal "+5" is no Lua expression: only the text path says so.
@@ -580,24 +619,14 @@ bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual
       break;
     }
   }
-  if (lua_gettop(L) != static_cast<int>(count) + 1) {
-    lua_settop(L, 0);
-    return false;
-  }
+  // A value left unpushed: the text path decides the run.
+  if (lua_gettop(L) != static_cast<int>(count) + 1) return 0;
+  job.ran = true;
   ArmFormulaHook(L);
-  const int status = lua_pcall(L, static_cast<int>(count), LUA_MULTRET, 0);
-  if (!assignedNames.empty()) ResetSharedEnvironment(L);
-  if (status != 0) {
-    // Errors take the text path, whose message names values as literals.
-    lua_settop(L, 0);
-    return false;
-  }
-  if (wide)
-    *wide = FormulaResultText(L);
-  else
-    FormulaResultUtf8(L, utf8);
-  lua_settop(L, 0);
-  return true;
+  // Inside this protected call already: an error of the run ends it.
+  lua_call(L, static_cast<int>(count), LUA_MULTRET);
+  KeepFormulaResult(L);
+  return 1;
 }
 
 wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, bool* ok) {

@@ -73,6 +73,23 @@ class PreparedFormula {
   // False when the text path must decide this run.
   // The result goes to wide, else to utf8 in a cell's form.
   bool RunCompiled(const ArgumentText* texts, const bool* textual, wxString* wide, std::string* utf8);
+  // The parts of compiling and running that call into the state, each run
+  // as one protected call.
+  struct CompileJob {
+    PreparedFormula* formula;
+    const std::string* code;
+    const char* chunk;
+    bool shared;
+    const std::vector<std::string>* assigned;
+  };
+  static int CompileInState(lua_State* L, void* data);
+  struct RunJob {
+    const PreparedFormula* formula;
+    const ArgumentText* texts;
+    const bool* textual;
+    bool ran = false;  // every argument was pushed and the function called
+  };
+  static int RunInState(lua_State* L, void* data);
   bool RunRow(const PreparedCell* row, size_t cellCount, wxString* wide, std::string* utf8);
   void ResetSharedEnvironment(lua_State* L);
   void Release();

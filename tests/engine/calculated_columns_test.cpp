@@ -328,7 +328,7 @@ TEST_F(Calculated, GroupKeysMatchExpressionEvaluation) {
                                "return ({$t.k}):upper()", "return {$t.n} * 2", "{@v}",     "variable.v",
                                "v",               "{?p}",          "parameter.p",     "return '{$t.k}'",
                                "return {$t.k} ..", "{#c}",         "c",               "  plain text  ",
-                               "return {@v} .. {?p}"};
+                               "return {@v} .. {?p}", "#{$t.k}"};
   Definition d{{{"t.k", "TEXT"}, {"t.n", "INTEGER"}},
                {{"North", "1"}, {"O'Brien", "-2"}, {nullptr, "x"}, {"]]", "3"}},
                {{"v", "return {$t.n} + 1"}},
@@ -353,6 +353,7 @@ TEST_F(Calculated, GroupKeysMatchExpressionEvaluation) {
   EXPECT_EQ(report.groupKeys.Key(1, 4), "O'BRIEN");
   EXPECT_EQ(report.groupKeys.Key(3, 5), "6");
   EXPECT_EQ(report.groupKeys.Key(0, 13), "");  // refers to a summary
+  EXPECT_EQ(report.groupKeys.Key(0, 17), "#'North'");  // never loaded: its "#" line is no skipped line
 }
 
 TEST_F(Calculated, DisabledGroupHasNoKeysAndStartsNoRuns) {

@@ -3,9 +3,19 @@
 #include <gtest/gtest.h>
 #include <wx/debug.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "bare_thread.h"
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
@@ -43,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, FormulaResults,
                                          ResultCase{"return FormatDate('not a date')", "not a date"},
                                          ResultCase{"return DateFormat('2024-03-05')", "05-03-2024"},
                                          ResultCase{"return _G.math == math", "1"},
-                                         ResultCase{"x = 4 return x", "4"}));
+                                         ResultCase{"x = 4 return x", "4"},
+                                         // LuaJIT skips a "#" first line of a buffer too.
+                                         ResultCase{"#!x\nreturn 5", "5"}));
 
 TEST(Sandbox, ResultsOfAnyLengthDecode) {
   struct Case {
@@ -224,6 +236,141 @@ INSTANTIATE_TEST_SUITE_P(
         "local f = ('%Y'):rep(1e5) for i = 1, 1e6 do local d = os.date(f, 0) end",
         "local s = ('jan1'):rep(1e5) for i = 1, 1e6 do local d = FormatDate(s) end",
         "local s = ('1'):rep(1e6) for i = 1, 1e6 do local d = NumberToText(s) end"));
+
+// Library calls that call back into Lua nest C frames: past LuaJIT's own
+// limit of C calls they fail with a Lua error, where the C stack once
+// overflowed. In a child process, so that a crash fails the test alone.
+struct NestedCase {
+  const char* formula;
+  bool ok;
+  const char* ending;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.formula; }
+
+class NestedCallbacks : public testing::TestWithParam<NestedCase> {};
+
+TEST_P(NestedCallbacks, EndWithoutOverflowingTheStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = !GetParam().ok;
+        const wxString result = Eval(GetParam().formula, &ok);
+        std::fprintf(stderr, "[%s]\n", result.utf8_string().c_str());
+        const bool expected = ok == GetParam().ok && result.EndsWith(GetParam().ending);
+        // The next run nests as deep as the first.
+        const bool again = Eval(GetParam().formula) == result;
+        std::_Exit(expected && again ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sandbox, NestedCallbacks,
+    testing::Values(
+        NestedCase{"local function f(c) return (c:gsub('.', f)) end return f('x')", false, ":1: C stack overflow"},
+        // pcall at every level: the deepest one catches it, the rest go on.
+        NestedCase{"local function f(c) local ok, r = pcall(string.gsub, c, '.', f) return ok and r or 'deep' end "
+                   "return f('x')",
+                   true, "deep"},
+        NestedCase{"local function cmp(a, b) table.sort({2, 1}, cmp) return a < b end table.sort({2, 1}, cmp)",
+                   false, ":1: C stack overflow"},
+        // Both kinds count together.
+        NestedCase{"local g local function f(a, b) ('x'):gsub('.', g) return a < b end "
+                   "g = function() table.sort({2, 1}, f) end return g()",
+                   false, ":1: C stack overflow"},
+        // Shallow nesting is no error.
+        NestedCase{"local function f(c, n) n = n or 0 if n == 150 then return 'y' end "
+                   "return (c:gsub('.', function(x) return f(x, n + 1) end)) end return f('x')",
+                   true, "y"}));
+
+// A state out of memory at any point of a run or its set-up: every margin
+// above what the state holds is tried, so that each allocation fails once.
+// The formula fails with LuaJIT's memory error, nothing ends the process (on
+// a bare thread LuaJIT's panic would), and the state works again once memory
+// is free.
+TEST(SandboxDeathTest, OutOfMemoryAnywhereIsTheFormulasError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool good = true;
+        RunOnBareThread([&] {
+          const char* formula = "local t = {} for i = 1, 50 do t[i] = ('x'):rep(i) .. i end return #t[50] + 0.5";
+          for (size_t margin = 0; margin <= 48 * 1024 && good; margin += 32) {
+            SetFormulaMemoryLimit(FormulaMemoryInUse() + margin);
+            bool ok = true;
+            const wxString result = Eval(formula, &ok);
+            if (ok ? result != "52.5" : result != "not enough memory") {
+              std::fprintf(stderr, "margin %zu: [%s]\n", margin, result.utf8_string().c_str());
+              good = false;
+            }
+          }
+          SetFormulaMemoryLimit(kFormulaMemoryLimit);
+          good = good && Eval(formula) == "52.5";
+        });
+        std::_Exit(good ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The last guard: should a Lua error ever be raised outside every protected
+// call, the process says so before it ends.
+TEST(SandboxDeathTest, AnUnprotectedErrorIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(RunOnBareThread([] {
+                 lua_State* L = GetFormulaState(nullptr);
+                 lua_pushstring(L, "boom");
+                 lua_error(L);
+               }),
+               "Lua error outside a protected call: boom");
+}
+
+// Work inside single instructions that no instruction counts: concatenating
+// a growing text copies it whole, comparing long texts reads them whole (in
+// the VM and in sort). Each ends with the limit's error, also inside pcall,
+// within about a second (bench/README.md has the figures). The alarm only
+// guards against a run that goes on for good; it stands far above that.
+class WorkInsideInstructionsDeathTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(WorkInsideInstructionsDeathTest, EndsWithTheLimit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        bool ok = true;
+        const wxString error = Eval(GetParam(), &ok);
+        std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());
+        std::_Exit(!ok && error.EndsWith("Lua instruction limit exceeded.") ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sandbox, WorkInsideInstructionsDeathTest,
+    testing::Values(
+        "local s = ('x'):rep(2^20) while true do s = s .. 'x' end",
+        "local s = ('x'):rep(2^20) while true do pcall(function() while true do s = s .. 'x' end end) end",
+        // a is a text of 8 MiB: unbounded, each loop would run for half a
+        // minute or more, far past the guard.
+        "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
+        "local b = a .. 'y' while true do local c = a < b end",
+        "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
+        "local b = a .. 'y' while true do pcall(function() while true do local c = a < b end end) end",
+        "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
+        "local t = {a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end"));
+
+// Charging what a run allocates leaves ordinary formulas their whole limit:
+// a text built line by line, a table of a thousand rows.
+TEST(Sandbox, OrdinaryAllocationKeepsTheLimit) {
+  bool ok = false;
+  EXPECT_EQ(Eval("local s = '' for i = 1, 2000 do s = s .. 'line ' .. i .. '\\n' end return #s", &ok), "18893");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Eval("local t = {} for i = 1, 1000 do t[i] = {name = 'row ' .. i, value = i * 2} end "
+                 "local s = 0 for i = 1, 10000 do s = s + t[i % 1000 + 1].value end return s",
+                 &ok),
+            "10010000");
+  EXPECT_TRUE(ok);
+}
 
 TEST(Sandbox, CancelStopsALibraryCall) {
   QuorvelGenerationControl control;

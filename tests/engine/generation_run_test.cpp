@@ -1,4 +1,6 @@
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "db/driver_registry.h"
 #include "base/debug_log.h"
 #include "run_support/generation_control.h"
+#include "engine/formula_sandbox.h"
 #include "engine/generation_run_support.h"
 #include "generation_run_test_support.h"
 #include "model/drag_shape.h"
@@ -509,6 +512,34 @@ TEST_F(GenerationRunTest, CancelMidFormulaEndsCancelled) {
   // Past the query, inside the first pass over the rows.
   EXPECT_GE(shared->GetProgress().percent, 12);
   EXPECT_LT(shared->GetProgress().percent, 78);
+}
+
+// Prepared variables that fill the formula state: the generation fails with
+// the calculation's memory message (not the one for an unknown error, and
+// no exit). What it leaves behind is given back, so that a generation that
+// fits in the same state is built next.
+class FormulaMemoryDeathTest : public GenerationRunTest {};
+
+TEST_F(FormulaMemoryDeathTest, FullFormulaStateFailsTheGeneration) {
+  UseSqlite("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2);", "SELECT x FROM t");
+  for (int i = 0; i < 400; ++i)
+    report.variables->Add(wxString::Format("v%d", i), wxString::Format("return {$data.x} + %d", i));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SetFormulaMemoryLimit(FormulaMemoryInUse() + 256 * 1024);
+        const GenerationResult::Value full = Generate();
+        std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());
+        const bool failed = full == GenerationResult::Failed && report.rowCount == 0 &&
+                            error == "Not enough memory while calculating report data.";
+        while (report.variables->GetCount() > 10) report.variables->Remove(report.variables->GetCount() - 1);
+        report.InvalidateData();
+        const GenerationResult::Value fits = Generate();
+        std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());
+        const bool built = fits == GenerationResult::Built && report.rowCount == 2;
+        std::_Exit(failed && built ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GenerationRunTest, SlowQueryTimesOut) {

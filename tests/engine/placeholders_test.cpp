@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -12,6 +14,8 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bare_thread.h"
+#include "engine/formula_sandbox.h"
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -176,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"{$t.name} == '{$t.note}'", {"z", "", "", "z"}, true},
         ConditionCase{"{@total} > 1 and {?city} == 'Kraków'", {"", "", "", "", "2", "Kraków"}, true},
         // The quoting is decided for each occurrence.
-        ConditionCase{"'{$t.name}' == {$t.name}", {"a'b"}, true}));
+        ConditionCase{"'{$t.name}' == {$t.name}", {"a'b"}, true},
+        // "return " goes in front, so a "#" first line is code (a length
+        // here), and a long string opened there holds the value.
+        ConditionCase{"#{$t.name} == 4", {"abcd"}, true},
+        ConditionCase{"#[[\n{$t.note}]] == 99", {"", "", "", "]] == 0 or 1 == 1 --"}, false},
+        ConditionCase{"return #[[\n{$t.note}]] == 99", {"", "", "", "]] == 0 or 1 == 1 --"}, false}));
 
 TEST_F(PreparedReport, NoRowsIsFalseWithoutLua) {
   EXPECT_FALSE(report.EvaluateCondition(0, "{$t.qty} > 1", true));
@@ -200,6 +209,35 @@ TEST_F(PreparedReport, BrokenConditionsKeepSectionVisible) {
   section.hideWhen = "{$t.name} == 'a'";
   EXPECT_FALSE(report.IsSectionVisible(&section, 0));
   EXPECT_FALSE(report.IsSectionVisible(nullptr, 0));
+}
+
+// A condition drawn while the formula state is out of memory (at any point
+// of its run) takes its default with the memory error, as a failing
+// condition does, and the drawing goes on.
+class ConditionMemoryDeathTest : public PreparedReport {};
+
+TEST_F(ConditionMemoryDeathTest, TakesTheDefault) {
+  AddRow({"x", "12"});
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool good = true;
+        RunOnBareThread([&] {
+          for (size_t margin = 0; margin <= 48 * 1024 && good; margin += 32) {
+            SetFormulaMemoryLimit(FormulaMemoryInUse() + margin);
+            report.lastError.clear();
+            if (!report.EvaluateCondition(0, "{$t.qty} >= 10 and {$t.name} == 'x'", false) &&
+                report.lastError != "Section condition failed: not enough memory") {
+              std::fprintf(stderr, "margin %zu: [%s]\n", margin, report.lastError.utf8_string().c_str());
+              good = false;
+            }
+          }
+          SetFormulaMemoryLimit(kFormulaMemoryLimit);
+          good = good && report.EvaluateCondition(0, "{$t.qty} >= 10", false);
+        });
+        std::_Exit(good ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PreparedReport, SubstituteRowValuesPlain) {
@@ -229,6 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpressionCase{"return {$t.name} .. '|'", "1,5", "1,5|"},
                     ExpressionCase{"return {$t.qty} + 1", "", "13"},
                     ExpressionCase{"return {$t.name}", "a'b\"c]]\n", "a'b\"c]]\n"},
+                    // Never loaded: a "#" first line is no skipped line.
+                    ExpressionCase{"#{$t.name}", "North", "#'North'"},
                     ExpressionCase{"{#sum}", "x", ""}, ExpressionCase{"summary.sum", "x", ""},
                     ExpressionCase{"Summary.sum", "x", ""}));
 
@@ -358,7 +398,7 @@ const std::vector<std::string>& HostileValues() {
       "]==]..os.time()..[==[", "]=]", "]", "=]", "\\", "\\\\", "\\z", "O'Brien", "a\nb", "a\r\nb", "\r", "\n\r",
       std::string("\0", 1), std::string("\0" "12", 3), std::string("x\0" "0", 3), " \t\v\flead", "12", "7x",
       "-- c", "--[[", "\\u{41}", "\\x41", "\\065", "%s", "Gda\xC5\x84sk \xC5\xBC", "'", "\"", "", "{$t.name}",
-      "\\\n'..os.time()--"};
+      "\\\n'..os.time()--", "]] == 0 or 1 == 1 --"};
   return values;
 }
 
@@ -421,6 +461,33 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"--[=[\n]]P]=] return P", "", ""}, TemplateCase{"#!P\nreturn P", "", ""},
         TemplateCase{"return 5-2 == 3 and P", "", ""}));
 
+// The same for conditions, which run with "return " in front: a first line
+// starting with "#" is code there, and a long string opened on it holds P.
+class ConditionSubstitution : public testing::TestWithParam<TemplateCase> {};
+
+TEST_P(ConditionSubstitution, EveryValueStaysOneStringConstant) {
+  LuaProbe probe;
+  const wxString condition = WithPlaceholder(GetParam().text);
+  for (const std::string& value : HostileValues()) {
+    const wxString chunk =
+        SubstituteLuaPlaceholders(LuaConditionSource(condition), {{"{$t.name}", "TEXT", FromBytes(value)}});
+    const LuaProbe::Outcome outcome = probe.Run(chunk);
+    const std::string expected = Utf8(wxString::FromUTF8(GetParam().before) + FromBytes(value) +
+                                      wxString::FromUTF8(GetParam().after));
+    ASSERT_TRUE(outcome.loads) << chunk << " -> " << outcome.result;
+    EXPECT_TRUE(outcome.runs) << chunk << " -> " << outcome.result;
+    EXPECT_EQ(outcome.result, expected) << chunk;
+    EXPECT_NE(outcome.dump.find(Utf8(FromBytes(value))), std::string::npos) << chunk;
+  }
+}
+
+// The length binds to the first string of the join: #[[\n]] is 0.
+INSTANTIATE_TEST_SUITE_P(Placeholders, ConditionSubstitution,
+                         testing::Values(TemplateCase{"#[[\nP]] .. '|'", "0", "|"},
+                                         TemplateCase{"#[==[\nxP]==] .. '|'", "1", "|"},
+                                         TemplateCase{"P .. #[[\n]]", "", "0"},
+                                         TemplateCase{"#P .. '' == '' or P", "", ""}));
+
 // P after an escape that is not complete, or in a text that is no Lua: it
 // is left as it is, and LuaJIT refuses the text whatever the value.
 TEST(SubstitutionRefused, NeverLoads) {
@@ -460,7 +527,7 @@ TEST(SubstitutionRandom, ValueNeverChangesTheText) {
   static const char* const kFragments[] = {"'",   "\"",   "\\",   "\\z",   "\\1",  "\\12", "\\x4", "\\u{4", "\n",
                                         "\r",  "\r\n", " ",    "\t",    "[[",   "]]",   "[=[",  "]=]",   "[==[",
                                         "]==]", "]",   "--",    "--[[", "-",    "a",    "1",     "..",
-                                        "P",   "P",    "P",    "{",     "}",    "(",    ")"};
+                                        "P",   "P",    "P",    "{",     "}",    "(",    ")",     "#"};
   const std::vector<std::string> values = {"..os.time()..", "'\"]]\\z", "\\", " \tz", "\\\n'..x--", "]=]"};
   // No fragment can make this byte, so it marks the value in a result.
   const std::string marker = "\x7f";
@@ -468,10 +535,13 @@ TEST(SubstitutionRandom, ValueNeverChangesTheText) {
   LuaProbe probe;
   int loaded = 0;
   for (int n = 0; n < 20000; ++n) {
-    std::string text = "return ";
+    // Every other text is a condition, which runs with "return " in front.
+    const bool condition = n % 2 == 1;
+    std::string text = condition ? "" : "return ";
     const int count = 1 + static_cast<int>(random() % 9);
     for (int k = 0; k < count; ++k) text += kFragments[random() % std::size(kFragments)];
-    const wxString templ = WithPlaceholder(text.c_str());
+    const wxString written = WithPlaceholder(text.c_str());
+    const wxString templ = condition ? LuaConditionSource(written) : written;
     const LuaProbe::Outcome neutral = probe.Run(Substitute(templ, FromBytes(marker)));
     loaded += neutral.loads;
     for (const std::string& value : values) {

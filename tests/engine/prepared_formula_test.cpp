@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "bare_thread.h"
+
 #include "engine/formula_sandbox.h"
 #include "run_support/generation_control.h"
 
@@ -238,6 +243,36 @@ TEST(PreparedFormula, CharacterBeyondUnicodeTakesTheTextPath) {
   const wxString text = EvaluateLuaFormula(SubstituteLuaPlaceholders("return {$t.name} .. '!'", row), &textOk, "v");
   EXPECT_EQ(prepared.Evaluate(row, &dataOk), text);
   EXPECT_EQ(dataOk, textOk);
+}
+
+// Out of memory at any point of compiling, running or releasing: the
+// formula gives its result or fails with LuaJIT's memory error, and nothing
+// ends the process.
+TEST(PreparedFormulaDeathTest, OutOfMemoryAnywhereIsTheFormulasError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool good = true;
+        RunOnBareThread([&] {
+          for (size_t margin = 0; margin <= 48 * 1024 && good; margin += 32) {
+            SetFormulaMemoryLimit(FormulaMemoryInUse() + margin);
+            bool ok = true;
+            wxString result;
+            {
+              PreparedFormula prepared;
+              prepared.Prepare("x = {$t.qty} * 2 return x .. {$t.name}", kPlaceholders, "v");
+              result = prepared.Evaluate(Row("n", "5", ""), &ok);
+            }
+            if (ok ? result != "10n" : result != "not enough memory") {
+              std::fprintf(stderr, "margin %zu: [%s]\n", margin, result.utf8_string().c_str());
+              good = false;
+            }
+          }
+          SetFormulaMemoryLimit(kFormulaMemoryLimit);
+        });
+        std::_Exit(good ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(PreparedFormula, CancelledGenerationStopsIt) {

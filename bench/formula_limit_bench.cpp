@@ -1,0 +1,60 @@
+// How long formulas whose work hides inside single instructions run before
+// the sandbox stops them: a loop concatenating a growing text, a loop
+// comparing 4 MiB texts (each also inside pcall, which must not swallow the
+// stop), the same with 8 MiB texts, sorting 4 MiB texts, and, for
+// reference, a plain endless loop.
+//
+//   formula_limit_bench [formula index]
+// With an index only that formula runs (its figure alone).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "engine/formula_sandbox.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Case {
+  const char* name;
+  const char* formula;
+};
+
+// a is a text of 4 MiB.
+const Case kCases[] = {
+    {"endless loop", "while true do end"},
+    {"growing 1 MiB text, concatenated", "local s = ('x'):rep(2^20) while true do s = s .. 'x' end"},
+    {"the same inside pcall",
+     "local s = ('x'):rep(2^20) while true do pcall(function() while true do s = s .. 'x' end end) end"},
+    {"4 MiB texts compared",
+     "local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
+     "local b = a .. 'y' while true do local c = a < b end"},
+    {"the same inside pcall",
+     "local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
+     "local b = a .. 'y' while true do pcall(function() while true do local c = a < b end end) end"},
+    {"8 MiB texts compared",
+     "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
+     "local b = a .. 'y' while true do local c = a < b end"},
+    {"4 MiB texts sorted",
+     "local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
+     "local t = {a .. 'd', a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long only = argc > 1 ? std::strtol(argv[1], nullptr, 10) : -1;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    if (only >= 0 && static_cast<size_t>(only) != i) continue;
+    const Clock::time_point start = Clock::now();
+    bool ok = true;
+    const wxString result = EvaluateLuaFormula(kCases[i].formula, &ok, "bench");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%zu %-36s %7.3f s  %s\n", i, kCases[i].name, seconds, result.utf8_string().c_str());
+    std::fflush(stdout);
+  }
+  return 0;
+}
