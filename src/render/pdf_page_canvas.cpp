@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -61,7 +62,18 @@ void CopyPdfPixelsAsRgb(const PdfPagePixels& pixels, std::int32_t firstRow, std:
       continue;
     }
     std::uint8_t* o = out;
-    for (std::int32_t x = 0; x < pixels.width; ++x, o += 3) {
+    std::int32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // 0x00RRGGBB byte-swapped and shifted is R, G, B, 0 in memory: four
+      // bytes stored at once, the fourth overwritten by the next pixel.
+      for (; x + 1 < pixels.width; ++x, o += 3) {
+        std::uint32_t word;
+        std::memcpy(&word, row + 4 * static_cast<std::size_t>(x), 4);
+        word = __builtin_bswap32(word) >> 8;
+        std::memcpy(o, &word, 4);
+      }
+    }
+    for (; x < pixels.width; ++x, o += 3) {
       std::uint32_t word;
       std::memcpy(&word, row + 4 * static_cast<std::size_t>(x), 4);
       o[0] = static_cast<std::uint8_t>(word >> 16);
