@@ -54,7 +54,8 @@ struct SurfacePage {
 };
 
 TEST(PdfPixels, SurfaceWordsBecomeRgbRowsAndPackedRowsStay) {
-  for (const int width : {1, 2, 13}) {  // the last pixel of a row is copied on its own
+  // Four pixels go at a time while a whole store fits the row; the rest one by one.
+  for (const int width : {1, 2, 5, 6, 7, 13, 61}) {
     const SurfacePage page(width, 4, 3);
     std::vector<std::uint8_t> rgb(width * 4 * 3 + 1, 0x5a);
     CopyPdfPixelsAsRgb(page.Pixels(), 0, 4, rgb.data());
