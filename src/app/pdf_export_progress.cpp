@@ -85,7 +85,7 @@ wxString PdfExportProgressText(std::int32_t written, std::int32_t pageCount) {
 }
 
 PdfExportDialog::PdfExportDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, _("Export PDF"), wxDefaultPosition, wxSize(420, 150),
+    : wxDialog(parent, wxID_ANY, _("Export PDF"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog") {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   progressLabel = new wxStaticText(this, wxID_ANY, PdfExportProgressText(0, 0));
@@ -97,8 +97,8 @@ PdfExportDialog::PdfExportDialog(wxWindow* parent)
   cancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
   row->Add(cancelButton, 0);
   sizer->Add(row, 0, wxEXPAND | wxALL, 12);
-  SetSizer(sizer);
-  SetMinSize(wxSize(420, 150));
+  sizer->SetMinSize(FromDIP(wxSize(420, -1)));
+  SetSizerAndFit(sizer);
   CentreOnParent(wxBOTH);
 
   cancelButton->Bind(wxEVT_BUTTON, &PdfExportDialog::OnCancel, this);
