@@ -120,6 +120,12 @@ bool PdfPagePixelSize(std::int32_t widthUnits, std::int32_t heightUnits, double 
   return true;
 }
 
+PdfPageCanvas::PdfPageCanvas(int width, int height) : width_(width), height_(height) {}
+
+PdfPageCanvas::~PdfPageCanvas() {
+  if (dc_) dc_->SelectObject(wxNullBitmap);
+}
+
 bool PdfPageCanvas::Draw(Quorvel& report, std::int32_t page, std::int32_t pageCount, double scale, wxString* error) {
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
   if (!bitmap_.IsOk()) {
@@ -136,14 +142,17 @@ bool PdfPageCanvas::Draw(Quorvel& report, std::int32_t page, std::int32_t pageCo
       cairo_destroy(context);
     }
   }
-  wxMemoryDC dc(bitmap_);
-  if (!dc.IsOk()) return Fail(error, "Cannot allocate PDF page bitmap.");
+  if (!dc_) dc_ = std::make_unique<wxMemoryDC>(bitmap_);
+  wxMemoryDC& dc = *dc_;
+  if (!dc.IsOk()) {
+    dc_.reset();
+    return Fail(error, "Cannot allocate PDF page bitmap.");
+  }
   dc.SetBackground(wxBrush(wxColour(255, 255, 255)));
   dc.Clear();
   dc.SetUserScale(scale, scale);
   report.RenderPage(dc, page, pageCount, 0, 0);
   dc.SetUserScale(1, 1);
-  dc.SelectObject(wxNullBitmap);
   return true;
 }
 
@@ -167,7 +176,10 @@ bool PdfPageCanvas::Pixels(PdfPagePixels* out, wxString* error) {
   if (context != nullptr) cairo_destroy(context);
   if (out->data != nullptr) return true;
 
-  // Any other kind of bitmap goes through the toolkit's image.
+  // Any other kind of bitmap goes through the toolkit's image, once no
+  // context holds it.
+  if (dc_) dc_->SelectObject(wxNullBitmap);
+  dc_.reset();
   const wxImage image = bitmap_.ConvertToImage();
   if (!image.IsOk() || image.GetData() == nullptr || image.GetWidth() != width_ || image.GetHeight() != height_) {
     return Fail(error, "Cannot convert rendered page to image.");

@@ -198,9 +198,11 @@ TEST_F(PdfExport, EveryStreamInflatesToThePageDrawnDirectly) {
     int pages;  // a single page is compressed in strips on several threads
     double scale;
   };
+  // More pages than canvases: a canvas packed into RGB rows in place is drawn again.
+  const char* manyRows = "SELECT a.id + 45 * b.id AS id, a.name FROM items a, items b WHERE b.id <= 7 ORDER BY 1";
   for (const Case c : {Case{"SELECT id, name FROM items ORDER BY id", 3, 1.0},
                        Case{"SELECT id, name FROM items ORDER BY id", 3, 2.0},
-                       Case{"SELECT id, name FROM items WHERE id <= 5 ORDER BY id", 1, 2.0}}) {
+                       Case{"SELECT id, name FROM items WHERE id <= 5 ORDER BY id", 1, 2.0}, Case{manyRows, 17, 1.0}}) {
     report_.sql = c.sql;
     wxString error;
     ASSERT_TRUE(report_.ExportPdf(c.scale, wxString::FromUTF8(Target()), &error)) << error;
