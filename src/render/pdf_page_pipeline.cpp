@@ -11,9 +11,10 @@ namespace {
 // What the canvases and the workers' buffers may take together.
 constexpr std::uint64_t kMemoryBudget = 1024ull << 20;
 constexpr int kMaxWorkers = 8;
-// Canvases beyond the workers' own, so that drawing goes on while each
-// worker holds the page it compresses.
-constexpr int kSpareSlots = 2;
+// Canvases: fresh memory for more costs the drawing thread more than it
+// would ever wait for a canvas, since a worker lets go of one as soon as it
+// has copied the rows.
+constexpr int kSlots = 3;
 // A strip's RGB rows (and so its compressed bytes) stay within this.
 constexpr std::uint64_t kMaxStripBytes = 32ull << 20;
 // Smaller strips compress worse and cost more to join than sharing saves.
@@ -46,15 +47,18 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
   const int fewestStrips = std::clamp(CeilDiv(pageBytes, kMaxStripBytes), 1, height);
   const int mostStrips = std::clamp(static_cast<int>(std::min<std::uint64_t>(pageBytes / kMinStripBytes, height)),
                                     fewestStrips, height);
-  auto stripsFor = [&](int workers, int slots) { return std::clamp(CeilDiv(workers, slots), fewestStrips, mostStrips); };
+  // Pages fewer than workers are shared among them.
+  auto stripsFor = [&](int workers) {
+    return std::clamp(static_cast<int>((workers + pageCount - 1) / pageCount), fewestStrips, mostStrips);
+  };
   // Each worker holds a strip's RGB rows and room for their compressed bytes.
   auto bytesFor = [&](int workers, int slots) {
-    const std::uint64_t stripRows = static_cast<std::uint64_t>(CeilDiv(height, stripsFor(workers, slots)));
+    const std::uint64_t stripRows = static_cast<std::uint64_t>(CeilDiv(height, stripsFor(workers)));
     return static_cast<std::uint64_t>(slots) * canvasBytes + static_cast<std::uint64_t>(workers) * 2 * stripRows * rowBytes;
   };
   plan.strips = fewestStrips;
   int workers = std::clamp(static_cast<int>(hardwareThreads) - 1, 1, kMaxWorkers);
-  int slots = static_cast<int>(std::min<std::int64_t>(workers + kSpareSlots, pageCount));
+  int slots = static_cast<int>(std::min<std::int64_t>(kSlots, pageCount));
   // Fewer canvases first, down to two (one drawn while the other is
   // compressed), then fewer workers.
   while (bytesFor(workers, slots) > kMemoryBudget) {
@@ -69,9 +73,9 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
     }
   }
   plan.slots = slots;
-  plan.strips = stripsFor(workers, slots);
-  // No more workers than strips can be in flight.
-  plan.workers = std::min(workers, slots * plan.strips);
+  plan.strips = stripsFor(workers);
+  // No more workers than there are strips.
+  plan.workers = static_cast<int>(std::min<std::int64_t>(workers, static_cast<std::int64_t>(pageCount) * plan.strips));
   return plan;
 }
 

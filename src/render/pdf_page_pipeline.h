@@ -28,12 +28,14 @@
 #include "render/pdf_writer.h"
 
 // How many workers, canvases and strips a page an export of pages of this
-// size uses: the workers the machine has to spare and two canvases more for
-// drawing, fewer canvases (then fewer workers) when canvases and the
-// workers' buffers would pass the memory budget; as many strips a page as
-// keep the workers busy with the pages that can be in flight, and enough
-// that no strip's buffers pass their own cap. No workers (everything on the
-// calling thread, one canvas) when even one does not fit.
+// size uses: the workers the machine has to spare and three canvases (a
+// canvas is free again once a worker has copied its rows, so one is drawn
+// while the others wait for a worker), fewer canvases (then fewer workers)
+// when canvases and the workers' buffers would pass the memory budget; a
+// page in as many strips as keep the workers busy when there are fewer pages
+// than workers, and enough that no strip's buffers pass their own cap. No
+// workers (everything on the calling thread, one canvas) when even one does
+// not fit.
 struct PdfPipelinePlan {
   int workers = 0;
   int slots = 1;

@@ -86,10 +86,10 @@ struct PlanCase {
 };
 
 const PlanCase kPlanCases[] = {
-    {1440, 2136, 100, 8, 7, 9, 1},     // A4 at the window's scale: every spare core, a page each
-    {1440, 2136, 100, 64, 8, 10, 1},   // capped
-    {1440, 2136, 5, 8, 7, 5, 2},       // no more canvases than pages, which the workers share
-    {1440, 2136, 2, 8, 7, 2, 4},
+    {1440, 2136, 100, 8, 7, 3, 1},     // A4 at the window's scale: every spare core, a page each
+    {1440, 2136, 100, 64, 8, 3, 1},    // capped
+    {1440, 2136, 5, 8, 7, 3, 2},       // fewer pages than workers: the workers share them
+    {1440, 2136, 2, 8, 7, 2, 4},       // no more canvases than pages
     {1440, 2136, 1, 8, 7, 1, 7},       // one page: its strips on every worker
     {61, 47, 1, 8, 1, 1, 1},           // too small to share
     {1440, 2136, 100, 0, 1, 3, 1},     // unknown core count
