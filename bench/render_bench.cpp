@@ -202,11 +202,14 @@ void CompressionBreakdown(Quorvel& report, std::int32_t pageCount, double scale)
   libdeflate_compressor* level5 = libdeflate_alloc_compressor(5);
   PdfStripDeflater strips;
   double copyMs = 0;
+  double drawMs = 0;
   for (std::int32_t p = 1; p <= pageCount; ++p) {
     wxString error;
     PdfPagePixels pixels;
-    if (!canvas.Draw(report, p, pageCount, scale, &error) || !canvas.Pixels(&pixels, &error)) return;
     Clock::time_point start = Clock::now();
+    if (!canvas.Draw(report, p, pageCount, scale, &error) || !canvas.Pixels(&pixels, &error)) return;
+    drawMs += Millis(start);
+    start = Clock::now();
     CopyPdfPixelsAsRgb(pixels, 0, h, rgb.data());
     copyMs += Millis(start);
     for (Way& way : ways) {
@@ -236,7 +239,8 @@ void CompressionBreakdown(Quorvel& report, std::int32_t pageCount, double scale)
     }
   }
   libdeflate_free_compressor(level5);
-  std::printf("one thread, per page of %d x %d: surface to RGB rows %.2f ms\n", w, h, copyMs / pageCount);
+  std::printf("one thread, per page of %d x %d: drawn into the export's canvas %.2f ms, surface to RGB rows %.2f ms\n",
+              w, h, drawMs / pageCount, copyMs / pageCount);
   for (const Way& way : ways) {
     std::printf("  %-30s %6.2f ms, %8.0f bytes (%.2f MB for the %d pages)\n", way.name, way.ms / pageCount,
                 way.bytes / pageCount, way.bytes / 1e6, pageCount);
