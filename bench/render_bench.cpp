@@ -409,9 +409,9 @@ int main(int argc, char** argv) {
       }
       std::error_code sizeError;
       const auto fileSize = std::filesystem::file_size(std::string(folder) + "/orders.pdf", sizeError);
-      std::printf("PDF best: export %.2f ms/page, drawing alone %.2f ms/page, ratio %.2f; file %.2f MB\n",
+      std::printf("PDF best: export %.2f ms/page, drawing alone %.2f ms/page, ratio %.2f; file %llu bytes\n",
                   bestExport / pageCount, bestDrawing / pageCount, bestExport / bestDrawing,
-                  sizeError ? 0.0 : static_cast<double>(fileSize) / 1e6);
+                  sizeError ? 0ull : static_cast<unsigned long long>(fileSize));
       if (breakdown && status == 0) CompressionBreakdown(report, pageCount, scale);
     }
 
