@@ -57,6 +57,7 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
     return static_cast<std::uint64_t>(slots) * canvasBytes + static_cast<std::uint64_t>(workers) * 2 * stripRows * rowBytes;
   };
   plan.strips = fewestStrips;
+  plan.maxStrips = fewestStrips;
   int workers = std::clamp(static_cast<int>(hardwareThreads) - 1, 1, kMaxWorkers);
   int slots = static_cast<int>(std::min<std::int64_t>(kSlots, pageCount));
   // Fewer canvases first, down to two (one drawn while the other is
@@ -74,6 +75,7 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
   }
   plan.slots = slots;
   plan.strips = stripsFor(workers);
+  plan.maxStrips = std::max(plan.strips, std::min(mostStrips, workers));
   // No more workers than there are strips.
   plan.workers = static_cast<int>(std::min<std::int64_t>(workers, static_cast<std::int64_t>(pageCount) * plan.strips));
   return plan;
@@ -81,6 +83,7 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
 
 PdfPagePipeline::PdfPagePipeline(std::int32_t pageCount, PdfPipelinePlan plan, PageWriter writer, WaitHook waitHook)
     : strips_(std::max(1, plan.strips)),
+      maxStrips_(std::max(strips_, plan.maxStrips)),
       pages_(static_cast<std::size_t>(std::max(0, pageCount))),
       compressed_(pages_.size(), false),
       inWork_(pages_.size()),
@@ -151,7 +154,10 @@ bool PdfPagePipeline::Submit(int slot, std::int32_t pageIndex, const PdfPagePixe
     RecordFailure("Cannot convert rendered page to image.");
     return false;
   }
-  const int strips = std::min(strips_, pixels.height);
+  // This page and those after it: when fewer than the workers, they share them.
+  const std::int64_t remaining = static_cast<std::int64_t>(pages_.size()) - pageIndex;
+  const int sharing = threads_.empty() ? 1 : static_cast<int>((Workers() + remaining - 1) / remaining);
+  const int strips = std::min(std::clamp(sharing, strips_, maxStrips_), pixels.height);
   const std::int32_t rowsPerStrip = (pixels.height + strips - 1) / strips;
   const int count = (pixels.height + rowsPerStrip - 1) / rowsPerStrip;
   auto work = std::make_unique<PageInWork>();

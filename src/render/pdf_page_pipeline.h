@@ -40,6 +40,9 @@ struct PdfPipelinePlan {
   int workers = 0;
   int slots = 1;
   int strips = 1;
+  // The most strips a page may be cut into: the last pages are cut finer, so
+  // that the workers share what is left once the drawing is done.
+  int maxStrips = 1;
 };
 PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, unsigned hardwareThreads);
 
@@ -111,8 +114,8 @@ class PdfPagePipeline {
   // Waits on progress_ for a moment, or asks the hook; false when it said stop.
   bool WaitAMoment(std::unique_lock<std::mutex>& lock);
 
-  std::int32_t height_ = 0;
   int strips_ = 1;
+  int maxStrips_ = 1;
   std::vector<PdfPageImage> pages_;
   std::vector<bool> compressed_;
   std::vector<std::unique_ptr<PageInWork>> inWork_;  // by page index, while its strips are compressed

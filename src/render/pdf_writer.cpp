@@ -24,6 +24,8 @@ std::string Decimal(std::uint64_t value) {
 
 // Writes of at most this many bytes, so no single write nears 2 GiB.
 constexpr std::size_t kWriteChunk = 8u << 20;
+// How much a streamed file writes before the disk is asked to catch up.
+constexpr std::uint64_t kWritebackEvery = 4u << 20;
 
 }  // namespace
 
@@ -166,9 +168,17 @@ bool PdfStreamedFile::Finish(wxString* error) {
 
 bool PdfStreamedFile::WritePending(wxString* error) {
   builder_.TakeBytes(&pending_);
-  if (WriteChunks(file_, pending_)) return true;
-  file_.Discard();
-  return Fail(error, "Cannot write complete PDF file.");
+  if (!WriteChunks(file_, pending_)) {
+    file_.Discard();
+    return Fail(error, "Cannot write complete PDF file.");
+  }
+  // The disk takes the pages while the rest are drawn, so the flush before
+  // the file replaces the target is short even for a large file.
+  if (file_.BytesWritten() - writebackAt_ >= kWritebackEvery) {
+    file_.StartWriteback();
+    writebackAt_ = file_.BytesWritten();
+  }
+  return true;
 }
 
 bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error) {

@@ -70,6 +70,7 @@ class PdfStreamedFile {
   platform::ReplacingFile file_;
   PdfDocumentBuilder builder_;
   std::string pending_;
+  std::uint64_t writebackAt_ = 0;  // bytes written when the disk was last asked to catch up
 };
 
 // Builds and writes the file; the target is replaced only by a complete file.

@@ -82,19 +82,19 @@ struct PlanCase {
   int width, height;
   std::int32_t pages;
   unsigned threads;
-  int workers, slots, strips;
+  int workers, slots, strips, maxStrips;
 };
 
 const PlanCase kPlanCases[] = {
-    {1440, 2136, 100, 8, 7, 3, 1},     // A4 at the window's scale: every spare core, a page each
-    {1440, 2136, 100, 64, 8, 3, 1},    // capped
-    {1440, 2136, 5, 8, 7, 3, 2},       // fewer pages than workers: the workers share them
-    {1440, 2136, 2, 8, 7, 2, 4},       // no more canvases than pages
-    {1440, 2136, 1, 8, 7, 1, 7},       // one page: its strips on every worker
-    {61, 47, 1, 8, 1, 1, 1},           // too small to share
-    {1440, 2136, 100, 0, 1, 3, 1},     // unknown core count
-    {8000, 8000, 100, 8, 7, 2, 6},     // 64 million pixels: two canvases, strips within their cap
-    {20000, 20000, 100, 8, 0, 1, 36},  // beyond the budget: all on the calling thread, strip by strip
+    {1440, 2136, 100, 8, 7, 3, 1, 7},      // A4 at the window's scale: every spare core, a page each
+    {1440, 2136, 100, 64, 8, 3, 1, 8},     // capped
+    {1440, 2136, 5, 8, 7, 3, 2, 7},        // fewer pages than workers: the workers share them
+    {1440, 2136, 2, 8, 7, 2, 4, 7},        // no more canvases than pages
+    {1440, 2136, 1, 8, 7, 1, 7, 7},        // one page: its strips on every worker
+    {61, 47, 1, 8, 1, 1, 1, 1},            // too small to share
+    {1440, 2136, 100, 0, 1, 3, 1, 1},      // unknown core count
+    {8000, 8000, 100, 8, 7, 2, 6, 7},      // 64 million pixels: two canvases, strips within their cap
+    {20000, 20000, 100, 8, 0, 1, 36, 36},  // beyond the budget: all on the calling thread, strip by strip
 };
 
 class PdfPlan : public ::testing::TestWithParam<PlanCase> {};
@@ -105,6 +105,7 @@ TEST_P(PdfPlan, WorkersCanvasesAndStrips) {
   EXPECT_EQ(plan.workers, c.workers);
   EXPECT_EQ(plan.slots, c.slots);
   EXPECT_EQ(plan.strips, c.strips);
+  EXPECT_EQ(plan.maxStrips, c.maxStrips);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PdfPlan, ::testing::ValuesIn(kPlanCases));
@@ -136,8 +137,10 @@ std::vector<std::uint8_t> Inflated(const std::vector<std::uint8_t>& stream, std:
 
 TEST(PdfPipeline, EveryPageInflatesToItsRowsInPageOrder) {
   const int pages = 40;
+  // The last plan cuts the last pages finer.
   for (const PdfPipelinePlan plan : {PdfPipelinePlan{0, 1, 1}, PdfPipelinePlan{1, 2, 1}, PdfPipelinePlan{6, 3, 1},
-                                     PdfPipelinePlan{4, 2, 3}, PdfPipelinePlan{3, 1, 5}, PdfPipelinePlan{0, 1, 4}}) {
+                                     PdfPipelinePlan{4, 2, 3}, PdfPipelinePlan{3, 1, 5}, PdfPipelinePlan{0, 1, 4},
+                                     PdfPipelinePlan{6, 3, 1, 6}}) {
     wxString error;
     bool finished = false;
     const std::vector<PdfPageImage> out = RunPages(pages, plan, &error, &finished);
