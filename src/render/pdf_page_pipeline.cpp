@@ -11,9 +11,8 @@ namespace {
 // What the canvases and the workers' buffers may take together.
 constexpr std::uint64_t kMemoryBudget = 1024ull << 20;
 constexpr int kMaxWorkers = 8;
-// Canvases: fresh memory for more costs the drawing thread more than it
-// would ever wait for a canvas, since a worker lets go of one as soon as it
-// has copied the rows.
+// Canvases: a worker lets go of one as soon as it has copied the rows, so
+// three keep the drawing going; more only took memory.
 constexpr int kSlots = 3;
 // A strip's RGB rows (and so its compressed bytes) stay within this.
 constexpr std::uint64_t kMaxStripBytes = 32ull << 20;
@@ -60,8 +59,8 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
   plan.maxStrips = fewestStrips;
   int workers = std::clamp(static_cast<int>(hardwareThreads) - 1, 1, kMaxWorkers);
   int slots = static_cast<int>(std::min<std::int64_t>(kSlots, pageCount));
-  // Fewer canvases first, down to two (one drawn while the other is
-  // compressed), then fewer workers.
+  // Fewer canvases first, down to two (one drawn while the other's rows are
+  // copied), then fewer workers.
   while (bytesFor(workers, slots) > kMemoryBudget) {
     if (slots > std::min(2, pageCount)) {
       --slots;
