@@ -2,9 +2,11 @@
 // scale 1 into a memory bitmap, against the floor of drawing the same texts
 // with plain wxDC::DrawText at the same places, in the same run. Needs a
 // display (run under Xvfb).
-//   render_bench [pages] [--rounds N] [--with-condition] [--breakdown] [--png file]
+//   render_bench [pages] [--rounds N] [--with-condition] [--breakdown] [--pdf] [--png file]
 // --breakdown also times the floor with each drawing primitive an element
-// adds; --png writes the first page.
+// adds, and with --pdf what one page's compression costs each way; --pdf
+// times the PDF export against drawing the same pages at its scale alone;
+// --png writes the first page.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -25,12 +27,17 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <libdeflate.h>
+#include <zlib.h>
+
 #include "bench_toolkit.h"
 
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/rule_text.h"
+#include "render/pdf_deflate.h"
+#include "render/pdf_page_canvas.h"
 
 namespace {
 
@@ -171,6 +178,73 @@ std::vector<std::vector<FloorText>> CollectFloor(Quorvel& report, std::int32_t p
     pages.push_back(std::move(texts));
   }
   return pages;
+}
+
+// What one page costs on one thread, on the pages of the export: turning
+// the surface into RGB rows, then compressing them with zlib at level 6 (as
+// the files were before) and with libdeflate at levels 5 and 6, whole and in
+// strips as a page exported alone is. Sizes are the streams' bytes summed.
+void CompressionBreakdown(Quorvel& report, std::int32_t pageCount, double scale) {
+  const int w = static_cast<int>(kPrintableWidth * scale + 0.5);
+  const int h = static_cast<int>(kPrintableHeight * scale + 0.5);
+  PdfPageCanvas canvas(w, h);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(rgb.size())));
+  struct Way {
+    const char* name;
+    int level;   // 0: zlib
+    int strips;  // libdeflate strips, joined
+    double ms = 0;
+    double bytes = 0;
+  };
+  Way ways[] = {{"zlib level 6", 0, 1}, {"libdeflate level 5", 5, 1}, {"libdeflate level 6", 6, 1},
+                {"libdeflate level 6, 4 strips", 6, 4}, {"libdeflate level 6, 7 strips", 6, 7}};
+  libdeflate_compressor* level5 = libdeflate_alloc_compressor(5);
+  PdfStripDeflater strips;
+  double copyMs = 0;
+  double drawMs = 0;
+  for (std::int32_t p = 1; p <= pageCount; ++p) {
+    wxString error;
+    PdfPagePixels pixels;
+    Clock::time_point start = Clock::now();
+    if (!canvas.Draw(report, p, pageCount, scale, &error) || !canvas.Pixels(&pixels, &error)) return;
+    drawMs += Millis(start);
+    start = Clock::now();
+    CopyPdfPixelsAsRgb(pixels, 0, h, rgb.data());
+    copyMs += Millis(start);
+    for (Way& way : ways) {
+      start = Clock::now();
+      std::size_t bytes = 0;
+      if (way.level == 0) {
+        uLongf length = static_cast<uLongf>(out.size());
+        compress2(out.data(), &length, rgb.data(), static_cast<uLong>(rgb.size()), 6);
+        bytes = length;
+      } else if (way.level == 5) {
+        bytes = libdeflate_zlib_compress(level5, rgb.data(), rgb.size(), out.data(), out.size());
+      } else {
+        std::vector<PdfDeflateStrip> parts(static_cast<std::size_t>(way.strips));
+        const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+        const int rows = (h + way.strips - 1) / way.strips;
+        for (int s = 0; s < way.strips; ++s) {
+          const int first = s * rows;
+          const int count = std::min(rows, h - first);
+          strips.Compress(rgb.data() + first * rowBytes, count * rowBytes, s + 1 == way.strips, &parts[s], &error);
+        }
+        std::vector<std::uint8_t> joined;
+        JoinPdfDeflateStrips(parts, &joined, &error);
+        bytes = joined.size();
+      }
+      way.ms += Millis(start);
+      way.bytes += static_cast<double>(bytes);
+    }
+  }
+  libdeflate_free_compressor(level5);
+  std::printf("one thread, per page of %d x %d: drawn into the export's canvas %.2f ms, surface to RGB rows %.2f ms\n",
+              w, h, drawMs / pageCount, copyMs / pageCount);
+  for (const Way& way : ways) {
+    std::printf("  %-30s %6.2f ms, %8.0f bytes (%.2f MB for the %d pages)\n", way.name, way.ms / pageCount,
+                way.bytes / pageCount, way.bytes / 1e6, pageCount);
+  }
 }
 
 }  // namespace
@@ -333,8 +407,12 @@ int main(int argc, char** argv) {
         bestDrawing = std::min(bestDrawing, drawing);
         bestExport = std::min(bestExport, exported);
       }
-      std::printf("PDF best: export %.2f ms/page, drawing alone %.2f ms/page, ratio %.2f\n", bestExport / pageCount,
-                  bestDrawing / pageCount, bestExport / bestDrawing);
+      std::error_code sizeError;
+      const auto fileSize = std::filesystem::file_size(std::string(folder) + "/orders.pdf", sizeError);
+      std::printf("PDF best: export %.2f ms/page, drawing alone %.2f ms/page, ratio %.2f; file %llu bytes\n",
+                  bestExport / pageCount, bestDrawing / pageCount, bestExport / bestDrawing,
+                  sizeError ? 0ull : static_cast<unsigned long long>(fileSize));
+      if (breakdown && status == 0) CompressionBreakdown(report, pageCount, scale);
     }
 
     if (!png.empty()) {

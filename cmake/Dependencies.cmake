@@ -5,6 +5,8 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS aui propgrid stc core base)
 include(${wxWidgets_USE_FILE})
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
+# PDF page images are compressed with libdeflate; zlib combines their checksums.
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(PNG REQUIRED)
 find_package(RapidJSON CONFIG REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)

@@ -12,7 +12,7 @@ if [ "${1:-}" = "--tests" ]; then with_tests=1; fi
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev libsqlite3-dev libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
-  zlib1g-dev libpng-dev libcairo2-dev libpango1.0-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core python3
+  zlib1g-dev libdeflate-dev libpng-dev libcairo2-dev libpango1.0-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core python3
   libsecret-1-dev
 )
 

@@ -11,6 +11,7 @@
 #include <wx/stopwatch.h>
 
 #include "app/app_services.h"
+#include "app/pdf_export_progress.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app/report_preview_page.h"
@@ -88,8 +89,14 @@ void ExportReportPdf(QuorvelsFrame* frame, Quorvel* report) {
   if (!MayWriteForcedPath(chosen, path, caption)) return;
   if (!EnsureReportDataPrepared(report, frame, false)) return;
   wxString error;
-  if (report->ExportPdf(2.0, path, &error)) {
+  const PdfExportResult result = RunPdfExport(frame, report, 2.0, path, &error);
+  if (result == PdfExportResult::Written) {
     wxMessageBox(_("PDF exported.") + " [" + path + "]", caption, wxOK | wxICON_INFORMATION);
+    return;
+  }
+  if (result == PdfExportResult::Cancelled) {
+    // The user asked for it: the old file is as it was, and nothing more to say.
+    if (frame->GetStatusBar()) frame->SetStatusText(_("PDF export cancelled."), 0);
     return;
   }
   wxString message = _("Can't export PDF.") + " [" + path + "]";

@@ -183,6 +183,7 @@ bool ReplacingFile::Open() {
   error_ = 0;
   failed_ = false;
   written_ = 0;
+  writebackFrom_ = 0;
   if (target_.empty() || FileNameOf(target_).empty()) {
     error_ = target_.empty() ? ENOENT : EISDIR;
     return false;
@@ -258,6 +259,13 @@ bool ReplacingFile::Write(const char* data, std::size_t size) {
     written_ += static_cast<std::uint64_t>(n);
   }
   return true;
+}
+
+void ReplacingFile::StartWriteback() {
+  if (fd_ < 0 || failed_ || written_ <= writebackFrom_) return;
+  ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(written_ - writebackFrom_),
+                    SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ = written_;
 }
 
 bool ReplacingFile::NameUnnamed(mode_t mode) {

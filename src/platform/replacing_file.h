@@ -32,6 +32,10 @@ class ReplacingFile {
   // Writes every byte or returns false.
   bool Write(const char* data, std::size_t size);
   std::uint64_t BytesWritten() const { return written_; }
+  // Asks the system to start putting what was written so far on disk,
+  // without waiting, so that Commit's flush of a large file has little left
+  // to wait for. Only a hint.
+  void StartWriteback();
 
   enum class CommitResult { Done, WriteFailed, ReplaceFailed };
   // Flushes the content to disk, gives it the target's permissions (0666
@@ -57,6 +61,7 @@ class ReplacingFile {
   bool unnamed_ = false;
   bool failed_ = false;
   std::uint64_t written_ = 0;
+  std::uint64_t writebackFrom_ = 0;
   int error_ = 0;
 };
 

@@ -26,6 +26,11 @@ std::int64_t RoundedPixels(double units, double scale) {
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(units * scale + 0.5));
 }
 
+PdfExportResult Failed(wxString* error, const wxString& message) {
+  Fail(error, message);
+  return PdfExportResult::Failed;
+}
+
 }  // namespace
 
 double EffectivePdfScale(double scale, std::int32_t widthUnits, std::int32_t heightUnits) {
@@ -55,13 +60,25 @@ bool RenderPdfPageImage(std::int32_t pageCount, std::int32_t widthUnits, std::in
 }
 
 bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
+  return ExportPdfWithProgress(*this, scale, path, nullptr, error) == PdfExportResult::Written;
+}
+
+PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxString& path,
+                                      const PdfExportProgress& progress, wxString* error) {
+  constexpr PdfExportResult kFailed = PdfExportResult::Failed;
   if (error != nullptr) error->clear();
-  if (path.empty()) return Fail(error, "PDF file path is empty.");
-  if (!std::isfinite(scale) || scale <= 0) return Fail(error, "PDF render scale must be a positive finite number.");
-  const wxSize printable = GetPrintableSize();
-  if (printable.GetWidth() <= 0 || printable.GetHeight() <= 0) {
-    return Fail(error, "Report margins leave no printable area.");
+  if (path.empty()) return Failed(error, "PDF file path is empty.");
+  if (!std::isfinite(scale) || scale <= 0) {
+    return Failed(error, "PDF render scale must be a positive finite number.");
   }
+  const wxSize printable = report.GetPrintableSize();
+  if (printable.GetWidth() <= 0 || printable.GetHeight() <= 0) {
+    return Failed(error, "Report margins leave no printable area.");
+  }
+  auto proceed = [&progress](std::int32_t written, std::int32_t pageCount) {
+    return !progress || progress(written, pageCount);
+  };
+  if (!proceed(0, 0)) return PdfExportResult::Cancelled;
   const std::int32_t widthUnits = std::max(1, printable.GetWidth() * 4);
   const std::int32_t heightUnits = std::max(1, printable.GetHeight() * 4);
   const double effective = EffectivePdfScale(scale, widthUnits, heightUnits);
@@ -69,31 +86,33 @@ bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
   std::int32_t pageCount = 0;
   std::int32_t maxFooter = 0;
   std::int32_t headerHeight = 0;
-  if (PreparePrinting(heightUnits, &pageCount, &maxFooter, &headerHeight, false) < 0) {
-    return Fail(error, lastError.empty() ? wxString("Cannot prepare report for PDF export.") : lastError);
+  if (report.PreparePrinting(heightUnits, &pageCount, &maxFooter, &headerHeight, false) < 0) {
+    return Failed(error,
+                  report.lastError.empty() ? wxString("Cannot prepare report for PDF export.") : report.lastError);
   }
   pageCount = std::max(1, pageCount);
+  if (!proceed(0, pageCount)) return PdfExportResult::Cancelled;
 
   int w = 0;
   int h = 0;
-  if (!PdfPagePixelSize(widthUnits, heightUnits, effective, &w, &h, error)) return false;
+  if (!PdfPagePixelSize(widthUnits, heightUnits, effective, &w, &h, error)) return kFailed;
   if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 3 > UINT32_MAX) {
-    return Fail(error, "PDF page image buffer is too large.");
+    return Failed(error, "PDF page image buffer is too large.");
   }
 
-  const bool landscape = GetOrientation() == 2;
-  const wxSize paper = GetPaperSizeMm();
+  const bool landscape = report.GetOrientation() == 2;
+  const wxSize paper = report.GetPaperSizeMm();
   const double pageWidth = landscape ? paper.GetHeight() : paper.GetWidth();
   const double pageHeight = landscape ? paper.GetWidth() : paper.GetHeight();
-  const wxPoint topLeft = GetMarginTopLeft();
-  const wxPoint bottomRight = GetMarginBottomRight();
+  const wxPoint topLeft = report.GetMarginTopLeft();
+  const wxPoint bottomRight = report.GetMarginBottomRight();
   auto points = [](double mm) { return std::max(0.0, mm) * kPointsPerMm; };
   // The file takes each page as soon as it and those before it are
   // compressed; it replaces the target only once complete.
   PdfStreamedFile file(path);
   if (!file.Begin(pageWidth * kPointsPerMm, pageHeight * kPointsPerMm, points(topLeft.x), points(bottomRight.x),
                   points(topLeft.y), points(bottomRight.y), static_cast<std::uint64_t>(pageCount), error)) {
-    return false;
+    return kFailed;
   }
 
   // Pages are drawn here, in order, and compressed by the pipeline's workers
@@ -102,22 +121,26 @@ bool Quorvel::ExportPdf(double scale, const wxString& path, wxString* error) {
   std::vector<std::unique_ptr<PdfPageCanvas>> canvases;
   canvases.reserve(static_cast<std::size_t>(plan.slots));
   {
-    PdfPagePipeline pipeline(pageCount, plan, [&file](const PdfPageImage& page, wxString* pageError) {
-      return file.WritePage(page, pageError);
-    });
+    const PdfPagePipeline* running = nullptr;
+    PdfPagePipeline::WaitHook waiting;
+    if (progress) waiting = [&] { return progress(running->PagesDone(), pageCount); };
+    auto write = [&file](const PdfPageImage& page, wxString* pageError) { return file.WritePage(page, pageError); };
+    PdfPagePipeline pipeline(pageCount, plan, write, waiting);
+    running = &pipeline;
     for (std::int32_t p = 1; p <= pageCount; ++p) {
       const int slot = pipeline.AcquireSlot();
-      if (slot < 0) break;  // a page failed: Finish reports it
+      if (slot < 0) break;  // a page failed or the wait was given up: Finish tells which
       while (canvases.size() <= static_cast<std::size_t>(slot)) {
         canvases.push_back(std::make_unique<PdfPageCanvas>(w, h));
       }
       PdfPageCanvas& canvas = *canvases[static_cast<std::size_t>(slot)];
       PdfPagePixels pixels;
-      if (!canvas.Draw(*this, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return false;
+      if (!canvas.Draw(report, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return kFailed;
       if (!pipeline.Submit(slot, p - 1, pixels)) break;
+      if (!proceed(pipeline.PagesDone(), pageCount)) return PdfExportResult::Cancelled;
     }
-    if (!pipeline.Finish(nullptr, error)) return false;
+    if (!pipeline.Finish(nullptr, error)) return pipeline.Cancelled() ? PdfExportResult::Cancelled : kFailed;
   }
   canvases.clear();
-  return file.Finish(error);
+  return file.Finish(error) ? PdfExportResult::Written : kFailed;
 }

@@ -2,6 +2,7 @@
 // Drawing one laid-out page into an RGB image for the PDF file.
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/image.h>
 #include <wx/string.h>
@@ -14,3 +15,17 @@ double EffectivePdfScale(double scale, std::int32_t widthUnits, std::int32_t hei
 
 bool RenderPdfPageImage(std::int32_t pageCount, std::int32_t widthUnits, std::int32_t heightUnits, double scale,
                         wxImage* out, wxString* error, Quorvel* report, std::int32_t page);
+
+enum class PdfExportResult { Written, Failed, Cancelled };
+
+// Told on the calling thread how many pages are written out of the page count
+// (0 until the pages are laid out): before the work starts, once the pages
+// are laid out, after each page drawn and every few tens of milliseconds
+// while the export waits for its workers. False stops the export, which then
+// leaves the target as it was.
+using PdfExportProgress = std::function<bool(std::int32_t written, std::int32_t pageCount)>;
+
+// Quorvel::ExportPdf with progress and cancel; a cancelled export sets no
+// error text.
+PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxString& path,
+                                      const PdfExportProgress& progress, wxString* error);

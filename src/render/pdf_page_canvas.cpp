@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 #include <sys/mman.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,44 @@ bool Fail(wxString* error, const wxString& message) {
 }
 
 constexpr std::uintptr_t kHugePage = 2u << 20;
+
+// One row of native 0x00RRGGBB words as R, G, B bytes.
+void WordsAsRgbOneByOne(const std::uint8_t* row, std::int32_t from, std::int32_t width, std::uint8_t* out) {
+  for (std::int32_t x = from; x < width; ++x, out += 3) {
+    std::uint32_t word;
+    std::memcpy(&word, row + 4 * static_cast<std::size_t>(x), 4);
+    out[0] = static_cast<std::uint8_t>(word >> 16);
+    out[1] = static_cast<std::uint8_t>(word >> 8);
+    out[2] = static_cast<std::uint8_t>(word);
+  }
+}
+
+#if defined(__x86_64__)
+// Four words to twelve bytes in one shuffle. Each store writes four bytes
+// more, which the next store overwrites, so it stops six pixels before the
+// row's end.
+__attribute__((target("ssse3"))) void WordsAsRgbShuffled(const std::uint8_t* row, std::int32_t width,
+                                                         std::uint8_t* out) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  std::int32_t x = 0;
+  for (; x + 5 < width; x += 4, out += 12) {
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * static_cast<std::size_t>(x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(words, order));
+  }
+  WordsAsRgbOneByOne(row, x, width, out);
+}
+#endif
+
+void WordsAsRgb(const std::uint8_t* row, std::int32_t width, std::uint8_t* out) {
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    WordsAsRgbShuffled(row, width, out);
+    return;
+  }
+#endif
+  WordsAsRgbOneByOne(row, 0, width, out);
+}
 
 }  // namespace
 
@@ -58,15 +99,8 @@ void CopyPdfPixelsAsRgb(const PdfPagePixels& pixels, std::int32_t firstRow, std:
     const std::uint8_t* row = pixels.data + static_cast<std::size_t>(y) * pixels.stride;
     if (pixels.layout == PdfPagePixels::Layout::Rgb24) {
       std::memcpy(out, row, rowBytes);
-      continue;
-    }
-    std::uint8_t* o = out;
-    for (std::int32_t x = 0; x < pixels.width; ++x, o += 3) {
-      std::uint32_t word;
-      std::memcpy(&word, row + 4 * static_cast<std::size_t>(x), 4);
-      o[0] = static_cast<std::uint8_t>(word >> 16);
-      o[1] = static_cast<std::uint8_t>(word >> 8);
-      o[2] = static_cast<std::uint8_t>(word);
+    } else {
+      WordsAsRgb(row, pixels.width, out);
     }
   }
 }
@@ -86,6 +120,12 @@ bool PdfPagePixelSize(std::int32_t widthUnits, std::int32_t heightUnits, double 
   return true;
 }
 
+PdfPageCanvas::PdfPageCanvas(int width, int height) : width_(width), height_(height) {}
+
+PdfPageCanvas::~PdfPageCanvas() {
+  if (dc_) dc_->SelectObject(wxNullBitmap);
+}
+
 bool PdfPageCanvas::Draw(Quorvel& report, std::int32_t page, std::int32_t pageCount, double scale, wxString* error) {
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
   if (!bitmap_.IsOk()) {
@@ -102,14 +142,17 @@ bool PdfPageCanvas::Draw(Quorvel& report, std::int32_t page, std::int32_t pageCo
       cairo_destroy(context);
     }
   }
-  wxMemoryDC dc(bitmap_);
-  if (!dc.IsOk()) return Fail(error, "Cannot allocate PDF page bitmap.");
+  if (!dc_) dc_ = std::make_unique<wxMemoryDC>(bitmap_);
+  wxMemoryDC& dc = *dc_;
+  if (!dc.IsOk()) {
+    dc_.reset();
+    return Fail(error, "Cannot allocate PDF page bitmap.");
+  }
   dc.SetBackground(wxBrush(wxColour(255, 255, 255)));
   dc.Clear();
   dc.SetUserScale(scale, scale);
   report.RenderPage(dc, page, pageCount, 0, 0);
   dc.SetUserScale(1, 1);
-  dc.SelectObject(wxNullBitmap);
   return true;
 }
 
@@ -133,7 +176,10 @@ bool PdfPageCanvas::Pixels(PdfPagePixels* out, wxString* error) {
   if (context != nullptr) cairo_destroy(context);
   if (out->data != nullptr) return true;
 
-  // Any other kind of bitmap goes through the toolkit's image.
+  // Any other kind of bitmap goes through the toolkit's image, once no
+  // context holds it.
+  if (dc_) dc_->SelectObject(wxNullBitmap);
+  dc_.reset();
   const wxImage image = bitmap_.ConvertToImage();
   if (!image.IsOk() || image.GetData() == nullptr || image.GetWidth() != width_ || image.GetHeight() != height_) {
     return Fail(error, "Cannot convert rendered page to image.");

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/string.h>
 
 class Quorvel;
+class wxMemoryDC;
 
 // The pixels of a drawn page, valid until the canvas draws again. Plain
 // memory: any thread may read it while the canvas is left alone.
@@ -59,7 +61,10 @@ bool PdfPagePixelSize(std::int32_t widthUnits, std::int32_t heightUnits, double 
 class PdfPageCanvas {
  public:
   // The bitmap is made on the first Draw.
-  PdfPageCanvas(int width, int height) : width_(width), height_(height) {}
+  PdfPageCanvas(int width, int height);
+  ~PdfPageCanvas();
+  PdfPageCanvas(const PdfPageCanvas&) = delete;
+  PdfPageCanvas& operator=(const PdfPageCanvas&) = delete;
 
   // Clears to white and draws the page at scale.
   bool Draw(Quorvel& report, std::int32_t page, std::int32_t pageCount, double scale, wxString* error);
@@ -70,5 +75,8 @@ class PdfPageCanvas {
   int width_;
   int height_;
   wxBitmap bitmap_;
+  // Kept from page to page with the bitmap selected, as a preview keeps its
+  // context: a context made anew for every page sets up its fonts again.
+  std::unique_ptr<wxMemoryDC> dc_;
   std::vector<std::uint8_t> converted_;  // only when the surface cannot be read in place
 };

@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <algorithm>
-
-#include <zlib.h>
 
 #include "platform/replacing_file.h"
 
@@ -27,6 +24,8 @@ std::string Decimal(std::uint64_t value) {
 
 // Writes of at most this many bytes, so no single write nears 2 GiB.
 constexpr std::size_t kWriteChunk = 8u << 20;
+// How much a streamed file writes before the disk is asked to catch up.
+constexpr std::uint64_t kWritebackEvery = 4u << 20;
 
 }  // namespace
 
@@ -47,94 +46,6 @@ std::string FormatPdfReal(double value) {
     text += "." + f;
   }
   return text;
-}
-
-bool DeflatePageImage(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out,
-                      wxString* error) {
-  if (out == nullptr) return Fail(error, "Cannot compress PDF image data.");
-  out->clear();
-  PdfImageDeflater deflater;
-  return deflater.Begin(error) && deflater.Add(data, size, error) && deflater.Finish(out, error);
-}
-
-PdfImageDeflater::~PdfImageDeflater() {
-  if (stream_ == nullptr) return;
-  auto* z = static_cast<z_stream*>(stream_);
-  if (open_) deflateEnd(z);
-  delete z;
-}
-
-bool PdfImageDeflater::Begin(wxString* error) {
-  used_ = 0;
-  if (open_) {
-    if (deflateReset(static_cast<z_stream*>(stream_)) == Z_OK) return true;
-    deflateEnd(static_cast<z_stream*>(stream_));
-    open_ = false;
-  }
-  if (stream_ == nullptr) stream_ = new (std::nothrow) z_stream{};
-  if (stream_ == nullptr) return Fail(error, "Cannot initialize PDF image compression.");
-  auto* z = static_cast<z_stream*>(stream_);
-  *z = z_stream{};
-  // The toolkit's stream: window 15 with the zlib header, memory level 8.
-  if (deflateInit2(z, 6, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    return Fail(error, "Cannot initialize PDF image compression.");
-  }
-  open_ = true;
-  return true;
-}
-
-bool PdfImageDeflater::Run(int flush, wxString* error) {
-  auto* z = static_cast<z_stream*>(stream_);
-  const char* failure = flush == Z_FINISH ? "Cannot finish PDF image compression." : "Cannot compress PDF image data.";
-  for (;;) {
-    if (used_ == buffer_.size()) {
-      try {
-        buffer_.resize(std::max<std::size_t>(buffer_.size() * 2, 256u << 10));
-      } catch (const std::bad_alloc&) {
-        return Fail(error, failure);
-      }
-    }
-    const std::size_t room = std::min<std::size_t>(buffer_.size() - used_, kWriteChunk);
-    z->next_out = buffer_.data() + used_;
-    z->avail_out = static_cast<uInt>(room);
-    const int result = deflate(z, flush);
-    used_ += room - z->avail_out;
-    if (result == Z_STREAM_END) return true;
-    if (result != Z_OK && result != Z_BUF_ERROR) return Fail(error, failure);
-    // Without finishing, the compressor is done when it took all input and left room.
-    if (flush != Z_FINISH && z->avail_in == 0 && z->avail_out != 0) return true;
-    if (result == Z_BUF_ERROR && z->avail_out != 0) return Fail(error, failure);
-  }
-}
-
-bool PdfImageDeflater::Add(const std::uint8_t* data, std::size_t size, wxString* error) {
-  if (!open_) return Fail(error, "Cannot initialize PDF image compression.");
-  auto* z = static_cast<z_stream*>(stream_);
-  // Parts keep each call's length inside what the compressor counts.
-  for (std::size_t done = 0; done < size;) {
-    const std::size_t part = std::min(size - done, kWriteChunk);
-    z->next_in = const_cast<Bytef*>(data + done);
-    z->avail_in = static_cast<uInt>(part);
-    if (!Run(Z_NO_FLUSH, error)) return false;
-    done += part;
-  }
-  return true;
-}
-
-bool PdfImageDeflater::Finish(std::vector<std::uint8_t>* out, wxString* error) {
-  if (out == nullptr) return Fail(error, "Cannot read compressed PDF image data.");
-  if (!open_) return Fail(error, "Cannot initialize PDF image compression.");
-  auto* z = static_cast<z_stream*>(stream_);
-  z->next_in = nullptr;
-  z->avail_in = 0;
-  if (!Run(Z_FINISH, error)) return false;
-  try {
-    out->assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
-  } catch (const std::bad_alloc&) {
-    out->clear();
-    return Fail(error, "Cannot read compressed PDF image data.");
-  }
-  return true;
 }
 
 void PdfDocumentBuilder::StartObject(std::uint64_t number) {
@@ -265,9 +176,17 @@ bool PdfStreamedFile::Finish(wxString* error) {
 
 bool PdfStreamedFile::WritePending(wxString* error) {
   builder_.TakeBytes(&pending_);
-  if (WriteChunks(file_, pending_)) return true;
-  file_.Discard();
-  return Fail(error, "Cannot write complete PDF file.");
+  if (!WriteChunks(file_, pending_)) {
+    file_.Discard();
+    return Fail(error, "Cannot write complete PDF file.");
+  }
+  // The disk takes the pages while the rest are drawn, so the flush before
+  // the file replaces the target is short even for a large file.
+  if (file_.BytesWritten() - writebackAt_ >= kWritebackEvery) {
+    file_.StartWriteback();
+    writebackAt_ = file_.BytesWritten();
+  }
+  return true;
 }
 
 bool WritePdfFile(const wxString& path, const std::string& bytes, wxString* error) {

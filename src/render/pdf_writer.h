@@ -14,40 +14,11 @@
 struct PdfPageImage {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<std::uint8_t> compressed;  // zlib stream of RGB rows, top first
+  std::vector<std::uint8_t> compressed;  // zlib stream of RGB rows, top first (pdf_deflate.h)
 };
 
 // Thousandths, half up, trailing zeros dropped: 595.2755 -> "595.276".
 std::string FormatPdfReal(double value);
-
-// A zlib (RFC 1950) stream of the bytes at level 6.
-bool DeflatePageImage(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out,
-                      wxString* error);
-
-// One zlib stream at level 6 fed in parts, reusable for the next page without
-// a new compressor. The bytes are those of the toolkit's zlib output stream at
-// that level (same window and memory settings, no flush before the end).
-// One instance is used by one thread at a time.
-class PdfImageDeflater {
- public:
-  PdfImageDeflater() = default;
-  ~PdfImageDeflater();
-  PdfImageDeflater(const PdfImageDeflater&) = delete;
-  PdfImageDeflater& operator=(const PdfImageDeflater&) = delete;
-
-  bool Begin(wxString* error);
-  bool Add(const std::uint8_t* data, std::size_t size, wxString* error);
-  // The whole stream, sized exactly, into out.
-  bool Finish(std::vector<std::uint8_t>* out, wxString* error);
-
- private:
-  bool Run(int flush, wxString* error);
-
-  void* stream_ = nullptr;  // z_stream, kept out of this header
-  bool open_ = false;
-  std::vector<std::uint8_t> buffer_;  // grows to the largest page and stays
-  std::size_t used_ = 0;
-};
 
 // Builds the file's bytes up to the cross-reference table. Sizes in points.
 // The bytes may be taken out piece by piece (to write them as pages come);
@@ -99,6 +70,7 @@ class PdfStreamedFile {
   platform::ReplacingFile file_;
   PdfDocumentBuilder builder_;
   std::string pending_;
+  std::uint64_t writebackAt_ = 0;  // bytes written when the disk was last asked to catch up
 };
 
 // Builds and writes the file; the target is replaced only by a complete file.

@@ -95,6 +95,23 @@ TEST_P(ReplacingFileTest, ReplacesTheContentAndLeavesNothingElse) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"fresh.json", "r.json"}));
 }
 
+// Asking the disk to catch up between writes changes nothing in what is written.
+TEST_P(ReplacingFileTest, WritebackBetweenWritesKeepsEveryByte) {
+  const std::string target = folder.File("big.pdf");
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 31 % 251));
+  ReplacingFile file(target);
+  ASSERT_TRUE(file.Open());
+  file.StartWriteback();  // nothing written yet
+  for (size_t done = 0; done < bytes.size(); done += 70000) {
+    ASSERT_TRUE(file.Write(bytes.data() + done, std::min<size_t>(70000, bytes.size() - done)));
+    file.StartWriteback();
+  }
+  ASSERT_EQ(file.Commit(), ReplacingFile::CommitResult::Done);
+  EXPECT_TRUE(Read(target) == bytes);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"big.pdf"});
+}
+
 TEST_P(ReplacingFileTest, UncommittedOrFailedReplacementsLeaveTheTargetAndNoFile) {
   const std::string target = folder.File("r.json");
   Write(target, "old");

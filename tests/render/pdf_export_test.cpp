@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cmath>
@@ -19,8 +20,6 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
-#include <wx/zstream.h>
 
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -29,6 +28,7 @@
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
+#include "platform/replacing_file.h"
 #include "support/child_process.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
@@ -179,44 +179,66 @@ TEST_F(PdfExport, PixelsReadInPlaceEqualTheToolkitsConversion) {
   }
 }
 
-TEST_F(PdfExport, FileBytesEqualThoseOfDrawingAndCompressingOnePageAtATime) {
+// The compressed images of a file, in file order.
+std::vector<PdfPageImage> ImagesOf(const std::string& pdf) {
+  std::vector<PdfPageImage> images;
+  const std::string width = "/Subtype /Image /Width ";
+  for (size_t at = pdf.find(width); at != std::string::npos; at = pdf.find(width, at + 1)) {
+    PdfPageImage image;
+    image.width = std::stoi(pdf.substr(at + width.size()));
+    image.height = std::stoi(pdf.substr(pdf.find("/Height ", at) + 8));
+    const size_t length = pdf.find("/FlateDecode /Length ", at) + 21;
+    const size_t bytes = std::stoul(pdf.substr(length));
+    const size_t stream = pdf.find(">>\nstream\n", length) + 10;
+    image.compressed.assign(pdf.begin() + static_cast<std::ptrdiff_t>(stream),
+                            pdf.begin() + static_cast<std::ptrdiff_t>(stream + bytes));
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+TEST_F(PdfExport, EveryStreamInflatesToThePageDrawnDirectly) {
   struct Case {
     const char* sql;
-    int pages;  // one page is compressed on the calling thread, more on workers
+    int pages;  // a single page is compressed in strips on several threads
     double scale;
   };
+  // More pages than canvases: a canvas packed into RGB rows in place is drawn again.
+  const char* manyRows = "SELECT a.id + 45 * b.id AS id, a.name FROM items a, items b WHERE b.id <= 7 ORDER BY 1";
   for (const Case c : {Case{"SELECT id, name FROM items ORDER BY id", 3, 1.0},
                        Case{"SELECT id, name FROM items ORDER BY id", 3, 2.0},
-                       Case{"SELECT id, name FROM items WHERE id <= 5 ORDER BY id", 1, 2.0}}) {
+                       Case{"SELECT id, name FROM items WHERE id <= 5 ORDER BY id", 1, 2.0}, Case{manyRows, 17, 1.0}}) {
     report_.sql = c.sql;
     wxString error;
     ASSERT_TRUE(report_.ExportPdf(c.scale, wxString::FromUTF8(Target()), &error)) << error;
-    // The same file made the plain way: the toolkit's image of each page and
-    // the toolkit's zlib stream.
+    EXPECT_EQ(std::system(("qpdf --check '" + Target() + "' >/dev/null 2>&1").c_str()), 0);
+    const std::string file = ReadAll(Target());
+    const std::vector<PdfPageImage> images = ImagesOf(file);
+    ASSERT_EQ(images.size(), static_cast<size_t>(c.pages));
     const int w = static_cast<int>(720 * c.scale + 0.5);
     const int h = static_cast<int>(1068 * c.scale + 0.5);
-    std::vector<PdfPageImage> pages;
     for (int p = 1; p <= c.pages; ++p) {
-      const wxImage image = ToolkitPageImage(report_, c.pages, p, c.scale, w, h);
-      wxMemoryOutputStream memory;
-      {
-        wxZlibOutputStream zlib(memory, 6, wxZLIB_ZLIB);
-        zlib.Write(image.GetData(), static_cast<size_t>(w) * h * 3);
-        zlib.Close();
-      }
-      PdfPageImage record;
-      record.width = w;
-      record.height = h;
-      record.compressed.resize(static_cast<size_t>(memory.GetLength()));
-      memory.CopyTo(record.compressed.data(), record.compressed.size());
-      pages.push_back(std::move(record));
+      const PdfPageImage& image = images[static_cast<size_t>(p) - 1];
+      EXPECT_EQ(image.width, w);
+      EXPECT_EQ(image.height, h);
+      // The page as the toolkit's own conversion sees it, against the
+      // stream inflated by zlib, which also checks the stream's checksum.
+      const wxImage expected = ToolkitPageImage(report_, c.pages, p, c.scale, w, h);
+      const size_t size = static_cast<size_t>(w) * h * 3;
+      std::vector<std::uint8_t> pixels(size + 1);
+      uLongf length = pixels.size();
+      ASSERT_EQ(uncompress(pixels.data(), &length, image.compressed.data(), image.compressed.size()), Z_OK);
+      ASSERT_EQ(length, size);
+      EXPECT_EQ(std::memcmp(pixels.data(), expected.GetData(), size), 0) << "page " << p << " at scale " << c.scale;
     }
+    // Around the streams, the file is the one the writer makes of them:
+    // the same objects, offsets and numbers.
     const double pt = 72.0 / 25.4;
     const std::string reference = folder_.File("reference.pdf");
     ASSERT_TRUE(WritePdfDocument(210 * pt, 297 * pt, 15 * pt, 15 * pt, 15 * pt, 15 * pt, &error,
-                                 wxString::FromUTF8(reference), pages))
+                                 wxString::FromUTF8(reference), images))
         << error;
-    EXPECT_TRUE(ReadAll(Target()) == ReadAll(reference)) << c.pages << " pages at scale " << c.scale;
+    EXPECT_TRUE(file == ReadAll(reference)) << c.pages << " pages at scale " << c.scale;
   }
 }
 
@@ -245,7 +267,9 @@ TEST_P(PdfExportRefusal, SaysWhyAndWritesNothing) {
   wxString error;
   EXPECT_FALSE(report_.ExportPdf(c.scale, wxString::FromUTF8(path), &error));
   EXPECT_EQ(error, c.message);
-  if (!path.empty()) EXPECT_FALSE(std::ifstream(path).good());
+  if (!path.empty()) {
+    EXPECT_FALSE(std::ifstream(path).good());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PdfExportRefusal, ::testing::ValuesIn(kBadCases));
@@ -328,6 +352,49 @@ TEST_F(PdfExport, TargetsThatCannotBeTheFileGetTheCreateMessage) {
     EXPECT_EQ(error.utf8_string(), "Cannot create report data JSON file.") << c.path;
   }
   EXPECT_EQ(ShellOutput("ls -AR '" + folder_.Path() + "'"), before);
+}
+
+// Cancelled at each point where the export asks: before any work, once the
+// pages are laid out, after the first page and after the last one (before
+// the workers are done). The old file stays byte for byte, and no temporary
+// file is left, whether it had a name or not.
+TEST_F(PdfExport, ACancelledExportLeavesTheOldFileAndNoTemporaryFile) {
+  wxString error;
+  ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
+  const std::string old = ReadAll(Target());
+  const std::string before = ShellOutput("ls -A '" + folder_.File("") + "'");
+  report_.sections[0]->shapes[0]->value = "Changed title, page {PAGE} of {PAGES}";
+  struct Case {
+    int stopAtCall;
+    bool namedTemporaryFile;
+  };
+  for (const Case c : {Case{1, false}, Case{2, true}, Case{3, false}, Case{3, true}, Case{5, false}, Case{5, true}}) {
+    platform::UseNamedTemporaryFilesOnly(c.namedTemporaryFile);
+    int calls = 0;
+    std::int32_t lastWritten = 0;
+    bool ordered = true;
+    auto progress = [&](std::int32_t written, std::int32_t pageCount) {
+      ordered = ordered && written >= lastWritten && written <= pageCount && (calls == 0) == (pageCount == 0);
+      lastWritten = written;
+      return ++calls < c.stopAtCall;
+    };
+    const PdfExportResult result = ExportPdfWithProgress(report_, 2.0, wxString::FromUTF8(Target()), progress, &error);
+    platform::UseNamedTemporaryFilesOnly(false);
+    EXPECT_EQ(result, PdfExportResult::Cancelled) << "at call " << c.stopAtCall;
+    EXPECT_EQ(calls, c.stopAtCall);
+    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(ReadAll(Target()) == old) << "at call " << c.stopAtCall;
+    EXPECT_EQ(ShellOutput("ls -A '" + folder_.File("") + "'"), before);
+  }
+  // Not cancelled, the same export writes the new pages.
+  int calls = 0;
+  EXPECT_EQ(ExportPdfWithProgress(report_, 2.0, wxString::FromUTF8(Target()),
+                                  [&](std::int32_t, std::int32_t) { return ++calls > 0; }, &error),
+            PdfExportResult::Written)
+      << error;
+  EXPECT_GE(calls, 5);
+  EXPECT_FALSE(ReadAll(Target()) == old);
 }
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {

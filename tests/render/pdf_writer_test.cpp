@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,8 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/mstream.h>
-#include <wx/zstream.h>
+#include "render/pdf_deflate.h"
 
 namespace {
 
@@ -55,67 +53,6 @@ PdfPageImage Page(int width, int height) {
   wxString error;
   EXPECT_TRUE(DeflatePageImage(rgb.data(), rgb.size(), &page.compressed, &error)) << error;
   return page;
-}
-
-TEST(PdfDeflate, IsAZlibStreamOfTheBytes) {
-  std::vector<std::uint8_t> data(100000);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 % 251);
-  std::vector<std::uint8_t> packed;
-  ASSERT_TRUE(DeflatePageImage(data.data(), data.size(), &packed, nullptr));
-  std::vector<std::uint8_t> back(data.size());
-  uLongf length = back.size();
-  ASSERT_EQ(uncompress(back.data(), &length, packed.data(), packed.size()), Z_OK);
-  EXPECT_EQ(length, data.size());
-  EXPECT_EQ(back, data);
-}
-
-// The toolkit's zlib stream at level 6, as pages were compressed before.
-std::vector<std::uint8_t> ToolkitDeflate(const std::vector<std::uint8_t>& data) {
-  wxMemoryOutputStream memory;
-  {
-    wxZlibOutputStream zlib(memory, 6, wxZLIB_ZLIB);
-    zlib.Write(data.data(), data.size());
-    zlib.Close();
-  }
-  std::vector<std::uint8_t> out(static_cast<size_t>(memory.GetLength()));
-  memory.CopyTo(out.data(), out.size());
-  return out;
-}
-
-TEST(PdfDeflate, SameBytesAsTheToolkitStreamHoweverTheDataArrives) {
-  // Mostly white with scattered ink and a noisy band, the shape of a page.
-  std::vector<std::uint8_t> page(1440 * 300 * 3, 255);
-  std::uint32_t seed = 12345;
-  for (size_t i = 0; i < page.size(); i += 1 + (seed >> 27)) {
-    seed = seed * 1103515245u + 12345u;
-    if ((seed >> 16) % 11 == 0) page[i] = static_cast<std::uint8_t>(seed >> 8);
-  }
-  for (size_t i = 200000; i < 600000; ++i) page[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
-  const std::vector<std::uint8_t> expected = ToolkitDeflate(page);
-  std::vector<std::uint8_t> whole;
-  ASSERT_TRUE(DeflatePageImage(page.data(), page.size(), &whole, nullptr));
-  EXPECT_EQ(whole, expected);
-
-  // One deflater reused for the next pages, fed in uneven parts (the first
-  // run's first bytes one at a time).
-  PdfImageDeflater deflater;
-  for (const size_t part : {size_t{1}, size_t{4319}, size_t{65536}, page.size()}) {
-    wxString error;
-    ASSERT_TRUE(deflater.Begin(&error)) << error;
-    size_t done = 0;
-    while (done < page.size()) {
-      const size_t n = part == 1 && done >= 5000 ? page.size() - done : std::min(part, page.size() - done);
-      ASSERT_TRUE(deflater.Add(page.data() + done, n, &error)) << error;
-      done += n;
-    }
-    std::vector<std::uint8_t> packed;
-    ASSERT_TRUE(deflater.Finish(&packed, &error)) << error;
-    EXPECT_EQ(packed, expected) << "parts of " << part;
-  }
-  const std::vector<std::uint8_t> empty;
-  std::vector<std::uint8_t> packedEmpty;
-  ASSERT_TRUE(DeflatePageImage(nullptr, 0, &packedEmpty, nullptr));
-  EXPECT_EQ(packedEmpty, ToolkitDeflate(empty));
 }
 
 TEST(PdfDocument, OnePageLayoutAndOffsets) {

@@ -1,0 +1,171 @@
+#include "app/pdf_export_progress.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "app/preparation_guard.h"
+#include "base/decimal_text.h"
+#include "model/quorvel.h"
+
+namespace {
+
+std::chrono::milliseconds& DialogDelay() {
+  static std::chrono::milliseconds delay{500};
+  return delay;
+}
+
+// Closing a window while the export runs would take the report, or the
+// window whose command runs the export, away under it; close requests other
+// than the dialog's are refused until the export ends.
+class CloseRequestsRefused : public wxEventFilter {
+ public:
+  explicit CloseRequestsRefused(const wxWindow* const* allowed) : allowed(allowed) { wxEvtHandler::AddFilter(this); }
+  ~CloseRequestsRefused() override { wxEvtHandler::RemoveFilter(this); }
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() != wxEVT_CLOSE_WINDOW || event.GetEventObject() == *allowed) return Event_Skip;
+    auto& close = static_cast<wxCloseEvent&>(event);
+    if (!close.CanVeto()) return Event_Skip;
+    close.Veto();
+    return Event_Processed;
+  }
+
+ private:
+  const wxWindow* const* allowed;
+};
+
+// Repaints (and, once the dialog shows, input to it) while the export runs;
+// input meant for other windows before that waits until the export is over.
+void LetEventsThrough(bool withInput) {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (loop != nullptr && loop->IsYielding()) return;
+  // Outside a running loop (a test calling the export directly) a loop made
+  // for the purpose yields, as the toolkit's own Yield does.
+  std::unique_ptr<wxEventLoopBase> made;
+  if (loop == nullptr && wxTheApp != nullptr && wxTheApp->GetTraits() != nullptr) {
+    made.reset(wxTheApp->GetTraits()->CreateEventLoop());
+    loop = made.get();
+  }
+  if (loop != nullptr) loop->YieldFor(withInput ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_UI);
+}
+
+}  // namespace
+
+PdfExportPacing::PdfExportPacing(Clock::time_point start, Clock::duration showDelay)
+    : showAt_(start + showDelay), nextEvents_(start) {}
+
+PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
+  Step step;
+  if (!shown_ && now >= showAt_) {
+    shown_ = true;
+    step.showDialog = true;
+  }
+  if (first_ || step.showDialog || now >= nextEvents_) {
+    first_ = false;
+    step.letEventsThrough = true;
+    nextEvents_ = now + kEventInterval;
+  }
+  return step;
+}
+
+wxString PdfExportProgressText(std::int32_t written, std::int32_t pageCount) {
+  if (pageCount <= 0) return _("Laying out pages...");
+  const std::int32_t shown = std::clamp(written, 0, pageCount);
+  return wxString::Format(_("%s of %s pages written"), DecimalText(static_cast<std::uint64_t>(shown)),
+                          DecimalText(static_cast<std::uint64_t>(pageCount)));
+}
+
+PdfExportDialog::PdfExportDialog(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, _("Export PDF"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog") {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  progressLabel = new wxStaticText(this, wxID_ANY, PdfExportProgressText(0, 0));
+  sizer->Add(progressLabel, 0, wxEXPAND | wxALL, 12);
+  gauge = new wxGauge(this, wxID_ANY, 1, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
+  sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 12);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->AddStretchSpacer(1);
+  cancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
+  row->Add(cancelButton, 0);
+  sizer->Add(row, 0, wxEXPAND | wxALL, 12);
+  sizer->SetMinSize(FromDIP(wxSize(420, -1)));
+  SetSizerAndFit(sizer);
+  CentreOnParent(wxBOTH);
+
+  cancelButton->Bind(wxEVT_BUTTON, &PdfExportDialog::OnCancel, this);
+  Bind(wxEVT_CLOSE_WINDOW, &PdfExportDialog::OnClose, this);
+}
+
+void PdfExportDialog::ShowProgress(std::int32_t written, std::int32_t pageCount) {
+  if (cancelRequested) return;
+  const int range = std::max(1, pageCount);
+  if (gauge->GetRange() != range) gauge->SetRange(range);
+  const int value = pageCount > 0 ? std::clamp(written, 0, pageCount) : 0;
+  if (gauge->GetValue() != value) gauge->SetValue(value);
+  const wxString text = PdfExportProgressText(written, pageCount);
+  if (progressLabel->GetLabel() != text) progressLabel->SetLabel(text);
+}
+
+void PdfExportDialog::RequestCancel() {
+  if (cancelRequested) return;
+  cancelRequested = true;
+  cancelButton->Disable();
+  progressLabel->SetLabel(_("Cancelling export..."));
+}
+
+// Consumed, so that the dialog's own cancel handling does not hide it.
+void PdfExportDialog::OnCancel(wxCommandEvent&) { RequestCancel(); }
+
+void PdfExportDialog::OnClose(wxCloseEvent& event) {
+  RequestCancel();
+  // The export ends at its next page and takes the dialog away itself.
+  if (event.CanVeto()) event.Veto();
+}
+
+PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, const wxString& path, wxString* error) {
+  if (error != nullptr) error->clear();
+  if (report == nullptr) {
+    if (error != nullptr) *error = _("No report selected.");
+    return PdfExportResult::Failed;
+  }
+  // Open previews repaint the pages they have and lay out nothing meanwhile.
+  PreparationBusyScope busy(report);
+  PdfExportDialog* dialog = nullptr;
+  const wxWindow* closable = nullptr;
+  CloseRequestsRefused refused(&closable);
+  std::unique_ptr<wxWindowDisabler> others;
+  PdfExportPacing pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay());
+  auto progress = [&](std::int32_t written, std::int32_t pageCount) {
+    const PdfExportPacing::Step step = pacing.At(PdfExportPacing::Clock::now());
+    if (step.showDialog) {
+      dialog = new PdfExportDialog(parent);
+      closable = dialog;
+      dialog->ShowProgress(written, pageCount);
+      others = std::make_unique<wxWindowDisabler>(dialog);
+      dialog->Show();
+    }
+    if (dialog != nullptr) dialog->ShowProgress(written, pageCount);
+    if (step.letEventsThrough) LetEventsThrough(dialog != nullptr);
+    return dialog == nullptr || !dialog->WasCancelRequested();
+  };
+  const PdfExportResult result = ExportPdfWithProgress(*report, scale, path, progress, error);
+  others.reset();
+  if (dialog != nullptr) {
+    dialog->Hide();
+    dialog->Destroy();
+  }
+  return result;
+}
+
+std::chrono::milliseconds PdfExportDialogDelay() { return DialogDelay(); }
+
+void SetPdfExportDialogDelayForTesting(std::chrono::milliseconds delay) { DialogDelay() = delay; }

@@ -1,0 +1,225 @@
+// The PDF export from the window: when its dialog shows, what it says, and a
+// cancel from the dialog's own Cancel button or close box, driven through
+// the real command under the toolkit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/ffile.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include "app/output_commands.h"
+#include "app/report_generation.h"
+#include "app/pdf_export_progress.h"
+#include "app/quorvels_frame.h"
+#include "app_report_builder.h"
+#include "modal_script.h"
+#include "platform/replacing_file.h"
+#include "platform/settings_store_location.h"
+#include "support/shell_output.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(PdfExportPacingTest, ShowsOnlyAfterTheDelayAndLetsEventsThroughAtIntervals) {
+  const auto start = PdfExportPacing::Clock::time_point{} + std::chrono::hours(1);
+  PdfExportPacing pacing(start, milliseconds(500));
+  struct Step {
+    int atMs;
+    bool show;
+    bool events;
+  };
+  const Step steps[] = {
+      {0, false, true},  // the first call repaints what the file dialog covered
+      {5, false, false},      {19, false, false}, {20, false, true}, {30, false, false}, {499, false, true},
+      {500, true, true},  // the dialog, and at once the events that draw it
+      {505, false, false},  // shown once
+      {2000, false, true},
+  };
+  for (const Step& s : steps) {
+    const PdfExportPacing::Step step = pacing.At(start + milliseconds(s.atMs));
+    EXPECT_EQ(step.showDialog, s.show) << s.atMs << " ms";
+    EXPECT_EQ(step.letEventsThrough, s.events) << s.atMs << " ms";
+  }
+}
+
+TEST(PdfExportProgressTextTest, PagesWrittenOfTheTotal) {
+  EXPECT_EQ(PdfExportProgressText(0, 0), "Laying out pages...");
+  EXPECT_EQ(PdfExportProgressText(0, 100), "0 of 100 pages written");
+  EXPECT_EQ(PdfExportProgressText(1234, 2099), "1234 of 2099 pages written");
+  EXPECT_EQ(PdfExportProgressText(120, 100), "100 of 100 pages written");
+}
+
+PdfExportDialog* ShownExportDialog() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<PdfExportDialog*>(window);
+    if (dialog && dialog->IsShown()) return dialog;
+  }
+  return nullptr;
+}
+
+// Polls while the export lets events through.
+class ExportWatcher : public wxTimer {
+ public:
+  explicit ExportWatcher(std::function<void(PdfExportDialog*)> look) : look(std::move(look)) { Start(15); }
+  void Notify() override {
+    if (PdfExportDialog* dialog = ShownExportDialog()) {
+      seen = true;
+      look(dialog);
+    }
+  }
+  bool seen = false;
+
+ private:
+  std::function<void(PdfExportDialog*)> look;
+};
+
+class PdfExportCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
+    frame = new QuorvelsFrame();
+    frame->Show();
+  }
+  void TearDown() override {
+    SetPdfExportDialogDelayForTesting(milliseconds(500));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    report.reset();
+    settings.reset();
+  }
+  void MakeReport(int rows) {
+    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "rows.db", rows));
+  }
+  std::string Listing() const { return ShellOutput("ls -A '" + folder.Path() + "'"); }
+
+  TempFolder folder;
+  std::unique_ptr<platform::ScopedSettingsFile> settings;
+  std::unique_ptr<Quorvel> report;
+  QuorvelsFrame* frame = nullptr;
+};
+
+struct CancelCase {
+  const char* name;
+  bool closeBox;  // else the Cancel button
+  bool namedTemporaryFile;
+};
+
+class PdfExportCancel : public PdfExportCommandTest, public ::testing::WithParamInterface<CancelCase> {};
+
+// A long export shows its dialog, keeps the window painting and the other
+// windows out of reach; a cancel leaves the old file byte for byte, no
+// temporary file and no message box.
+TEST_P(PdfExportCancel, LeavesTheOldFileAndSaysNothingAlarming) {
+  const CancelCase& c = GetParam();
+  MakeReport(1500);  // about 170 pages
+  const wxString path = wxString::FromUTF8(folder.File("big.pdf"));
+  {
+    wxFFile old(path, "w");
+    old.Write("old content");
+  }
+  {
+    ModalScript prepare;
+    ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+  }
+  const std::string before = Listing();
+  platform::UseNamedTemporaryFilesOnly(c.namedTemporaryFile);
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+
+  bool othersDisabled = false;
+  int pageCount = 0;
+  bool cancelled = false;
+  wxStatusBar* status = frame->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  // Unbound when it goes.
+  struct PaintSeen : wxEvtHandler {
+    void OnPaint(wxPaintEvent& event) {
+      if (asked) painted = true;
+      event.Skip();
+    }
+    bool asked = false;
+    bool painted = false;
+  } paint;
+  status->Bind(wxEVT_PAINT, &PaintSeen::OnPaint, &paint);
+  bool& repaintAsked = paint.asked;
+  const bool& painted = paint.painted;
+  ExportWatcher watcher([&](PdfExportDialog* dialog) {
+    othersDisabled = othersDisabled || !frame->IsEnabled();
+    pageCount = dialog->GetGauge()->GetRange();
+    if (!repaintAsked) {
+      repaintAsked = true;
+      status->Refresh();
+      return;
+    }
+    // Cancelled once the window has repainted and a page is written.
+    if (cancelled || !painted || dialog->GetGauge()->GetValue() < 1) return;
+    EXPECT_TRUE(dialog->GetProgressLabel()->GetLabel().EndsWith(" pages written"));
+    cancelled = true;
+    if (c.closeBox) {
+      EXPECT_FALSE(dialog->Close(false));  // vetoed: the export ends and takes the dialog away
+    } else {
+      wxButton* button = dialog->GetCancelButton();
+      wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+      click.SetEventObject(button);
+      button->ProcessWindowEvent(click);
+    }
+    EXPECT_FALSE(dialog->GetCancelButton()->IsEnabled());
+    EXPECT_EQ(dialog->GetProgressLabel()->GetLabel(), "Cancelling export...");
+  });
+  ModalScript script;
+  script.File(path);
+  ExportReportPdf(frame, report.get());
+  watcher.Stop();
+  platform::UseNamedTemporaryFilesOnly(false);
+
+  EXPECT_TRUE(watcher.seen);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(painted);
+  EXPECT_TRUE(othersDisabled);
+  EXPECT_EQ(pageCount, report->cachedPageCount);
+  EXPECT_GT(pageCount, 100);
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(status->GetStatusText(0), "PDF export cancelled.");
+  wxFFile kept(path, "r");
+  wxString content;
+  ASSERT_TRUE(kept.ReadAll(&content));
+  EXPECT_EQ(content, "old content");
+  EXPECT_EQ(Listing(), before);
+  EXPECT_TRUE(frame->IsEnabled());
+  EXPECT_EQ(ShownExportDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PdfExportCancel,
+                         ::testing::Values(CancelCase{"CancelButton", false, false},
+                                           CancelCase{"CloseBoxWithANamedTemporaryFile", true, true}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+// An export that ends before the delay shows no dialog at all.
+TEST_F(PdfExportCommandTest, AnExportShorterThanTheDelayShowsNoDialog) {
+  MakeReport(60);
+  SetPdfExportDialogDelayForTesting(std::chrono::hours(1));
+  ExportWatcher watcher([](PdfExportDialog*) {});
+  ModalScript script;
+  const wxString path = wxString::FromUTF8(folder.File("small.pdf"));
+  script.File(path).Message();
+  ExportReportPdf(frame, report.get());
+  watcher.Stop();
+  EXPECT_FALSE(watcher.seen);
+  for (wxWindow* window : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<PdfExportDialog*>(window), nullptr);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "PDF exported. [" + path + "]");
+  EXPECT_NE(ShellOutput("qpdf --check '" + folder.File("small.pdf") + "'").find("No syntax or stream encoding errors"),
+            std::string::npos);
+}
+
+}  // namespace
