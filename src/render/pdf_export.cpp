@@ -115,11 +115,10 @@ PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxStr
     return kFailed;
   }
 
-  // Pages are drawn here, in order, and compressed by the pipeline's workers
-  // meanwhile. The canvases outlive the pipeline, whose workers read them.
+  // Pages are drawn here, in order, all into one canvas, and compressed by
+  // the pipeline's workers meanwhile.
   const PdfPipelinePlan plan = PlanPdfPipeline(w, h, pageCount, std::thread::hardware_concurrency());
-  std::vector<std::unique_ptr<PdfPageCanvas>> canvases;
-  canvases.reserve(static_cast<std::size_t>(plan.slots));
+  PdfPageCanvas canvas(w, h);
   {
     const PdfPagePipeline* running = nullptr;
     PdfPagePipeline::WaitHook waiting;
@@ -130,10 +129,6 @@ PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxStr
     for (std::int32_t p = 1; p <= pageCount; ++p) {
       const int slot = pipeline.AcquireSlot();
       if (slot < 0) break;  // a page failed or the wait was given up: Finish tells which
-      while (canvases.size() <= static_cast<std::size_t>(slot)) {
-        canvases.push_back(std::make_unique<PdfPageCanvas>(w, h));
-      }
-      PdfPageCanvas& canvas = *canvases[static_cast<std::size_t>(slot)];
       PdfPagePixels pixels;
       if (!canvas.Draw(report, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return kFailed;
       if (!pipeline.Submit(slot, p - 1, pixels)) break;
@@ -141,6 +136,5 @@ PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxStr
     }
     if (!pipeline.Finish(nullptr, error)) return pipeline.Cancelled() ? PdfExportResult::Cancelled : kFailed;
   }
-  canvases.clear();
   return file.Finish(error) ? PdfExportResult::Written : kFailed;
 }

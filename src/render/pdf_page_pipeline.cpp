@@ -8,10 +8,10 @@
 
 namespace {
 
-// What the canvases and the workers' buffers may take together.
+// What the canvas, the page copies and the workers' buffers may take together.
 constexpr std::uint64_t kMemoryBudget = 1024ull << 20;
 constexpr int kMaxWorkers = 8;
-// Canvases: a worker lets go of one as soon as it has copied the rows, so
+// Page copies: a worker lets go of one as soon as it has copied the rows, so
 // three keep the drawing going; more only took memory.
 constexpr int kSlots = 3;
 // A strip's RGB rows (and so its compressed bytes) stay within this.
@@ -50,17 +50,19 @@ PdfPipelinePlan PlanPdfPipeline(int width, int height, std::int32_t pageCount, u
   auto stripsFor = [&](int workers) {
     return std::clamp(static_cast<int>((workers + pageCount - 1) / pageCount), fewestStrips, mostStrips);
   };
-  // Each worker holds a strip's RGB rows and room for their compressed bytes.
+  // One canvas, the pages' RGB copies, and each worker a strip's RGB rows
+  // and room for their compressed bytes.
   auto bytesFor = [&](int workers, int slots) {
     const std::uint64_t stripRows = static_cast<std::uint64_t>(CeilDiv(height, stripsFor(workers)));
-    return static_cast<std::uint64_t>(slots) * canvasBytes + static_cast<std::uint64_t>(workers) * 2 * stripRows * rowBytes;
+    return canvasBytes + static_cast<std::uint64_t>(slots) * pageBytes +
+           static_cast<std::uint64_t>(workers) * 2 * stripRows * rowBytes;
   };
   plan.strips = fewestStrips;
   plan.maxStrips = fewestStrips;
   int workers = std::clamp(static_cast<int>(hardwareThreads) - 1, 1, kMaxWorkers);
   int slots = static_cast<int>(std::min<std::int64_t>(kSlots, pageCount));
-  // Fewer canvases first, down to two (one drawn while the other's rows are
-  // copied), then fewer workers.
+  // Fewer page copies first, down to two (one made while a worker copies
+  // the other's rows), then fewer workers.
   while (bytesFor(workers, slots) > kMemoryBudget) {
     if (slots > std::min(2, pageCount)) {
       --slots;
@@ -90,6 +92,7 @@ PdfPagePipeline::PdfPagePipeline(std::int32_t pageCount, PdfPipelinePlan plan, P
       waitHook_(std::move(waitHook)) {
   slots_ = plan.workers > 0 ? std::max(1, plan.slots) : 1;
   slotBusy_.assign(static_cast<std::size_t>(slots_), false);
+  pageRows_ = std::vector<PdfPageBuffer>(static_cast<std::size_t>(slots_));
   for (int i = 0; i < plan.workers; ++i) {
     try {
       threads_.emplace_back([this] { WorkerLoop(); });
@@ -157,6 +160,25 @@ bool PdfPagePipeline::Submit(int slot, std::int32_t pageIndex, const PdfPagePixe
   const std::int64_t remaining = static_cast<std::int64_t>(pages_.size()) - pageIndex;
   const int sharing = threads_.empty() ? 1 : static_cast<int>((Workers() + remaining - 1) / remaining);
   const int strips = std::min(std::clamp(sharing, strips_, maxStrips_), pixels.height);
+  // With workers the page is copied here, on the thread that drew it while
+  // its pixels are still in this core's cache: the canvas may be drawn again
+  // at once, so one canvas serves the whole export and stays warm (canvases
+  // the workers read from were cold for the next page drawn into them).
+  PdfPagePixels source = pixels;
+  if (!threads_.empty()) {
+    std::size_t bytes = 0;
+    PdfPageBuffer& rows = pageRows_[static_cast<std::size_t>(slot)];
+    if (__builtin_mul_overflow(static_cast<std::size_t>(pixels.width) * 3, static_cast<std::size_t>(pixels.height),
+                               &bytes) ||
+        !rows.Reserve(bytes)) {
+      RecordFailure("Cannot convert rendered page to image.");
+      return false;
+    }
+    CopyPdfPixelsAsRgb(pixels, 0, pixels.height, rows.Data());
+    source.data = rows.Data();
+    source.stride = static_cast<std::size_t>(pixels.width) * 3;
+    source.layout = PdfPagePixels::Layout::Rgb24;
+  }
   const std::int32_t rowsPerStrip = (pixels.height + strips - 1) / strips;
   const int count = (pixels.height + rowsPerStrip - 1) / rowsPerStrip;
   auto work = std::make_unique<PageInWork>();
@@ -165,7 +187,7 @@ bool PdfPagePipeline::Submit(int slot, std::int32_t pageIndex, const PdfPagePixe
   work->rowsUnread = count;
   auto jobFor = [&](int s) {
     const std::int32_t first = s * rowsPerStrip;
-    return Job{slot, pageIndex, s, first, std::min(rowsPerStrip, pixels.height - first), pixels};
+    return Job{slot, pageIndex, s, first, std::min(rowsPerStrip, pixels.height - first), source};
   };
 
   if (threads_.empty()) {

@@ -1,8 +1,9 @@
 #pragma once
 // Compressing finished PDF pages on other threads while the next page is
-// drawn. Drawing stays on the calling thread; the workers only read the page
-// pixels (plain memory) and compress them. A page is drawn into one of a few
-// canvases (slots) and compressed in one or more strips of rows; a slot is
+// drawn. Drawing stays on the calling thread, which also copies each page's
+// pixels as RGB rows into one of a few page copies (slots), so that it draws
+// every page into the same canvas; the workers only read the copies (plain
+// memory) and compress them, a page in one or more strips of rows. A slot is
 // free again once every strip has read its rows, so at most as many pages as
 // slots are in flight. When there are fewer pages in flight than workers, a
 // page is cut into several strips so that the workers share it. The
@@ -27,11 +28,12 @@
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
 
-// How many workers, canvases and strips a page an export of pages of this
-// size uses: the workers the machine has to spare and three canvases (a
-// canvas is free again once a worker has copied its rows, so one is drawn
-// while the others wait for a worker), fewer canvases (then fewer workers)
-// when canvases and the workers' buffers would pass the memory budget; a
+// How many workers, page copies and strips a page an export of pages of this
+// size uses: the workers the machine has to spare and three page copies (a
+// copy is free again once a worker has copied its rows, so one is made
+// while the others wait for a worker), fewer copies (then fewer workers)
+// when the canvas, the copies and the workers' buffers would pass the memory
+// budget; a
 // page in as many strips as keep the workers busy when there are fewer pages
 // than workers, and enough that no strip's buffers pass their own cap. No
 // workers (everything on the calling thread, one canvas) when even one does
@@ -69,12 +71,13 @@ class PdfPagePipeline {
   // The wait hook said to stop.
   bool Cancelled() const;
 
-  // A slot whose canvas may be drawn into, waiting while all are in flight;
-  // -1 once a page has failed or the wait was given up.
+  // A slot free for the next page, waiting while all are in flight; -1 once
+  // a page has failed or the wait was given up.
   int AcquireSlot();
-  // Hands over the page in slot (0-based page index); its pixels stay
-  // untouched until the slot is acquired again. Without workers the page is
-  // compressed here. False once a page has failed.
+  // Hands over the page (0-based page index) in slot: with workers its rows
+  // are copied into the slot's page copy, without them the page is
+  // compressed here, so either way the pixels may be drawn over once this
+  // returns. False once a page has failed.
   bool Submit(int slot, std::int32_t pageIndex, const PdfPagePixels& pixels);
   // Waits for every page; the pages in order (none when they were written),
   // or false with the first failure (or when the wait was given up).
@@ -126,6 +129,7 @@ class PdfPagePipeline {
   bool writing_ = false;
   int slots_ = 1;
   std::vector<bool> slotBusy_;
+  std::vector<PdfPageBuffer> pageRows_;  // by slot, with workers: the page's RGB rows
   std::deque<Job> jobs_;
   std::size_t pending_ = 0;  // pages submitted and not yet compressed (and written, with a writer)
   bool stop_ = false;

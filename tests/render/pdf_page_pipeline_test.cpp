@@ -20,6 +20,10 @@ namespace {
 struct SurfacePage {
   SurfacePage(int width, int height, int seed) : width(width), height(height), stride(width * 4 + 16) {
     words.resize(static_cast<size_t>(stride / 4) * height, 0xdeadbeef);
+    Fill(seed);
+  }
+  // Draws the page of seed over what the canvas held, in place.
+  void Fill(int seed) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const bool ink = ((x / 7 + y / 5 + seed) % 9) == 0;
@@ -89,17 +93,17 @@ const PlanCase kPlanCases[] = {
     {1440, 2136, 100, 8, 7, 3, 1, 7},      // A4 at the window's scale: every spare core, a page each
     {1440, 2136, 100, 64, 8, 3, 1, 8},     // capped
     {1440, 2136, 5, 8, 7, 3, 2, 7},        // fewer pages than workers: the workers share them
-    {1440, 2136, 2, 8, 7, 2, 4, 7},        // no more canvases than pages
+    {1440, 2136, 2, 8, 7, 2, 4, 7},        // no more page copies than pages
     {1440, 2136, 1, 8, 7, 1, 7, 7},        // one page: its strips on every worker
     {61, 47, 1, 8, 1, 1, 1, 1},            // too small to share
     {1440, 2136, 100, 0, 1, 3, 1, 1},      // unknown core count
-    {8000, 8000, 100, 8, 7, 2, 6, 7},      // 64 million pixels: two canvases, strips within their cap
+    {8000, 8000, 100, 8, 6, 2, 6, 6},      // 64 million pixels: two page copies, a worker less, strips within their cap
     {20000, 20000, 100, 8, 0, 1, 36, 36},  // beyond the budget: all on the calling thread, strip by strip
 };
 
 class PdfPlan : public ::testing::TestWithParam<PlanCase> {};
 
-TEST_P(PdfPlan, WorkersCanvasesAndStrips) {
+TEST_P(PdfPlan, WorkersPageCopiesAndStrips) {
   const PlanCase& c = GetParam();
   const PdfPipelinePlan plan = PlanPdfPipeline(c.width, c.height, c.pages, c.threads);
   EXPECT_EQ(plan.workers, c.workers);
@@ -110,18 +114,17 @@ TEST_P(PdfPlan, WorkersCanvasesAndStrips) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PdfPlan, ::testing::ValuesIn(kPlanCases));
 
-// Drives the pipeline as the export does: a few canvases, each drawn (here:
-// filled) only once its slot is free again.
+// Drives the pipeline as the export does: every page drawn (here: filled)
+// into the same canvas as soon as the one before was handed over.
 std::vector<PdfPageImage> RunPages(int pages, PdfPipelinePlan plan, wxString* error, bool* finished) {
-  std::vector<SurfacePage> canvases;
-  for (int i = 0; i < std::max(1, plan.slots); ++i) canvases.emplace_back(61, 47, 0);
+  SurfacePage canvas(61, 47, 0);
   std::vector<PdfPageImage> out;
   PdfPagePipeline pipeline(pages, plan);
   for (int p = 0; p < pages; ++p) {
     const int slot = pipeline.AcquireSlot();
     if (slot < 0) break;
-    canvases[static_cast<size_t>(slot)] = SurfacePage(61, 47, p);
-    if (!pipeline.Submit(slot, p, canvases[static_cast<size_t>(slot)].Pixels())) break;
+    canvas.Fill(p);
+    if (!pipeline.Submit(slot, p, canvas.Pixels())) break;
   }
   *finished = pipeline.Finish(&out, error);
   return out;
