@@ -15,18 +15,9 @@
 #include "app/report_check_dialog.h"
 #include "inspector/property_inspector.h"
 #include "shown_frame_fixture.h"
+#include "support/event_wait.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wxYield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 wxListBox* FindListBox(wxWindow* window) {
   for (wxWindow* child : window->GetChildren()) {
@@ -40,7 +31,7 @@ using DefaultSizesTest = ShownFrameTest;
 
 TEST_F(DefaultSizesTest, TheReportPagesRowNamesFitTheirColumn) {
   wxPropertyGrid* grid = frame_->GetPropertyGridManager()->GetGrid();
-  ASSERT_TRUE(WaitFor([&] { return grid->GetClientSize().x > 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return grid->GetClientSize().x > 0; }));
   frame_->NewReport();
   ASSERT_EQ(frame_->GetPropertyInspector()->GetPageName(), kReportPageName);
   const wxFont font = grid->GetFont();
@@ -71,7 +62,7 @@ TEST_F(DefaultSizesTest, TheProblemListShowsADozenProblemsAtOnce) {
   wxListBox* list = FindListBox(dialog.get());
   ASSERT_NE(list, nullptr);
   dialog->Show();
-  ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen() && list->GetCountPerPage() > 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return list->IsShownOnScreen() && list->GetCountPerPage() > 0; }));
   EXPECT_GE(list->GetCountPerPage(), 12);
   dialog->Hide();
 }

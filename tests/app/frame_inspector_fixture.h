@@ -24,6 +24,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_writer.h"
 #include "shown_frame_fixture.h"
+#include "support/event_wait.h"
 
 namespace apptest {
 
@@ -60,15 +61,6 @@ class FrameInspectorTest : public ShownFrameTest {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame_);
     frame_->ProcessWindowEvent(event);
-  }
-  static bool WaitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      wxYield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
   }
 
   PropertyInspector* Inspector() { return frame_->GetPropertyInspector(); }
@@ -129,7 +121,7 @@ class FrameInspectorTest : public ShownFrameTest {
   // the release, with the window's idle work between them as a user's hand
   // leaves it.
   void Drag(const wxPoint& from, const wxPoint& to, int steps = 4) {
-    ASSERT_TRUE(WaitFor([&] { return Canvas()->GetClientSize().x > 0; }));
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return Canvas()->GetClientSize().x > 0; }));
     Mouse(wxEVT_LEFT_DOWN, from);
     wxTheApp->ProcessIdle();
     for (int i = 0; i <= steps; ++i) {
@@ -143,7 +135,7 @@ class FrameInspectorTest : public ShownFrameTest {
   // A left click on the element, as the user makes it on the canvas.
   void Click(DragShape* shape) {
     MyCanvas* canvas = Canvas();
-    ASSERT_TRUE(WaitFor([&] { return canvas->GetClientSize().x > 0; }));
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return canvas->GetClientSize().x > 0; }));
     wxPoint hit(-1, -1);
     for (int y = 0; y < canvas->pageSize.y && hit.x < 0; y += 2) {
       const wxPoint point(shape->x + shape->width / 2, y);

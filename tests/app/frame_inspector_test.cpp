@@ -246,7 +246,7 @@ TEST_F(FrameInspectorTest, ClosingTheTabClearsThePage) {
   frame_->ShowElementProperties(Shape("Title"));
   ASSERT_GT(RowCount(), 0u);
   PressTabClose(0);
-  ASSERT_TRUE(WaitFor([&] { return frame_->GetNotebook()->GetPageCount() == 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return frame_->GetNotebook()->GetPageCount() == 0; }));
   EXPECT_EQ(RowCount(), 0u);
   EXPECT_EQ(frame_->GetInspectedReport(), nullptr);
   // With no design tab, nothing shows a page.
@@ -259,7 +259,7 @@ TEST_F(FrameInspectorTest, ClosingOneOfTwoTabsShowsTheRemainingReport) {
   ASSERT_NE(Open("second.json"), nullptr);
   frame_->ShowElementProperties(Shape("Title"));
   PressTabClose(1);
-  ASSERT_TRUE(WaitFor([&] { return frame_->GetNotebook()->GetPageCount() == 1; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return frame_->GetNotebook()->GetPageCount() == 1; }));
   EXPECT_EQ(frame_->GetInspectedReport(), first);
   EXPECT_EQ(PageName(), "Quorvels");
   ASSERT_NE(Row("Report name"), nullptr);
@@ -300,7 +300,7 @@ TEST_F(FrameInspectorTest, ClosingAReportTabClearsThePageOfItsSubreportTab) {
   EXPECT_EQ(frame_->GetInspectedReport(), report->subReports.front());
   EXPECT_EQ(PageName(), "Quorvels");
   PressTabClose(0);
-  ASSERT_TRUE(WaitFor([&] { return frame_->GetNotebook()->GetPageCount() == 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return frame_->GetNotebook()->GetPageCount() == 0; }));
   EXPECT_EQ(RowCount(), 0u);
   EXPECT_EQ(frame_->GetInspectedReport(), nullptr);
 }

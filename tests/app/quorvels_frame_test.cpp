@@ -24,6 +24,7 @@
 #include "app/sql_editor_page.h"
 #include "base/debug_log.h"
 #include "platform/settings_store_location.h"
+#include "support/event_wait.h"
 #include "support/glib_log_capture.h"
 #include "support/test_locale.h"
 
@@ -109,17 +110,6 @@ class FrameTest : public ::testing::Test {
 
   wxMenu* Menu(int index) { return frame_->GetMenuBar()->GetMenu(index); }
   wxMenuItem* RecentItem() { return Menu(0)->FindItemByPosition(2); }
-
-  // Runs the event loop until the condition holds; false after a generous bound.
-  static bool WaitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      wxYield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
 
   TempDir dir_;
   wxString settingsPath_;
@@ -431,7 +421,7 @@ TEST_F(FrameTest, StatusBarGivesTheMessageFieldTheRoom) {
   OpenFrame();
   frame_->Show();
   wxStatusBar* bar = frame_->GetStatusBar();
-  ASSERT_TRUE(WaitFor([&] { return bar->GetClientSize().x >= 700; }))
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return bar->GetClientSize().x >= 700; }))
       << "status bar width " << bar->GetClientSize().x;
   EXPECT_EQ(bar->GetStatusWidth(0), -1);
   EXPECT_GT(bar->GetStatusWidth(1), 0);
@@ -454,7 +444,7 @@ TEST_F(FrameTest, StartingAndShowingTheWindowLogsNoToolkitProblem) {
   testsupport::GLibLogCapture log;
   OpenFrame();
   frame_->Show();
-  ASSERT_TRUE(WaitFor([&] { return frame_->GetStatusBar()->GetClientSize().x > 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return frame_->GetStatusBar()->GetClientSize().x > 0; }));
   // The grid keeps its description box.
   wxPropertyGridManager* grid = frame_->GetPropertyGridManager();
   EXPECT_TRUE(grid->HasFlag(wxPG_DESCRIPTION));

@@ -32,6 +32,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_writer.h"
 #include "platform/settings_store_location.h"
+#include "support/event_wait.h"
 #include "support/test_locale.h"
 
 namespace {
@@ -269,17 +270,6 @@ class DocumentsTest : public ::testing::Test {
     event.SetSelection(position);
     event.SetEventObject(strip);
     strip->GetEventHandler()->ProcessEvent(event);
-  }
-
-  // Runs the event loop until the condition holds; false after a generous bound.
-  static bool WaitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      wxYield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
   }
 
   // What the Open command does once its dialog chose the file.
@@ -777,7 +767,7 @@ TEST_F(DependentTabsTest, ClosingTheReportTabClosesItsDependentTabs) {
   ASSERT_EQ(Notebook()->GetPageCount(), 4u);
   Notebook()->SetSelection(2);  // the preview
   WithoutDialogs([&] { PressTabClose(0); });
-  ASSERT_TRUE(WaitFor([this] { return Notebook()->GetPageCount() == 1; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([this] { return Notebook()->GetPageCount() == 1; }));
   EXPECT_EQ(Caption(0), "New report.json");
   EXPECT_EQ(frame_->GetCurrentDesignPage(), Page(0));
   EXPECT_TRUE(SaveEnabled());
@@ -787,7 +777,7 @@ TEST_F(DependentTabsTest, ClosingTheReportTabClosesItsDependentTabs) {
 TEST_F(DependentTabsTest, LastDesignTabClosingDisablesTheCommands) {
   OpenWithDependents();
   WithoutDialogs([&] { PressTabClose(0); });
-  ASSERT_TRUE(WaitFor([this] { return Notebook()->GetPageCount() == 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([this] { return Notebook()->GetPageCount() == 0; }));
   EXPECT_EQ(frame_->GetCurrentDesignPage(), nullptr);
   EXPECT_FALSE(SaveEnabled());
   EXPECT_FALSE(SaveAsEnabled());
@@ -810,7 +800,7 @@ TEST_F(DependentTabsTest, DeferredCloseSkipsTabsThatAreAlreadyGone) {
   ASSERT_EQ(Notebook()->GetPageCount(), 3u);
   PressTabClose(2);
   ASSERT_EQ(Notebook()->GetPageCount(), 2u);
-  ASSERT_TRUE(WaitFor([this] { return Notebook()->GetPageCount() == 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([this] { return Notebook()->GetPageCount() == 0; }));
   EXPECT_EQ(frame_->GetCurrentDesignPage(), nullptr);
 }
 
