@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 
 #include "app/app_services.h"
 #include "db/remembered_password.h"
@@ -107,7 +108,9 @@ ReportSqlEditorPage::ReportSqlEditorPage(wxWindow* parent, Quorvel* report_, std
       onSqlSaved(std::move(onSqlSaved_)) {
   auto* main = new wxBoxSizer(wxVERTICAL);
 
-  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  // Wraps, so that on a narrow page the status goes to a line of its own
+  // instead of being cut off.
+  auto* top = new wxWrapSizer(wxHORIZONTAL);
   top->Add(new wxStaticText(this, wxID_ANY, _("SQL for:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   wxArrayString dialects;
   for (const char* dialect : kDialects) dialects.Add(dialect);
@@ -121,7 +124,7 @@ ReportSqlEditorPage::ReportSqlEditorPage(wxWindow* parent, Quorvel* report_, std
   saveButton = new wxButton(this, wxID_ANY, _("Save to report"));
   top->Add(saveButton, 0, wxRIGHT, 10);
   connectionLabel = new wxStaticText(this, wxID_ANY, wxString());
-  top->Add(connectionLabel, 1, wxALIGN_CENTER_VERTICAL);
+  top->Add(connectionLabel, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 4);
   main->Add(top, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
 
   auto* connectionRow = new wxBoxSizer(wxHORIZONTAL);
@@ -261,7 +264,14 @@ void ReportSqlEditorPage::UpdateConnectionLabel() {
     const wxString stored = report ? report->GetConnectionStringForServerType(GetSelectedDialect()) : wxString();
     connectionText->ChangeValue(WithoutPassword(stored));
   }
-  connectionLabel->SetLabel(FormatSqlPageStatus(report, sqlModified));
+  ShowStatus(FormatSqlPageStatus(report, sqlModified));
+}
+
+void ReportSqlEditorPage::ShowStatus(const wxString& text) {
+  if (connectionLabel->GetLabel() == text) return;
+  connectionLabel->SetLabel(text);
+  // A longer status may no longer fit beside the buttons.
+  Layout();
 }
 
 void ReportSqlEditorPage::ReloadConnectionText() {
@@ -296,7 +306,7 @@ bool ReportSqlEditorPage::ApplyConnectionString(bool showMessage) {
   if (!IsUsableFor(text, dialect)) {
     if (showMessage) {
       ShowMessage(_("Connection string is not a valid ") + dialect + _(" connection."));
-      connectionLabel->SetLabel(_("No valid database connection."));
+      ShowStatus(_("No valid database connection."));
     }
     return false;
   }

@@ -60,6 +60,8 @@ class ReportSqlEditorPage : public wxPanel, public LinkedReportPage {
   // Messages page.
   wxString ModifyConnection(const wxString& dialect, wxString* passwordNote = nullptr);
   void UpdateConnectionLabel();
+  // The status beside the buttons; the row is laid out again when it changed.
+  void ShowStatus(const wxString& text);
   // Shows the report's connection for the selected dialect again, also over
   // text in the box: a connection chosen elsewhere must not be undone by the
   // next run applying the old text.

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
@@ -192,6 +193,25 @@ TEST_F(SqlPageTest, ASavedConnectionOfTheDialectIsUsedWithANote) {
                                     "Running with saved SQLite connection.\n\nRows: 1. "))
       << Messages();
   EXPECT_EQ(page_->GetResultsGrid()->GetCellValue(0, 0), "5000");
+}
+
+// The page as wide as the first, unmaximised window leaves it: the status
+// goes below the buttons rather than past the page's right edge.
+TEST_F(SqlPageTest, OnANarrowPageTheStatusShowsWhole) {
+  OpenPage();
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(page_, 1, wxEXPAND);
+  frame_->SetSizer(sizer);
+  frame_->SetClientSize(545, 480);
+  frame_->Show();
+  frame_->Layout();
+  wxTheApp->Yield(true);
+  const wxStaticText* label = page_->GetConnectionLabel();
+  ASSERT_FALSE(Label().empty());
+  const wxRect shown = label->GetRect();
+  EXPECT_LE(shown.GetLeft() + label->GetBestSize().x, page_->GetClientSize().x)
+      << "status at " << shown.GetLeft() << ", " << label->GetBestSize().x << " wide";
+  EXPECT_GT(shown.GetTop(), page_->GetRunButton()->GetRect().GetBottom()) << "status beside the buttons";
 }
 
 TEST_F(SqlPageTest, GridLabelsUnnamedColumnsAndShowsNull) {
