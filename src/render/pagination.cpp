@@ -18,6 +18,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
+#include "render/layout_heartbeat.h"
 #include "render/layout_scope.h"
 #include "render/section_height_memo.h"
 
@@ -242,6 +243,7 @@ void LayoutBuilder::BuildBands() {
   for (std::int32_t i = 0; i < rows; ++i) {
     // Measuring may generate subreports row after row: after a cancel no
     // more are measured, and pagination reports it at its first page.
+    LayoutBeat();
     if (IsCurrentGenerationCancelled() || !report.layoutError.empty()) return;
     const std::int32_t next = u >= 0 && i + 1 < rows ? ChangeLevel(i + 1) : kNoChange;
     if (level <= u) {
@@ -355,6 +357,7 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
 
   std::int32_t b = 0;
   while (b < n || (n == 0 && pages.empty())) {
+    LayoutBeat();
     QuorvelGenerationControl* control = CurrentGeneration();
     if (control && control->IsCancelled()) {
       report.layoutError = "Layout was cancelled.";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/quorvel.h"
+#include "render/layout_heartbeat.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_page_pipeline.h"
 #include "render/pdf_writer.h"
@@ -86,9 +87,16 @@ PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxStr
   std::int32_t pageCount = 0;
   std::int32_t maxFooter = 0;
   std::int32_t headerHeight = 0;
-  if (report.PreparePrinting(heightUnits, &pageCount, &maxFooter, &headerHeight, false) < 0) {
-    return Failed(error,
-                  report.lastError.empty() ? wxString("Cannot prepare report for PDF export.") : report.lastError);
+  {
+    // Laying a long report out takes a while before the first page: the
+    // caller goes on hearing from the export meanwhile.
+    LayoutHeartbeatScope heartbeat(progress ? LayoutHeartbeat([&progress] { return progress(0, 0); })
+                                            : LayoutHeartbeat());
+    if (report.PreparePrinting(heightUnits, &pageCount, &maxFooter, &headerHeight, false) < 0) {
+      if (heartbeat.Stopped()) return PdfExportResult::Cancelled;
+      return Failed(error,
+                    report.lastError.empty() ? wxString("Cannot prepare report for PDF export.") : report.lastError);
+    }
   }
   pageCount = std::max(1, pageCount);
   if (!proceed(0, pageCount)) return PdfExportResult::Cancelled;

@@ -19,8 +19,9 @@ bool RenderPdfPageImage(std::int32_t pageCount, std::int32_t widthUnits, std::in
 enum class PdfExportResult { Written, Failed, Cancelled };
 
 // Told on the calling thread how many pages are written out of the page count
-// (0 until the pages are laid out): before the work starts, once the pages
-// are laid out, after each page drawn and every few tens of milliseconds
+// (0 until the pages are laid out): before the work starts, every so many
+// rows and pages while they are laid out, once they are, after each page
+// drawn and every few tens of milliseconds
 // while the export waits for its workers. False stops the export, which then
 // leaves the target as it was.
 using PdfExportProgress = std::function<bool(std::int32_t written, std::int32_t pageCount)>;

@@ -204,6 +204,56 @@ INSTANTIATE_TEST_SUITE_P(Ways, PdfExportCancel,
                                            CancelCase{"CloseBoxWithANamedTemporaryFile", true, true}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
+// Laying out a long report before its first page, the dialog already says
+// so, the window repaints, and Cancel stops the layout itself: no page is
+// written and the old file stays.
+TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
+  MakeReport(20000);
+  // Every row measured: a layout of many timer ticks on any machine.
+  report->sections[1]->shapes.back()->canGrow = true;
+  const wxString path = wxString::FromUTF8(folder.File("big.pdf"));
+  {
+    wxFFile old(path, "w");
+    old.Write("old content");
+  }
+  {
+    ModalScript prepare;
+    ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+  }
+  const std::string before = Listing();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+  int looks = 0;
+  bool pagesWritten = false;
+  bool cancelled = false;
+  ExportWatcher watcher([&](PdfExportDialog* dialog) {
+    const wxString label = dialog->GetProgressLabel()->GetLabel();
+    pagesWritten = pagesWritten || label.EndsWith(" pages written");
+    // The second look comes a timer tick after the export began: the
+    // layout is under way.
+    if (cancelled || label != "Laying out pages..." || ++looks < 2) return;
+    cancelled = true;
+    wxButton* button = dialog->GetCancelButton();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+  });
+  ModalScript script;
+  script.File(path);
+  ExportReportPdf(frame, report.get());
+  watcher.Stop();
+
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(pagesWritten);
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "PDF export cancelled.");
+  wxFFile kept(path, "r");
+  wxString content;
+  ASSERT_TRUE(kept.ReadAll(&content));
+  EXPECT_EQ(content, "old content");
+  EXPECT_EQ(Listing(), before);
+  EXPECT_TRUE(frame->IsEnabled());
+}
+
 // An export that ends before the delay shows no dialog at all.
 TEST_F(PdfExportCommandTest, AnExportShorterThanTheDelayShowsNoDialog) {
   MakeReport(60);

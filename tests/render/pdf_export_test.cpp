@@ -397,6 +397,57 @@ TEST_F(PdfExport, ACancelledExportLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(ReadAll(Target()) == old);
 }
 
+// A thousand rows take a while to lay out before the first page: the export
+// goes on asking meanwhile (the page count still 0), and a no then stops it
+// as cancelled, with the old file as it was; the layout it gave up is made
+// again by the next export.
+TEST_F(PdfExport, ALongLayoutGoesOnAskingAndStopsWhenTold) {
+  const std::string db = folder_.File("many.db");
+  std::string error8;
+  ASSERT_TRUE(CreateSqliteDatabase(db,
+                                   "CREATE TABLE items(id INTEGER, name TEXT);"
+                                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000)"
+                                   " INSERT INTO items SELECT x, 'item ' || x FROM c;",
+                                   &error8))
+      << error8;
+  report_.connectionString = SqliteConnectionString(db);
+  wxString error;
+  ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
+  const std::string old = ReadAll(Target());
+  const std::string before = ShellOutput("ls -A '" + folder_.File("") + "'");
+
+  // Shorter rows, as an edit in the designer leaves them: the pages must be
+  // laid out again.
+  report_.sections[1]->height = 45;
+  report_.InvalidateLayout();
+  int asked = 0;
+  auto stopInLayout = [&](std::int32_t written, std::int32_t pageCount) {
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(pageCount, 0) << "asked after the layout";
+    return ++asked < 3;
+  };
+  EXPECT_EQ(ExportPdfWithProgress(report_, 1.0, wxString::FromUTF8(Target()), stopInLayout, &error),
+            PdfExportResult::Cancelled);
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_TRUE(ReadAll(Target()) == old);
+  EXPECT_EQ(ShellOutput("ls -A '" + folder_.File("") + "'"), before);
+
+  int whileLayingOut = 0;
+  std::int32_t pages = 0;
+  auto count = [&](std::int32_t, std::int32_t pageCount) {
+    if (pageCount == 0) ++whileLayingOut;
+    pages = pageCount;
+    return true;
+  };
+  EXPECT_EQ(ExportPdfWithProgress(report_, 1.0, wxString::FromUTF8(Target()), count, &error),
+            PdfExportResult::Written)
+      << error;
+  EXPECT_GE(whileLayingOut, 3);
+  EXPECT_EQ(pages, 48);  // 21 rows of 45 units a page
+  EXPECT_FALSE(ReadAll(Target()) == old);
+}
+
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
   struct Paper {
     int widthMm, heightMm;

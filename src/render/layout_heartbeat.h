@@ -1,0 +1,34 @@
+#pragma once
+// A long layout runs on the window's thread (text is measured through the
+// toolkit). A caller may give it a heartbeat for a while: the layout calls it
+// between rows and pages, so that the caller can repaint its window, and a
+// heartbeat that answers false ends the layout as cancelled. The heartbeat
+// belongs to the thread that set it.
+
+#include <functional>
+
+// False: stop the layout.
+using LayoutHeartbeat = std::function<bool()>;
+
+class LayoutHeartbeatScope {
+ public:
+  explicit LayoutHeartbeatScope(LayoutHeartbeat heartbeat);
+  ~LayoutHeartbeatScope();
+  LayoutHeartbeatScope(const LayoutHeartbeatScope&) = delete;
+  LayoutHeartbeatScope& operator=(const LayoutHeartbeatScope&) = delete;
+
+  // The heartbeat said stop.
+  bool Stopped() const { return stopped_; }
+
+ private:
+  friend void LayoutBeat();
+  LayoutHeartbeat heartbeat_;
+  LayoutHeartbeatScope* previous_;
+  unsigned beats_ = 0;
+  bool stopped_ = false;
+};
+
+// Called by the layout at each row and page: every so many beats it calls
+// this thread's heartbeat, if any; once that said stop, the generation
+// current on this thread (the layout's own) is cancelled.
+void LayoutBeat();
