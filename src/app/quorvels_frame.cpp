@@ -57,6 +57,9 @@ QuorvelsFrame::QuorvelsFrame() {
   SetMinSize(wxSize(640, 480));
 
   m_auiManager = new wxAuiManager(this, wxAUI_MGR_DEFAULT);
+  // The docks are sized once, in the first 800-pixel window: a third of it
+  // (the toolkit's default) would cut the Properties pane below its best width.
+  m_auiManager->SetDockSizeConstraint(0.4, 1.0 / 3.0);
   AddPanes();
   m_auiManager->Update();
 

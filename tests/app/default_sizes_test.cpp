@@ -47,8 +47,9 @@ TEST_F(DefaultSizesTest, TheReportPagesRowNamesFitTheirColumn) {
     ++rows;
   }
   EXPECT_GE(rows, 14) << "the page has its rows";
-  // The values keep room of their own.
+  // The values keep room of their own, in a pane as wide as it asks to be.
   EXPECT_GE(grid->GetClientSize().x - splitter, grid->GetClientSize().x / 3 - 1);
+  EXPECT_GE(frame_->GetPropertyGridManager()->GetSize().x, 290);
 }
 
 TEST_F(DefaultSizesTest, TheProblemListShowsADozenProblemsAtOnce) {
