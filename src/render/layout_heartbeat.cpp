@@ -23,10 +23,14 @@ LayoutHeartbeatScope::~LayoutHeartbeatScope() { currentScope = previous_; }
 
 void LayoutBeat() {
   LayoutHeartbeatScope* scope = currentScope;
-  if (scope == nullptr || !scope->heartbeat_) return;
+  // A layout that an event handler starts while the heartbeat lets events
+  // through is not the one the heartbeat was given for.
+  if (scope == nullptr || !scope->heartbeat_ || scope->beating_) return;
   if (!scope->stopped_) {
     if (++scope->beats_ % kBeatsPerCall != 0) return;
+    scope->beating_ = true;
     scope->stopped_ = !scope->heartbeat_();
+    scope->beating_ = false;
     if (!scope->stopped_) return;
   }
   if (QuorvelGenerationControl* control = CurrentGeneration()) control->RequestCancel(CancelReason::Cancelled);

@@ -25,6 +25,7 @@ class LayoutHeartbeatScope {
   LayoutHeartbeat heartbeat_;
   LayoutHeartbeatScope* previous_;
   unsigned beats_ = 0;
+  bool beating_ = false;  // the heartbeat is running
   bool stopped_ = false;
 };
 

@@ -401,16 +401,23 @@ TEST_F(PdfExport, ACancelledExportLeavesTheOldFileAndNoTemporaryFile) {
 // goes on asking meanwhile (the page count still 0), and a no then stops it
 // as cancelled, with the old file as it was; the layout it gave up is made
 // again by the next export.
-TEST_F(PdfExport, ALongLayoutGoesOnAskingAndStopsWhenTold) {
-  const std::string db = folder_.File("many.db");
-  std::string error8;
-  ASSERT_TRUE(CreateSqliteDatabase(db,
-                                   "CREATE TABLE items(id INTEGER, name TEXT);"
-                                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000)"
-                                   " INSERT INTO items SELECT x, 'item ' || x FROM c;",
-                                   &error8))
-      << error8;
-  report_.connectionString = SqliteConnectionString(db);
+class LongLayout : public PdfExport {
+ protected:
+  void SetUp() override {
+    PdfExport::SetUp();
+    const std::string db = folder_.File("many.db");
+    std::string error;
+    ASSERT_TRUE(CreateSqliteDatabase(db,
+                                     "CREATE TABLE items(id INTEGER, name TEXT);"
+                                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000)"
+                                     " INSERT INTO items SELECT x, 'item ' || x FROM c;",
+                                     &error))
+        << error;
+    report_.connectionString = SqliteConnectionString(db);
+  }
+};
+
+TEST_F(LongLayout, TheExportGoesOnAskingAndStopsWhenTold) {
   wxString error;
   ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
   const std::string old = ReadAll(Target());
@@ -446,6 +453,33 @@ TEST_F(PdfExport, ALongLayoutGoesOnAskingAndStopsWhenTold) {
   EXPECT_GE(whileLayingOut, 3);
   EXPECT_EQ(pages, 48);  // 21 rows of 45 units a page
   EXPECT_FALSE(ReadAll(Target()) == old);
+}
+
+// What the window does while the export asks may lay out another report
+// (a preview repainting): that layout is not the export's, and a cancel of
+// the export does not reach it.
+TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
+  Quorvel other("Other");
+  other.connectionString = report_.connectionString;
+  other.sql = report_.sql;
+  AddSection(other, "Details", SectionKind::Details, 50);
+  AddShape(other, 0, ShapeKind::DataField, "name", 20, 5, 300, 40);
+  std::int32_t otherPages = 0;
+  std::int32_t footer = 0;
+  std::int32_t header = 0;
+  int asked = 0;
+  auto layOutTheOther = [&](std::int32_t, std::int32_t pageCount) {
+    if (pageCount == 0 && ++asked == 2) {
+      EXPECT_GE(other.PreparePrinting(1068, &otherPages, &footer, &header, false), 0) << other.lastError;
+      return false;
+    }
+    return true;
+  };
+  wxString error;
+  EXPECT_EQ(ExportPdfWithProgress(report_, 1.0, wxString::FromUTF8(Target()), layOutTheOther, &error),
+            PdfExportResult::Cancelled);
+  EXPECT_EQ(asked, 2) << "asked again from the other layout";
+  EXPECT_EQ(otherPages, 48);  // 21 rows of 50 units a page
 }
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
