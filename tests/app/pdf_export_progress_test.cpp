@@ -102,6 +102,30 @@ class PdfExportCommandTest : public ::testing::Test {
     report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "rows.db", rows));
   }
   std::string Listing() const { return ShellOutput("ls -A '" + folder.Path() + "'"); }
+  // The target holding an older file, and the report's data prepared as the
+  // command finds them.
+  wxString OldTargetAndPreparedData() {
+    const wxString path = wxString::FromUTF8(folder.File("big.pdf"));
+    {
+      wxFFile old(path, "w");
+      old.Write("old content");
+    }
+    ModalScript prepare;
+    EXPECT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+    return path;
+  }
+  static void ExpectTheOldFile(const wxString& path) {
+    wxFFile kept(path, "r");
+    wxString content;
+    ASSERT_TRUE(kept.ReadAll(&content));
+    EXPECT_EQ(content, "old content");
+  }
+  static void ClickCancel(PdfExportDialog* dialog) {
+    wxButton* button = dialog->GetCancelButton();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+  }
 
   TempFolder folder;
   std::unique_ptr<platform::ScopedSettingsFile> settings;
@@ -123,15 +147,7 @@ class PdfExportCancel : public PdfExportCommandTest, public ::testing::WithParam
 TEST_P(PdfExportCancel, LeavesTheOldFileAndSaysNothingAlarming) {
   const CancelCase& c = GetParam();
   MakeReport(1500);  // about 170 pages
-  const wxString path = wxString::FromUTF8(folder.File("big.pdf"));
-  {
-    wxFFile old(path, "w");
-    old.Write("old content");
-  }
-  {
-    ModalScript prepare;
-    ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
-  }
+  const wxString path = OldTargetAndPreparedData();
   const std::string before = Listing();
   platform::UseNamedTemporaryFilesOnly(c.namedTemporaryFile);
   SetPdfExportDialogDelayForTesting(milliseconds(0));
@@ -168,10 +184,7 @@ TEST_P(PdfExportCancel, LeavesTheOldFileAndSaysNothingAlarming) {
     if (c.closeBox) {
       EXPECT_FALSE(dialog->Close(false));  // vetoed: the export ends and takes the dialog away
     } else {
-      wxButton* button = dialog->GetCancelButton();
-      wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-      click.SetEventObject(button);
-      button->ProcessWindowEvent(click);
+      ClickCancel(dialog);
     }
     EXPECT_FALSE(dialog->GetCancelButton()->IsEnabled());
     EXPECT_EQ(dialog->GetProgressLabel()->GetLabel(), "Cancelling export...");
@@ -190,10 +203,7 @@ TEST_P(PdfExportCancel, LeavesTheOldFileAndSaysNothingAlarming) {
   EXPECT_GT(pageCount, 100);
   EXPECT_TRUE(script.messages.empty());
   EXPECT_EQ(status->GetStatusText(0), "PDF export cancelled.");
-  wxFFile kept(path, "r");
-  wxString content;
-  ASSERT_TRUE(kept.ReadAll(&content));
-  EXPECT_EQ(content, "old content");
+  ExpectTheOldFile(path);
   EXPECT_EQ(Listing(), before);
   EXPECT_TRUE(frame->IsEnabled());
   EXPECT_EQ(ShownExportDialog(), nullptr);
@@ -211,15 +221,7 @@ TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
   MakeReport(20000);
   // Every row measured: a layout of many timer ticks on any machine.
   report->sections[1]->shapes.back()->canGrow = true;
-  const wxString path = wxString::FromUTF8(folder.File("big.pdf"));
-  {
-    wxFFile old(path, "w");
-    old.Write("old content");
-  }
-  {
-    ModalScript prepare;
-    ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
-  }
+  const wxString path = OldTargetAndPreparedData();
   const std::string before = Listing();
   SetPdfExportDialogDelayForTesting(milliseconds(0));
   int looks = 0;
@@ -232,10 +234,7 @@ TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
     // layout is under way.
     if (cancelled || label != "Laying out pages..." || ++looks < 2) return;
     cancelled = true;
-    wxButton* button = dialog->GetCancelButton();
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
+    ClickCancel(dialog);
   });
   ModalScript script;
   script.File(path);
@@ -246,10 +245,7 @@ TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
   EXPECT_FALSE(pagesWritten);
   EXPECT_TRUE(script.messages.empty());
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "PDF export cancelled.");
-  wxFFile kept(path, "r");
-  wxString content;
-  ASSERT_TRUE(kept.ReadAll(&content));
-  EXPECT_EQ(content, "old content");
+  ExpectTheOldFile(path);
   EXPECT_EQ(Listing(), before);
   EXPECT_TRUE(frame->IsEnabled());
 }
