@@ -228,9 +228,12 @@ void MyCanvas::SnapToGuides(DragShape* shape) {
   const int lift = shape->kind == ShapeKind::Line ? 0 : 1;
 
   int shift = 0;
-  if (GuideSnapShift(verticalGuides, shape->x - lift, shape->x + shape->width, zoom, &shift)) shape->x += shift;
+  const std::int64_t left = shape->x;
+  if (GuideSnapShift(verticalGuides, PageCoordinate(left - lift), PageCoordinate(left + shape->width), zoom, &shift))
+    shape->x += shift;
   if (shape->x < 0) shape->x = 0;
-  if (shape->x > pageSize.x - shape->width) shape->x = std::max(pageSize.x - shape->width, 0);
+  const std::int64_t room = std::int64_t{pageSize.x} - shape->width;
+  if (shape->x > room) shape->x = static_cast<int>(std::max<std::int64_t>(room, 0));
 
   const std::int64_t top = BandTop(*shape->section) + shape->y;
   if (GuideSnapShift(horizontalGuides, PageCoordinate(top - lift), PageCoordinate(top + shape->height), zoom, &shift))

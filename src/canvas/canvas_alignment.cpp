@@ -7,6 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_commands.h"
+#include "canvas/canvas_geometry.h"
 #include "model/drag_shape.h"
 
 namespace {
@@ -33,7 +34,7 @@ void Distribute(std::vector<DragShape*> shapes, bool vertical) {
   const long long gap = (span - total) / static_cast<long long>(shapes.size() - 1);
   long long at = pos(first);
   for (DragShape* s : shapes) {
-    pos(s) = static_cast<std::int32_t>(at);
+    pos(s) = ClampedCoordinate(at);
     at += gap + extent(s);
   }
 }
@@ -72,11 +73,15 @@ void AlignShapes(const std::vector<DragShape*>& selection, const DragShape* r, s
     if (!e || e == r) continue;
     switch (mode) {
       case AlignMode::Left: e->x = r->x; break;
-      case AlignMode::Right: e->x = r->x + r->width - e->width; break;
-      case AlignMode::CenterHorizontally: e->x = r->x + (r->width - e->width) / 2; break;
+      case AlignMode::Right: e->x = ClampedCoordinate(std::int64_t{r->x} + r->width - e->width); break;
+      case AlignMode::CenterHorizontally:
+        e->x = ClampedCoordinate(r->x + (std::int64_t{r->width} - e->width) / 2);
+        break;
       case AlignMode::Top: e->y = r->y; break;
-      case AlignMode::Bottom: e->y = r->y + r->height - e->height; break;
-      case AlignMode::CenterVertically: e->y = r->y + (r->height - e->height) / 2; break;
+      case AlignMode::Bottom: e->y = ClampedCoordinate(std::int64_t{r->y} + r->height - e->height); break;
+      case AlignMode::CenterVertically:
+        e->y = ClampedCoordinate(r->y + (std::int64_t{r->height} - e->height) / 2);
+        break;
       case AlignMode::SameWidth: e->width = r->width; break;
       case AlignMode::SameHeight: e->height = r->height; break;
       case AlignMode::SameSize:

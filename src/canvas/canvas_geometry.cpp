@@ -1,9 +1,16 @@
 #include "canvas/canvas_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 int RoundHalfAway(double v) { return static_cast<int>(std::lround(v)); }
+
+int ClampedCoordinate(std::int64_t value) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 int GuideTolerance(double zoom) {
   if (!(zoom > 0)) return 6;

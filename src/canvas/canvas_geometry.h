@@ -2,11 +2,16 @@
 // Rounding, guide search and snapping of the design page, as plain functions
 // over numbers so that the window classes stay thin.
 
+#include <cstdint>
 #include <vector>
 
 // v rounded to the nearest integer, halves away from zero: the designer
 // rounds this way everywhere.
 int RoundHalfAway(double v);
+
+// A coordinate summed in 64 bits, held within what an element's fields hold:
+// extreme geometry from a damaged file never wraps round.
+int ClampedCoordinate(std::int64_t value);
 
 // Hit tolerance for guides in layout units: about 6 window pixels at any zoom.
 int GuideTolerance(double zoom);

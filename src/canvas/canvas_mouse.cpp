@@ -12,6 +12,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_context_menu.h"
+#include "canvas/canvas_geometry.h"
 #include "canvas/canvas_selection.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
@@ -69,10 +70,9 @@ void RepaintNow(MyCanvas& canvas, bool erase) {
   canvas.Update();
 }
 
-
 void MoveBy(DragShape* shape, int dx, int dy) {
-  shape->x += dx;
-  shape->y += dy;
+  shape->x = ClampedCoordinate(std::int64_t{shape->x} + dx);
+  shape->y = ClampedCoordinate(std::int64_t{shape->y} + dy);
 }
 
 // Snaps the reference element of a selection and moves the others with it.

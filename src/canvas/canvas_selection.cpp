@@ -14,7 +14,6 @@ constexpr int kHandleSize = 4;
 constexpr int kHandleGrow = 4;
 constexpr int kLineHandleSize = 5;
 
-
 bool Overlaps(const wxRect& a, const wxRect& b) {
   const int left = std::max(a.x, b.x);
   const int right = std::min(a.x + a.width, b.x + b.width);
@@ -34,11 +33,7 @@ bool CornerInside(const wxRect& later, const wxRect& current) {
 
 }  // namespace
 
-wxRect ShapePageRect(const DragShape* shape) {
-  if (!shape) return wxRect();
-  const std::int64_t top = shape->section ? BandTop(*shape->section) : 0;
-  return wxRect(shape->x, PageCoordinate(top + shape->y), shape->width, shape->height);
-}
+wxRect ShapePageRect(const DragShape* shape) { return shape ? shape->GetCanvasRect() : wxRect(); }
 
 wxRect ShapeCanvasRect(const DragShape* shape) {
   wxRect rect = ShapePageRect(shape);

@@ -72,11 +72,14 @@ wxString SubreportCaption(wxDC& dc, const wxString& name, int width) {
   return "Subreport:\n" + name;
 }
 
-// Far down a very tall page the band's top plus the element's place in it
-// is held within reach instead of wrapping round.
-constexpr std::int64_t kPageYLimit = std::int64_t{1} << 30;
+// Far down a very tall page, or where a damaged file puts an element past
+// any page, an edge is held within reach instead of wrapping round: nothing
+// there is ever shown, and an edge plus a frame's few pixels still fits.
+constexpr std::int64_t kPageEdgeLimit = (std::int64_t{1} << 30) - 1024;
 
-std::int32_t PageY(std::int64_t y) { return static_cast<std::int32_t>(std::clamp(y, -kPageYLimit, kPageYLimit)); }
+std::int32_t PageEdge(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp(v, -kPageEdgeLimit, kPageEdgeLimit));
+}
 
 std::int64_t SectionCanvasTop(const DragShape& shape) {
   return shape.section ? std::int64_t{shape.section->top} + shape.section->canvasOffset : 0;
@@ -84,12 +87,17 @@ std::int64_t SectionCanvasTop(const DragShape& shape) {
 
 }  // namespace
 
-wxRect DragShape::GetCanvasRect() const { return wxRect(x, PageY(SectionCanvasTop(*this) + y), width, height); }
+wxRect DragShape::GetCanvasRect() const {
+  const std::int64_t top = SectionCanvasTop(*this) + y;
+  const std::int32_t left = PageEdge(x);
+  const std::int32_t upper = PageEdge(top);
+  return wxRect(left, upper, PageEdge(std::int64_t{x} + width) - left, PageEdge(top + height) - upper);
+}
 
 wxPoint DragShape::GetPosition() const { return wxPoint(x, y); }
 
 wxPoint DragShape::GetPagePosition() const {
-  return wxPoint(x, PageY((section ? std::int64_t{section->top} : 0) + y));
+  return wxPoint(x, PageEdge((section ? std::int64_t{section->top} : 0) + y));
 }
 
 void DrawSelectionFrame(wxDC& dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -114,16 +122,20 @@ void DrawSelectionFrame(wxDC& dc, std::int32_t x, std::int32_t y, std::int32_t w
 void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) const {
   if (font.IsOk()) dc.SetFont(font);
   const wxColour outline = selected ? kSelectedOutline : (borderColor.IsOk() ? borderColor : *wxBLACK);
+  // Everything is drawn from the rectangle, whose edges are held on the page.
   const wxRect r = GetCanvasRect();
+  const wxCoord cx = r.x;
   const wxCoord cy = r.y;
+  const wxCoord w = r.width;
+  const wxCoord h = r.height;
 
   if (kind != ShapeKind::Line) {
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(wxPen(outline, 1, wxPENSTYLE_SOLID));
-    if (selected) DrawSelectionFrame(overlay, x - 1, cy - 1, width, height);
+    if (selected) DrawSelectionFrame(overlay, cx - 1, cy - 1, w, h);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(*wxBLACK_BRUSH);
-    const wxCoord L = x - 2, T = cy - 2, Rt = x + width - 1, B = cy + height - 1;
+    const wxCoord L = cx - 2, T = cy - 2, Rt = cx + w - 1, B = cy + h - 1;
     const wxRect ticks[] = {{L, T, 3, 1},      {L, T, 1, 3},      {Rt - 2, T, 3, 1}, {Rt, T, 1, 3},
                             {L, B, 3, 1},      {L, B - 2, 1, 3},  {Rt - 2, B, 3, 1}, {Rt, B - 2, 1, 3}};
     for (const wxRect& t : ticks) dc.DrawRectangle(t);
@@ -167,15 +179,15 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       pen.SetCap(PenCap(lineCap));
       dc.SetPen(pen);
       if (vertical) {
-        dc.DrawLine(x, cy, x, cy + height);
-        dc.DrawRectangle(x - 2, cy, 5, 5);
-        dc.DrawRectangle(x - 2, cy + height / 2 - 2, 5, 5);
-        dc.DrawRectangle(x - 2, cy + height - 5, 5, 5);
+        dc.DrawLine(cx, cy, cx, cy + h);
+        dc.DrawRectangle(cx - 2, cy, 5, 5);
+        dc.DrawRectangle(cx - 2, cy + h / 2 - 2, 5, 5);
+        dc.DrawRectangle(cx - 2, cy + h - 5, 5, 5);
       } else {
-        dc.DrawLine(x, cy, x + width, cy);
-        dc.DrawRectangle(x, cy - 2, 5, 5);
-        dc.DrawRectangle(x + width / 2 - 2, cy - 2, 5, 5);
-        dc.DrawRectangle(x + width - 5, cy - 2, 5, 5);
+        dc.DrawLine(cx, cy, cx + w, cy);
+        dc.DrawRectangle(cx, cy - 2, 5, 5);
+        dc.DrawRectangle(cx + w / 2 - 2, cy - 2, 5, 5);
+        dc.DrawRectangle(cx + w - 5, cy - 2, 5, 5);
       }
       break;
     }
@@ -194,5 +206,5 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       break;
   }
 
-  if (hover && kind != ShapeKind::Line) DrawHoverEdges(overlay, x - 2, cy - 2, x + width - 1, cy + height - 1);
+  if (hover && kind != ShapeKind::Line) DrawHoverEdges(overlay, cx - 2, cy - 2, cx + w - 1, cy + h - 1);
 }
