@@ -5,7 +5,7 @@
 
 #include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
-#include "inspector/typed_line_breaks.h"
+#include "inspector/label_row_text.h"
 
 PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text)
     : wxLongStringProperty(label, name, text) {}
@@ -13,20 +13,25 @@ PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wx
 PropertyGridLabelEditor::~PropertyGridLabelEditor() = default;
 
 wxString PropertyGridLabelEditor::ValueToString(wxVariant& value, int /*argFlags*/) const {
-  return ShowLineBreaksAsTyped(value.IsNull() ? wxString() : value.GetString());
+  return LabelTextShownInRow(value.IsNull() ? wxString() : value.GetString());
 }
 
 bool PropertyGridLabelEditor::StringToValue(wxVariant& variant, const wxString& text, int /*argFlags*/) const {
-  const wxString value = ExpandTypedLineBreaks(text);
+  const wxString value = LabelTextReadFromRow(text);
   if (!variant.IsNull() && variant.GetString() == value) return false;
   variant = value;
   return true;
 }
 
 bool PropertyGridLabelEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  LabelEditorDialog dialog(grid, value.IsNull() ? wxString() : value.GetString());
+  const wxString current = value.IsNull() ? wxString() : value.GetString();
+  LabelEditorDialog dialog(grid, current);
   if (dialog.ShowModal() != wxID_OK) return false;
-  value = dialog.GetText();
+  // The editor holds the text itself: what it gives back is taken as it is,
+  // and a Save without typing changes nothing.
+  const wxString text = dialog.GetText();
+  if (text == current) return false;
+  value = text;
   return true;
 }
 

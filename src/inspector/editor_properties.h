@@ -6,8 +6,9 @@
 
 class Quorvel;
 
-// Its one-line text shows each line break as a typed backslash-n, and reads
-// each typed one back as a break; the editor shows the lines as they are.
+// Its one-line text shows the label's text with the grid's escapes (a line
+// break as backslash-n, a backslash doubled) and reads them back; the editor
+// shows and gives back the text itself.
 class PropertyGridLabelEditor : public wxLongStringProperty {
  public:
   PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text);

@@ -9,7 +9,6 @@
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
 #include "inspector/size_property.h"
-#include "inspector/typed_line_breaks.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 
@@ -39,14 +38,8 @@ bool PropertyInspector::ChangeShape(const wxString& row, const wxVariant& value)
     }
     ShowShapeProperties(e);
   } else if (row == "Value") {
-    if (e->kind == ShapeKind::Label) {
-      // A typed backslash-n is a line break from now on, on the design page
-      // and in the output alike.
-      e->value = ExpandTypedLineBreaks(VariantText(value));
-      ShowStoredValue(row, wxVariant(e->value));
-    } else {
-      e->value = VariantText(value);
-    }
+    // A label's row has read its escapes already: the text is taken as it is.
+    e->value = VariantText(value);
   } else if (row == "Position") {
     const wxSize pair = SizeFromVariant(value);
     e->x = pair.x;

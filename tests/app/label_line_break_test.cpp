@@ -1,9 +1,11 @@
-// A label's text from the user's hand to the PDF: a backslash-n typed into
-// the label's row or its editor is a line break from then on, on the design
-// page and in the exported page alike; one read from a file keeps printing
-// as it is.
+// A label's text from the user's hand to the PDF. A commit changes only
+// what the user typed: a backslash-n typed into the label's row is a line
+// break from then on, the text's own backslashes stay, and the label editor
+// takes its text as it is. The design page and the exported page show the
+// same lines; a backslash-n read from a file keeps printing as it is.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include <wx/app.h>
@@ -42,16 +44,10 @@ int InkBands(const std::string& pdf, const std::string& png) {
   return bands;
 }
 
-enum class Edit { None, Row, Editor };
-
-struct LineBreakCase {
-  const char* how;
-  Edit edit;          // None: the text as the file holds it
-  const char* value;  // what the label holds afterwards
-  int lines;          // text lines on the PDF page
-};
-
-class LabelLineBreakTest : public FrameInspectorTest, public ::testing::WithParamInterface<LineBreakCase> {
+// Opens a report whose header holds one label, and edits the label's text
+// as a user does: in the text of its row, or in the editor behind the row's
+// button.
+class LabelTextTest : public FrameInspectorTest {
  protected:
   // One data row; the report header holds the label, nothing else inks the page.
   void OpenLabelReport(const wxString& value) {
@@ -73,8 +69,136 @@ class LabelLineBreakTest : public FrameInspectorTest, public ::testing::WithPara
     ASSERT_TRUE(SaveReportJson(wxString::FromUTF8(path), &report, &error)) << error;
     frame_->OpenReport(wxString::FromUTF8(path));
     ASSERT_NE(Shape("Text"), nullptr);
+    Click(Shape("Text"));
+    ASSERT_EQ(PageName(), kShapePageName);
+    ASSERT_FALSE(frame_->IsReportModified(CurrentReport()));
   }
 
+  wxPropertyGrid* Grid() { return Inspector()->GetManager()->GetGrid(); }
+
+  // Selects the row, replaces what its text shows with the typed text and
+  // presses Enter; gives what the text showed before.
+  wxString TypeIntoTheRow(const wxString& typed) {
+    EXPECT_TRUE(Grid()->SelectProperty(Row("Value"), true));
+    auto* text = dynamic_cast<wxTextCtrl*>(Grid()->GetEditorControl());
+    if (text == nullptr) {
+      ADD_FAILURE() << "the row has no text to type into";
+      return wxString();
+    }
+    const wxString shown = text->GetValue();
+    text->Clear();
+    text->AppendText(typed);
+    EXPECT_TRUE(Grid()->IsEditorsValueModified()) << "the grid saw no typing";
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+    enter.SetEventObject(text);
+    text->GetEventHandler()->ProcessEvent(enter);
+    wxTheApp->ProcessIdle();
+    return shown;
+  }
+
+  // Clicks the row's button, appends the typed text in the label editor
+  // (nothing when it is empty) and clicks the editor's Save; gives what
+  // the editor showed.
+  wxString TypeIntoTheEditor(const wxString& typed) {
+    EXPECT_TRUE(Grid()->SelectProperty(Row("Value"), true));
+    wxWindow* button = Grid()->GetEditorControlSecondary();
+    if (button == nullptr) {
+      ADD_FAILURE() << "the row has no button";
+      return wxString();
+    }
+    wxString shown;
+    ModalScript script;
+    script.Custom([&shown, &typed](wxDialog* dialog) {
+      auto* editor = dynamic_cast<LabelEditorDialog*>(dialog);
+      if (!editor) {
+        ADD_FAILURE() << "expected the label editor, got " << dialog->GetTitle();
+        return static_cast<int>(wxID_CANCEL);
+      }
+      shown = editor->GetText();
+      if (!typed.empty()) {
+        editor->GetTextCtrl()->SetInsertionPointEnd();
+        editor->GetTextCtrl()->WriteText(typed);
+      }
+      auto* save = editor->FindWindow(LabelEditorDialog::ID_BTN_SAVE);
+      wxCommandEvent click(wxEVT_BUTTON, save->GetId());
+      click.SetEventObject(save);
+      save->ProcessWindowEvent(click);
+      return editor->GetReturnCode();
+    });
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    wxTheApp->ProcessIdle();
+    return shown;
+  }
+};
+
+// The label holds a path whose backslashes are followed by "n", then a line
+// break: a commit must not take those for typed line breaks. The row shows
+// the break as backslash-n and each of the path's backslashes doubled.
+const char* const kHeld = "C:\\new\\notes\nB";
+const char* const kShown = "C:\\\\new\\\\notes\\nB";
+
+enum class Where { Row, Editor };
+
+struct CommitCase {
+  const char* how;
+  Where where;
+  const char* typed;  // the row: its whole new text; the editor: appended
+  const char* value;  // what the label holds afterwards
+  bool modified;
+};
+
+void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.how; }
+
+class LabelTextCommitTest : public LabelTextTest, public ::testing::WithParamInterface<CommitCase> {};
+
+TEST_P(LabelTextCommitTest, ChangesOnlyWhatWasTyped) {
+  const CommitCase& c = GetParam();
+  OpenLabelReport(kHeld);
+  DragShape* label = Shape("Text");
+  if (c.where == Where::Row) {
+    EXPECT_EQ(TypeIntoTheRow(wxString::FromUTF8(c.typed)), wxString(kShown));
+  } else {
+    EXPECT_EQ(TypeIntoTheEditor(wxString::FromUTF8(c.typed)), kHeld) << "the editor shows the text itself";
+  }
+  EXPECT_EQ(label->value, wxString::FromUTF8(c.value));
+  EXPECT_EQ(frame_->IsReportModified(CurrentReport()), c.modified);
+  EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, LabelTextCommitTest,
+    ::testing::Values(
+        CommitCase{"row committed as it shows", Where::Row, kShown, kHeld, false},
+        CommitCase{"backslash n typed at the end of the row", Where::Row, "C:\\\\new\\\\notes\\nB\\n",
+                   "C:\\new\\notes\nB\n", true},
+        CommitCase{"editor saved without typing", Where::Editor, "", kHeld, false},
+        CommitCase{"backslash n typed at the end in the editor", Where::Editor, "\\n",
+                   "C:\\new\\notes\nB\\n", true},
+        CommitCase{"line break typed at the end in the editor", Where::Editor, "\n",
+                   "C:\\new\\notes\nB\n", true}),
+    [](const ::testing::TestParamInfo<CommitCase>& info) {
+      std::string name;
+      for (const char* p = info.param.how; *p; ++p) {
+        if (*p != ' ') name += *p;
+      }
+      return name;
+    });
+
+enum class Edit { None, Row, Editor };
+
+struct LineBreakCase {
+  const char* how;
+  Edit edit;          // None: the text as the file holds it
+  const char* value;  // what the label holds afterwards
+  int lines;          // text lines on the PDF page
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.how; }
+
+class LabelLineBreakTest : public LabelTextTest, public ::testing::WithParamInterface<LineBreakCase> {
+ protected:
   int ExportedLines() {
     const std::string pdf = folder_.File("lines.pdf");
     ModalScript script;
@@ -86,48 +210,22 @@ class LabelLineBreakTest : public FrameInspectorTest, public ::testing::WithPara
     }
     return InkBands(pdf, folder_.File("page"));
   }
-
-  void TypeIntoTheRow() {
-    EXPECT_TRUE(Change("Value", wxString("first\\nsecond")));
-    // The row shows the break as it was typed.
-    ASSERT_NE(Row("Value"), nullptr);
-    EXPECT_EQ(Row("Value")->GetValueAsString(), "first\\nsecond");
-  }
-
-  // The row's button opens the label editor; the text typed there is saved.
-  void TypeIntoTheEditor() {
-    wxPropertyGrid* grid = Inspector()->GetManager()->GetGrid();
-    ASSERT_TRUE(grid->SelectProperty(Row("Value"), true));
-    wxWindow* button = grid->GetEditorControlSecondary();
-    ASSERT_NE(button, nullptr);
-    wxString shown;
-    ModalScript script;
-    script.Custom([&shown](wxDialog* dialog) {
-      auto* editor = dynamic_cast<LabelEditorDialog*>(dialog);
-      if (!editor) {
-        ADD_FAILURE() << "expected the label editor, got " << dialog->GetTitle();
-        return static_cast<int>(wxID_CANCEL);
-      }
-      shown = editor->GetText();
-      editor->GetTextCtrl()->SetValue("first\\nsecond");
-      return static_cast<int>(wxID_OK);
-    });
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-    wxTheApp->ProcessIdle();
-    EXPECT_EQ(shown, "first\\nsecond") << "the editor shows the text the file holds";
-  }
 };
 
 TEST_P(LabelLineBreakTest, TheExportedPagePrintsTheLinesTheLabelHolds) {
   const LineBreakCase& c = GetParam();
   OpenLabelReport("first\\nsecond");
   DragShape* label = Shape("Text");
-  Click(label);
-  ASSERT_EQ(PageName(), kShapePageName);
-  if (c.edit == Edit::Row) TypeIntoTheRow();
-  if (c.edit == Edit::Editor) TypeIntoTheEditor();
+  if (c.edit == Edit::Row) {
+    EXPECT_EQ(TypeIntoTheRow("first\\nsecond"), "first\\\\nsecond") << "the file's backslash shows doubled";
+    // The row shows the typed break the way it was typed.
+    ASSERT_NE(Row("Value"), nullptr);
+    EXPECT_EQ(Row("Value")->GetValueAsString(), "first\\nsecond");
+  }
+  if (c.edit == Edit::Editor) {
+    // The editor takes its text as it is: Enter types the break.
+    EXPECT_EQ(TypeIntoTheEditor("\nthird"), "first\\nsecond") << "the editor shows the text the file holds";
+  }
   EXPECT_EQ(label->value, c.value);
   // Painting the design page changes nothing.
   rendertest::Canvas bitmap(900, 700);
@@ -143,7 +241,7 @@ TEST_P(LabelLineBreakTest, TheExportedPagePrintsTheLinesTheLabelHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, LabelLineBreakTest,
     ::testing::Values(LineBreakCase{"typed into the row", Edit::Row, "first\nsecond", 2},
-                      LineBreakCase{"typed into the label editor", Edit::Editor, "first\nsecond", 2},
+                      LineBreakCase{"typed into the label editor", Edit::Editor, "first\\nsecond\nthird", 2},
                       LineBreakCase{"read from the file", Edit::None, "first\\nsecond", 1}),
     [](const ::testing::TestParamInfo<LineBreakCase>& info) {
       std::string name;

@@ -182,6 +182,63 @@ TEST_F(CustomPropertiesTest, EditorRowsKeepTheirTextAcrossLineBreaks) {
   EXPECT_EQ(typed.GetString(), "a\nb\n");
 }
 
+// Each text has one form on the label's row, and that form reads back as
+// the text: a backslash the text holds shows doubled and stays a backslash.
+TEST_F(CustomPropertiesTest, LabelRowShowsEveryTextSoThatItReadsBackUnchanged) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C:\\new\\notes\nB", "C:\\\\new\\\\notes\\nB"},
+      {"a\\nb", "a\\\\nb"},
+      {"a\\\\nb", "a\\\\\\\\nb"},
+      {"tab\there", "tab\\there"},
+      {"a\\tb", "a\\\\tb"},
+      {"dos\r\nline", "dos\\r\\nline"},
+      {"ends with \\", "ends with \\\\"},
+      {"\\", "\\\\"},
+      {"", ""},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const wxString text = wxString::FromUTF8(c.text);
+    auto* row = Add(new PropertyGridLabelEditor("Value", wxString::Format("Value%d", ++n), text));
+    EXPECT_EQ(row->GetValueAsString(), wxString::FromUTF8(c.shown)) << c.text;
+    EXPECT_EQ(row->GetValueAsString(wxPG_EDITABLE_VALUE), wxString::FromUTF8(c.shown)) << c.text;
+    // Committed as it shows: nothing changes.
+    wxVariant held = row->GetValue();
+    EXPECT_FALSE(row->StringToValue(held, row->GetValueAsString(wxPG_EDITABLE_VALUE), wxPG_EDITABLE_VALUE)) << c.text;
+    wxVariant read;
+    ASSERT_TRUE(row->StringToValue(read, wxString::FromUTF8(c.shown), wxPG_EDITABLE_VALUE)) << c.text;
+    EXPECT_EQ(read.GetString(), text) << c.text;
+  }
+}
+
+// What a user types on the label's row: the row's escapes become their
+// characters, and a backslash before anything else is kept as typed.
+TEST_F(CustomPropertiesTest, LabelRowReadsTypedEscapesAndKeepsOtherBackslashes) {
+  struct Case {
+    const char* typed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"C:\\\\new\\\\notes\\nB\\n", "C:\\new\\notes\nB\n"},
+      {"one\\ntwo", "one\ntwo"},
+      {"C:\\Data\\x", "C:\\Data\\x"},
+      {"ends with \\", "ends with \\"},
+      {"a\\\\\\nb", "a\\\nb"},
+      {"x\\ty\\rz", "x\ty\rz"},
+  };
+  auto* row = Add(new PropertyGridLabelEditor("Value", wxPG_LABEL, "old"));
+  for (const Case& c : cases) {
+    wxVariant read = row->GetValue();
+    ASSERT_TRUE(row->StringToValue(read, c.typed, wxPG_EDITABLE_VALUE)) << c.typed;
+    EXPECT_EQ(read.GetString(), c.text) << c.typed;
+  }
+}
+
 // The button actions, opened as the grid opens them.
 class OpenLabel : public PropertyGridLabelEditor {
  public:
@@ -231,15 +288,27 @@ TEST_F(CustomPropertiesTest, LabelRowTakesTheTextOnlyFromSave) {
   EXPECT_EQ(shown, "one\ntwo");
   EXPECT_EQ(value.GetString(), "one\ntwo");
 
+  // Saved as it was shown: no change to report.
   wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
-                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, "three\nfour", &shown));
+                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, "one\ntwo", &shown));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), "one\ntwo");
+
+  // The editor's text is taken as it is, a typed backslash-n included.
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, "three\nfour\\n", &shown));
   EXPECT_TRUE(changed);
-  EXPECT_EQ(value.GetString(), "three\nfour");
+  EXPECT_EQ(value.GetString(), "three\nfour\\n");
+
+  wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
+                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, "", &shown));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value.GetString(), "");
 
   wxVariant empty{wxString()};
   wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, empty),
                 PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, "", &shown));
-  EXPECT_TRUE(changed);
+  EXPECT_FALSE(changed);
   EXPECT_EQ(shown, "");
   EXPECT_EQ(empty.GetString(), "");
 }
