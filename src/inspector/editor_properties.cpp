@@ -42,10 +42,13 @@ PropertyGridFormulaEditor::PropertyGridFormulaEditor(const wxString& label, cons
 PropertyGridFormulaEditor::~PropertyGridFormulaEditor() = default;
 
 bool PropertyGridFormulaEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  FormulaEditorDialog dialog(grid, m_report, value.IsNull() ? wxString() : value.GetString(), wxDefaultPosition,
-                             wxSize(920, 620));
+  const wxString current = value.IsNull() ? wxString() : value.GetString();
+  FormulaEditorDialog dialog(grid, m_report, current, wxDefaultPosition, wxSize(920, 620));
   if (dialog.ShowModal() != wxID_OK) return false;
-  value = dialog.GetEditor()->GetText();
+  // A Save without typing changes nothing.
+  const wxString text = dialog.GetEditor()->GetText();
+  if (text == current) return false;
+  value = text;
   return true;
 }
 

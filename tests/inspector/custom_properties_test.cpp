@@ -352,9 +352,10 @@ TEST_F(CustomPropertiesTest, FormulaRowOpensTheFormulaEditorAndKeepsTheFormulaUn
   EXPECT_EQ(shown, "return 1");
   EXPECT_EQ(size, wxSize(920, 620));
   EXPECT_EQ(shownReport, report.get());
+  // Saved without typing: no change to report.
   wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
                 AnswerFormula(wxID_OK, &shown, &size, &shownReport));
-  EXPECT_TRUE(changed);
+  EXPECT_FALSE(changed);
   EXPECT_EQ(value.GetString(), "return 1");
   wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
                 AnswerFormula(wxID_OK, &shown, &size, &shownReport, "return 2\nend"));
