@@ -5,7 +5,7 @@
 
 #include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
-#include "inspector/label_row_text.h"
+#include "inspector/escaped_row_text.h"
 
 PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text)
     : wxLongStringProperty(label, name, text) {}
@@ -13,11 +13,11 @@ PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wx
 PropertyGridLabelEditor::~PropertyGridLabelEditor() = default;
 
 wxString PropertyGridLabelEditor::ValueToString(wxVariant& value, int /*argFlags*/) const {
-  return LabelTextShownInRow(value.IsNull() ? wxString() : value.GetString());
+  return TextWithGridEscapes(value.IsNull() ? wxString() : value.GetString());
 }
 
 bool PropertyGridLabelEditor::StringToValue(wxVariant& variant, const wxString& text, int /*argFlags*/) const {
-  const wxString value = LabelTextReadFromRow(text);
+  const wxString value = TextFromGridEscapes(text);
   if (!variant.IsNull() && variant.GetString() == value) return false;
   variant = value;
   return true;
@@ -42,10 +42,13 @@ PropertyGridFormulaEditor::PropertyGridFormulaEditor(const wxString& label, cons
 PropertyGridFormulaEditor::~PropertyGridFormulaEditor() = default;
 
 bool PropertyGridFormulaEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  FormulaEditorDialog dialog(grid, m_report, value.IsNull() ? wxString() : value.GetString(), wxDefaultPosition,
-                             wxSize(920, 620));
+  const wxString current = value.IsNull() ? wxString() : value.GetString();
+  FormulaEditorDialog dialog(grid, m_report, current, wxDefaultPosition, wxSize(920, 620));
   if (dialog.ShowModal() != wxID_OK) return false;
-  value = dialog.GetEditor()->GetText();
+  // A Save without typing changes nothing.
+  const wxString text = dialog.GetEditor()->GetText();
+  if (text == current) return false;
+  value = text;
   return true;
 }
 

@@ -21,6 +21,8 @@ class PropertyGridLabelEditor : public wxLongStringProperty {
   bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;
 };
 
+// Its one-line text is the formula as it is; the formula editor shows and
+// gives back the formula itself, and a Save without typing is no change.
 class PropertyGridFormulaEditor : public wxLongStringProperty {
  public:
   PropertyGridFormulaEditor(const wxString& label, const wxString& name, const wxString& formula,

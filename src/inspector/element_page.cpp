@@ -6,6 +6,7 @@
 #include "inspector/editor_properties.h"
 #include "inspector/element_fields.h"
 #include "inspector/inspector_host.h"
+#include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
 #include "inspector/size_property.h"
 #include "model/drag_shape.h"
@@ -161,7 +162,7 @@ void PropertyInspector::AppendShapeRows(DragShape* element, Quorvel* report) {
     parent->AppendChild(new wxBoolProperty("Can grow", wxPG_LABEL, e.canGrow));
     parent->AppendChild(new wxStringProperty("Style", wxPG_LABEL, e.style));
     parent->AppendChild(
-        new wxLongStringProperty("Conditional format", wxPG_LABEL, FormatConditionalFormats(e.conditionalFormats)));
+        new LongTextProperty("Conditional format", wxPG_LABEL, FormatConditionalFormats(e.conditionalFormats)));
     parent->AppendChild(new wxIntProperty("Maximum lines", wxPG_LABEL, e.maxLines));
     page->Append(parent);
   };
@@ -220,14 +221,14 @@ void PropertyInspector::AppendShapeRows(DragShape* element, Quorvel* report) {
         const wxString filter = parameter >= 0 && static_cast<size_t>(parameter) < report->parameters->filters.size()
                                     ? report->parameters->GetFilter(static_cast<size_t>(parameter))
                                     : wxString();
-        page->Append(new wxLongStringProperty("Filter", wxPG_LABEL, filter));
+        page->Append(new LongTextProperty("Filter", wxPG_LABEL, filter));
       }
       position(), size(), backgroundRow(false), borderColor(), textColor(), font(), alignment(), barcode(),
           valueType();
       break;
     case ShapeKind::SumField: {
       name();
-      page->Append(new wxLongStringProperty("Value", wxPG_LABEL, e.value));
+      page->Append(new LongTextProperty("Value", wxPG_LABEL, e.value));
       position(), size(), backgroundRow(true), borderColor(), textColor(), font();
       wxPGChoices types;
       types.Add("SUM", 0);

@@ -3,6 +3,7 @@
 
 #include "inspector/editor_properties.h"
 #include "inspector/inspector_host.h"
+#include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
 #include "model/quorvel.h"
 
@@ -57,7 +58,7 @@ void PropertyInspector::ShowListItemProperties(wxString category, wxString key) 
         static_cast<size_t>(index) < parameters.filters.size() ? parameters.GetFilter(index) : wxString();
     page->Append(new wxPropertyCategory(category + ": " + parameters.names[index]));
     page->Append(new wxStringProperty("Name", wxPG_LABEL, parameters.names[index]));
-    page->Append(new wxLongStringProperty("Value", wxPG_LABEL, current));
+    page->Append(new LongTextProperty("Value", wxPG_LABEL, current));
     page->Append(new wxStringProperty("Filter", wxPG_LABEL, filter));
   } else {
     ShowReportProperties();
@@ -121,5 +122,5 @@ void PropertyInspector::AppendSummaryPage(Quorvel* report, int index) {
 
   page->Append(new wxPropertyCategory(wxString(kSummariesPageName) + ": " + summaries.names[at]));
   page->Append(new wxStringProperty("Name", wxPG_LABEL, summaries.names[at]));
-  page->Append(new wxLongStringProperty("Value", wxPG_LABEL, summaries.GetValue(at)));
+  page->Append(new LongTextProperty("Value", wxPG_LABEL, summaries.GetValue(at)));
 }

@@ -8,6 +8,7 @@
 
 #include "base/debug_log.h"
 #include "inspector/inspector_host.h"
+#include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
 #include "model/drag_shape.h"
@@ -89,7 +90,7 @@ void PropertyInspector::ShowReportProperties() {
       page->Append(new wxIntProperty("Margin left mm", wxPG_LABEL, topLeft.x));
       page->Append(new wxIntProperty("Margin right mm", wxPG_LABEL, bottomRight.x));
       page->Append(new wxIntProperty("Margin bottom mm", wxPG_LABEL, bottomRight.y));
-      page->Append(new wxLongStringProperty("Object styles", wxPG_LABEL, FormatStyleRules(report->styles)));
+      page->Append(new LongTextProperty("Object styles", wxPG_LABEL, FormatStyleRules(report->styles)));
 
       const GenerationSettings limits = report->GetGenerationSettings();
       page->Append(new wxPropertyCategory("Generation"));

@@ -6,6 +6,7 @@
 #include <wx/propgrid/advprops.h>
 
 #include "inspector/inspector_host.h"
+#include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
 #include "model/quorvel.h"
@@ -38,8 +39,8 @@ void PropertyInspector::ShowSectionProperties(QuorvelSection* section) {
   background->SetAutoUnspecified(true);
   if (!section->backgroundColor.IsOk()) background->SetValueToUnspecified();
   page->Append(new wxBoolProperty("Visible", wxPG_LABEL, section->visible));
-  page->Append(new wxLongStringProperty("Visible when", wxPG_LABEL, section->visibleWhen));
-  page->Append(new wxLongStringProperty("Hide when", wxPG_LABEL, section->hideWhen));
+  page->Append(new LongTextProperty("Visible when", wxPG_LABEL, section->visibleWhen));
+  page->Append(new LongTextProperty("Hide when", wxPG_LABEL, section->hideWhen));
   if (section->kind == SectionKind::GroupHeader || section->kind == SectionKind::GroupFooter) {
     wxPGProperty* group = page->Append(
         new wxStringProperty("Group", wxPG_LABEL, SectionGroupText(m_host->GetInspectedReport(), *section)));

@@ -1,5 +1,6 @@
 // The system's own row kinds: the colour row's choices and texts, the pair
 // row and its children, and the editor rows' text and buttons.
+#include <string>
 #include <utility>
 
 #include <wx/button.h>
@@ -12,6 +13,7 @@
 #include "inspector/editor_properties.h"
 #include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
+#include "inspector/long_text_property.h"
 #include "inspector/property_values.h"
 #include "inspector/size_property.h"
 #include "inspector_fixture.h"
@@ -352,14 +354,75 @@ TEST_F(CustomPropertiesTest, FormulaRowOpensTheFormulaEditorAndKeepsTheFormulaUn
   EXPECT_EQ(shown, "return 1");
   EXPECT_EQ(size, wxSize(920, 620));
   EXPECT_EQ(shownReport, report.get());
+  // Saved without typing: no change to report.
   wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
                 AnswerFormula(wxID_OK, &shown, &size, &shownReport));
-  EXPECT_TRUE(changed);
+  EXPECT_FALSE(changed);
   EXPECT_EQ(value.GetString(), "return 1");
   wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value),
                 AnswerFormula(wxID_OK, &shown, &size, &shownReport, "return 2\nend"));
   EXPECT_TRUE(changed);
   EXPECT_EQ(value.GetString(), "return 2\nend");
+}
+
+class OpenLongText : public LongTextProperty {
+ public:
+  using LongTextProperty::DisplayEditorDialog;
+  using LongTextProperty::LongTextProperty;
+};
+
+// The toolkit's text editor behind a long text row: reads what it shows,
+// types at its start (nothing when typed is empty) and ends it with OK.
+class AnswerLongText : public wxExpectModalBase<wxDialog, AnswerLongText> {
+ public:
+  AnswerLongText(wxString typed, wxString* shown) : typed_(std::move(typed)), shown_(shown) {}
+
+ protected:
+  int OnInvoked(wxDialog* dialog) const override {
+    wxTextCtrl* text = nullptr;
+    for (wxWindow* child : dialog->GetChildren()) {
+      if (auto* found = dynamic_cast<wxTextCtrl*>(child); found != nullptr && found->IsMultiLine()) text = found;
+    }
+    if (text == nullptr) return wxID_ABORT;
+    *shown_ = text->GetValue();
+    text->SetInsertionPoint(0);
+    text->WriteText(typed_);
+    return wxID_OK;
+  }
+
+ private:
+  wxString typed_;
+  wxString* shown_;
+};
+
+// Whatever backslashes, line breaks and tabs a text holds, the row shows it
+// as it is and its editor shows it and gives it back as it is; an OK
+// without typing is no change.
+TEST_F(CustomPropertiesTest, LongTextRowAndItsEditorKeepEveryText) {
+  const char* const texts[] = {
+      "C:\\new\\data", "a\\\\b", "a\\nb", "one\ntwo", "tab\there", "dos\r\nline", "ends with \\", "\\",
+      "a\\qb \\x", "\\\\n\n\t", "", "caf\xC3\xA9 \xE2\x82\xAC",
+  };
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  int n = 0;
+  for (const char* held : texts) {
+    const wxString text = wxString::FromUTF8(held);
+    auto* row = Add(new OpenLongText("Value", wxString::Format("Value%d", ++n), text));
+    EXPECT_EQ(row->GetValueAsString(wxPG_EDITABLE_VALUE).utf8_string(), held);
+    wxVariant value = row->GetValue();
+    EXPECT_FALSE(row->StringToValue(value, row->GetValueAsString(wxPG_EDITABLE_VALUE), wxPG_EDITABLE_VALUE)) << held;
+
+    wxString shown;
+    bool changed = true;
+    wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value), AnswerLongText("", &shown));
+    EXPECT_FALSE(changed) << held;
+    EXPECT_EQ(shown.utf8_string(), held);
+    EXPECT_EQ(value.GetString().utf8_string(), held);
+
+    wxTEST_DIALOG(changed = row->DisplayEditorDialog(grid, value), AnswerLongText("x\\n", &shown));
+    EXPECT_TRUE(changed) << held;
+    EXPECT_EQ(value.GetString().utf8_string(), "x\\n" + std::string(held));
+  }
 }
 
 }  // namespace

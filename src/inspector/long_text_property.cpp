@@ -1,0 +1,19 @@
+#include "inspector/long_text_property.h"
+
+#include "inspector/escaped_row_text.h"
+
+LongTextProperty::LongTextProperty(const wxString& label, const wxString& name, const wxString& text)
+    : wxLongStringProperty(label, name, text) {}
+
+LongTextProperty::~LongTextProperty() = default;
+
+bool LongTextProperty::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
+  const wxString current = value.IsNull() ? wxString() : value.GetString();
+  wxVariant edited(TextWithGridEscapes(current));
+  if (!wxLongStringProperty::DisplayEditorDialog(grid, edited)) return false;
+  const wxString text = TextFromGridEscapes(edited.GetString());
+  // An OK without typing is no change.
+  if (text == current) return false;
+  value = text;
+  return true;
+}
