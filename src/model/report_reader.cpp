@@ -429,20 +429,20 @@ std::int32_t Quorvel::ParseSectionJson(const JsonValue& value, std::int32_t top)
           wxString imageError;
           const bool decoded =
               !base64.empty() && LoadBitmapFromImageData(base64, format, &bitmap, &imageError, ActiveImageBudget());
-          // An image refused for the memory it would take (its size or the
-          // report's budget) is still the user's: its bytes stay, to be
-          // written back unchanged, and it shows as an element without one.
-          const bool kept = !decoded && !base64.empty() && imageError != kUnreadableImageMessage;
-          if (decoded || kept) {
+          if (decoded) {
             s.bitmap = bitmap;
             s.imageData = base64;
             s.imageFormat = format.empty() ? wxString("png") : format.Lower();
             s.imagePath.clear();
-          }
-          if (kept) {
+          } else if (!base64.empty()) {
+            // An image this build does not show (damaged, of a format no
+            // handler reads, or too large for memory) is still the user's:
+            // its text and format stay as the file has them, to be written
+            // back unchanged, and it shows as an element without an image.
+            s.imageData = base64;
+            s.imageFormat = format;
+            s.imagePath.clear();
             DebugLog("[Load] image of element \"" + s.name + "\" kept in the file, not shown: " + imageError);
-          } else if (!decoded && !base64.empty()) {
-            DebugLog("[Load] image of element \"" + s.name + "\" skipped: " + imageError);
           }
         }
       }

@@ -340,19 +340,6 @@ TEST(ReportFileReader, ChartKeysAndRepairs) {
   EXPECT_EQ(shapes[2]->chart.categoryExpression, "category");
 }
 
-TEST(ReportFileReader, UndecodableImageLoadsWithoutImage) {
-  TempFolder folder;
-  const wxString path = folder.Path("img.json");
-  WriteFile(path, R"({"s":[{"sh":[{"k":"Image","d":{"fmt":"png","b64":"!!!not base64"}}]}]})");
-  Quorvel report("x");
-  ASSERT_EQ(report.LoadFromFile(path, ""), 0);
-  const DragShape* image = report.sections.at(0)->shapes.at(0);
-  EXPECT_TRUE(image->imageData.empty());
-  std::string bytes;
-  ASSERT_TRUE(SerializeReportJson(&report, bytes));
-  EXPECT_EQ(bytes.find("\"d\":"), std::string::npos);
-}
-
 // A picture of one colour as stored in a file: its base64 and its bytes.
 struct StoredPicture {
   wxString base64;
@@ -447,7 +434,7 @@ TEST(ReportFileReader, ImagesPastTheBudgetAreKeptInTheFileButNotShown) {
 }
 
 // An image larger than the decoder takes is kept the same way and named in
-// the message; bytes that are no image are not kept.
+// the message; bytes that are no image are kept too, without a word.
 TEST(ReportFileReader, ImageLargerThanTheDecoderTakesIsKept) {
   TempFolder folder;
   const StoredPicture wide = Picture(static_cast<int>(kMaxImageSide) + 1, 1, 90);
@@ -459,7 +446,7 @@ TEST(ReportFileReader, ImageLargerThanTheDecoderTakesIsKept) {
   const DragShape* kept = report.sections.at(0)->shapes.at(0);
   EXPECT_FALSE(kept->bitmap.IsOk());
   EXPECT_EQ(kept->imageData, wide.base64);
-  EXPECT_TRUE(report.sections.at(0)->shapes.at(1)->imageData.empty());
+  EXPECT_EQ(report.sections.at(0)->shapes.at(1)->imageData, "bm90IGFuIGltYWdl");
   EXPECT_NE(log.find(("1 image is kept in the file but not shown. " +
                       ImageTooLargeMessage(kMaxImageSide + 1, 1)).ToStdString()),
             std::string::npos)
@@ -467,8 +454,9 @@ TEST(ReportFileReader, ImageLargerThanTheDecoderTakesIsKept) {
   std::string bytes;
   ASSERT_TRUE(SerializeReportJson(&report, bytes));
   const std::vector<std::string> written = SavedImageBytes(bytes);
-  ASSERT_EQ(written.size(), 1u);
+  ASSERT_EQ(written.size(), 2u);
   EXPECT_TRUE(written[0] == wide.bytes);
+  EXPECT_EQ(written[1], "not an image");
 }
 
 // An image the user picks for an element whose image was kept undecoded
