@@ -8,9 +8,9 @@
 
 #include <wx/string.h>
 
-// The one rule by which a reference reaches a prepared column; data fields
-// and images, formulas, conditions, style rules, variables, summaries, group
-// expressions and charts all go through it.
+// How a reference reaches a prepared column. Data fields and images,
+// formulas, conditions, style rules, variables, summaries, group expressions
+// and charts all look their columns up here, so they always agree.
 //
 // The data column of a table and field: the column of that table and field;
 // else the one column of the table "data" with that field, which is how a

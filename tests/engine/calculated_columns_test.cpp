@@ -401,7 +401,9 @@ TEST_F(Calculated, EveryUserOfAReferenceFindsTheSameColumn) {
         FindPreparedColumn(reference, report.columnTables, report.columnNames, report.columnKinds);
     ASSERT_EQ(column >= 0, cases[i].cell != nullptr);
     const wxString cell = cases[i].cell ? wxString::FromUTF8(cases[i].cell) : wxString();
-    if (column >= 0) EXPECT_EQ(report.rows[0][column].Text(), cell);
+    if (column >= 0) {
+      EXPECT_EQ(report.rows[0][column].Text(), cell);
+    }
 
     // Unbound, a key or an expression is the text itself, never run.
     const wxString key = column >= 0 ? cell : wxString(reference).Trim(true).Trim(false);
