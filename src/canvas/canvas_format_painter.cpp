@@ -7,6 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "model/drag_shape.h"
+#include "model/drag_shape_look.h"
 
 DragShape* CopyShapeFormat(const DragShape& from) {
   auto* format = new DragShape(from.kind, from.name, from.value, from.section);
@@ -18,13 +19,7 @@ void ApplyShapeFormat(const DragShape* from, DragShape* to) {
   if (!from || !to || from == to) return;
   to->width = from->width;
   to->height = from->height;
-  to->borderColor = from->borderColor;
-  to->textColor = from->textColor;
-  to->backgroundColor = from->backgroundColor;
-  to->font = from->font;
-  to->alignment = from->alignment;
-  to->barcode = from->barcode;
-  to->borderWidth = from->borderWidth;
+  ApplyLook(*to, LookOf(*from));
 }
 
 std::vector<DragShape*> FormatPasteTargets(const std::vector<DragShape*>& selection, DragShape* focused) {

@@ -1,6 +1,7 @@
 #pragma once
-// The format painter: an element's size, colours, font, alignment, barcode
-// type and border width carried over to other elements.
+// The format painter: an element's size and look (DragShapeLook: colours,
+// font, alignment, barcode type and border width) carried over to other
+// elements.
 
 #include <vector>
 
@@ -10,7 +11,7 @@ class DragShape;
 // value and section).
 DragShape* CopyShapeFormat(const DragShape& from);
 
-// Copies the format fields of from onto to; nothing when either is null.
+// Copies the size and look of from onto to; nothing when either is null.
 void ApplyShapeFormat(const DragShape* from, DragShape* to);
 
 // Which elements Paste format changes: the focused one, or the whole

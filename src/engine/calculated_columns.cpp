@@ -464,36 +464,19 @@ bool Calculation::ComputeGroupKeys() {
     // "return" chunk runs.
     const wxString& expression = report.groups->groups[g].expression;
     const wxString reference = Trimmed(expression);
-    std::int64_t exact = -1;
-    std::vector<wxString> placeholders, typeNames;
-    std::vector<std::size_t> columns;
-    for (std::size_t i = 0; i < columnCount && exact < 0; ++i) {
-      if (kinds[i] == PreparedColumnKind::Summary) continue;
-      wxString placeholder;
-      wxString forms[2];
-      if (kinds[i] == PreparedColumnKind::DataColumn) {
-        forms[0] = tables[i] + "." + names[i];
-        placeholder = "{$" + forms[0] + "}";
-      } else {
-        placeholder = names[i];
-        forms[0] = BareName(names[i]);
-        forms[1] = (kinds[i] == PreparedColumnKind::Variable ? "variable." : "parameter.") + forms[0];
-      }
-      if ((!placeholder.empty() && reference == placeholder) || (!forms[0].empty() && reference == forms[0]) ||
-          (!forms[1].empty() && reference == forms[1])) {
-        exact = static_cast<std::int64_t>(i);
-      } else if (!placeholder.empty() && expression.Contains(placeholder)) {
+    const std::int32_t exact = FindPreparedColumn(reference, tables, names, kinds);
+    std::unique_ptr<RowFormula> formula;
+    if (exact < 0) {
+      std::vector<wxString> placeholders, typeNames;
+      std::vector<std::size_t> columns;
+      for (std::size_t i = 0; i < columnCount; ++i) {
+        if (kinds[i] == PreparedColumnKind::Summary) continue;
+        const wxString placeholder = ColumnPlaceholder(tables[i], names[i], kinds[i]);
+        if (placeholder.empty() || !expression.Contains(placeholder)) continue;
         placeholders.push_back(placeholder);
         typeNames.push_back(types[i]);
         columns.push_back(i);
       }
-    }
-    if (exact < 0) {
-      const std::int32_t whole = FindPreparedColumn(reference, tables, names, kinds);
-      if (whole >= 0) exact = whole;
-    }
-    std::unique_ptr<RowFormula> formula;
-    if (exact < 0) {
       for (const DataPlaceholderAlias& alias : FindDataPlaceholderAliases(expression, tables, names, kinds)) {
         placeholders.push_back(alias.placeholder);
         typeNames.push_back(types[alias.column]);

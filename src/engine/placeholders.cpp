@@ -202,9 +202,8 @@ wxString Quorvel::SubstituteRowValues(std::int32_t row, const wxString& text) co
   // One pass over the text, so a value is never searched for placeholders.
   std::vector<PlaceholderValue> values;
   for (size_t i = 0; i < n; ++i) {
-    const wxString placeholder = (i < columnKinds.size() && columnKinds[i] == PreparedColumnKind::DataColumn)
-                                     ? "{$" + columnTables[i] + "." + columnNames[i] + "}"
-                                     : columnNames[i];
+    const wxString placeholder =
+        ColumnPlaceholder(columnTables[i], columnNames[i], i < columnKinds.size() ? columnKinds[i] : 0);
     if (placeholder.empty() || !text.Contains(placeholder)) continue;
     values.push_back({placeholder, wxString(), cells ? PreparedCellText(cells[i]) : wxString()});
   }
@@ -237,9 +236,8 @@ wxString Quorvel::SubstituteRowLiterals(std::int32_t row, const wxString& text) 
   const size_t n = std::min(columnNames.size(), columnTables.size());
   std::vector<PlaceholderValue> values;
   for (size_t i = 0; i < n; ++i) {
-    const wxString placeholder = (i < columnKinds.size() && columnKinds[i] == PreparedColumnKind::DataColumn)
-                                     ? "{$" + columnTables[i] + "." + columnNames[i] + "}"
-                                     : columnNames[i];
+    const wxString placeholder =
+        ColumnPlaceholder(columnTables[i], columnNames[i], i < columnKinds.size() ? columnKinds[i] : 0);
     if (placeholder.empty() || !text.Contains(placeholder)) continue;
     const wxString cell = cells ? PreparedCellText(cells[i]) : wxString();
     values.push_back({placeholder, Trimmed(cell).empty() ? wxString("TEXT") : wxString(), cell});
@@ -291,28 +289,16 @@ wxString Quorvel::EvaluateExpression(const wxString& expression, std::int32_t ro
   const wxString reference = Trimmed(expression);
   const PreparedRow cells = rowArray[row];
   const size_t n = std::min({tables.size(), names.size(), types.size(), kinds.size()});
-  std::vector<PlaceholderValue> values;
-  for (size_t i = 0; i < n; ++i) {
-    const std::int32_t kind = kinds[i];
-    if (kind == PreparedColumnKind::Summary) continue;
-    const wxString cell = cells ? PreparedCellText(cells[i]) : wxString();
-    wxString placeholder;
-    wxString forms[2];
-    if (kind == PreparedColumnKind::DataColumn) {
-      forms[0] = tables[i] + "." + names[i];
-      placeholder = "{$" + forms[0] + "}";
-    } else {
-      placeholder = names[i];
-      forms[0] = BareName(names[i]);
-      forms[1] = (kind == PreparedColumnKind::Variable ? "variable." : "parameter.") + forms[0];
-    }
-    if ((!placeholder.empty() && reference == placeholder) || (!forms[0].empty() && reference == forms[0]) ||
-        (!forms[1].empty() && reference == forms[1]))
-      return cell;
-    if (!placeholder.empty() && expression.Contains(placeholder)) values.push_back({placeholder, types[i], cell});
-  }
+  // A whole reference is the cell itself: no formatting, no Lua.
   const std::int32_t whole = FindPreparedColumn(reference, tables, names, kinds);
   if (whole >= 0 && static_cast<size_t>(whole) < n) return cells ? PreparedCellText(cells[whole]) : wxString();
+  std::vector<PlaceholderValue> values;
+  for (size_t i = 0; i < n; ++i) {
+    if (kinds[i] == PreparedColumnKind::Summary) continue;
+    const wxString placeholder = ColumnPlaceholder(tables[i], names[i], kinds[i]);
+    if (!placeholder.empty() && expression.Contains(placeholder))
+      values.push_back({placeholder, types[i], cells ? PreparedCellText(cells[i]) : wxString()});
+  }
   for (const DataPlaceholderAlias& alias : FindDataPlaceholderAliases(expression, tables, names, kinds))
     if (alias.column < n)
       values.push_back({alias.placeholder, types[alias.column], cells ? PreparedCellText(cells[alias.column]) : wxString()});

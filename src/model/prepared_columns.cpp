@@ -1,6 +1,7 @@
 #include "model/prepared_columns.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "model/prepared_data_types.h"
 
@@ -14,6 +15,7 @@ size_t DataColumnLimit(const std::vector<wxString>& columnTables, const std::vec
   return std::min({columnTables.size(), columnNames.size(), columnKinds.size()});
 }
 
+// The first data column whose "table.field" is the key.
 std::int32_t ExactDataColumn(const wxString& key, const std::vector<wxString>& columnTables,
                              const std::vector<wxString>& columnNames, const std::vector<std::int32_t>& columnKinds) {
   const size_t n = DataColumnLimit(columnTables, columnNames, columnKinds);
@@ -21,6 +23,35 @@ std::int32_t ExactDataColumn(const wxString& key, const std::vector<wxString>& c
     if (columnKinds[i] == PreparedColumnKind::DataColumn && key == columnTables[i] + "." + columnNames[i])
       return static_cast<std::int32_t>(i);
   return -1;
+}
+
+// A variable or parameter name without its "{@" / "{?" and "}".
+wxString BareName(const wxString& name) {
+  if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
+    return name.Mid(2, name.length() - 3);
+  return name;
+}
+
+// The first variable or parameter column the reference names.
+std::int32_t NamedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
+                         const std::vector<wxString>& columnNames, const std::vector<std::int32_t>& columnKinds) {
+  const size_t n = DataColumnLimit(columnTables, columnNames, columnKinds);
+  for (size_t i = 0; i < n; ++i) {
+    const std::int32_t kind = columnKinds[i];
+    if (kind != PreparedColumnKind::Variable && kind != PreparedColumnKind::Parameter) continue;
+    const wxString bare = BareName(columnNames[i]);
+    const wxString prefixed = (kind == PreparedColumnKind::Variable ? "variable." : "parameter.") + bare;
+    if (reference == columnNames[i] || reference == bare || reference == prefixed) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+// The lowest of the column indexes that are not -1; -1 when all are.
+std::int32_t FirstColumn(std::initializer_list<std::int32_t> columns) {
+  std::int32_t first = -1;
+  for (std::int32_t column : columns)
+    if (column >= 0 && (first < 0 || column < first)) first = column;
+  return first;
 }
 
 std::int32_t UntabledDataColumn(const wxString& field, const std::vector<wxString>& columnTables,
@@ -50,7 +81,7 @@ void ForEachForeignDataPlaceholder(const wxString& text, const std::vector<wxStr
     size_t exactLength = 0;
     for (size_t i = 0; i < n && exactLength == 0; ++i) {
       if (columnKinds[i] != PreparedColumnKind::DataColumn) continue;
-      const wxString own = "{$" + columnTables[i] + "." + columnNames[i] + "}";
+      const wxString own = ColumnPlaceholder(columnTables[i], columnNames[i], columnKinds[i]);
       if (text.compare(at, own.length(), own) == 0) exactLength = own.length();
     }
     if (exactLength > 0) {
@@ -70,12 +101,6 @@ void ForEachForeignDataPlaceholder(const wxString& text, const std::vector<wxStr
 
 }  // namespace
 
-wxString BareName(const wxString& name) {
-  if (name.length() >= 3 && (name.StartsWith("{@") || name.StartsWith("{?")) && name.EndsWith("}"))
-    return name.Mid(2, name.length() - 3);
-  return name;
-}
-
 std::int32_t FindDataColumn(const wxString& table, const wxString& field, const std::vector<wxString>& columnTables,
                             const std::vector<wxString>& columnNames, const std::vector<std::int32_t>& columnKinds) {
   const std::int32_t exact = ExactDataColumn(table + "." + field, columnTables, columnNames, columnKinds);
@@ -88,25 +113,21 @@ std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxS
                                 const std::vector<std::int32_t>& columnKinds) {
   wxString ref = reference;
   ref.Trim(true).Trim(false);
-  const size_t n = DataColumnLimit(columnTables, columnNames, columnKinds);
-  for (size_t i = 0; i < n; ++i) {
-    const std::int32_t kind = columnKinds[i];
-    if (kind == PreparedColumnKind::Summary) continue;
-    if (kind == PreparedColumnKind::DataColumn) {
-      const wxString key = columnTables[i] + "." + columnNames[i];
-      if (ref == key || ref == "{$" + key + "}") return static_cast<std::int32_t>(i);
-    } else if (kind == PreparedColumnKind::Variable || kind == PreparedColumnKind::Parameter) {
-      const wxString bare = BareName(columnNames[i]);
-      const wxString prefixed = (kind == PreparedColumnKind::Variable ? "variable." : "parameter.") + bare;
-      if (ref == columnNames[i] || ref == bare || ref == prefixed) return static_cast<std::int32_t>(i);
-    }
-  }
-  // Nothing matched exactly: a data reference may still reach a column
-  // that the query gave no table.
-  if (ref.StartsWith("{$") && ref.EndsWith("}")) ref = ref.Mid(2, ref.length() - 3);
-  const size_t dot = ref.rfind('.');
-  if (dot == wxString::npos || ref.find_first_of("{}") != wxString::npos) return -1;
-  return UntabledDataColumn(ref.substr(dot + 1), columnTables, columnNames, columnKinds);
+  const bool braced = ref.StartsWith("{$") && ref.EndsWith("}");
+  const wxString key = braced ? ref.Mid(2, ref.length() - 3) : ref;
+  // Every exact form comes before the fallback; among them the first column.
+  const std::int32_t exact =
+      FirstColumn({ExactDataColumn(ref, columnTables, columnNames, columnKinds),
+                   braced ? ExactDataColumn(key, columnTables, columnNames, columnKinds) : -1,
+                   NamedColumn(ref, columnTables, columnNames, columnKinds)});
+  if (exact >= 0) return exact;
+  const size_t dot = key.rfind('.');
+  if (dot == wxString::npos || key.find_first_of("{}") != wxString::npos) return -1;
+  return UntabledDataColumn(key.substr(dot + 1), columnTables, columnNames, columnKinds);
+}
+
+wxString ColumnPlaceholder(const wxString& table, const wxString& name, std::int32_t kind) {
+  return kind == PreparedColumnKind::DataColumn ? "{$" + table + "." + name + "}" : name;
 }
 
 std::vector<DataPlaceholderAlias> FindDataPlaceholderAliases(const wxString& text,

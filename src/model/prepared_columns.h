@@ -8,14 +8,15 @@
 
 #include <wx/string.h>
 
-// A variable or parameter name without its "{@" / "{?" and "}".
-wxString BareName(const wxString& name);
-
-// The data column a reference of table and field names: the column of that
-// table and field; else the one column of the table "data" with that field,
-// which is how a query that gives a column no table delivers it (a column
-// dragged from the schema is named after its schema table). -1 when there
-// is neither, or when the fallback finds more than one.
+// How a reference reaches a prepared column. Data fields and images,
+// formulas, conditions, style rules, variables, summaries, group expressions
+// and charts all look their columns up here, so they always agree.
+//
+// The data column of a table and field: the column of that table and field;
+// else the one column of the table "data" with that field, which is how a
+// query that gives a column no table delivers it (a column dragged from the
+// schema is named after its schema table). -1 when there is neither, or when
+// the fallback finds more than one.
 std::int32_t FindDataColumn(const wxString& table, const wxString& field, const std::vector<wxString>& columnTables,
                             const std::vector<wxString>& columnNames, const std::vector<std::int32_t>& columnKinds);
 
@@ -27,6 +28,11 @@ std::int32_t FindDataColumn(const wxString& table, const wxString& field, const 
 std::int32_t FindPreparedColumn(const wxString& reference, const std::vector<wxString>& columnTables,
                                 const std::vector<wxString>& columnNames,
                                 const std::vector<std::int32_t>& columnKinds);
+
+// The placeholder a text names a column by: "{$table.field}" for a data
+// column, the column's own name ("{@name}", "{?name}", "{#name}") for the
+// others.
+wxString ColumnPlaceholder(const wxString& table, const wxString& name, std::int32_t kind);
 
 // A "{$table.field}" of a text that no column has as its own placeholder
 // but FindDataColumn's fallback binds to a column.

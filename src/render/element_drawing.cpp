@@ -243,26 +243,6 @@ void DrawImageElement(const DragShape& shape, const ElementLook& look, wxDC& dc,
 
 }  // namespace
 
-ElementLook LookOf(const DragShape& shape) {
-  ElementLook look;
-  look.textColor = shape.textColor;
-  look.backgroundColor = shape.backgroundColor;
-  look.borderColor = shape.borderColor;
-  look.font = shape.font;
-  look.borderWidth = shape.borderWidth;
-  look.alignment = shape.alignment;
-  return look;
-}
-
-void ApplyLook(DragShape& shape, const ElementLook& look) {
-  shape.textColor = look.textColor;
-  shape.backgroundColor = look.backgroundColor;
-  shape.borderColor = look.borderColor;
-  shape.font = look.font;
-  shape.borderWidth = look.borderWidth;
-  shape.alignment = look.alignment;
-}
-
 wxBrush BackgroundBrush(const wxColour& colour) {
   if (!colour.IsOk() || (colour.Red() == 0 && colour.Green() == 0 && colour.Blue() == 0 && colour.Alpha() == 0))
     return *wxTRANSPARENT_BRUSH;

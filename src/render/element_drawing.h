@@ -12,22 +12,13 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "model/drag_shape_look.h"
+
 class DragShape;
 
-// The attributes a style and conditional formats change while an element is
-// drawn. Band rendering works on a look instead of on the element, so the
-// element itself never changes.
-struct ElementLook {
-  wxColour textColor;
-  wxColour backgroundColor;
-  wxColour borderColor;
-  wxFont font;
-  std::int32_t borderWidth = 1;
-  std::int32_t alignment = 80;
-};
-
-ElementLook LookOf(const DragShape& shape);
-void ApplyLook(DragShape& shape, const ElementLook& look);
+// The look an element is drawn with: its own with a style and conditional
+// formats applied by band rendering.
+using ElementLook = DragShapeLook;
 
 // DragShape::Draw with the given look in place of the element's own.
 void DrawShapeWithLook(const DragShape& shape, const ElementLook& look, wxDC& dc, std::int32_t bandBottom,

@@ -1,17 +1,19 @@
 // A new report made the way a new user makes one: columns dragged from the
 // explorer's database tree onto Details, a variable whose formula comes from
-// the formula catalogue, then a generation through the progress dialog and
-// the pages as printing draws them.
+// the formula catalogue, a chart of the dragged columns, then a generation
+// through the progress dialog and the pages as printing draws them.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 
 #include "app/explorer_tree.h"
+#include "frame_inspector_fixture.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "canvas/canvas.h"
@@ -36,17 +38,19 @@ wxTreeItemId ChildNamed(const wxTreeCtrl& tree, const wxTreeItemId& parent, cons
   return wxTreeItemId();
 }
 
-class NewReportRoad : public ShownFrameTest {
+class NewReportRoad : public apptest::FrameInspectorTest {
  protected:
   // A sales table as the example's, queried without aliases: its columns
-  // reach the report with the table "data".
-  Quorvel* NewSalesReport() {
+  // reach the report with the table "data". moreRows: statements run after
+  // the three rows are in.
+  Quorvel* NewSalesReport(const std::string& moreRows = std::string()) {
     const std::string file = folder_.File("sales.db");
     std::string error;
     EXPECT_TRUE(CreateSqliteDatabase(file,
                                      "CREATE TABLE sales (region TEXT, product TEXT, qty INTEGER, amount REAL);"
                                      "INSERT INTO sales VALUES ('East', 'Pen', 3, 10), ('West', 'Ink', 1, 2.5),"
-                                     " ('North', 'Pad', 2, 4);",
+                                     " ('North', 'Pad', 2, 4);" +
+                                         moreRows,
                                      &error))
         << error;
     frame_->NewReport();
@@ -59,14 +63,19 @@ class NewReportRoad : public ShownFrameTest {
 
   // Drops the column of the database tree at a point of the Details band.
   void DropColumn(Quorvel* report, const wxString& table, const wxString& column, int x) {
+    DropTreeItem(report, {"Database", table, column}, x);
+  }
+
+  // Drops the explorer item at the end of the path (below the root) at a
+  // point of the Details band.
+  void DropTreeItem(Quorvel* report, const std::vector<wxString>& path, int x) {
     wxTreeCtrl& tree = *frame_->GetExplorerTree();
-    const wxTreeItemId database = ChildNamed(tree, tree.GetRootItem(), "Database");
-    tree.Expand(database);
-    const wxTreeItemId tableItem = ChildNamed(tree, database, table);
-    ASSERT_TRUE(tableItem.IsOk());
-    tree.Expand(tableItem);
-    const wxTreeItemId columnItem = ChildNamed(tree, tableItem, column);
-    ASSERT_TRUE(columnItem.IsOk());
+    wxTreeItemId item = tree.GetRootItem();
+    for (const wxString& text : path) {
+      tree.Expand(item);
+      item = ChildNamed(tree, item, text);
+      ASSERT_TRUE(item.IsOk()) << text;
+    }
     MyCanvas* canvas = frame_->GetCurrentDesignPage()->canvas;
     const QuorvelSection* details = nullptr;
     for (const QuorvelSection* section : report->sections)
@@ -77,7 +86,7 @@ class NewReportRoad : public ShownFrameTest {
     while (y < 5000 && canvas->SectionAtPoint(canvas->DeviceToLogical(wxPoint(x, y))) != details) ++y;
     ASSERT_LT(y, 5000) << "no point of the window lies in Details";
     ReportDropTarget target(canvas);
-    ASSERT_TRUE(target.OnDropText(x, y + 2, ExplorerDragText(tree, columnItem)));
+    ASSERT_TRUE(target.OnDropText(x, y + 2, ExplorerDragText(tree, item)));
   }
 
   // The text each element prints on each Details row, as printing draws it.
@@ -126,6 +135,44 @@ TEST_F(NewReportRoad, DraggedColumnsAndACatalogueFormulaPrintOnEveryRow) {
   std::vector<wxString> vats;
   for (std::int32_t r = 0; r < report->rowCount; ++r) vats.push_back(report->rows[r][vat].Text());
   EXPECT_EQ(vats, (std::vector<wxString>{"20", "5", "8"}));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(NewReportRoad, AChartOfDroppedColumnsSumsTheirRows) {
+  Quorvel* report = NewSalesReport("INSERT INTO sales VALUES ('East', 'Ink', 2, 3);");
+  DropColumn(report, "sales", "region", 20);
+  DropColumn(report, "sales", "amount", 240);
+  DropTreeItem(report, {"Standards", "Chart"}, 460);
+  DragShape* chart = nullptr;
+  for (DragShape* shape : Canvas()->CollectAllShapes())
+    if (shape->kind == ShapeKind::Chart) chart = shape;
+  ASSERT_NE(chart, nullptr);
+
+  // The category as the dropped field is named, the series value as the
+  // formula catalogue offers the other.
+  wxString amount;
+  const std::vector<FormulaSymbolCategory> catalogue = ReportFormulaCategories(report);
+  for (const FormulaSymbol& symbol : catalogue[0].symbols)
+    if (symbol.label == "sales.amount") amount = symbol.insertText;
+  ASSERT_EQ(amount, "{$sales.amount}");
+  Click(chart);
+  ASSERT_EQ(Inspector()->GetCurrentElement(), chart);
+  ASSERT_NE(Shape("sales.region"), nullptr);
+  EXPECT_TRUE(Change("Category expression", wxVariant(Shape("sales.region")->name)));
+  EXPECT_TRUE(Change("Series 1 value", wxVariant(amount)));
+  ASSERT_EQ(chart->chart.categoryExpression, "sales.region");
+  ASSERT_EQ(chart->chart.series.at(0).valueExpression, "{$sales.amount}");
+
+  ModalScript script;
+  ASSERT_TRUE(EnsureReportDataPrepared(report, frame_, true)) << report->lastError;
+  ASSERT_EQ(report->columnTables.at(0), "data");
+  const auto data = report->FindPreparedChartData(chart, 0);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->message.utf8_string(), "");
+  std::vector<std::pair<std::string, std::vector<double>>> sums;
+  for (const auto& category : data->categories) sums.emplace_back(category.label.utf8_string(), category.values);
+  EXPECT_EQ(sums, (std::vector<std::pair<std::string, std::vector<double>>>{
+                      {"East", {13}}, {"West", {2.5}}, {"North", {4}}}));
   EXPECT_TRUE(messages_.empty());
 }
 

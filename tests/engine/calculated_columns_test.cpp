@@ -9,8 +9,10 @@
 
 #include "run_support/generation_control.h"
 #include "engine/row_sink.h"
+#include "model/drag_shape.h"
 #include "model/prepared_columns.h"
 #include "model/quorvel.h"
+#include "model/quorvel_section.h"
 #include "model/report_tables.h"
 
 namespace {
@@ -354,6 +356,76 @@ TEST_F(Calculated, GroupKeysMatchExpressionEvaluation) {
   EXPECT_EQ(report.groupKeys.Key(3, 5), "6");
   EXPECT_EQ(report.groupKeys.Key(0, 13), "");  // refers to a summary
   EXPECT_EQ(report.groupKeys.Key(0, 17), "#'North'");  // never loaded: its "#" line is no skipped line
+}
+
+// Each reference reaches the same column whoever looks it up: a summary's
+// source, a group key, a whole-reference expression and a chart's category
+// and series. The query gave "region" and the ids no table ("data"), and
+// "sales.product" the table of its alias.
+TEST_F(Calculated, EveryUserOfAReferenceFindsTheSameColumn) {
+  const struct {
+    const char* reference;
+    const char* cell;  // of the only row; nullptr when no column matches
+  } cases[] = {{"sales.region", "East"},     {" {$sales.region} ", "East"}, {"data.region", "East"},
+               {"dbo.sales.region", "East"}, {"sales.product", "Pen"},      {"data.product", nullptr},
+               {"orders.id", nullptr},       {"{$orders.id}", nullptr},     {"data.id", "1"},
+               {"region", nullptr},          {"sales.Region", nullptr},     {"{$sales.region", nullptr},
+               {"variable.v", "7"},          {"v", "7"},                    {"{@v}", "7"}};
+  Definition d{{{"region", "TEXT"}, {"id", "INTEGER"}, {"id", "INTEGER"}, {"sales.product", "TEXT"}},
+               {{"East", "1", "2", "Pen"}},
+               {{"v", "return 7"}}};
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::size(cases); ++i) ids.push_back("g" + std::to_string(i));
+  for (size_t i = 0; i < std::size(cases); ++i) d.groups.push_back({ids[i].c_str(), cases[i].reference});
+  for (size_t i = 0; i < std::size(cases); ++i)
+    d.summaries.push_back({ids[i].c_str(), cases[i].reference, kSummarySum, kSummaryScopeReport, ""});
+  Define(d);
+  auto* section = new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  report.sections.push_back(section);
+  std::vector<const DragShape*> charts;
+  for (const auto& c : cases) {
+    auto* chart = new DragShape(ShapeKind::Chart, c.reference, wxString(), section);
+    chart->chart.categoryExpression = c.reference;
+    chart->chart.series.front().valueExpression = c.reference;
+    chart->chart.nullPolicy = reportchart::ChartNullPolicy::UseZero;  // a text counts as 0
+    section->shapes.push_back(chart);
+    charts.push_back(chart);
+  }
+  ASSERT_EQ(Calculate(), CalculationOutcome::Finished) << error;
+  ASSERT_TRUE(report.PrepareChartData(settings, nullptr, nullptr, &error)) << error;
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const wxString reference = cases[i].reference;
+    SCOPED_TRACE(reference.utf8_string());
+    const std::int32_t column =
+        FindPreparedColumn(reference, report.columnTables, report.columnNames, report.columnKinds);
+    ASSERT_EQ(column >= 0, cases[i].cell != nullptr);
+    const wxString cell = cases[i].cell ? wxString::FromUTF8(cases[i].cell) : wxString();
+    if (column >= 0) {
+      EXPECT_EQ(report.rows[0][column].Text(), cell);
+    }
+
+    // Unbound, a key or an expression is the text itself, never run.
+    const wxString key = column >= 0 ? cell : wxString(reference).Trim(true).Trim(false);
+    EXPECT_EQ(report.groupKeys.Key(0, i), key);
+    EXPECT_EQ(report.EvaluateExpression(reference, 0, report.rows, report.rowCount, report.columnTables,
+                                        report.columnNames, report.columnTypes, report.columnKinds),
+              key);
+    double number = 0;
+    const bool numeric = cell.ToCDouble(&number);
+    EXPECT_EQ(Column("{#" + wxString(ids[i]) + "}"),
+              (std::vector<std::string>{column < 0 ? "puste" : numeric ? cell.utf8_string() + ".00" : "0.00"}));
+
+    const auto data = report.FindPreparedChartData(charts[i], 0);
+    ASSERT_TRUE(data);
+    if (column < 0) {
+      EXPECT_EQ(data->message, "Category field was not found: " + reference);
+    } else {
+      ASSERT_EQ(data->categories.size(), 1u) << data->message;
+      EXPECT_EQ(data->categories[0].label, cell);
+      EXPECT_EQ(data->categories[0].values, (std::vector<double>{numeric ? number : 0}));
+    }
+  }
 }
 
 TEST_F(Calculated, DisabledGroupHasNoKeysAndStartsNoRuns) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -294,6 +295,74 @@ TEST_F(GenerationRunTest, ChartDataArePreparedWithTheRowsAndKeptOnACacheHit) {
   EXPECT_TRUE(problem->categories.empty());
   EXPECT_EQ(problem->message, "Category field was not found: data.missing");
   EXPECT_EQ(report.rowCount, 5);
+}
+
+// A chart made of columns dragged from the schema: its references name the
+// schema table "sales", while the query gives its columns the table "data".
+struct DraggedChartCase {
+  const char* what;
+  const char* category;
+  const char* value;
+  const char* pivot;  // dynamic series when set
+  bool perRegion;     // scope: the current run of a group on region
+  // Per range of rows: category, series and value, in the chart's order.
+  std::vector<std::vector<std::tuple<const char*, const char*, double>>> expected;
+};
+
+const DraggedChartCase kDraggedChartCases[] = {
+    {"dotted", "sales.region", "sales.amount", nullptr, false,
+     {{{"East", "Sum", 13.0}, {"West", "Sum", 2.5}, {"North", "Sum", 4.0}}}},
+    {"placeholders", "{$sales.region}", "{$sales.amount}", nullptr, false,
+     {{{"East", "Sum", 13.0}, {"West", "Sum", 2.5}, {"North", "Sum", 4.0}}}},
+    {"pivot", "sales.region", "sales.qty", "sales.product", false,
+     {{{"East", "Pen", 3.0}, {"East", "Ink", 2.0}, {"West", "Ink", 1.0}, {"North", "Pad", 2.0}}}},
+    {"per group", "sales.product", "sales.amount", nullptr, true,
+     {{{"Pen", "Sum", 10.0}, {"Ink", "Sum", 3.0}}, {{"Ink", "Sum", 2.5}}, {{"Pad", "Sum", 4.0}}}},
+};
+
+TEST_F(GenerationRunTest, ChartOfDraggedColumnsSumsTheirRows) {
+  UseSqlite("CREATE TABLE sales (region TEXT, product TEXT, qty INTEGER, amount REAL);"
+            "INSERT INTO sales VALUES ('East', 'Pen', 3, 10), ('East', 'Ink', 2, 3), ('West', 'Ink', 1, 2.5),"
+            " ('North', 'Pad', 2, 4);",
+            "SELECT region, product, qty, amount FROM sales");
+  ReportGroup region;
+  region.id = "region";
+  region.name = "Region";
+  region.expression = "sales.region";
+  report.groups->AddGroup(region);
+  auto* section = new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0, wxColour(255, 255, 255),
+                                     wxString(), wxString());
+  report.sections.push_back(section);
+  auto* chart = new DragShape(ShapeKind::Chart, "Sales", wxString(), section);
+  section->shapes.push_back(chart);
+
+  for (const DraggedChartCase& c : kDraggedChartCases) {
+    SCOPED_TRACE(c.what);
+    chart->chart.categoryExpression = c.category;
+    chart->chart.series.front().name = "Sum";
+    chart->chart.series.front().valueExpression = c.value;
+    chart->chart.dynamicSeries = c.pivot != nullptr;
+    chart->chart.pivotExpression = c.pivot ? c.pivot : "";
+    chart->chart.scope = c.perRegion ? reportchart::ChartScope::CurrentGroup : reportchart::ChartScope::WholeReport;
+    chart->chart.groupId = c.perRegion ? "region" : "";
+    ASSERT_NE(Generate(), GenerationResult::Failed) << error;
+    ASSERT_EQ(report.rowCount, 4);
+    ASSERT_EQ(report.columnTables.front(), "data");
+
+    const std::int32_t firstRows[] = {0, 2, 3};  // where each region's rows begin
+    for (size_t range = 0; range < c.expected.size(); ++range) {
+      const auto data = report.FindPreparedChartData(chart, c.perRegion ? firstRows[range] : 0);
+      ASSERT_TRUE(data);
+      EXPECT_EQ(data->message, "") << "range " << range;
+      std::vector<std::tuple<std::string, std::string, double>> got, want;
+      for (const auto& category : data->categories)
+        for (size_t s = 0; s < category.values.size() && s < data->seriesNames.size(); ++s)
+          if (category.values[s] != 0)
+            got.emplace_back(category.label.utf8_string(), data->seriesNames[s].utf8_string(), category.values[s]);
+      for (const auto& [label, series, value] : c.expected[range]) want.emplace_back(label, series, value);
+      EXPECT_EQ(got, want) << "range " << range;
+    }
+  }
 }
 
 TEST_F(GenerationRunTest, ReportWithoutSqlIsBuiltEmptyWithoutConnecting) {
