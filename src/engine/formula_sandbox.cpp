@@ -18,6 +18,7 @@ extern "C" {
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
 #include "base/utf8_text.h"
+#include "engine/formula_block_cache.h"
 #include "engine/formula_library.h"
 #include "engine/placeholders.h"
 #include "model/quorvel.h"
@@ -50,6 +51,12 @@ struct AllocatorState {
   bool refused = false;
   std::uint64_t refusals = 0;
   lua_State* owner = nullptr;  // once made
+  // Kept blocks and used bytes together stay within the limit.
+  FormulaBlockCache blocks;
+  void KeepWithinLimit() {
+    const size_t room = limit > used ? limit - used : 0;
+    if (blocks.Kept() > room) blocks.Trim(room);
+  }
 };
 
 // What a run makes the state allocate is work done inside instructions (a
@@ -72,7 +79,8 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   if (newSize == 0) {
     if (ptr) {
       state->used -= oldSize;
-      std::free(ptr);
+      state->blocks.Free(ptr, oldSize);
+      state->KeepWithinLimit();
     }
     return nullptr;
   }
@@ -82,13 +90,14 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     ++state->refusals;
     return nullptr;
   }
-  void* result = std::realloc(ptr, newSize);
+  void* result = state->blocks.Resize(ptr, oldCounted, newSize);
   if (!result) {
     state->refused = true;
     ++state->refusals;
     return nullptr;
   }
   state->used = state->used - oldCounted + newSize;
+  state->KeepWithinLimit();
   if (newSize > oldCounted) ChargeAllocation(state, newSize - oldCounted);
   return result;
 }
@@ -444,7 +453,9 @@ int LoadOnly(lua_State* L, void* data) {
 
 void ReclaimFormulaMemory() {
   FormulaStateHolder& holder = formulaHolder;
-  if (!holder.state || !holder.allocator || holder.allocator->used <= holder.allocator->limit / 2) return;
+  if (!holder.state || !holder.allocator) return;
+  holder.allocator->blocks.Trim(0);
+  if (holder.allocator->used <= holder.allocator->limit / 2) return;
   const int top = lua_gettop(holder.state);
   CallProtected(holder.state, CollectGarbage, nullptr, 0);
   lua_settop(holder.state, top);

@@ -87,10 +87,10 @@ wxString FormulaTextFromUtf8(const char* data, size_t length);
 // which the converter cannot write (it stops on an assertion for one).
 std::string FormulaUtf8(const wxString& text);
 
-// Gives the garbage of the calling thread's state back when the state holds
-// more than half its limit (LuaJIT collects nothing when an allocation
-// fails), so that what an earlier generation left does not count against
-// the next one.
+// Gives the blocks the calling thread's state keeps for reuse back, and its
+// garbage when the state holds more than half its limit (LuaJIT collects
+// nothing when an allocation fails), so that what an earlier generation left
+// does not count against the next one.
 void ReclaimFormulaMemory();
 // Bytes the calling thread's state holds, and the most it may hold
 // (kFormulaMemoryLimit unless set lower, as tests do to fill it).
