@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <wx/debug.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -325,18 +327,32 @@ TEST(SandboxDeathTest, AnUnprotectedErrorIsReported) {
                "Lua error outside a protected call: boom");
 }
 
+// Ends this process once it has spent far more processor time than a run may
+// take, however loaded the machine or slow the build; the alarm stands far
+// above that, only against a child that hangs without working.
+void GuardAgainstARunThatGoesOn() {
+  constexpr rlim_t kCpuSeconds = 30;
+  std::signal(SIGXCPU, [](int) {
+    constexpr char kMessage[] = "the run went on past its processor time guard\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::_Exit(3);
+  });
+  const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
+  setrlimit(RLIMIT_CPU, &cpu);
+  alarm(300);
+}
+
 // Work inside single instructions that no instruction counts: concatenating
 // a growing text copies it whole, comparing long texts reads them whole (in
 // the VM and in sort). Each ends with the limit's error, also inside pcall,
-// within about a second (bench/README.md has the figures). The alarm only
-// guards against a run that goes on for good; it stands far above that.
+// within about a second of processor time (bench/README.md has the figures).
 class WorkInsideInstructionsDeathTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(WorkInsideInstructionsDeathTest, EndsWithTheLimit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        alarm(10);
+        GuardAgainstARunThatGoesOn();
         bool ok = true;
         const wxString error = Eval(GetParam(), &ok);
         std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());
