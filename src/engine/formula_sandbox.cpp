@@ -91,6 +91,8 @@ void ChargeAllocation(AllocatorState* state, size_t bytes) {
   budget.unclockedBytes += bytes;
   if (budget.unclockedBytes < kFormulaClockBytes || budget.spent || !state->owner) return;
   budget.unclockedBytes = 0;
+  // Code of the caller's own, run with the hook taken away, is no run.
+  if (lua_gethook(state->owner) != FormulaCountHook) return;
   const bool wasTimed = budget.timed;
   ReadClock(state->owner, budget);
   // The instructions since the last hook call, which the shorter interval
