@@ -54,7 +54,9 @@ void* FormulaBlockCache::Resize(void* block, size_t oldSize, size_t newSize) {
   } else {
     fresh = std::malloc(made);
   }
-  if (!fresh || !block) return fresh;
+  if (!block) return fresh;
+  // A smaller size never fails: the block is large enough as it is.
+  if (!fresh) return newSize <= oldSize ? block : nullptr;
   std::memcpy(fresh, block, oldSize < newSize ? oldSize : newSize);
   Free(block, oldSize);
   return fresh;

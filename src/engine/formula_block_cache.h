@@ -18,8 +18,8 @@ class FormulaBlockCache {
 
   // realloc's contract for a block last given oldSize bytes (null: none):
   // a block of newSize bytes (not 0) holding the old one's bytes, or null
-  // with the old block left as it was. A block from here must come back
-  // with the size it was last given, which decides how it was made.
+  // with the old block left as it was (never for a smaller size). A block
+  // from here must come back with the size it was last given.
   void* Resize(void* block, size_t oldSize, size_t newSize);
   void Free(void* block, size_t size);
   // Gives kept blocks back to the C library, largest first, until at most

@@ -95,8 +95,8 @@ void ChargeAllocation(AllocatorState* state, size_t bytes) {
   if (lua_gethook(state->owner) != FormulaCountHook) return;
   const bool wasTimed = budget.timed;
   ReadClock(state->owner, budget);
-  // The instructions since the last hook call, which the shorter interval
-  // leaves uncounted, count as a whole interval.
+  // The instructions since the last hook call, which setting the shorter
+  // interval leaves uncounted, count as a whole interval.
   if (!wasTimed && budget.timed) budget.used += static_cast<std::uint64_t>(kFormulaHookInterval);
   if (!budget.Exhausted()) return;
   budget.spent = true;
