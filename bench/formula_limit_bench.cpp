@@ -3,7 +3,7 @@
 // comparing 4 MiB texts (each also inside pcall, which must not swallow the
 // stop), the same with 8 MiB texts, sorting 4 MiB texts, a loop copying a
 // 10 MiB text at every pass, and, for reference, a plain endless loop. Then
-// texts built piece by piece, which copy as much as they allocate: the
+// texts built step by step, which copy as much as they allocate: the
 // ordinary ones must get their value.
 //
 //   formula_limit_bench [formula index]
@@ -49,7 +49,7 @@ const Case kCases[] = {
     {"5,000 report lines, 141 KiB",
      "local s = '' for i = 1, 5000 do s = s .. 'line ' .. i .. ' of the report text.' end return #s"},
     {"30,000 characters one by one", "local s = '' for i = 1, 30000 do s = s .. 'x' end return #s"},
-    {"4 MiB from 64 KiB pieces",
+    {"4 MiB from 64 KiB lines",
      "local p = ('x'):rep(65535) .. '\\n' local s = '' for i = 1, 64 do s = s .. p end return #s"},
     {"2 MiB from 2 KiB lines",
      "local s = '' for i = 1, 1024 do s = s .. ('%6d '):format(i) .. ('x'):rep(2040) .. '\\n' end return #s"},

@@ -1,6 +1,6 @@
 #pragma once
 // The blocks a formula state frees, kept for its next allocations. Building a
-// text piece by piece frees the last text at every step, and the collector
+// text line by line frees the last text at every line, and the collector
 // frees such texts in batches of megabytes: handed back to the C library,
 // they go back to the system and are faulted in again a few steps later,
 // which costs more than the copying itself (and far more under the

@@ -389,7 +389,7 @@ TEST(Sandbox, OrdinaryAllocationKeepsTheLimit) {
       {"local t = {} for i = 1, 1000 do t[i] = {name = 'row ' .. i, value = i * 2} end "
        "local s = 0 for i = 1, 10000 do s = s + t[i % 1000 + 1].value end return s",
        "10010000"},
-      {"local piece = ('x'):rep(65535) .. '\\n' local s = '' for i = 1, 32 do s = s .. piece end return #s",
+      {"local line = ('x'):rep(65535) .. '\\n' local s = '' for i = 1, 32 do s = s .. line end return #s",
        "2097152"},
   };
   for (const ResultCase& c : cases) {

@@ -441,10 +441,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "Report data memory limit exceeded (1 MiB).", 0}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
-// A text built piece by piece copies the text so far at every step: each of
+// A text built line by line copies the text so far at every step: each of
 // these allocates some 400 MB for its short text, in well under the formula
 // limit's instructions and far less than a second.
-TEST_F(GenerationRunTest, VariablesBuildingTextsPieceByPieceGetTheirValues) {
+TEST_F(GenerationRunTest, VariablesBuildingTextsLineByLineGetTheirValues) {
   UseSqlite("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2);", "SELECT x FROM t");
   report.variables->Add("lines",
                         "local s = '' for i = 1, 5000 do s = s .. 'line ' .. i .. ' of the report text.' end return #s");
