@@ -1,8 +1,10 @@
 // How long formulas whose work hides inside single instructions run before
 // the sandbox stops them: a loop concatenating a growing text, a loop
 // comparing 4 MiB texts (each also inside pcall, which must not swallow the
-// stop), the same with 8 MiB texts, sorting 4 MiB texts, and, for
-// reference, a plain endless loop.
+// stop), the same with 8 MiB texts, sorting 4 MiB texts, a loop copying a
+// 10 MiB text at every pass, and, for reference, a plain endless loop. Then
+// texts built step by step, which copy as much as they allocate: the
+// ordinary ones must get their value.
 //
 //   formula_limit_bench [formula index]
 // With an index only that formula runs (its figure alone).
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 
 #include "engine/formula_sandbox.h"
@@ -41,7 +44,24 @@ const Case kCases[] = {
     {"4 MiB texts sorted",
      "local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
      "local t = {a .. 'd', a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end"},
+    {"10 MiB text copied at every pass",
+     "local s = ('x'):rep(20000) for i = 1, 9 do s = s .. s end while true do local t = s .. 'x' end"},
+    {"5,000 report lines, 141 KiB",
+     "local s = '' for i = 1, 5000 do s = s .. 'line ' .. i .. ' of the report text.' end return #s"},
+    {"30,000 characters one by one", "local s = '' for i = 1, 30000 do s = s .. 'x' end return #s"},
+    {"4 MiB from 64 KiB lines",
+     "local p = ('x'):rep(65535) .. '\\n' local s = '' for i = 1, 64 do s = s .. p end return #s"},
+    {"2 MiB from 2 KiB lines",
+     "local s = '' for i = 1, 1024 do s = s .. ('%6d '):format(i) .. ('x'):rep(2040) .. '\\n' end return #s"},
+    {"2 MiB from 100-byte lines",
+     "local p = ('x'):rep(99) .. '\\n' local s = '' for i = 1, 20972 do s = s .. p end return #s"},
 };
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -50,10 +70,13 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < std::size(kCases); ++i) {
     if (only >= 0 && static_cast<size_t>(only) != i) continue;
     const Clock::time_point start = Clock::now();
+    const double cpuStart = CpuSeconds();
     bool ok = true;
     const wxString result = EvaluateLuaFormula(kCases[i].formula, &ok, "bench");
+    const double cpu = CpuSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%zu %-36s %7.3f s  %s\n", i, kCases[i].name, seconds, result.utf8_string().c_str());
+    std::printf("%2zu %-36s %7.3f s  CPU %7.3f s  %s\n", i, kCases[i].name, seconds, cpu,
+                result.utf8_string().c_str());
     std::fflush(stdout);
   }
   return 0;

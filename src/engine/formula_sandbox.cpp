@@ -18,26 +18,25 @@ extern "C" {
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
 #include "base/utf8_text.h"
+#include "engine/formula_block_cache.h"
 #include "engine/formula_library.h"
 #include "engine/placeholders.h"
 #include "model/quorvel.h"
 
 namespace {
 
-// The run's instructions, library work, allocations and time so far, on
-// this thread.
+// The run's instructions, library work and time so far, on this thread.
 struct FormulaBudget {
   std::uint64_t used = 0;
-  std::uint64_t allocatedBytes = 0;  // not yet charged: below one instruction's worth
-  std::uint64_t timeUnits = 0;
+  std::uint64_t unclockedBytes = 0;  // allocated since the clock was last read
   std::int64_t startNs = 0;  // coarse monotonic clock when the run was armed
   bool timed = false;        // its CPU time counts from cpuStartNs
   std::int64_t cpuStartNs = 0;
+  std::int64_t cpuNs = 0;
   int interval = kFormulaHookInterval;  // instructions between hook calls
   bool spent = false;
   bool Exhausted() const {
-    constexpr auto kLimit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
-    return used >= kLimit || timeUnits >= kLimit - used;
+    return used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) || cpuNs >= kFormulaCpuLimitNs;
   }
 };
 
@@ -50,19 +49,56 @@ struct AllocatorState {
   bool refused = false;
   std::uint64_t refusals = 0;
   lua_State* owner = nullptr;  // once made
+  // Kept blocks and used bytes together stay within the limit.
+  FormulaBlockCache blocks;
+  void KeepWithinLimit() {
+    const size_t room = limit > used ? limit - used : 0;
+    if (blocks.Kept() > room) blocks.Trim(room);
+  }
 };
 
+std::int64_t ClockNs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Once the run has lasted kFormulaTimeGraceNs, its CPU time from then on
+// counts, and the hook comes more often, since one instruction may then
+// take long.
+void ReadClock(lua_State* L, FormulaBudget& budget) {
+  if (!budget.timed) {
+    // The coarse clock costs a few nanoseconds; the thread's CPU clock a
+    // system call, read only by runs that last.
+    if (ClockNs(CLOCK_MONOTONIC_COARSE) - budget.startNs < kFormulaTimeGraceNs) return;
+    budget.timed = true;
+    budget.cpuStartNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    budget.interval = kFormulaSlowHookInterval;
+    lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, budget.interval);
+    return;
+  }
+  budget.cpuNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - budget.cpuStartNs;
+}
+
 // What a run makes the state allocate is work done inside instructions (a
-// concatenation copies all it allocates, a table grows by copying). No error
-// may be raised inside an allocation, so a charge that spends the budget
-// makes the hook raise at the next instruction.
+// concatenation copies all it allocates, a table grows by copying), which
+// the hook, coming every so many instructions, may see late: so many bytes
+// make the clock be read as the hook reads it. No error may be raised inside
+// an allocation, so a run out of time is stopped by the hook at the next
+// instruction.
 void ChargeAllocation(AllocatorState* state, size_t bytes) {
   FormulaBudget& budget = formulaBudget;
-  budget.allocatedBytes += bytes;
-  if (budget.allocatedBytes < kFormulaAllocatedBytesPerInstruction) return;
-  budget.used += budget.allocatedBytes / kFormulaAllocatedBytesPerInstruction;
-  budget.allocatedBytes %= kFormulaAllocatedBytesPerInstruction;
-  if (budget.spent || !state->owner || !budget.Exhausted()) return;
+  budget.unclockedBytes += bytes;
+  if (budget.unclockedBytes < kFormulaClockBytes || budget.spent || !state->owner) return;
+  budget.unclockedBytes = 0;
+  // Code of the caller's own, run with the hook taken away, is no run.
+  if (lua_gethook(state->owner) != FormulaCountHook) return;
+  const bool wasTimed = budget.timed;
+  ReadClock(state->owner, budget);
+  // The instructions since the last hook call, which setting the shorter
+  // interval leaves uncounted, count as a whole interval.
+  if (!wasTimed && budget.timed) budget.used += static_cast<std::uint64_t>(kFormulaHookInterval);
+  if (!budget.Exhausted()) return;
   budget.spent = true;
   lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
 }
@@ -72,7 +108,8 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   if (newSize == 0) {
     if (ptr) {
       state->used -= oldSize;
-      std::free(ptr);
+      state->blocks.Free(ptr, oldSize);
+      state->KeepWithinLimit();
     }
     return nullptr;
   }
@@ -82,13 +119,14 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     ++state->refusals;
     return nullptr;
   }
-  void* result = std::realloc(ptr, newSize);
+  void* result = state->blocks.Resize(ptr, oldCounted, newSize);
   if (!result) {
     state->refused = true;
     ++state->refusals;
     return nullptr;
   }
   state->used = state->used - oldCounted + newSize;
+  state->KeepWithinLimit();
   if (newSize > oldCounted) ChargeAllocation(state, newSize - oldCounted);
   return result;
 }
@@ -217,37 +255,13 @@ namespace {
   std::abort();  // luaL_error does not return
 }
 
-std::int64_t ClockNs(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Once the run has lasted kFormulaTimeGraceNs, its CPU time from then on
-// counts too, and the hook comes more often, since one instruction may then
-// take long.
-void ChargeTime(lua_State* L, FormulaBudget& budget) {
-  if (!budget.timed) {
-    // The coarse clock costs a few nanoseconds; the thread's CPU clock a
-    // system call, read only by runs that last.
-    if (ClockNs(CLOCK_MONOTONIC_COARSE) - budget.startNs < kFormulaTimeGraceNs) return;
-    budget.timed = true;
-    budget.cpuStartNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
-    budget.interval = kFormulaSlowHookInterval;
-    lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, budget.interval);
-    return;
-  }
-  budget.timeUnits =
-      static_cast<std::uint64_t>(ClockNs(CLOCK_THREAD_CPUTIME_ID) - budget.cpuStartNs) / kFormulaCpuNsPerInstruction;
-}
-
 }  // namespace
 
 void FormulaCountHook(lua_State* L, lua_Debug*) {
   FormulaBudget& budget = formulaBudget;
   if (!budget.spent) {
     budget.used += static_cast<std::uint64_t>(budget.interval);
-    ChargeTime(L, budget);
+    ReadClock(L, budget);
     if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) return;
   }
   StopFormula(L);
@@ -444,7 +458,9 @@ int LoadOnly(lua_State* L, void* data) {
 
 void ReclaimFormulaMemory() {
   FormulaStateHolder& holder = formulaHolder;
-  if (!holder.state || !holder.allocator || holder.allocator->used <= holder.allocator->limit / 2) return;
+  if (!holder.state || !holder.allocator) return;
+  holder.allocator->blocks.Trim(0);
+  if (holder.allocator->used <= holder.allocator->limit / 2) return;
   const int top = lua_gettop(holder.state);
   CallProtected(holder.state, CollectGarbage, nullptr, 0);
   lua_settop(holder.state, top);

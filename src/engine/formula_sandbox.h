@@ -16,10 +16,9 @@ struct lua_Debug;
 // the creating call). Null when the state could not be made.
 lua_State* GetFormulaState(bool* created);
 // Counts instructions every kFormulaHookInterval; raises the limit's error
-// (or the cancel's) once the run has spent its budget (instructions, library
-// work, the bytes it made the state allocate and, in a long run, CPU time),
-// and from then on at every instruction, so that pcall cannot swallow the
-// stop.
+// (or the cancel's) once the run has spent its budget (instructions and
+// library work or, in a long run, CPU time), and from then on at every
+// instruction, so that pcall cannot swallow the stop.
 void FormulaCountHook(lua_State* L, lua_Debug* ar);
 // Arms the count hook for one run: the limit counts from here. The hook stays
 // installed between runs, because installing or removing it rewrites
@@ -87,10 +86,10 @@ wxString FormulaTextFromUtf8(const char* data, size_t length);
 // which the converter cannot write (it stops on an assertion for one).
 std::string FormulaUtf8(const wxString& text);
 
-// Gives the garbage of the calling thread's state back when the state holds
-// more than half its limit (LuaJIT collects nothing when an allocation
-// fails), so that what an earlier generation left does not count against
-// the next one.
+// Gives the blocks the calling thread's state keeps for reuse back, and its
+// garbage when the state holds more than half its limit (LuaJIT collects
+// nothing when an allocation fails), so that what an earlier generation left
+// does not count against the next one.
 void ReclaimFormulaMemory();
 // Bytes the calling thread's state holds, and the most it may hold
 // (kFormulaMemoryLimit unless set lower, as tests do to fill it).
@@ -106,21 +105,21 @@ inline constexpr int kFormulaInstructionLimit = 200000;
 inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
 // The hook counts every so many instructions, and sees a cancel as often.
 inline constexpr int kFormulaHookInterval = 1000;
-// Work no counter sees, such as comparing long strings, is bounded by time:
-// once a run has lasted kFormulaTimeGraceNs (no ordinary formula lasts so
-// long), its CPU time counts as kFormulaCpuNsPerInstruction per
-// instruction, so that the whole limit is one second of CPU, and the hook
-// comes every kFormulaSlowHookInterval instructions.
+// Work no counter sees, such as copying and comparing long strings, is
+// bounded by time: once a run has lasted kFormulaTimeGraceNs (few formulas
+// do), it may spend kFormulaCpuLimitNs of CPU time from then on, whatever
+// its instructions, and the hook comes every kFormulaSlowHookInterval
+// instructions.
 inline constexpr std::int64_t kFormulaTimeGraceNs = 50'000'000;
-inline constexpr std::int64_t kFormulaCpuNsPerInstruction = 5'000;
+inline constexpr std::int64_t kFormulaCpuLimitNs = 1'000'000'000;
 inline constexpr int kFormulaSlowHookInterval = 16;
 // Bytes a library call may copy, compare or scan for one instruction.
 inline constexpr std::uint64_t kFormulaBytesPerInstruction = 64;
-// Bytes a run makes its state allocate for one instruction. A concatenation
-// copies what it allocates, so a run can copy about 400 MiB this way, well
-// under a second with the collecting; an ordinary formula makes texts of a
-// few kilobytes and is charged next to nothing (one that builds a 20 KB text
-// line by line allocates some 20 MB: 10,000 instructions' worth).
-inline constexpr std::uint64_t kFormulaAllocatedBytesPerInstruction = 2048;
+// A run that makes its state allocate so many bytes has the clock read as
+// the hook would, so that a few instructions copying megabytes each (a
+// growing text concatenated) do not run for long before the hook comes. The
+// bytes themselves count nothing: a text of a hundred kilobytes built line by
+// line allocates hundreds of megabytes, in some tens of milliseconds.
+inline constexpr std::uint64_t kFormulaClockBytes = 1u << 20;
 // LuaJIT's own limit of nested C calls (LUAI_MAXCCALLS).
 inline constexpr int kMaxNestedLibraryCalls = 200;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <wx/debug.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -325,18 +330,32 @@ TEST(SandboxDeathTest, AnUnprotectedErrorIsReported) {
                "Lua error outside a protected call: boom");
 }
 
+// Ends this process once it has spent far more processor time than a run may
+// take, however loaded the machine or slow the build; the alarm stands far
+// above that, only against a child that hangs without working.
+void GuardAgainstARunThatGoesOn() {
+  constexpr rlim_t kCpuSeconds = 30;
+  std::signal(SIGXCPU, [](int) {
+    constexpr char kMessage[] = "the run went on past its processor time guard\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::_Exit(3);
+  });
+  const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
+  setrlimit(RLIMIT_CPU, &cpu);
+  alarm(300);
+}
+
 // Work inside single instructions that no instruction counts: concatenating
 // a growing text copies it whole, comparing long texts reads them whole (in
 // the VM and in sort). Each ends with the limit's error, also inside pcall,
-// within about a second (bench/README.md has the figures). The alarm only
-// guards against a run that goes on for good; it stands far above that.
+// within about a second of processor time (bench/README.md has the figures).
 class WorkInsideInstructionsDeathTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(WorkInsideInstructionsDeathTest, EndsWithTheLimit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        alarm(10);
+        GuardAgainstARunThatGoesOn();
         bool ok = true;
         const wxString error = Eval(GetParam(), &ok);
         std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());
@@ -357,19 +376,64 @@ INSTANTIATE_TEST_SUITE_P(
         "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
         "local b = a .. 'y' while true do pcall(function() while true do local c = a < b end end) end",
         "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
-        "local t = {a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end"));
+        "local t = {a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end",
+        // Each pass copies 10 MB: a thousand instructions, the hook's
+        // interval, would take seconds.
+        "local s = ('x'):rep(20000) for i = 1, 9 do s = s .. s end while true do local t = s .. 'x' end"));
 
-// Charging what a run allocates leaves ordinary formulas their whole limit:
-// a text built line by line, a table of a thousand rows.
+// What a run allocates counts nothing against its limit: a text built line
+// by line, a table of a thousand rows, a few megabytes built in a loop.
 TEST(Sandbox, OrdinaryAllocationKeepsTheLimit) {
-  bool ok = false;
-  EXPECT_EQ(Eval("local s = '' for i = 1, 2000 do s = s .. 'line ' .. i .. '\\n' end return #s", &ok), "18893");
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(Eval("local t = {} for i = 1, 1000 do t[i] = {name = 'row ' .. i, value = i * 2} end "
-                 "local s = 0 for i = 1, 10000 do s = s + t[i % 1000 + 1].value end return s",
-                 &ok),
-            "10010000");
-  EXPECT_TRUE(ok);
+  const ResultCase cases[] = {
+      {"local s = '' for i = 1, 2000 do s = s .. 'line ' .. i .. '\\n' end return #s", "18893"},
+      {"local t = {} for i = 1, 1000 do t[i] = {name = 'row ' .. i, value = i * 2} end "
+       "local s = 0 for i = 1, 10000 do s = s + t[i % 1000 + 1].value end return s",
+       "10010000"},
+      {"local line = ('x'):rep(65535) .. '\\n' local s = '' for i = 1, 32 do s = s .. line end return #s",
+       "2097152"},
+  };
+  for (const ResultCase& c : cases) {
+    bool ok = false;
+    EXPECT_EQ(Eval(c.formula, &ok), c.expected) << c.formula;
+    EXPECT_TRUE(ok) << c.formula;
+  }
+}
+
+std::int64_t ClockNs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int PushText(lua_State* L, void* text) {
+  const std::string& bytes = *static_cast<const std::string*>(text);
+  lua_pushlstring(L, bytes.data(), bytes.size());
+  return 0;
+}
+
+// An instruction that allocates megabytes may take long, and a thousand of
+// them come before the hook: what a run allocates has the clock read too.
+// Past the grace and a second of processor time, the next megabyte the run
+// allocates stops it, with no instruction in between.
+TEST(Sandbox, AllocationsReadTheClockBetweenHookCalls) {
+  lua_State* L = GetFormulaState(nullptr);
+  ASSERT_NE(L, nullptr);
+  std::string first(kFormulaClockBytes, 'a');
+  std::string second(kFormulaClockBytes, 'b');
+  ArmFormulaHook(L);
+  const std::int64_t armed = ClockNs(CLOCK_MONOTONIC_COARSE);
+  while (ClockNs(CLOCK_MONOTONIC_COARSE) - armed <= kFormulaTimeGraceNs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Past the grace: this allocation starts the run's processor time.
+  ASSERT_EQ(FormulaProtectedCall(L, PushText, &first, 0), 0);
+  const std::int64_t timed = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+  while (ClockNs(CLOCK_THREAD_CPUTIME_ID) - timed <= kFormulaCpuLimitNs) {
+  }
+  EXPECT_FALSE(FormulaBudgetSpent());
+  ASSERT_EQ(FormulaProtectedCall(L, PushText, &second, 0), 0);
+  EXPECT_TRUE(FormulaBudgetSpent());
+  lua_settop(L, 0);
+  EXPECT_EQ(Eval("local s = 0 for i = 1, 1000 do s = s + i end return s"), "500500");
 }
 
 TEST(Sandbox, CancelStopsALibraryCall) {

@@ -510,6 +510,19 @@ INSTANTIATE_TEST_SUITE_P(
                               "Report data memory limit exceeded (1 MiB).", 0}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+// A text built line by line copies the text so far at every step: each of
+// these allocates some 400 MB for its short text, in well under the formula
+// limit's instructions and far less than a second.
+TEST_F(GenerationRunTest, VariablesBuildingTextsLineByLineGetTheirValues) {
+  UseSqlite("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2);", "SELECT x FROM t");
+  report.variables->Add("lines",
+                        "local s = '' for i = 1, 5000 do s = s .. 'line ' .. i .. ' of the report text.' end return #s");
+  report.variables->Add("characters", "local s = '' for i = 1, 30000 do s = s .. 'x' end return #s");
+  ASSERT_EQ(Generate(), GenerationResult::Built) << error;
+  EXPECT_EQ(PreparedTable(report),
+            (std::vector<std::vector<std::string>>{{"1", "143893", "30000"}, {"2", "143893", "30000"}}));
+}
+
 // --- cancel and time-out -----------------------------------------------------
 
 // Counts to a big number inside SQLite: seconds of work with no row out.
