@@ -104,6 +104,9 @@ TEST_F(StatusBarTest, AMouseCancelledPdfExportKeepsItsMessageUntilThePointerMove
     ASSERT_TRUE(EnsureReportDataPrepared(report, frame_, false));
   }
   SetPdfExportDialogDelayForTesting(std::chrono::milliseconds(0));
+  // The pointer goes to Cancel once a page is written; the click follows at
+  // a later tick, once the pointer is there.
+  wxPoint cancelAt;
   bool clicked = false;
   bool overThePage = false;
   wxTimer clicker;
@@ -111,14 +114,17 @@ TEST_F(StatusBarTest, AMouseCancelledPdfExportKeepsItsMessageUntilThePointerMove
     for (wxWindow* window : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<PdfExportDialog*>(window);
       if (clicked || !dialog || !dialog->IsShownOnScreen() || dialog->GetGauge()->GetValue() < 1) continue;
-      clicked = true;
-      wxButton* cancel = dialog->GetCancelButton();
-      const wxPoint at = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
-      overThePage = canvas_->GetScreenRect().Contains(at);
-      ClickAt(at);
+      if (cancelAt == wxPoint()) {
+        wxButton* cancel = dialog->GetCancelButton();
+        cancelAt = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+        overThePage = canvas_->GetScreenRect().Contains(cancelAt);
+        wxUIActionSimulator().MouseMove(cancelAt);
+      } else if (wxGetMousePosition() == cancelAt) {
+        clicked = true;
+        wxUIActionSimulator().MouseClick();
+      }
     }
   });
-  EntersSeen enters(canvas_);
   clicker.Start(20);
   ModalScript script;
   script.File(wxString::FromUTF8(folder_.File("out.pdf")));
@@ -129,7 +135,8 @@ TEST_F(StatusBarTest, AMouseCancelledPdfExportKeepsItsMessageUntilThePointerMove
   EXPECT_TRUE(overThePage);
   EXPECT_EQ(Field0(), "PDF export cancelled.");
   // The dialog going leaves the pointer over the page: the toolkit tells the
-  // canvas so.
+  // canvas so once events go through again.
+  EntersSeen enters(canvas_);
   EXPECT_TRUE(WaitForEvents([&] { return enters.enters > 0; }));
   wxTheApp->ProcessIdle();
   wxYield();
