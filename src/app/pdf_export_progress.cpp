@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -45,9 +46,10 @@ class CloseRequestsRefused : public wxEventFilter {
 
 // Repaints (and, once the dialog shows, input to it) while the export runs;
 // input meant for other windows before that waits until the export is over.
-void LetEventsThrough(bool withInput) {
+// False when no events could be let through.
+bool LetEventsThrough(bool withInput) {
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  if (loop != nullptr && loop->IsYielding()) return;
+  if (loop != nullptr && loop->IsYielding()) return false;
   // Outside a running loop (a test calling the export directly) a loop made
   // for the purpose yields, as the toolkit's own Yield does.
   std::unique_ptr<wxEventLoopBase> made;
@@ -55,7 +57,9 @@ void LetEventsThrough(bool withInput) {
     made.reset(wxTheApp->GetTraits()->CreateEventLoop());
     loop = made.get();
   }
-  if (loop != nullptr) loop->YieldFor(withInput ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_UI);
+  if (loop == nullptr) return false;
+  loop->YieldFor(withInput ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_UI);
+  return true;
 }
 
 }  // namespace
@@ -103,6 +107,25 @@ PdfExportDialog::PdfExportDialog(wxWindow* parent)
 
   cancelButton->Bind(wxEVT_BUTTON, &PdfExportDialog::OnCancel, this);
   Bind(wxEVT_CLOSE_WINDOW, &PdfExportDialog::OnClose, this);
+  Bind(wxEVT_PAINT, &PdfExportDialog::OnPaint, this);
+}
+
+// The text and the gauge are drawn in the same pass, right after the dialog.
+void PdfExportDialog::OnPaint(wxPaintEvent& event) {
+  painted = true;
+  event.Skip();
+}
+
+void PdfExportDialog::ShowPainted() {
+  Show();
+  // The window is painted once the display has mapped it, a round trip that
+  // takes longer on a busy machine; a display that never paints it (the
+  // window hidden by its window manager) costs the export a second at most.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!painted && std::chrono::steady_clock::now() < end) {
+    if (!LetEventsThrough(false)) return;
+    if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void PdfExportDialog::ShowProgress(std::int32_t written, std::int32_t pageCount) {
@@ -151,7 +174,7 @@ PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, co
       closable = dialog;
       dialog->ShowProgress(written, pageCount);
       others = std::make_unique<wxWindowDisabler>(dialog);
-      dialog->Show();
+      dialog->ShowPainted();
     }
     if (dialog != nullptr) dialog->ShowProgress(written, pageCount);
     if (step.letEventsThrough) LetEventsThrough(dialog != nullptr);

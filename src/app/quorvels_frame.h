@@ -145,6 +145,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   void RestorePerspective();
 
   Quorvel* CurrentReport() const;
+  // Open previews of the report or its root show the edit at their next paint.
+  void ShowEditInPreviews(const Quorvel* report, const Quorvel* root);
   MyScrolledWindow* CreateDesignPage(Quorvel* report);
   bool ConfirmReplaceFile(const wxString& path);
   std::vector<ReportTabInfo> DescribeTabs() const;

@@ -7,6 +7,7 @@
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
 #include "app/report_file_names.h"
+#include "app/report_preview_page.h"
 #include "app/report_tabs.h"
 #include "base/debug_log.h"
 #include "canvas/canvas.h"
@@ -63,6 +64,7 @@ void QuorvelsFrame::SetReportModified(Quorvel* report, bool modified) {
   // what the page shows.
   if (modified && m_inspector) m_inspector->RefreshShownObject();
   Quorvel* root = ResolveRootReport(report);
+  if (modified) ShowEditInPreviews(report, root);
   if (!root) return;
   if (modified && root != report) root->InvalidateLayout();
   bool changed;
@@ -74,6 +76,14 @@ void QuorvelsFrame::SetReportModified(Quorvel* report, bool modified) {
   if (root != ResolveRootReport(CurrentReport())) return;
   if (modified && !changed) return;  // already marked: Save is already on
   UpdateSaveState();
+}
+
+void QuorvelsFrame::ShowEditInPreviews(const Quorvel* report, const Quorvel* root) {
+  if (!m_notebook || !report) return;
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    auto* preview = dynamic_cast<ReportPreviewPage*>(m_notebook->GetPage(i));
+    if (preview && (preview->GetReport() == report || preview->GetReport() == root)) preview->ShowEditAtNextPaint();
+  }
 }
 
 MyScrolledWindow* QuorvelsFrame::CreateDesignPage(Quorvel* report) {

@@ -46,6 +46,7 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
     Bind(wxEVT_IDLE, &GuardedPreviewCanvas::OnGuardedIdle, this);
   }
   void Detach() { preview = nullptr; SetPreview(nullptr); }
+  void RenderAtNextPaint() { pageEdited = true; }
 
  private:
   bool MayRender() const {
@@ -57,6 +58,10 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
 
   void OnGuardedPaint(wxPaintEvent& event) {
     if (MayRender()) {
+      if (pageEdited && preview) {
+        pageEdited = false;
+        preview->RenderPage(preview->GetCurrentPage());
+      }
       event.Skip();
       return;
     }
@@ -72,6 +77,9 @@ class GuardedPreviewCanvas : public wxPreviewCanvas {
 
   wxPrintPreview* preview;
   const Quorvel* report;
+  // The toolkit keeps the page it rendered until another page or zoom is
+  // chosen; after an edit the page drawn next is rendered anew.
+  bool pageEdited = false;
 };
 
 // The bar writes its page box only when its own buttons change the page; a
@@ -360,6 +368,10 @@ void ReportPreviewPage::FindText(const wxString& text) {
     ShowPageNumber(controlBar, page);
     if (canvas) canvas->Refresh();
   }
+}
+
+void ReportPreviewPage::ShowEditAtNextPaint() {
+  if (canvas) static_cast<GuardedPreviewCanvas*>(canvas)->RenderAtNextPaint();
 }
 
 MyPrintout* ReportPreviewPage::ShownPrintout() const {

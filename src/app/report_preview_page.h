@@ -47,6 +47,8 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void PreviewRefresh(wxCommandEvent& event);
   void OnFind(wxCommandEvent& event);
   void OnClosePreview(wxCommandEvent& event);
+  // The report was edited: the page the preview draws next shows the edit.
+  void ShowEditAtNextPaint();
 
   // Closes with the design tab of its report.
   ReportTabKind GetTabKind() const override { return ReportTabKind::Preview; }

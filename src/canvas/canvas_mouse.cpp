@@ -447,7 +447,10 @@ void MyCanvas::OnMouseEvent(wxMouseEvent& event) {
   if (event.LeftDown() || event.RightDown() || event.LeftDClick()) SetFocus();
 
   const wxPoint p = DeviceToLogical(event.GetPosition());
-  ShowPosition(*this, event.GetX(), event.GetY());
+  // Entering and leaving are no pointer moves over the page: the toolkit also
+  // sends them when a dialog over the page goes or a tab hides it, and a
+  // leave carries the point outside. Either would replace a message.
+  if (!event.Entering() && !event.Leaving()) ShowPosition(*this, event.GetX(), event.GetY());
   LayoutSections();
 
   if (rubberBandActive) {

@@ -853,8 +853,11 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   ASSERT_EQ(script.messages.size(), 3u);
   EXPECT_EQ(script.messages[0].message, "PDF exported. [" + Path("road.pdf") + "]");
 
-  // Page settings change the report and mark it modified; no data are prepared.
+  // Page settings change the report and mark it modified; no data are
+  // prepared. They drop the layout; the preview in front may lay it out again
+  // for its page as soon as it repaints.
   EXPECT_FALSE(frame->IsReportModified(example));
+  const std::uint64_t layoutBefore = example->layoutRevision;
   script.Custom([](wxDialog* dialog) {
     auto* setup = dynamic_cast<wxPageSetupDialogBase*>(dialog);
     if (!setup) return static_cast<int>(wxID_CANCEL);
@@ -864,7 +867,7 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   command(qvid::MenuPageSetup);
   EXPECT_EQ(example->GetMarginTopLeft(), wxPoint(25, 20));
   EXPECT_TRUE(frame->IsReportModified(example));
-  EXPECT_FALSE(example->layoutCacheValid);
+  EXPECT_GT(example->layoutRevision, layoutBefore);
   EXPECT_EQ(script.generationDialogs, 2);
 
   // Closing the design tab (after saying not to save) takes its preview tabs

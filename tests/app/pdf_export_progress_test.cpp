@@ -268,4 +268,32 @@ TEST_F(PdfExportCommandTest, AnExportShorterThanTheDelayShowsNoDialog) {
             std::string::npos);
 }
 
+// The export goes back to work as soon as its dialog shows, so the dialog
+// has painted by then, with its text and gauge laid out in it.
+TEST_F(PdfExportCommandTest, TheDialogHasPaintedWhenItsShowingReturns) {
+  // Unbound when it goes.
+  struct PaintCount : wxEvtHandler {
+    void OnPaint(wxPaintEvent& event) {
+      ++paints;
+      event.Skip();
+    }
+    int paints = 0;
+  } count;
+  auto* dialog = new PdfExportDialog(frame);
+  dialog->Bind(wxEVT_PAINT, &PaintCount::OnPaint, &count);
+  dialog->ShowProgress(3, 12);
+  dialog->ShowPainted();
+  const int paints = count.paints;
+  EXPECT_GT(paints, 0);
+  EXPECT_TRUE(dialog->IsShownOnScreen());
+  const wxRect inside(dialog->GetClientSize());
+  for (wxWindow* part : {static_cast<wxWindow*>(dialog->GetProgressLabel()), static_cast<wxWindow*>(dialog->GetGauge())}) {
+    EXPECT_FALSE(part->GetRect().IsEmpty());
+    EXPECT_TRUE(inside.Contains(part->GetRect()));
+  }
+  EXPECT_EQ(dialog->GetProgressLabel()->GetLabel(), "3 of 12 pages written");
+  EXPECT_EQ(dialog->GetGauge()->GetValue(), 3);
+  dialog->Destroy();
+}
+
 }  // namespace

@@ -1,0 +1,214 @@
+// The status bar's first field as the real pointer moves about the main
+// window: a message stays while dialogs and tabs come and go over the design
+// page, and the pointer's position shows once the pointer moves over it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include "app/command_ids.h"
+#include "app/output_commands.h"
+#include "app/pdf_export_progress.h"
+#include "app/report_generation.h"
+#include "app/sql_editor_page.h"
+#include "app_report_builder.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "model/report_writer.h"
+#include "modal_script.h"
+#include "shown_frame_fixture.h"
+#include "support/event_wait.h"
+
+namespace {
+
+using testsupport::WaitForEvents;
+
+// Counts the pointer's crossings into the canvas as the toolkit delivers them.
+class EntersSeen : public wxEventFilter {
+ public:
+  explicit EntersSeen(wxWindow* canvas) : canvas(canvas) { wxEvtHandler::AddFilter(this); }
+  ~EntersSeen() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventObject() == canvas && event.GetEventType() == wxEVT_ENTER_WINDOW) ++enters;
+    return Event_Skip;
+  }
+  int enters = 0;
+
+ private:
+  wxWindow* canvas;
+};
+
+class StatusBarTest : public ShownFrameTest {
+ protected:
+  void SetUp() override {
+    ShownFrameTest::SetUp();
+    // Off the window until a test moves it there.
+    wxUIActionSimulator().MouseMove(1590, 1190);
+    wxYield();
+    auto report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder_, "rows.db", 1500));
+    const wxString path = wxString::FromUTF8(folder_.File("rows.json"));
+    wxString error;
+    ASSERT_TRUE(SaveReportJson(path, report.get(), &error)) << error;
+    frame_->OpenReport(path);
+    ASSERT_NE(frame_->GetCurrentDesignPage(), nullptr);
+    canvas_ = frame_->GetCurrentDesignPage()->canvas;
+    ASSERT_NE(canvas_, nullptr);
+    ASSERT_TRUE(WaitForEvents([&] { return canvas_->IsShownOnScreen() && canvas_->GetClientSize().y > 200; }));
+  }
+  void TearDown() override {
+    SetPdfExportDialogDelayForTesting(std::chrono::milliseconds(500));
+    wxUIActionSimulator().MouseMove(1590, 1190);
+    wxYield();
+    ShownFrameTest::TearDown();
+  }
+
+  wxString Field0() const { return frame_->GetStatusBar()->GetStatusText(0); }
+  static wxString Position(const wxPoint& at) { return wxString::Format("x: %d, y: %d", at.x, at.y); }
+
+  // Moves the real pointer to a point of the canvas's window and waits until
+  // the canvas has shown it.
+  void MoveOverCanvas(const wxPoint& at) {
+    wxUIActionSimulator().MouseMove(canvas_->ClientToScreen(at));
+    EXPECT_TRUE(WaitForEvents([&] { return Field0() == Position(at); })) << Field0();
+  }
+
+  static void ClickAt(const wxPoint& screen) {
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(screen);
+    wxYield();
+    pointer.MouseClick();
+  }
+
+  MyCanvas* canvas_ = nullptr;
+};
+
+// The dialog of a long export sits over the design page; Cancel clicked with
+// the mouse takes it away with the pointer over the page. The message stays
+// after the pointer's crossing into the page, until the pointer moves.
+TEST_F(StatusBarTest, AMouseCancelledPdfExportKeepsItsMessageUntilThePointerMoves) {
+  MoveOverCanvas(wxPoint(60, 50));
+  Quorvel* report = canvas_->report;
+  {
+    ModalScript prepare;
+    ASSERT_TRUE(EnsureReportDataPrepared(report, frame_, false));
+  }
+  SetPdfExportDialogDelayForTesting(std::chrono::milliseconds(0));
+  // The pointer goes to Cancel once a page is written; the click follows at
+  // a later tick, once the pointer is there.
+  wxPoint cancelAt;
+  bool clicked = false;
+  bool overThePage = false;
+  wxTimer clicker;
+  clicker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<PdfExportDialog*>(window);
+      if (clicked || !dialog || !dialog->IsShownOnScreen() || dialog->GetGauge()->GetValue() < 1) continue;
+      if (cancelAt == wxPoint()) {
+        wxButton* cancel = dialog->GetCancelButton();
+        cancelAt = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+        overThePage = canvas_->GetScreenRect().Contains(cancelAt);
+        wxUIActionSimulator().MouseMove(cancelAt);
+      } else if (wxGetMousePosition() == cancelAt) {
+        clicked = true;
+        wxUIActionSimulator().MouseClick();
+      }
+    }
+  });
+  clicker.Start(20);
+  ModalScript script;
+  script.File(wxString::FromUTF8(folder_.File("out.pdf")));
+  ExportReportPdf(frame_, report);
+  clicker.Stop();
+
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(overThePage);
+  EXPECT_EQ(Field0(), "PDF export cancelled.");
+  // The dialog going leaves the pointer over the page: the toolkit tells the
+  // canvas so once events go through again.
+  EntersSeen enters(canvas_);
+  EXPECT_TRUE(WaitForEvents([&] { return enters.enters > 0; }));
+  wxTheApp->ProcessIdle();
+  wxYield();
+  EXPECT_EQ(Field0(), "PDF export cancelled.");
+
+  MoveOverCanvas(wxPoint(150, 90));
+}
+
+struct SqlPageCase {
+  const char* name;
+  bool openedBefore;  // brought to front by its tab, else opened by the tool
+};
+
+class SqlPageInFront : public StatusBarTest, public ::testing::WithParamInterface<SqlPageCase> {};
+
+// The pointer leaves the design page for the SQL editor's tool or tab, above
+// the page: nothing writes where it left, nor anything while the SQL page is
+// in front; the last position over the page stays.
+TEST_P(SqlPageInFront, WritesNoPointerPosition) {
+  wxAuiNotebook* notebook = frame_->GetNotebook();
+  if (GetParam().openedBefore) {
+    wxCommandEvent open(wxEVT_MENU, qvid::SqlEditor);
+    open.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(open);
+    ASSERT_EQ(notebook->GetPageCount(), 2u);
+    notebook->SetSelection(0);
+    ASSERT_TRUE(WaitForEvents([&] { return canvas_->IsShownOnScreen(); }));
+  }
+  MoveOverCanvas(wxPoint(100, 100));
+  MoveOverCanvas(wxPoint(120, 110));
+
+  wxPoint target;
+  if (GetParam().openedBefore) {
+    wxAuiTabCtrl* tabs = nullptr;
+    int index = 0;
+    ASSERT_TRUE(notebook->FindTab(notebook->GetPage(1), &tabs, &index));
+    const int middle = tabs->GetClientSize().y / 2;
+    for (int x = 0; x < tabs->GetClientSize().x && target == wxPoint(); x += 4) {
+      wxWindow* hit = nullptr;
+      if (tabs->TabHitTest(x, middle, &hit) && hit == notebook->GetPage(1)) target = tabs->ClientToScreen({x + 8, middle});
+    }
+  } else {
+    wxAuiToolBar* bar = frame_->GetMainToolBar();
+    const wxRect tool = bar->GetToolRect(qvid::SqlEditor);
+    target = bar->ClientToScreen(tool.GetPosition() + tool.GetSize() / 2);
+  }
+  ASSERT_NE(target, wxPoint());
+  ASSERT_LT(target.y, canvas_->GetScreenPosition().y);  // the pointer leaves the page upwards
+  ClickAt(target);
+  ASSERT_TRUE(WaitForEvents([&] {
+    const int selected = notebook->GetSelection();
+    return selected >= 0 && dynamic_cast<ReportSqlEditorPage*>(notebook->GetPage(selected)) != nullptr;
+  }));
+  wxWindow* sqlPage = notebook->GetPage(notebook->GetSelection());
+  ASSERT_TRUE(WaitForEvents([&] { return sqlPage->IsShownOnScreen() && !canvas_->IsShownOnScreen(); }));
+
+  // Over the SQL page where the design page was, and back out of it.
+  wxUIActionSimulator pointer;
+  const wxPoint origin = canvas_->GetScreenPosition();
+  for (const wxPoint& step : {wxPoint(40, 60), wxPoint(-80, -30), wxPoint(200, 300), wxPoint(10, -60)}) {
+    pointer.MouseMove(origin + step);
+    wxYield();
+  }
+  WaitForEvents([&] { return wxGetMousePosition() == origin + wxPoint(10, -60); }, std::chrono::seconds(5));
+  wxTheApp->ProcessIdle();
+  wxYield();
+  EXPECT_EQ(Field0(), "x: 120, y: 110");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SqlPageInFront,
+                         ::testing::Values(SqlPageCase{"OpenedByItsTool", false},
+                                           SqlPageCase{"BroughtToFrontByItsTab", true}),
+                         [](const ::testing::TestParamInfo<SqlPageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
