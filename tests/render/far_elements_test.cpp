@@ -6,6 +6,7 @@
 // nothing, one that reaches onto it draws the part that does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dcmemory.h>
 #include <wx/dcps.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -183,10 +185,8 @@ class FarElement : public FarPage, public ::testing::WithParamInterface<FarCase>
     std::string value = c.value;
     if (value == "@image") value = picturePath_;
     if (value == "@bitmap") value.clear();
-    if (value == "@long") {
-      value.clear();
-      while (value.size() < 20000) value += "far words ";
-    }
+    // A text past the whole-text length, one word so that it wraps at once.
+    if (value == "@long") value.assign(20000, 'w');
     auto* shape = new DragShape(c.kind, c.kind == ShapeKind::SubReport ? "Inner" : "far", wxString::FromUTF8(value),
                                 details);
     shape->x = c.x;
@@ -294,7 +294,8 @@ TEST_P(FarElement, PrintsWithoutAssertions) {
   EXPECT_EQ(ColourName(page, 40 + 200, 40 + 100), Expected(GetParam().seen));
 }
 
-// The preview draws its pages into a bitmap at the preview's zoom.
+// The preview draws its pages into a bitmap at the preview's zoom, and the
+// canvas paints that bitmap; the page is found there by its blue marker.
 TEST_P(FarElement, PreviewsWithoutAssertions) {
   wxPrintData printData = *report_.MakePrintData(nullptr);
   wxPrintDialogData dialogData(printData);
@@ -304,12 +305,35 @@ TEST_P(FarElement, PreviewsWithoutAssertions) {
   ASSERT_TRUE(printing->UpdatePageSetup(false));
   wxPrintPreview preview(shown.release(), printing.release(), &dialogData);
   ASSERT_TRUE(preview.IsOk());
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "preview");
-  auto* canvas = new wxPreviewCanvas(&preview, frame);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "preview", wxDefaultPosition, wxSize(1400, 1400));
+  auto* canvas = new wxPreviewCanvas(&preview, frame, wxDefaultPosition, wxSize(1400, 1400));
   preview.SetCanvas(canvas);
   for (const int zoom : {100, 200}) {
+    SCOPED_TRACE(zoom);
     preview.SetZoom(zoom);
-    EXPECT_TRUE(preview.RenderPage(1)) << zoom;
+    ASSERT_TRUE(preview.RenderPage(1));
+    wxBitmap painted(canvas->GetClientSize().x, canvas->GetClientSize().y, 24);
+    {
+      wxMemoryDC dc(painted);
+      preview.PaintPage(canvas, dc);
+    }
+    const wxImage image = painted.ConvertToImage();
+    // The marker's box gives the page's place and scale.
+    int left = image.GetWidth(), top = image.GetHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        if (ColourName(image, x, y) != "blue") continue;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GT(right, left);
+    const double unit = (right - left + 1) / 60.0;
+    EXPECT_NEAR(bottom - top + 1, 60 * unit, 2);
+    const int x = left + static_cast<int>((200 - 10) * unit), y = top + static_cast<int>((100 - 10) * unit);
+    EXPECT_EQ(ColourName(image, x, y), Expected(GetParam().seen));
   }
   EXPECT_EQ(g_assertions, 0) << g_firstAssertion;
   preview.SetCanvas(nullptr);
