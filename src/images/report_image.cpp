@@ -385,7 +385,7 @@ void DrawPictureWithin(wxDC& dc, wxImage& image, std::int64_t x, std::int64_t y,
   const int ih = image.GetHeight();
   auto source = [](std::int64_t offset, double step, int i, std::int64_t extent, int pixels) {
     const double at = (static_cast<double>(offset) + (i + 0.5) * step) * pixels / static_cast<double>(extent);
-    return std::clamp(static_cast<int>(at), 0, pixels - 1);
+    return static_cast<int>(std::clamp(at, 0.0, pixels - 1.0));
   };
   for (int j = 0; j < dh; ++j) {
     const int sy = source(part.y - y, double(part.height) / dh, j, h, ih);
