@@ -24,6 +24,7 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "model/report_writer.h"
 #include "render/printout.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
@@ -49,7 +50,7 @@ struct FarCase {
   const char* what;
   std::int32_t kind;
   std::int32_t barcode;
-  const char* value;  // "@image": the path of a small picture
+  const char* value;  // "@image": a red picture's path, "@bitmap": that picture embedded, "@long": a long text
   std::int32_t x, y, width, height;
   Seen seen;  // at (200, 100), in the band
 };
@@ -345,6 +346,63 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FarElement, ::testing::ValuesIn(kCases), [](cons
   for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return name;
 });
+
+// The faults as a file carries them: a subreport element two billion units
+// to the right, a frame two billion to the left and a QR code label of
+// width minus two billion, saved, read back and exported.
+TEST_F(FarPage, AFileWithFarElementsExportsWithoutAssertions) {
+  const std::string file = folder_.File("far.json");
+  {
+    Quorvel written("Far");
+    QuorvelSection* details = SetUpReport(written);
+    const auto add = [details](std::int32_t kind, const wxString& name, const wxString& value, std::int32_t x,
+                               std::int32_t width) {
+      auto* shape = new DragShape(kind, name, value, details);
+      shape->x = x;
+      shape->y = 20;
+      shape->width = width;
+      shape->height = 100;
+      details->shapes.push_back(shape);
+      return shape;
+    };
+    add(ShapeKind::SubReport, "Inner", "", kFar, 300);
+    add(ShapeKind::Frame, "left", "", -kFar, 300)->backgroundColor = wxColour(255, 0, 0);
+    add(ShapeKind::Label, "code", "far away", 100, -kFar)->barcode = BarcodeType::QrCode;
+    DragShape* marker = add(ShapeKind::Frame, "marker", "", 10, 60);
+    marker->backgroundColor = wxColour(0, 0, 255);
+    auto* inner = new Quorvel("Inner");
+    inner->isSubreport = true;
+    inner->connectionString = written.connectionString;
+    inner->sql = "SELECT id FROM t";
+    auto* header = new QuorvelSection("ReportHeader", 100, 0, SectionKind::ReportHeader, true, 0, *wxWHITE, "", "");
+    inner->sections.push_back(header);
+    auto* box = new DragShape(ShapeKind::Frame, "box", "", header);
+    box->width = 300;
+    box->height = 100;
+    box->backgroundColor = wxColour(255, 0, 0);
+    header->shapes.push_back(box);
+    written.subReports.push_back(inner);
+    wxString error;
+    ASSERT_TRUE(SaveReportJson(wxString::FromUTF8(file), &written, &error)) << error;
+  }
+  Quorvel report("Far");
+  ASSERT_EQ(report.LoadFromFile(wxString::FromUTF8(file), wxString()), 0);
+  ASSERT_EQ(report.sections.size(), 1u);
+  ASSERT_EQ(report.sections[0]->shapes.size(), 4u);
+  EXPECT_EQ(report.sections[0]->shapes[0]->x, kFar);
+  EXPECT_EQ(report.sections[0]->shapes[2]->width, -kFar);
+  for (const double scale : {2.0, 8.0}) {
+    SCOPED_TRACE(scale);
+    const std::string pdf = folder_.File("far.pdf");
+    wxString error;
+    ASSERT_TRUE(report.ExportPdf(scale, wxString::FromUTF8(pdf), &error)) << error;
+    EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
+    const wxImage page = PdfPage(pdf);
+    EXPECT_EQ(ColourName(page, 40, 40), "blue");
+    EXPECT_EQ(ColourName(page, 200, 100), "white");
+  }
+  EXPECT_EQ(g_assertions, 0) << g_firstAssertion;
+}
 
 struct FarTextCase {
   const char* what;
