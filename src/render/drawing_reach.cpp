@@ -37,7 +37,9 @@ bool AlignedSpan(std::int64_t& first, std::int64_t& last, bool fromLast, bool ce
 
 }  // namespace
 
-std::int32_t PageEdge(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, -kPageEdgeLimit, kPageEdgeLimit)); }
+std::int32_t PageEdge(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp(v, -kPageEdgeLimit, kPageEdgeLimit));
+}
 
 DrawingReach::DrawingReach(const wxDC& dc) {
   double userX = 1, userY = 1, logicalX = 1, logicalY = 1;
