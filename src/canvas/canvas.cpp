@@ -230,14 +230,14 @@ void MyCanvas::SnapToGuides(DragShape* shape) {
   int shift = 0;
   const std::int64_t left = shape->x;
   if (GuideSnapShift(verticalGuides, PageCoordinate(left - lift), PageCoordinate(left + shape->width), zoom, &shift))
-    shape->x += shift;
+    shape->x = ClampedCoordinate(left + shift);
   if (shape->x < 0) shape->x = 0;
   const std::int64_t room = std::int64_t{pageSize.x} - shape->width;
   if (shape->x > room) shape->x = static_cast<int>(std::max<std::int64_t>(room, 0));
 
   const std::int64_t top = BandTop(*shape->section) + shape->y;
   if (GuideSnapShift(horizontalGuides, PageCoordinate(top - lift), PageCoordinate(top + shape->height), zoom, &shift))
-    shape->y += shift;
+    shape->y = ClampedCoordinate(std::int64_t{shape->y} + shift);
   if (shape->y < 0) shape->y = 0;
 }
 

@@ -33,20 +33,23 @@ int FindNearestGuide(const std::vector<int>& guides, int value, int tolerance) {
 }
 
 bool GuideSnapShift(const std::vector<int>& guides, int firstEdge, int secondEdge, double zoom, int* shift) {
-  constexpr int kSnapPixels = 4;
-  int bestDistance = kSnapPixels + 1;
-  int bestShift = 0;
+  // Window pixels in 64 bits: an edge near the page's limit at zoom 2 and
+  // beyond is past the int range.
+  if (!std::isfinite(zoom)) return false;
+  constexpr std::int64_t kSnapPixels = 4;
+  std::int64_t bestDistance = kSnapPixels + 1;
+  std::int64_t bestShift = 0;
   for (int guide : guides) {
-    const int guidePixels = RoundHalfAway(zoom * guide);
+    const std::int64_t guidePixels = std::llround(zoom * guide);
     for (int edge : {firstEdge, secondEdge}) {
-      const int distance = std::abs(RoundHalfAway(zoom * edge) - guidePixels);
+      const std::int64_t distance = std::llabs(std::llround(zoom * edge) - guidePixels);
       if (distance < bestDistance) {
         bestDistance = distance;
-        bestShift = guide - edge;
+        bestShift = std::int64_t{guide} - edge;
       }
     }
   }
   if (bestDistance > kSnapPixels) return false;
-  *shift = bestShift;
+  *shift = ClampedCoordinate(bestShift);
   return true;
 }

@@ -23,4 +23,5 @@ int FindNearestGuide(const std::vector<int>& guides, int value, int tolerance);
 // How far to move an element so that one of its two edges lies on a guide,
 // measured in window pixels at zoom: the nearest guide within 4 pixels wins,
 // the first edge and the guide added first on ties. False when none is close.
+// Pixels are counted in 64 bits; a shift past the int range is held at its end.
 bool GuideSnapShift(const std::vector<int>& guides, int firstEdge, int secondEdge, double zoom, int* shift);

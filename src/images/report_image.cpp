@@ -306,6 +306,100 @@ wxRect FitSizeIntoRect(const wxSize& size, const wxRect& box) {
   return wxRect(box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h);
 }
 
+namespace {
+
+constexpr int kMaxPictureSide = 4096;
+
+// The picture over the logical box (x, y, w, h) at the device size it
+// covers, bounded to 4096 pixels a side with both sides scaled alike: a
+// bound on one side alone would squash the picture.
+void DrawPictureOver(wxDC& dc, wxImage& image, int x, int y, int w, int h) {
+  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(w)));
+  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(h)));
+  const double bound = std::min({1.0, double(kMaxPictureSide) / deviceW, double(kMaxPictureSide) / deviceH});
+  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, kMaxPictureSide);
+  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, kMaxPictureSide);
+  if (dw == w && dh == h) {
+    if (image.GetWidth() != w || image.GetHeight() != h) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    dc.DrawBitmap(wxBitmap(image), x, y, true);
+    return;
+  }
+  image.Rescale(dw, dh, wxIMAGE_QUALITY_HIGH);
+  const int devX = dc.LogicalToDeviceX(x);
+  const int devY = dc.LogicalToDeviceY(y);
+  double sx = 1;
+  double sy = 1;
+  dc.GetUserScale(&sx, &sy);
+  const wxPoint deviceOrigin = dc.GetDeviceOrigin();
+  const wxPoint logicalOrigin = dc.GetLogicalOrigin();
+  // Pixel for pixel; a bounded bitmap is stretched by the context over the
+  // whole device area instead, so it still fills its box.
+  const double stretchX = static_cast<double>(deviceW) / dw;
+  const double stretchY = static_cast<double>(deviceH) / dh;
+  dc.SetUserScale(stretchX, stretchY);
+  dc.SetDeviceOrigin(0, 0);
+  dc.SetLogicalOrigin(0, 0);
+  dc.DrawBitmap(wxBitmap(image), static_cast<int>(devX / stretchX), static_cast<int>(devY / stretchY), true);
+  dc.SetUserScale(sx, sy);
+  dc.SetDeviceOrigin(deviceOrigin.x, deviceOrigin.y);
+  dc.SetLogicalOrigin(logicalOrigin.x, logicalOrigin.y);
+}
+
+// The part of the box (x, y, w, h) within limit, or the box itself without
+// a limit; false when none of it is within.
+bool PartWithin(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, const wxRect* limit, wxRect* part) {
+  std::int64_t left = x, top = y, right = x + w, bottom = y + h;
+  if (limit != nullptr) {
+    left = std::max<std::int64_t>(left, limit->x);
+    top = std::max<std::int64_t>(top, limit->y);
+    right = std::min<std::int64_t>(right, std::int64_t{limit->x} + limit->width);
+    bottom = std::min<std::int64_t>(bottom, std::int64_t{limit->y} + limit->height);
+  }
+  if (left >= right || top >= bottom) return false;
+  *part = wxRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top));
+  return true;
+}
+
+// The picture over (x, y, w, h), drawn only where it lies within limit. A
+// picture grown past the limit is sampled at the pixels of its part within,
+// nearest source pixel for each: one source pixel may cover more than the
+// context can draw.
+void DrawPictureWithin(wxDC& dc, wxImage& image, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+                       const wxRect* limit) {
+  wxRect part;
+  if (!PartWithin(x, y, w, h, limit, &part)) return;
+  if (part.x == x && part.y == y && part.width == w && part.height == h) {
+    DrawPictureOver(dc, image, part.x, part.y, part.width, part.height);
+    return;
+  }
+  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(part.width)));
+  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(part.height)));
+  const double bound = std::min({1.0, double(kMaxPictureSide) / deviceW, double(kMaxPictureSide) / deviceH});
+  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, kMaxPictureSide);
+  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, kMaxPictureSide);
+  wxImage sampled(dw, dh, false);
+  const bool alpha = image.HasAlpha();
+  if (alpha) sampled.SetAlpha();
+  const int iw = image.GetWidth();
+  const int ih = image.GetHeight();
+  auto source = [](std::int64_t offset, double step, int i, std::int64_t extent, int pixels) {
+    const double at = (static_cast<double>(offset) + (i + 0.5) * step) * pixels / static_cast<double>(extent);
+    return static_cast<int>(std::clamp(at, 0.0, pixels - 1.0));
+  };
+  for (int j = 0; j < dh; ++j) {
+    const int sy = source(part.y - y, double(part.height) / dh, j, h, ih);
+    for (int i = 0; i < dw; ++i) {
+      const int sx = source(part.x - x, double(part.width) / dw, i, w, iw);
+      sampled.SetRGB(i, j, image.GetRed(sx, sy), image.GetGreen(sx, sy), image.GetBlue(sx, sy));
+      if (alpha) sampled.SetAlpha(i, j, image.GetAlpha(sx, sy));
+    }
+  }
+  DrawPictureOver(dc, sampled, part.x, part.y, part.width, part.height);
+}
+
+}  // namespace
+
 bool DrawImageInRect(wxDC& dc, const wxRect& box, const wxBitmap& bitmap, const wxColour& background,
                      const wxColour& border, std::int32_t borderWidth) {
   if (box.width <= 0 || box.height <= 0) return false;
@@ -318,8 +412,12 @@ bool DrawImageInRect(wxDC& dc, const wxRect& box, const wxBitmap& bitmap, const 
   if (valid) {
     const wxRect fitted = FitSizeIntoRect(bitmap.GetSize(), box);
     wxImage image = bitmap.ConvertToImage();
-    image.Rescale(fitted.width, fitted.height, wxIMAGE_QUALITY_HIGH);
-    dc.DrawBitmap(wxBitmap(image), fitted.x, fitted.y, true);
+    if (fitted.width <= kMaxPictureSide && fitted.height <= kMaxPictureSide) {
+      image.Rescale(fitted.width, fitted.height, wxIMAGE_QUALITY_HIGH);
+      dc.DrawBitmap(wxBitmap(image), fitted.x, fitted.y, true);
+    } else {
+      DrawPictureOver(dc, image, fitted.x, fitted.y, fitted.width, fitted.height);
+    }
   }
   dc.SetPen(borderWidth >= 1 ? wxPen(border, borderWidth, wxPENSTYLE_SOLID) : *wxTRANSPARENT_PEN);
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -341,7 +439,7 @@ bool FitValueImage(const wxString& value, const wxRect& box, bool grow, std::int
 
 bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& background, const wxColour& border,
                      std::int32_t borderWidth, bool grow, std::int32_t maxMultiple, std::int32_t* heightOut, wxDC& dc,
-                     const wxString& value) {
+                     const wxString& value, const wxRect* limit) {
   if (heightOut != nullptr) *heightOut = box.height;
   ValueImage fit;
   if (!FitValueImage(value, box, grow, maxMultiple, fit)) return false;
@@ -349,8 +447,10 @@ bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& 
   const bool natural = fit.natural;
   const std::int32_t naturalWidth = fit.naturalWidth;
   const std::int32_t drawnHeight = fit.height;
-  const wxRect drawn(box.x, box.y, box.width, drawnHeight);
   if (heightOut != nullptr) *heightOut = drawnHeight;
+  // Grown, the box may reach past the limit.
+  wxRect drawn;
+  if (!PartWithin(box.x, box.y, box.width, drawnHeight, limit, &drawn)) return true;
 
   dc.SetClippingRegion(drawn);
   if (UsableColour(background)) {
@@ -363,51 +463,21 @@ bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& 
   if (natural) scale = std::min(scale, static_cast<double>(naturalWidth) / image.GetWidth());
   const int w = std::max(1, static_cast<int>(image.GetWidth() * scale));
   const int h = std::max(1, static_cast<int>(image.GetHeight() * scale));
-  int x = box.x;
+  std::int64_t x = box.x;
   if (alignment & 512) {
-    x = box.x + box.width - w;
+    x = std::int64_t{box.x} + box.width - w;
   } else if (alignment & 256) {
-    x = box.x + (box.width - w) / 2;
+    x = box.x + (std::int64_t{box.width} - w) / 2;
   }
-  int y = box.y;
+  std::int64_t y = box.y;
   if (alignment & 1024) {
-    y = box.y + drawnHeight - h;
+    y = std::int64_t{box.y} + drawnHeight - h;
   } else if (alignment & 2048) {
-    y = box.y + (drawnHeight - h) / 2;
+    y = box.y + (std::int64_t{drawnHeight} - h) / 2;
   }
   FlattenImageOnBackground(image, background);
 
-  // The device size, bounded to 4096 pixels a side with both sides scaled
-  // alike: a bound on one side alone would squash the picture.
-  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(w)));
-  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(h)));
-  const double bound = std::min({1.0, 4096.0 / deviceW, 4096.0 / deviceH});
-  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, 4096);
-  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, 4096);
-  if (dw == w && dh == h) {
-    if (image.GetWidth() != w || image.GetHeight() != h) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
-    dc.DrawBitmap(wxBitmap(image), x, y, true);
-  } else {
-    image.Rescale(dw, dh, wxIMAGE_QUALITY_HIGH);
-    const int devX = dc.LogicalToDeviceX(x);
-    const int devY = dc.LogicalToDeviceY(y);
-    double sx = 1;
-    double sy = 1;
-    dc.GetUserScale(&sx, &sy);
-    const wxPoint deviceOrigin = dc.GetDeviceOrigin();
-    const wxPoint logicalOrigin = dc.GetLogicalOrigin();
-    // Pixel for pixel; a bounded bitmap is stretched by the context over the
-    // whole device area instead, so it still fills its box.
-    const double stretchX = static_cast<double>(deviceW) / dw;
-    const double stretchY = static_cast<double>(deviceH) / dh;
-    dc.SetUserScale(stretchX, stretchY);
-    dc.SetDeviceOrigin(0, 0);
-    dc.SetLogicalOrigin(0, 0);
-    dc.DrawBitmap(wxBitmap(image), static_cast<int>(devX / stretchX), static_cast<int>(devY / stretchY), true);
-    dc.SetUserScale(sx, sy);
-    dc.SetDeviceOrigin(deviceOrigin.x, deviceOrigin.y);
-    dc.SetLogicalOrigin(logicalOrigin.x, logicalOrigin.y);
-  }
+  DrawPictureWithin(dc, image, x, y, w, h, limit);
   if (borderWidth >= 1 && UsableColour(border)) {
     dc.SetPen(wxPen(border, borderWidth, wxPENSTYLE_SOLID));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);

@@ -85,7 +85,9 @@ struct ValueImage {
 bool FitValueImage(const wxString& value, const wxRect& box, bool grow, std::int32_t maxMultiple, ValueImage& out);
 
 // Alignment bits: 256 centre horizontally, 512 right, 1024 bottom, 2048
-// centre vertically.
+// centre vertically. With limit, only what lies within it is handed to the
+// context: a picture grown to its width may reach past what the context
+// draws.
 bool DrawImageScaled(const wxRect& box, std::int32_t alignment, const wxColour& background,
                      const wxColour& border, std::int32_t borderWidth, bool grow, std::int32_t maxMultiple,
-                     std::int32_t* heightOut, wxDC& dc, const wxString& value);
+                     std::int32_t* heightOut, wxDC& dc, const wxString& value, const wxRect* limit = nullptr);

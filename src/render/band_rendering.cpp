@@ -22,6 +22,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "render/chart_element.h"
+#include "render/drawing_reach.h"
 #include "render/element_drawing.h"
 #include "render/text_label.h"
 
@@ -121,14 +122,16 @@ class ClipScope {
   bool had_;
 };
 
-void Replay(wxDC& dc, const PreparedSubreport& subreport, std::int32_t ox, std::int32_t oy, int depth) {
+void Replay(wxDC& dc, const DrawingReach& reach, const PreparedSubreport& subreport, std::int64_t ox,
+            std::int64_t oy, int depth) {
   if (depth > kMaxReplayDepth || subreport.width <= 0 || subreport.height <= 0) return;
-  const wxRect box(ox, oy, subreport.width, subreport.height);
-  {
-    ClipScope clip(dc, box);
+  const WideRect box{ox, oy, subreport.width, subreport.height};
+  wxRect shown;
+  if (reach.Hold(box, &shown)) {
+    ClipScope clip(dc, shown);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);
-    dc.DrawRectangle(box);
+    dc.DrawRectangle(shown);
   }
   for (const RecordedDrawItem& item : subreport.items) {
     if (!item.element) continue;
@@ -136,26 +139,29 @@ void Replay(wxDC& dc, const PreparedSubreport& subreport, std::int32_t ox, std::
     // A stroke from a file may be as wide as 32 bits allow.
     const std::int32_t stroke = Stroke(e);
     const std::int64_t grow = stroke > 0 ? (std::int64_t{stroke} + 1) / 2 : 0;
-    ClipScope clip(dc, wxRect(Clamp32(box.x - grow), Clamp32(box.y - grow), Clamp32(box.width + 2 * grow),
-                              Clamp32(box.height + 2 * grow)));
-    const std::int32_t x = Clamp32(std::int64_t(item.x) + ox);
-    const std::int32_t y = Clamp32(std::int64_t(item.y) + oy);
+    wxRect clipped;
+    if (!reach.Hold(WideRect{box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow}, &clipped))
+      continue;  // nothing of the item can show
+    ClipScope clip(dc, clipped);
+    const std::int64_t x = std::int64_t(item.x) + ox;
+    const std::int64_t y = std::int64_t(item.y) + oy;
     if (item.subreport) {
-      Replay(dc, *item.subreport, Clamp32(std::int64_t(x) + e.x), Clamp32(std::int64_t(y) + e.y), depth + 1);
+      Replay(dc, reach, *item.subreport, x + e.x, y + e.y, depth + 1);
     } else if (e.kind == ShapeKind::Chart) {
-      DrawChartElement(dc, wxRect(Clamp32(std::int64_t(x) + e.x), Clamp32(std::int64_t(y) + e.y), e.width, e.height),
-                       e.chart, item.chartData);
+      wxRect chart;
+      if (reach.Hold(WideRect{x + e.x, y + e.y, e.width, e.height}, &chart))
+        DrawChartElement(dc, chart, e.chart, item.chartData);
     } else {
-      e.Draw(dc, Clamp32(std::int64_t(item.bandBottom) + oy), item.text, x, y);
+      e.Draw(dc, Clamp32(std::int64_t(item.bandBottom) + oy), item.text, Clamp32(x), Clamp32(y));
     }
   }
 }
 
 }  // namespace
 
-void DrawPreparedSubreport(wxDC& dc, const PreparedSubreport& subreport, std::int32_t originX,
-                           std::int32_t originY) {
-  Replay(dc, subreport, originX, originY, 0);
+void DrawPreparedSubreport(wxDC& dc, const PreparedSubreport& subreport, std::int64_t originX,
+                           std::int64_t originY) {
+  Replay(dc, DrawingReach(dc), subreport, originX, originY, 0);
 }
 
 std::int32_t Quorvel::RenderPage(wxDC& dc, std::int32_t page, std::int32_t pageCount, std::int32_t xOffset,
@@ -205,8 +211,8 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
       item.y = yOffset;
       item.bandBottom = bandBottom;
     }
-    const std::int32_t ex = Clamp32(std::int64_t(xOffset) + shape->x);
-    const std::int32_t ey = Clamp32(std::int64_t(yOffset) + shape->y);
+    const std::int64_t ex = std::int64_t(xOffset) + shape->x;
+    const std::int64_t ey = std::int64_t(yOffset) + shape->y;
 
     if (shape->kind == ShapeKind::Chart) {
       std::shared_ptr<reportchart::PreparedData> data = FindPreparedChartData(shape, band.row);
@@ -214,7 +220,9 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
         item.chartData = std::move(data);
         recording->items.push_back(std::move(item));
       } else {
-        DrawChartElement(dc, wxRect(ex, ey, shape->width, shape->height), shape->chart, data);
+        wxRect chart;
+        if (DrawingReach(dc).Hold(WideRect{ex, ey, shape->width, shape->height}, &chart))
+          DrawChartElement(dc, chart, shape->chart, data);
       }
       continue;
     }

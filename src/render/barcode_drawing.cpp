@@ -9,6 +9,7 @@
 #include "model/drag_shape.h"
 #include "render/barcode/barcode_1d.h"
 #include "render/barcode/barcode_2d.h"
+#include "render/drawing_reach.h"
 #include "render/element_drawing.h"
 #include "render/text_label.h"
 
@@ -63,6 +64,12 @@ class DevicePixels {
   bool changed_ = false;
 };
 
+// The part of the element's box within the context's reach, which the
+// modules are spread over; false when none of it is (nothing to draw).
+bool HeldArea(const wxDC& dc, const wxRect& box, wxRect* held) {
+  return DrawingReach(dc).Hold(WideRect{box.x, box.y, box.width, box.height}, held);
+}
+
 }  // namespace
 
 bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
@@ -72,11 +79,13 @@ bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString
   return DrawBarcode1D(dc, rect, type, text, font, colour);
 }
 
-bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
+bool DrawBarcode1D(wxDC& dc, const wxRect& box, std::int32_t type, const wxString& text, const wxFont& font,
                    const wxColour& colour) {
   wxString modules;
   wxString display;
   if (!EncodeBarcode1D(type, text, &modules, &display) || modules.empty()) return false;
+  wxRect rect;
+  if (!HeldArea(dc, box, &rect)) return true;
   if (font.IsOk()) dc.SetFont(font);
   // A filled rectangle covers the pixels of one outlined with a one-unit pen
   // of its colour, and the context fills much faster than it strokes.
@@ -113,7 +122,7 @@ bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxStri
   return true;
 }
 
-bool DrawBarcode2D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxColour& colour) {
+bool DrawBarcode2D(wxDC& dc, const wxRect& box, std::int32_t type, const wxString& text, const wxColour& colour) {
   BarcodeMatrix matrix;
   bool encoded = false;
   if (type == BarcodeType::DataMatrix) encoded = EncodeDataMatrix(text, &matrix);
@@ -121,6 +130,8 @@ bool DrawBarcode2D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxStri
   if (!encoded || matrix.width <= 0 || matrix.height <= 0 ||
       matrix.cells.size() != static_cast<size_t>(matrix.width) * static_cast<size_t>(matrix.height))
     return false;
+  wxRect rect;
+  if (!HeldArea(dc, box, &rect)) return true;
   const std::int64_t quiet = type == BarcodeType::DataMatrix ? 2 : 4;
   const std::int64_t gridW = matrix.width + 2 * quiet;
   const std::int64_t gridH = matrix.height + 2 * quiet;

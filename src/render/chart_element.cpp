@@ -8,6 +8,7 @@
 
 #include "chart/drawing/draw_chart.h"
 #include "chart/drawing/sample_data.h"
+#include "render/drawing_reach.h"
 #include "render/text_label.h"
 
 namespace {
@@ -56,17 +57,24 @@ void DrawWithData(wxDC& dc, const wxRect& rect, const reportchart::ChartDefiniti
   if (!drawn) DrawChartFrame(dc, rect, chart);
 }
 
+// The part of rect within the context's reach; false when none is.
+bool HeldChartRect(wxDC& dc, const wxRect& rect, wxRect* held) {
+  return dc.IsOk() && DrawingReach(dc).Hold(WideRect{rect.x, rect.y, rect.width, rect.height}, held);
+}
+
 }  // namespace
 
-void DrawChartElement(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart,
+void DrawChartElement(wxDC& dc, const wxRect& box, const reportchart::ChartDefinition& chart,
                       const std::shared_ptr<reportchart::PreparedData>& data) {
-  if (rect.width <= 0 || rect.height <= 0 || !dc.IsOk()) return;
+  wxRect rect;
+  if (!HeldChartRect(dc, box, &rect)) return;
   static const reportchart::PreparedData kNoData;
   DrawWithData(dc, rect, chart, data ? *data : kNoData);
 }
 
-void DrawChartDesign(wxDC& dc, const wxRect& rect, const reportchart::ChartDefinition& chart) {
-  if (rect.width <= 0 || rect.height <= 0 || !dc.IsOk()) return;
+void DrawChartDesign(wxDC& dc, const wxRect& box, const reportchart::ChartDefinition& chart) {
+  wxRect rect;
+  if (!HeldChartRect(dc, box, &rect)) return;
   reportchart::PreparedData sample;
   try {
     sample = reportchart::MakeSampleData(chart);

@@ -9,6 +9,9 @@
 #include "chart/definition/chart_definition.h"
 #include "model/prepared_chart_types.h"
 
+// Both draw the part of the rectangle within the context's reach
+// (drawing_reach.h), laid out in that part.
+
 // The chart with its prepared data (no data: the empty text). When the
 // drawing fails, the chart's frame and title are drawn instead. The
 // context's pen, brush, font, text colour and clipping are left as they were.

@@ -10,6 +10,7 @@
 #include "model/drag_shape.h"
 #include "model/quorvel_section.h"
 #include "render/chart_element.h"
+#include "render/drawing_reach.h"
 #include "render/element_drawing.h"
 #include "images/report_image.h"
 #include "render/text_label.h"
@@ -26,6 +27,10 @@ const wxColour kHoverMiddle(255, 140, 45, 30);
 wxPen OutlinePen(const wxColour& colour, std::int32_t width) {
   return width > 0 ? wxPen(colour, width, wxPENSTYLE_SOLID) : *wxTRANSPARENT_PEN;
 }
+
+// A stroke wider than the context draws is left out; a line keeps a
+// hairline, so that it can still be found.
+std::int32_t Fitting(const DrawingReach& reach, std::int32_t width) { return reach.StrokeFits(width) ? width : 0; }
 
 wxPenCap PenCap(std::int32_t code) {
   switch (code) {
@@ -72,21 +77,15 @@ wxString SubreportCaption(wxDC& dc, const wxString& name, int width) {
   return "Subreport:\n" + name;
 }
 
-// Far down a very tall page, or where a damaged file puts an element past
-// any page, an edge is held within reach instead of wrapping round: nothing
-// there is ever shown, and an edge plus a frame's few pixels still fits.
-constexpr std::int64_t kPageEdgeLimit = (std::int64_t{1} << 30) - 1024;
-
-std::int32_t PageEdge(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp(v, -kPageEdgeLimit, kPageEdgeLimit));
-}
-
 std::int64_t SectionCanvasTop(const DragShape& shape) {
   return shape.section ? std::int64_t{shape.section->top} + shape.section->canvasOffset : 0;
 }
 
 }  // namespace
 
+// Far down a very tall page, or where a damaged file puts an element past
+// any page, an edge is held on the page instead of wrapping round: nothing
+// there is ever shown.
 wxRect DragShape::GetCanvasRect() const {
   const std::int64_t top = SectionCanvasTop(*this) + y;
   const std::int32_t left = PageEdge(x);
@@ -122,8 +121,12 @@ void DrawSelectionFrame(wxDC& dc, std::int32_t x, std::int32_t y, std::int32_t w
 void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) const {
   if (font.IsOk()) dc.SetFont(font);
   const wxColour outline = selected ? kSelectedOutline : (borderColor.IsOk() ? borderColor : *wxBLACK);
-  // Everything is drawn from the rectangle, whose edges are held on the page.
-  const wxRect r = GetCanvasRect();
+  // Everything is drawn from the rectangle, whose edges are held on the page
+  // and, at the zoom, within what the context draws.
+  const wxRect page = GetCanvasRect();
+  const WideRect box{page.x, page.y, page.width, page.height};
+  const DrawingReach reach(dc);
+  const wxRect r = reach.Clamp(box);
   const wxCoord cx = r.x;
   const wxCoord cy = r.y;
   const wxCoord w = r.width;
@@ -146,9 +149,10 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
   dc.SetTextForeground(textColor.IsOk() ? textColor : *wxBLACK);
 
   auto drawClipped = [&](const wxString& text, int alignmentFlags) {
-    if (r.width <= 0 || r.height <= 0) return;
+    wxRect layout;
+    if (r.width <= 0 || r.height <= 0 || !reach.HoldForAlignment(box, alignmentFlags, &layout)) return;
     dc.SetClippingRegion(r);
-    DrawTextLabel(dc, text, r, alignmentFlags);
+    DrawTextLabel(dc, text, layout, alignmentFlags);
     dc.DestroyClippingRegion();
   };
 
@@ -170,12 +174,12 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       drawClipped(value, alignment);
       break;
     case ShapeKind::Frame:
-      dc.SetPen(OutlinePen(outline, borderWidth));
+      dc.SetPen(OutlinePen(outline, Fitting(reach, borderWidth)));
       if (r.width > 0 && r.height > 0) dc.DrawRectangle(r);
       break;
     case ShapeKind::Line: {
       const bool vertical = value == "Vertical";
-      wxPen pen(outline, std::max<std::int32_t>(0, vertical ? width : height), wxPENSTYLE_SOLID);
+      wxPen pen(outline, Fitting(reach, std::max<std::int32_t>(0, vertical ? width : height)), wxPENSTYLE_SOLID);
       pen.SetCap(PenCap(lineCap));
       dc.SetPen(pen);
       if (vertical) {
@@ -192,11 +196,11 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       break;
     }
     case ShapeKind::Image:
-      if (!DrawImageInRect(dc, r, bitmap, backgroundColor, outline, borderWidth))
+      if (!DrawImageInRect(dc, r, bitmap, backgroundColor, outline, Fitting(reach, borderWidth)))
         drawClipped(name.empty() ? wxString("Image") : name, wxALIGN_CENTRE);
       break;
     case ShapeKind::SubReport:
-      dc.SetPen(OutlinePen(outline, borderWidth));
+      dc.SetPen(OutlinePen(outline, Fitting(reach, borderWidth)));
       drawClipped(SubreportCaption(dc, name, r.width), alignment);
       break;
     case ShapeKind::Chart:

@@ -16,6 +16,7 @@
 #include "base/number_format.h"
 #include "model/drag_shape.h"
 #include "images/report_image.h"
+#include "render/drawing_reach.h"
 #include "render/long_text.h"
 #include "render/text_label.h"
 #include "render/text_wrap.h"
@@ -95,16 +96,37 @@ const wxString& ShownValue(const DragShape& shape, const wxString& text, wxDC& d
   return formatted;
 }
 
-void DrawElementBarcode(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
-                        const wxString& text) {
-  DrawBarcode(dc, wxRect(ex, ey, shape.width, shape.height), shape.barcode, text, look.font, *wxBLACK);
+void DrawElementBarcode(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
+                        std::int64_t ex, std::int64_t ey, const wxString& text) {
+  wxRect r;
+  if (!reach.Hold(WideRect{ex, ey, shape.width, shape.height}, &r)) return;
+  DrawBarcode(dc, r, shape.barcode, text, look.font, *wxBLACK);
+}
+
+// Where a text block at (ex, ey) draws: its background, its clipping a unit
+// and two in, and the box a unit in that its text is laid out in.
+struct TextPlaces {
+  wxRect background;
+  wxRect clip;
+  wxRect layout;
+  bool text = false;  // the text's anchor lies within reach
+};
+
+// False when nothing of the block shows.
+bool PlaceText(const DrawingReach& reach, std::int64_t ex, std::int64_t ey, std::int64_t w, std::int64_t h,
+               int alignment, TextPlaces* places) {
+  if (!reach.Hold(WideRect{ex, ey, w, h}, &places->background)) return false;
+  if (!reach.Hold(WideRect{ex + 1, ey + 2, w, h}, &places->clip)) return false;
+  places->text = reach.HoldForAlignment(WideRect{ex + 1, ey + 1, w, h}, alignment, &places->layout);
+  return true;
 }
 
 // A growing text too long to wrap whole: its lines are wrapped and drawn
 // down to the bottom of the clipping box and no further, each as tall as its
 // first line that is not empty; the block is as wide as the widest of them.
-void DrawGrownLongText(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
-                       const wxString& text) {
+void DrawGrownLongText(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
+                       std::int64_t ex, std::int64_t ey, const wxString& text) {
+  if (ex > reach.right() || ey > reach.bottom()) return;
   TextSpan line;
   wxCoord lineHeight = 0;
   {
@@ -122,11 +144,11 @@ void DrawGrownLongText(const DragShape& shape, const ElementLook& look, wxDC& dc
   std::vector<Placed> placed;
   const std::int64_t top = std::int64_t{visible.GetTop()} - lineHeight;
   const std::int64_t bottom = std::int64_t{visible.GetBottom()} + 1 + lineHeight;
-  std::int64_t y = std::int64_t{ey} + 1;
+  std::int64_t y = ey + 1;
   std::int64_t more = lineHeight;  // the block reaches past what was walked
   // Lines aligned to the block's right edge or centre need its whole width;
   // lines from its left edge only what reaches past the box.
-  const wxCoord reach = (look.alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL))
+  const wxCoord needed = (look.alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL))
                             ? std::numeric_limits<wxCoord>::max()
                             : Coord(std::int64_t{visible.GetRight()} - ex);
   wxCoord w = 0;
@@ -137,107 +159,123 @@ void DrawGrownLongText(const DragShape& shape, const ElementLook& look, wxDC& dc
       break;
     }
     if (line.empty()) continue;
-    w = std::max(w, SpanWidth(dc, text, line, reach));
+    w = std::max(w, SpanWidth(dc, text, line, needed));
     if (y + lineHeight > top) placed.push_back({line, y});
   }
-  const wxCoord h = Coord(y + more - ey - 1);
-  if (w <= 0 || h <= 0) return;
-  dc.SetClippingRegion(ex + 1, ey + 2, w, h);
+  TextPlaces places;
+  if (!PlaceText(reach, ex, ey, w, y + more - ey - 1, look.alignment, &places)) return;
+  dc.SetClippingRegion(places.clip);
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.DrawRectangle(ex, ey, w, h);
+  dc.DrawRectangle(places.background);
   UseTextColour(dc, look.textColor);
-  const wxRect block(ex + 1, ey + 1, w, h);
   const wxRect shown = VisibleBox(dc);
-  for (const Placed& p : placed) DrawSpanLine(dc, text, p.line, block, look.alignment, shown, Coord(p.y));
+  if (places.text) {
+    for (const Placed& p : placed) DrawSpanLine(dc, text, p.line, places.layout, look.alignment, shown, Coord(p.y));
+  }
   dc.DestroyClippingRegion();
 }
 
 // Labels and data fields: the text may wrap, and then the block is as large
 // as the wrapped text.
-void DrawTextBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
-                   const wxString& text) {
+void DrawTextBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
+                   std::int64_t ex, std::int64_t ey, const wxString& text) {
   const bool dataField = shape.kind == ShapeKind::DataField;
   if (shape.canGrow && IsLongText(text)) {
     // Formatted before it is wrapped: a long text is never wrapped whole.
     wxString formatted;
-    return DrawGrownLongText(shape, look, dc, ex, ey, dataField ? ShownValue(shape, text, dc, true, formatted) : text);
+    return DrawGrownLongText(shape, look, dc, reach, ex, ey,
+                             dataField ? ShownValue(shape, text, dc, true, formatted) : text);
   }
   wxString wrapped;
   const wxString* shown = &text;
   wxCoord w = shape.width;
   wxCoord h = shape.height;
   if (shape.canGrow && !text.empty()) {
+    // Nothing of a block that starts past the reach shows, however it wraps.
+    if (ex > reach.right() || ey > reach.bottom()) return;
     wrapped = WrapText(text, shape.width, shape.maxLines, dc);
     shown = &wrapped;
     const wxSize extent = CachedMultiLineTextExtent(dc, wrapped);
     w = extent.x;
     h = extent.y;
   }
-  if (w <= 0 || h <= 0) return;
-  dc.SetClippingRegion(ex + 1, ey + 2, w, h);
+  TextPlaces places;
+  if (!PlaceText(reach, ex, ey, w, h, look.alignment, &places)) return;
+  dc.SetClippingRegion(places.clip);
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.DrawRectangle(ex, ey, w, h);
+  dc.DrawRectangle(places.background);
   UseTextColour(dc, look.textColor);
   wxString formatted;
   if (dataField) shown = &ShownValue(shape, *shown, dc, true, formatted);
-  DrawTextLabel(dc, *shown, wxRect(ex + 1, ey + 1, w, h), look.alignment);
+  if (places.text) DrawTextLabel(dc, *shown, places.layout, look.alignment);
   dc.DestroyClippingRegion();
 }
 
 // Variable, parameter and summary fields never wrap.
-void DrawFieldBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
-                    const wxString& text) {
-  if (shape.width <= 0 || shape.height <= 0) return;
-  dc.SetClippingRegion(ex, ey, shape.width, shape.height);
+void DrawFieldBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
+                    std::int64_t ex, std::int64_t ey, const wxString& text) {
+  wxRect box;
+  if (!reach.Hold(WideRect{ex, ey, shape.width, shape.height}, &box)) return;
+  dc.SetClippingRegion(box);
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.DrawRectangle(ex, ey, shape.width, shape.height);
+  dc.DrawRectangle(box);
   UseTextColour(dc, look.textColor);
   wxString formatted;
   const wxString& shown = ShownValue(shape, text, dc, shape.kind != ShapeKind::SumField, formatted);
-  DrawTextLabel(dc, shown, wxRect(ex + 1, ey + 1, shape.width, shape.height), look.alignment);
+  wxRect layout;
+  if (reach.HoldForAlignment(WideRect{ex + 1, ey + 1, shape.width, shape.height}, look.alignment, &layout))
+    DrawTextLabel(dc, shown, layout, look.alignment);
   dc.DestroyClippingRegion();
 }
 
-void DrawFrame(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey) {
-  if (shape.width <= 0 || shape.height <= 0) return;
-  dc.SetPen(look.borderWidth > 0 ? wxPen(Usable(look.borderColor), look.borderWidth, wxPENSTYLE_SOLID)
-                                 : *wxTRANSPARENT_PEN);
-  dc.DrawRectangle(ex, ey, shape.width, shape.height);
+void DrawFrame(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
+               std::int64_t ex, std::int64_t ey) {
+  wxRect box;
+  if (!reach.Hold(WideRect{ex, ey, shape.width, shape.height}, &box)) return;
+  dc.SetPen(look.borderWidth > 0 && reach.StrokeFits(look.borderWidth)
+                ? wxPen(Usable(look.borderColor), look.borderWidth, wxPENSTYLE_SOLID)
+                : *wxTRANSPARENT_PEN);
+  dc.DrawRectangle(box);
 }
 
-void DrawLine(const DragShape& shape, wxDC& dc, std::int32_t bandBottom, std::int32_t yOffset, wxCoord ex,
-              wxCoord ey) {
+void DrawLine(const DragShape& shape, wxDC& dc, const DrawingReach& reach, std::int32_t bandBottom,
+              std::int32_t yOffset, std::int64_t ex, std::int64_t ey) {
   const bool vertical = shape.value == "Vertical";
-  const std::int32_t thickness = std::max<std::int32_t>(0, vertical ? shape.width : shape.height);
-  wxPen pen(*wxBLACK, thickness, wxPENSTYLE_SOLID);
-  pen.SetCap(PenCap(shape.lineCap));
-  dc.SetPen(pen);
   std::int64_t e = 0;
   const std::int64_t room = std::int64_t(bandBottom) - shape.y - shape.height - yOffset;
   if (shape.extendBottom) e = room - 1;
   if (shape.moveBottom) e = room;
-  if (vertical) {
-    dc.DrawLine(ex, ey, ex, Coord(std::int64_t(ey) + shape.height + e));
-  } else {
-    const wxCoord ly = Coord(ey + e);
-    dc.DrawLine(ex, ly, Coord(std::int64_t(ex) + shape.width), ly);
-  }
+  wxPoint from;
+  wxPoint to;
+  const bool shows = vertical ? reach.HoldLine(ex, ey, ex, ey + shape.height + e, &from, &to)
+                              : reach.HoldLine(ex, ey + e, ex + shape.width, ey + e, &from, &to);
+  if (!shows) return;
+  const std::int32_t thickness = std::max<std::int32_t>(0, vertical ? shape.width : shape.height);
+  if (!reach.StrokeFits(thickness)) return;
+  wxPen pen(*wxBLACK, thickness, wxPENSTYLE_SOLID);
+  pen.SetCap(PenCap(shape.lineCap));
+  dc.SetPen(pen);
+  dc.DrawLine(from, to);
 }
 
-void DrawImageElement(const DragShape& shape, const ElementLook& look, wxDC& dc, wxCoord ex, wxCoord ey,
-                      const wxString& text) {
+void DrawImageElement(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
+                      std::int64_t ex, std::int64_t ey, const wxString& text) {
+  wxRect r;
+  if (!reach.Hold(WideRect{ex, ey, shape.width, shape.height}, &r)) return;
   dc.SetTextForeground(Usable(look.textColor));
-  const wxRect r(ex, ey, shape.width, shape.height);
-  if (!text.empty() && DrawImageScaled(r, look.alignment, look.backgroundColor, look.borderColor, look.borderWidth,
-                                       shape.canGrow, shape.maxLines, nullptr, dc, text))
+  const std::int32_t border = reach.StrokeFits(look.borderWidth) ? look.borderWidth : 0;
+  const wxRect limit = reach.Bounds();
+  if (!text.empty() && DrawImageScaled(r, look.alignment, look.backgroundColor, look.borderColor, border,
+                                       shape.canGrow, shape.maxLines, nullptr, dc, text, &limit))
     return;
-  if (DrawImageInRect(dc, r, shape.bitmap, look.backgroundColor, look.borderColor, look.borderWidth)) return;
-  if (r.width <= 0 || r.height <= 0) return;
+  if (DrawImageInRect(dc, r, shape.bitmap, look.backgroundColor, look.borderColor, border)) return;
   dc.SetPen(wxPen(Usable(look.borderColor), 1, wxPENSTYLE_SOLID));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(r);
+  wxRect caption;
+  if (!reach.HoldForAlignment(WideRect{ex, ey, shape.width, shape.height}, wxALIGN_CENTRE, &caption)) return;
   dc.SetClippingRegion(r);
-  DrawTextLabel(dc, shape.name.empty() ? wxString("Image") : shape.name, r, wxALIGN_CENTRE);
+  DrawTextLabel(dc, shape.name.empty() ? wxString("Image") : shape.name, caption, wxALIGN_CENTRE);
   dc.DestroyClippingRegion();
 }
 
@@ -251,27 +289,28 @@ wxBrush BackgroundBrush(const wxColour& colour) {
 
 void DrawShapeWithLook(const DragShape& shape, const ElementLook& look, wxDC& dc, std::int32_t bandBottom,
                        const wxString& text, std::int32_t xOffset, std::int32_t yOffset) {
-  const wxCoord ex = Coord(std::int64_t(xOffset) + shape.x);
-  const wxCoord ey = Coord(std::int64_t(yOffset) + shape.y);
+  const std::int64_t ex = std::int64_t(xOffset) + shape.x;
+  const std::int64_t ey = std::int64_t(yOffset) + shape.y;
+  const DrawingReach reach(dc);
   UseBrush(dc, BackgroundBrush(look.backgroundColor));
   UseFont(dc, look.font);
   switch (shape.kind) {
     case ShapeKind::Label:
     case ShapeKind::DataField:
-      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, ex, ey, text);
-      return DrawTextBlock(shape, look, dc, ex, ey, text);
+      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, reach, ex, ey, text);
+      return DrawTextBlock(shape, look, dc, reach, ex, ey, text);
     case ShapeKind::VarField:
     case ShapeKind::ParamField:
-      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, ex, ey, text);
-      return DrawFieldBlock(shape, look, dc, ex, ey, text);
+      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, reach, ex, ey, text);
+      return DrawFieldBlock(shape, look, dc, reach, ex, ey, text);
     case ShapeKind::SumField:
-      return DrawFieldBlock(shape, look, dc, ex, ey, text);
+      return DrawFieldBlock(shape, look, dc, reach, ex, ey, text);
     case ShapeKind::Frame:
-      return DrawFrame(shape, look, dc, ex, ey);
+      return DrawFrame(shape, look, dc, reach, ex, ey);
     case ShapeKind::Line:
-      return DrawLine(shape, dc, bandBottom, yOffset, ex, ey);
+      return DrawLine(shape, dc, reach, bandBottom, yOffset, ex, ey);
     case ShapeKind::Image:
-      return DrawImageElement(shape, look, dc, ex, ey, text);
+      return DrawImageElement(shape, look, dc, reach, ex, ey, text);
     default:
       return;  // subreports and charts are drawn by band rendering
   }

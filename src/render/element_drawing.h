@@ -34,6 +34,8 @@ wxString WrapText(const wxString& text, std::int32_t width, std::int32_t maxLine
 
 // Data Matrix (3) and QR Code (7) to DrawBarcode2D, every other type to
 // DrawBarcode1D. False, with nothing drawn, when the encoder refuses the text.
+// The modules are spread over the part of rect within the context's reach
+// (drawing_reach.h); an empty rect, or one wholly beyond, draws nothing.
 bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
                  const wxColour& colour);
 bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,

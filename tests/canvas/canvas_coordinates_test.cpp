@@ -1,6 +1,8 @@
 // Rounding, guide tolerance and search, window-to-page conversion, zoom
 // anchoring and snapping to guides.
+#include <climits>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,32 @@ TEST(CanvasGeometry, FindsTheNearestGuideWithinTheTolerance) {
   };
   for (const auto& c : cases) EXPECT_EQ(FindNearestGuide(guides, c.value, c.tolerance), c.expected) << c.value;
   EXPECT_EQ(FindNearestGuide({}, 10, 100), -1);
+}
+
+// Window pixels of edges near the ends of the int range, at the zooms where
+// they pass it: counted in 64 bits, never wrapped into a false snap.
+TEST(CanvasGeometry, GuideSnapShiftCountsFarEdgesInSixtyFourBits) {
+  constexpr int kEdge = 1 << 30;
+  const struct {
+    const char* what;
+    std::vector<int> guides;
+    int first, second;
+    double zoom;
+    bool snaps;
+    int shift;
+  } cases[] = {
+      {"an edge at 2^30 at zoom 2", {kEdge - 1}, kEdge + 1, 0, 2.0, true, -2},
+      {"the largest edge at zoom 4", {INT_MAX}, INT_MAX - 1, 0, 4.0, true, 1},
+      {"the lowest edge far from the guide", {0}, INT_MIN, 1, 2.0, true, -1},
+      {"the ends of the range wrap to 4 px apart", {INT_MAX}, INT_MIN, INT_MIN, 4.0, false, 0},
+      {"a guide at 2^30, edges below zero", {kEdge}, -kEdge, -2, 2.0, false, 0},
+      {"a shift past the int range is held at its end", {INT_MAX}, INT_MIN, INT_MIN, 1e-9, true, INT_MAX},
+  };
+  for (const auto& c : cases) {
+    int shift = 12345;
+    EXPECT_EQ(GuideSnapShift(c.guides, c.first, c.second, c.zoom, &shift), c.snaps) << c.what;
+    EXPECT_EQ(shift, c.snaps ? c.shift : 12345) << c.what;
+  }
 }
 
 class CanvasCoordinates : public DesignPageTest {

@@ -111,5 +111,60 @@ TEST_F(ExtremeElements, PaintHitSelectNudgeAndAlign) {
   }
 }
 
+int g_assertions = 0;
+
+void CountAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) { ++g_assertions; }
+
+// At every zoom the context is handed only what it draws: no coordinate
+// past the int range (the toolkit asserts) or past the graphics context's
+// fixed-point range (it smears shapes across the window). A frame reaching
+// onto the page from far to the left shows where it reaches; ones past the
+// right edge show nowhere.
+TEST_F(ExtremeElements, PaintsAtEveryZoomWithoutAssertions) {
+  const wxAssertHandler_t previous = wxSetAssertHandler(CountAssertion);
+  g_assertions = 0;
+  const wxColour red(255, 0, 0), green(0, 255, 0);
+  AddShape(first_, ShapeKind::Frame, "over", -2000000000, 5, 2100000000, 50)->backgroundColor = red;
+  AddShape(first_, ShapeKind::Frame, "right", (1 << 30) - 3000, 100, 500, 50)->backgroundColor = green;
+  AddShape(first_, ShapeKind::Frame, "farther", 2000000000, 100, 100000000, 50)->backgroundColor = green;
+  DragShape* text = AddShape(first_, ShapeKind::Label, "text", -2000000000, 200, 2100000000, 50);
+  text->value = "far";
+  text->alignment = wxALIGN_RIGHT;
+  for (const Geometry& g : kExtremes) AddShape(first_, ShapeKind::Frame, "far", g.x, g.y, g.width, g.height);
+  AddShape(first_, ShapeKind::Line, "line", INT_MIN, 300, INT_MAX, 1);
+  DragShape* code = AddShape(first_, ShapeKind::Label, "code", 10, 320, -2000000000, 60);
+  code->value = "far away";
+  code->barcode = BarcodeType::QrCode;
+  MyCanvas* canvas = Canvas();
+  canvas->SelectAllSectionObjects(first_);
+  canvas->hoverShape = first_->shapes.back();
+  for (const double zoom : {0.25, 1.0, 2.0, 4.0}) {
+    SCOPED_TRACE(zoom);
+    canvas->zoom = zoom;
+    page_->Scroll(0, 0);
+    Yield();
+    const wxSize size = canvas->GetClientSize();
+    rendertest::Canvas body(size.x, size.y);
+    {
+      wxGCDC smooth(body.dc());
+      canvas->PaintBody(body.dc(), smooth);
+    }
+    const wxImage& image = body.Image();
+    // The body is drawn at the zoom, shifted by the scroll offset.
+    const wxPoint offset = canvas->ScrollOffset();
+    const double top = static_cast<double>(BandTop(*first_));
+    const auto at = [&](int x, int y) {
+      return rendertest::PixelAt(image, RoundHalfAway(x * zoom) - offset.x, RoundHalfAway((top + y) * zoom) - offset.y);
+    };
+    EXPECT_EQ(at(40, 30), (rendertest::Rgb{255, 0, 0}));
+    EXPECT_EQ(at(40, 125), (rendertest::Rgb{255, 255, 255}));
+  }
+  canvas->zoom = 1.0;
+  Yield();
+  EXPECT_EQ(g_assertions, 0);
+  wxSetAssertHandler(previous);
+}
+
 }  // namespace
 }  // namespace canvastest
+
