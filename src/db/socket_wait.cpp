@@ -19,3 +19,13 @@ SocketWaitEnd WaitForSocket(int fd, short events, DbClock::time_point limit, con
     if (ready < 0 && errno != EINTR) return SocketWaitEnd::Ready;
   }
 }
+
+bool SocketReadyNow(int fd, short events) {
+  if (fd < 0) return true;
+  pollfd entry{fd, events, 0};
+  for (;;) {
+    const int ready = poll(&entry, 1, 0);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return true;
+  }
+}
