@@ -1,6 +1,10 @@
 #include "db/socket_wait.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 
@@ -28,4 +32,14 @@ bool SocketReadyNow(int fd, short events) {
     if (ready >= 0) return ready > 0;
     if (errno != EINTR) return true;
   }
+}
+
+DbClock::duration SocketQuietTime(int fd) {
+  if (fd < 0) return {};
+  int unread = 0;
+  if (ioctl(fd, FIONREAD, &unread) != 0 || unread > 0) return {};
+  tcp_info info{};
+  socklen_t size = sizeof(info);
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return {};
+  return std::chrono::milliseconds(info.tcpi_last_data_recv);
 }

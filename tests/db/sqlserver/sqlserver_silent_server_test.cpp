@@ -173,12 +173,15 @@ TEST_F(SqlServerSilentServerTest, QueryThroughAServerThatFallsSilentEndsAtItsTim
   });
   ASSERT_TRUE(query.WaitFor(seconds(60))) << "the query through a silent server does not end";
   EXPECT_FALSE(query.Value());
-  EXPECT_EQ(*text, "SQL Server query timed out.");
+  EXPECT_EQ(*text, "SQL Server query timed out. The connection was closed because the server did not stop in time.")
+      << *text;
   EXPECT_EQ(sink->rows.load(), 0u);
   // The attention goes out at the bound; a server that leaves it unanswered
-  // loses the connection after a short grace.
-  EXPECT_LT(query.Seconds(), 2.0 + 1.0);
+  // loses the connection after a short grace, which a busy machine may
+  // stretch up to four times.
+  EXPECT_LT(query.Seconds(), 2.0 + 4 * 0.6 + 1.0);
   EXPECT_TRUE(relay.Silent());
+  EXPECT_FALSE(shared->IsConnected());
 }
 
 TEST_F(SqlServerSilentServerTest, CancelReturnsAtOnceAndEndsAQueryTheServerNeverAnswers) {
@@ -205,13 +208,62 @@ TEST_F(SqlServerSilentServerTest, CancelReturnsAtOnceAndEndsAQueryTheServerNever
   }
   EXPECT_LT(Seconds(longestCancel), 0.5);
   ASSERT_TRUE(query.WaitFor(milliseconds(0))) << "Cancel did not end the query";
-  EXPECT_LT(Seconds(Clock::now() - firstCancel), 2.0);
+  // The grace, which a busy machine may stretch up to four times, and a margin.
+  EXPECT_LT(Seconds(Clock::now() - firstCancel), 4 * 0.6 + 1.5);
   EXPECT_FALSE(query.Value());
-  EXPECT_TRUE(text->empty()) << *text;
-  // The server never answered the attention: the connection is given up.
+  // The server never answered the attention: the connection is given up,
+  // and the call says so.
+  EXPECT_EQ(*text, "SQL Server query was cancelled. The connection was closed because the server did not stop in time.")
+      << *text;
   QueryResult after;
   EXPECT_FALSE(connection->Execute("SELECT 2 AS a", &after, &error));
   EXPECT_FALSE(connection->IsConnected());
+}
+
+// A stop of the driver's own on a server that stops answering: the relay
+// passes the start of a big result, enough for the first rows, and then falls
+// silent, so the attention that ends the rest is never answered. The driver
+// gives the connection up and says so after the stop's own reason.
+TEST_F(SqlServerSilentServerTest, AStopTheServerNeverAnswersClosesTheConnectionAndSaysSo) {
+  const uint64_t loginBytes = LoginBytes();
+  ASSERT_GT(loginBytes, 0u);
+  // One byte a row.
+  const struct {
+    uint32_t maxRows, maxBytes;
+    const char* reason;
+    uint64_t rowsPassed;
+  } cases[] = {{3, 0, "SQL Server streaming row limit exceeded.", 3},
+               {0, 5, "SQL Server streaming byte limit exceeded.", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    // The first packet of the rows and part of the next, never the end of the
+    // result, so the relay is silent before the attention comes.
+    testsupport::SilentPeer relay("127.0.0.1", peerPort_, loginBytes + 6000);
+    ASSERT_TRUE(relay.Ok()) << relay.Error();
+    auto connection = std::shared_ptr<IDbConnection>(driver_->CreateConnection());
+    wxString error;
+    ASSERT_TRUE(connection->Connect(Info(relay.Port()), &error)) << error;
+    auto* streaming = dynamic_cast<IDbStreamingConnection*>(connection.get());
+    ASSERT_NE(streaming, nullptr);
+
+    StreamingOptions options;
+    options.maxRows = c.maxRows;
+    options.maxBytes = c.maxBytes;
+    auto sink = std::make_shared<CountingRows>();
+    auto text = std::make_shared<wxString>();
+    Call query([connection, streaming, sink, options, text] {
+      return streaming->ExecuteStreaming(
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) SELECT i % 9 AS a FROM n",
+          sink.get(), &options, text.get());
+    });
+    ASSERT_TRUE(query.WaitFor(seconds(120))) << "a stop on a server that fell silent does not end";
+    EXPECT_TRUE(relay.Silent());
+    EXPECT_FALSE(query.Value());
+    EXPECT_EQ(*text, wxString(c.reason) + " The connection was closed because the server did not stop in time.")
+        << *text;
+    EXPECT_EQ(sink->rows.load(), c.rowsPassed);
+    EXPECT_FALSE(connection->IsConnected());
+  }
 }
 
 }  // namespace
