@@ -120,8 +120,9 @@ TYPED_TEST(SilentServer, CancelEndsAConnectToASilentServer) {
 }
 
 // Through a peer in front of the real server that goes silent once the login
-// is done (or, with OpenThroughPeer, some bytes later): the login's byte count
-// is measured first through an open peer.
+// is done (or, with OpenThroughPeer, that takes nothing more once the login is
+// done and falls silent some bytes later): the login's byte count is measured
+// first through an open peer.
 template <typename D>
 class SilentAfterLogin : public ::testing::Test {
  protected:
@@ -133,7 +134,9 @@ class SilentAfterLogin : public ::testing::Test {
   }
 
   // A fresh connection through a fresh peer that relays `moreBytes` from the
-  // server after the login.
+  // server after the login, and from the client nothing once the server has
+  // begun to answer the first statement: no cancel or kill reaches it,
+  // whenever it is sent.
   void OpenThroughPeer(uint64_t moreBytes) {
     const std::string host = server_.server.ToStdString();
     uint64_t loginBytes = 0;
@@ -146,7 +149,7 @@ class SilentAfterLogin : public ::testing::Test {
       loginBytes = open.ServerBytes();
     }
     ASSERT_GT(loginBytes, 0u);
-    peer_ = std::make_unique<SilentPeer>(host, server_.port, loginBytes + moreBytes);
+    peer_ = std::make_unique<SilentPeer>(host, server_.port, loginBytes + 1, loginBytes + moreBytes);
     ASSERT_TRUE(peer_->Ok()) << peer_->Error();
     connection_ = std::make_shared<typename D::Connection>();
     wxString error;

@@ -27,6 +27,8 @@ using std::chrono::seconds;
 
 using Call = testsupport::BoundedCall<bool>;
 
+const char* const kFirstStatement = "SELECT 1 AS a";
+
 // Polls a condition for at most the bound.
 bool WaitFor(const std::function<bool()>& condition, Clock::duration bound) {
   const Clock::time_point end = Clock::now() + bound;
@@ -80,14 +82,18 @@ class SqlServerSilentServerTest : public ::testing::Test {
     return info;
   }
 
-  // Bytes the peer sends for one Connect, counted through a relay that passes
-  // everything.
-  uint64_t LoginBytes() {
+  // Bytes the peer sends for one Connect (and the statement, when given),
+  // counted through a relay that passes everything.
+  uint64_t LoginBytes(const char* statement = nullptr) {
     testsupport::SilentPeer relay("127.0.0.1", peerPort_, UINT64_MAX);
     EXPECT_TRUE(relay.Ok()) << relay.Error();
     auto connection = driver_->CreateConnection();
     wxString error;
     EXPECT_TRUE(connection->Connect(Info(relay.Port()), &error)) << error;
+    QueryResult result;
+    if (statement) {
+      EXPECT_TRUE(connection->Execute(statement, &result, &error)) << error;
+    }
     const uint64_t bytes = relay.ServerBytes();
     connection->Disconnect();
     return bytes;
@@ -221,12 +227,15 @@ TEST_F(SqlServerSilentServerTest, CancelReturnsAtOnceAndEndsAQueryTheServerNever
 }
 
 // A stop of the driver's own on a server that stops answering: the relay
-// passes the start of a big result, enough for the first rows, and then falls
-// silent, so the attention that ends the rest is never answered. The driver
-// gives the connection up and says so after the stop's own reason.
+// takes nothing from the client once the result has begun, so the attention
+// that would end it never arrives, and passes the start of the result, enough
+// for the first rows, before it falls silent. The driver gives the connection
+// up and says so after the stop's own reason.
 TEST_F(SqlServerSilentServerTest, AStopTheServerNeverAnswersClosesTheConnectionAndSaysSo) {
-  const uint64_t loginBytes = LoginBytes();
-  ASSERT_GT(loginBytes, 0u);
+  // The library sends the connection's options with the first statement, so
+  // a first statement goes before the one the relay stops.
+  const uint64_t openedBytes = LoginBytes(kFirstStatement);
+  ASSERT_GT(openedBytes, 0u);
   // One byte a row.
   const struct {
     uint32_t maxRows, maxBytes;
@@ -236,13 +245,15 @@ TEST_F(SqlServerSilentServerTest, AStopTheServerNeverAnswersClosesTheConnectionA
                {0, 5, "SQL Server streaming byte limit exceeded.", 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    // The first packet of the rows and part of the next, never the end of the
-    // result, so the relay is silent before the attention comes.
-    testsupport::SilentPeer relay("127.0.0.1", peerPort_, loginBytes + 6000);
+    // A few packets of the rows, never the end of the result.
+    testsupport::SilentPeer relay("127.0.0.1", peerPort_, openedBytes + 1, openedBytes + 20000);
     ASSERT_TRUE(relay.Ok()) << relay.Error();
     auto connection = std::shared_ptr<IDbConnection>(driver_->CreateConnection());
     wxString error;
     ASSERT_TRUE(connection->Connect(Info(relay.Port()), &error)) << error;
+    QueryResult first;
+    ASSERT_TRUE(connection->Execute(kFirstStatement, &first, &error)) << error;
+    ASSERT_FALSE(relay.Deaf());
     auto* streaming = dynamic_cast<IDbStreamingConnection*>(connection.get());
     ASSERT_NE(streaming, nullptr);
 
