@@ -5,7 +5,6 @@
 #include <sybdb.h>
 
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
