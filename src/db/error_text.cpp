@@ -8,3 +8,8 @@ bool SetErrorText(wxString* error, const wxString& message) {
 void ClearErrorText(wxString* error) {
   if (error) error->clear();
 }
+
+wxString ClosedAfterStopText(const wxString& reason) {
+  const wxString closed = "The connection was closed because the server did not stop in time.";
+  return reason.empty() ? closed : reason + " " + closed;
+}

@@ -8,3 +8,8 @@ bool SetErrorText(wxString* error, const wxString& message);
 
 // Empties the optional error text.
 void ClearErrorText(wxString* error);
+
+// The error of a call that stopped for `reason` (a limit, the sink, a cancel,
+// a time-out) and whose connection the driver then closed, because the server
+// had not ended the statement when its time was up.
+wxString ClosedAfterStopText(const wxString& reason);

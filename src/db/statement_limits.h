@@ -14,11 +14,17 @@
 // server does. A stop of the driver's own (a limit, the sink, a COPY) lets the
 // server go on while data keeps coming: it is given up after kStopQuiet
 // without a byte, or kStopLongest in all.
+//
+// The time in all leaves out what the calling thread spent waiting for a
+// processor: on a busy machine, reading what the server sent before it
+// stopped takes longer on the wall clock through no fault of the server's. A
+// stop still ends by kMostStretch times its time on the wall clock.
 class StatementLimits {
  public:
   static constexpr std::chrono::milliseconds kInterruptGrace{600};
   static constexpr std::chrono::milliseconds kStopQuiet{1500};
   static constexpr std::chrono::milliseconds kStopLongest{15000};
+  static constexpr int kMostStretch = 4;
 
   // deadline may be kNoDbLimit; cancelWanted may be empty.
   StatementLimits(DbClock::time_point deadline, std::function<bool()> cancelWanted);
@@ -41,8 +47,12 @@ class StatementLimits {
 
   // Data came from the server.
   void NoteActivity();
-  // Stopping, and the server has had its time.
-  bool StopExpired() const;
+  // Stopping, and the server has had its time in all.
+  bool StopOverdue();
+  // Overdue, or a stop of the driver's own without a byte for kStopQuiet. Ask
+  // it after a wait on the socket found nothing: a thread that was kept from
+  // running must not take that for a silent server.
+  bool StopExpired();
   // Where a wait must end at the latest to check the limits again.
   DbClock::time_point WaitLimit() const;
   // For WaitForSocket while running: the cancel (the deadline is WaitLimit).
@@ -54,6 +64,11 @@ class StatementLimits {
 
  private:
   void StartStopping(bool interrupt);
+  // Reads the thread's wait for a processor since the stop began, unless it
+  // was read within the last few milliseconds (always when forced).
+  void ReadProcessorWait(DbClock::time_point now, bool force);
+  // The stop's time so far, less the wait for a processor.
+  DbClock::time_point OwnNow(DbClock::time_point now) const { return now - processorWait_; }
 
   DbClock::time_point deadline_;
   std::function<bool()> cancelWanted_;
@@ -63,6 +78,11 @@ class StatementLimits {
   bool timedOut_ = false;
   bool abandoned_ = false;
   DbClock::time_point stopStart_{};
-  DbClock::time_point stopLongest_{};
+  DbClock::time_point stopLongest_{};  // in the stop's own time (OwnNow)
+  DbClock::time_point stopCap_{};      // on the wall clock
   DbClock::time_point lastActivity_{};
+  int threadId_ = 0;
+  DbClock::duration waitAtStop_{};
+  DbClock::duration processorWait_{};  // since the stop began, as last read
+  DbClock::time_point waitReadAt_{};
 };

@@ -26,11 +26,13 @@ using testsupport::BoundedCall;
 using testsupport::CountingSink;
 using testsupport::SilentPeer;
 
+// kHugeResult: two bytes a row, far more rows than a test reads.
 struct MySqlDriver {
   using Connection = MySqlConnection;
   static constexpr const char* kDriver = "MySQL (MariaDB Connector/C)";
   static constexpr const char* kEnvironment = "QUORVELS_MY";
   static constexpr const char* kName = "MySQL";
+  static constexpr const char* kHugeResult = "SELECT seq % 90 + 10 FROM seq_0_to_1000000000";
 };
 
 struct PostgreSqlDriver {
@@ -38,7 +40,10 @@ struct PostgreSqlDriver {
   static constexpr const char* kDriver = "PostgreSQL (libpq)";
   static constexpr const char* kEnvironment = "QUORVELS_PG";
   static constexpr const char* kName = "PostgreSQL";
+  static constexpr const char* kHugeResult = "SELECT (generate_series(0, 1000000000) % 90 + 10)::text";
 };
+
+const char* const kClosedNote = " The connection was closed because the server did not stop in time.";
 
 struct Outcome {
   bool ok = true;
@@ -115,7 +120,9 @@ TYPED_TEST(SilentServer, CancelEndsAConnectToASilentServer) {
 }
 
 // Through a peer in front of the real server that goes silent once the login
-// is done: the login's byte count is measured first through an open peer.
+// is done (or, with OpenThroughPeer, that takes nothing more once the login is
+// done and falls silent some bytes later): the login's byte count is measured
+// first through an open peer.
 template <typename D>
 class SilentAfterLogin : public ::testing::Test {
  protected:
@@ -123,6 +130,14 @@ class SilentAfterLogin : public ::testing::Test {
     auto server = testsupport::ServerFromEnvironment(D::kEnvironment, D::kDriver);
     if (!server) GTEST_SKIP() << D::kEnvironment << "_* not set: start the server with scripts/test.sh";
     server_ = *server;
+    OpenThroughPeer(0);
+  }
+
+  // A fresh connection through a fresh peer that relays `moreBytes` from the
+  // server after the login, and from the client nothing once the server has
+  // begun to answer the first statement: no cancel or kill reaches it,
+  // whenever it is sent.
+  void OpenThroughPeer(uint64_t moreBytes) {
     const std::string host = server_.server.ToStdString();
     uint64_t loginBytes = 0;
     {
@@ -134,12 +149,12 @@ class SilentAfterLogin : public ::testing::Test {
       loginBytes = open.ServerBytes();
     }
     ASSERT_GT(loginBytes, 0u);
-    peer_ = std::make_unique<SilentPeer>(host, server_.port, loginBytes);
+    peer_ = std::make_unique<SilentPeer>(host, server_.port, loginBytes + 1, loginBytes + moreBytes);
     ASSERT_TRUE(peer_->Ok()) << peer_->Error();
     connection_ = std::make_shared<typename D::Connection>();
     wxString error;
     ASSERT_TRUE(connection_->Connect(PeerInfo(*peer_, server_, 10), &error)) << error;
-    ASSERT_TRUE(peer_->Silent());
+    ASSERT_EQ(peer_->Silent(), moreBytes == 0);
   }
 
   void ExpectClosedCleanly() {
@@ -169,9 +184,12 @@ TYPED_TEST(SilentAfterLogin, StreamedQueryEndsAtItsTimeout) {
   });
   ASSERT_TRUE(call.WaitFor(20s)) << "the query on a silent server did not end";
   EXPECT_FALSE(call.Value().ok);
-  EXPECT_EQ(call.Value().error, wxString(TypeParam::kName) + " query timed out.");
+  EXPECT_EQ(call.Value().error, wxString(TypeParam::kName) + " query timed out." + kClosedNote)
+      << call.Value().error;
   EXPECT_GE(call.Seconds(), 0.9);
-  EXPECT_LT(call.Seconds(), 4.0);
+  // The time-out, then a short grace for the server (which a busy machine
+  // may stretch up to four times), and a margin.
+  EXPECT_LT(call.Seconds(), 6.0);
   this->ExpectClosedCleanly();
 }
 
@@ -194,11 +212,8 @@ TYPED_TEST(SilentAfterLogin, CancelReturnsAtOnceAndEndsTheQuery) {
     for (int i = 0; i < 100 && !call.WaitFor(50ms); ++i) ASSERT_TRUE(CancelReturnsSoon(this->connection_));
     ASSERT_TRUE(call.WaitFor(10s)) << "Cancel did not end the query on a silent server";
     EXPECT_FALSE(call.Value().ok);
-    if (streamed) {
-      EXPECT_EQ(call.Value().error, "");
-    } else {
-      EXPECT_NE(call.Value().error.Find("cancelled"), wxNOT_FOUND) << call.Value().error;
-    }
+    EXPECT_EQ(call.Value().error, wxString(TypeParam::kName) + " query was cancelled." + kClosedNote)
+        << call.Value().error;
     EXPECT_LT(call.Seconds(), 10.0);
     this->ExpectClosedCleanly();
   }
@@ -219,8 +234,48 @@ TYPED_TEST(SilentAfterLogin, CancelFlagEndsAStreamedQuery) {
   flag->store(1);
   ASSERT_TRUE(call.WaitFor(10s)) << "the cancel flag did not end the query on a silent server";
   EXPECT_FALSE(call.Value().ok);
-  EXPECT_EQ(call.Value().error, "");
+  EXPECT_EQ(call.Value().error, wxString(TypeParam::kName) + " query was cancelled." + kClosedNote)
+      << call.Value().error;
   this->ExpectClosedCleanly();
+}
+
+// A stop of the driver's own (a limit, the sink) that the server never ends:
+// the peer passes the start of a huge result, enough for the first rows, and
+// then falls silent. The driver gives the connection up and says so after
+// the stop's own reason.
+TYPED_TEST(SilentAfterLogin, AStopTheServerNeverEndsClosesTheConnectionAndSaysSo) {
+  const wxString name = TypeParam::kName;
+  const struct {
+    uint32_t maxRows, maxBytes;
+    uint64_t refuseAt;
+    wxString reason;
+    uint64_t rowsPassed;
+  } cases[] = {{3, 0, 0, name + " streaming row limit exceeded.", 3},
+               {0, 6, 0, name + " streaming byte limit exceeded.", 3},
+               {0, 0, 2, "sink is full", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason.ToStdString());
+    // Some thousand rows of the result, never its end; enough for two whole
+    // records of a TLS connection, which is read a record at a time.
+    this->OpenThroughPeer(40000);
+    auto connection = this->connection_;
+    auto sink = std::make_shared<CountingSink>();
+    sink->refuseAt = c.refuseAt;
+    StreamingOptions options;
+    options.maxRows = c.maxRows;
+    options.maxBytes = c.maxBytes;
+    BoundedCall<Outcome> call([connection, sink, options] {
+      Outcome outcome;
+      outcome.ok = connection->ExecuteStreaming(TypeParam::kHugeResult, sink.get(), &options, &outcome.error);
+      return outcome;
+    });
+    ASSERT_TRUE(call.WaitFor(120s)) << "a stop on a server that fell silent did not end";
+    EXPECT_TRUE(this->peer_->Silent());
+    EXPECT_FALSE(call.Value().ok);
+    EXPECT_EQ(call.Value().error, c.reason + kClosedNote) << call.Value().error;
+    EXPECT_EQ(sink->rows, c.rowsPassed);
+    this->ExpectClosedCleanly();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "db/connect_deadline.h"
 #include "db/detached_worker.h"
 #include "db/statement_limits.h"
+#include "platform/processor_wait.h"
+#include "support/processor_hog.h"
 
 namespace {
 
@@ -69,6 +71,33 @@ TEST(StatementLimits, TheGraceEnds) {
   EXPECT_FALSE(limits.Abandoned());
   limits.Abandon();
   EXPECT_TRUE(limits.Abandoned());
+}
+
+// Reading what the server sent before it stopped takes longer on a busy
+// machine; the server is not given up for the time this thread waited for a
+// processor, only for its own, and by the stretched bound at the latest.
+TEST(StatementLimits, TheGraceLeavesOutTheWaitForAProcessor) {
+  const int self = platform::CurrentThreadId();
+  if (platform::ProcessorWait(self) == 0ns) GTEST_SKIP() << "this system keeps no processor wait figures";
+  testsupport::ProcessorHog hog;
+  ASSERT_TRUE(hog.Bound());
+  StatementLimits limits(DbClock::now() - 1ms, {});
+  ASSERT_TRUE(limits.CheckInterrupt());
+  const DbClock::time_point start = limits.StopStarted();
+  const auto waitedBefore = platform::ProcessorWait(self);
+  while (DbClock::now() - start < StatementLimits::kInterruptGrace + 100ms) {
+  }
+  const auto waited = platform::ProcessorWait(self) - waitedBefore;
+  // Sharing one processor with three busy threads, this one had about a
+  // quarter of the time on the wall clock.
+  ASSERT_LT(DbClock::now() - start - waited, StatementLimits::kInterruptGrace / 2);
+  EXPECT_FALSE(limits.StopOverdue());
+  EXPECT_FALSE(limits.StopExpired());
+  EXPECT_GT(limits.WaitLimit(), DbClock::now());
+
+  const auto cap = StatementLimits::kMostStretch * StatementLimits::kInterruptGrace;
+  while (!limits.StopOverdue()) ASSERT_LT(DbClock::now() - start, cap + 20s) << "the grace never ended";
+  EXPECT_TRUE(limits.StopExpired());
 }
 
 TEST(ConnectTimeout, TheOptionBoundsTheLoginUpToTheDefault) {

@@ -37,17 +37,26 @@ struct Pair {
   std::string toClient;
   std::string toServer;
   bool silent = false;  // nothing is read from either side any more
+  bool deaf = false;    // nothing from the client reaches the server any more
 };
 
 }  // namespace
 
 SilentPeer::SilentPeer() : mode_(Mode::AcceptSilent) {
   silent_.store(true);
+  deaf_.store(true);
   Start();
 }
 
 SilentPeer::SilentPeer(const std::string& targetHost, int targetPort, uint64_t serverBytes)
-    : mode_(Mode::ForwardThenSilent), targetHost_(targetHost), targetPort_(targetPort), limit_(serverBytes) {
+    : SilentPeer(targetHost, targetPort, serverBytes, serverBytes) {}
+
+SilentPeer::SilentPeer(const std::string& targetHost, int targetPort, uint64_t deafAfter, uint64_t serverBytes)
+    : mode_(Mode::ForwardThenSilent),
+      targetHost_(targetHost),
+      targetPort_(targetPort),
+      limit_(serverBytes),
+      deafAfter_(std::min(deafAfter, serverBytes)) {
   in_addr address{};
   if (!LoopbackAddress(targetHost_, &address) || targetPort_ < 1 || targetPort_ > 65535) {
     error_ = "the target must be a loopback address and a port";
@@ -111,8 +120,17 @@ void SilentPeer::Run() {
   // nothing more is read.
   auto goSilent = [this, &pairs] {
     silent_.store(true);
+    deaf_.store(true);
     for (Pair& pair : pairs) {
       pair.silent = true;
+      pair.toServer.clear();
+    }
+  };
+  // The target takes nothing more from the clients.
+  auto goDeaf = [this, &pairs] {
+    deaf_.store(true);
+    for (Pair& pair : pairs) {
+      pair.deaf = true;
       pair.toServer.clear();
     }
   };
@@ -129,7 +147,7 @@ void SilentPeer::Run() {
       short serverEvents = 0;
       if (!pair.toClient.empty()) clientEvents |= POLLOUT;
       if (!pair.silent) {
-        if (pair.toServer.empty()) clientEvents |= POLLIN;
+        if (pair.toServer.empty() && !pair.deaf) clientEvents |= POLLIN;
         if (pair.toClient.empty()) serverEvents |= POLLIN;
         if (!pair.toServer.empty()) serverEvents |= POLLOUT;
       }
@@ -158,7 +176,7 @@ void SilentPeer::Run() {
           accepted_.fetch_add(1);
           Pair pair;
           pair.client = client;
-          if (mode_ == Mode::AcceptSilent || silent_.load()) {
+          if (mode_ == Mode::AcceptSilent || deaf_.load()) {
             pair.silent = true;
           } else {
             sockaddr_in target{};
@@ -176,6 +194,7 @@ void SilentPeer::Run() {
             }
           }
           if (pair.client >= 0) pairs.push_back(std::move(pair));
+          if (mode_ == Mode::ForwardThenSilent && deafAfter_ == 0) goDeaf();
           if (mode_ == Mode::ForwardThenSilent && limit_ == 0) goSilent();
         }
       }
@@ -196,7 +215,7 @@ void SilentPeer::Run() {
         }
         if (sent > 0) outgoing.erase(0, static_cast<size_t>(sent));
       }
-      if (pair.silent) continue;
+      if (pair.silent || (isClient && pair.deaf)) continue;
       if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {
         size_t room = sizeof(buffer);
         if (!isClient) room = static_cast<size_t>(std::min<uint64_t>(room, limit_ - serverBytes_.load()));
@@ -210,8 +229,9 @@ void SilentPeer::Run() {
             pair.toServer.append(buffer, static_cast<size_t>(got));
           } else {
             pair.toClient.append(buffer, static_cast<size_t>(got));
-            if (serverBytes_.fetch_add(static_cast<uint64_t>(got)) + static_cast<uint64_t>(got) >= limit_)
-              goSilent();
+            const uint64_t total = serverBytes_.fetch_add(static_cast<uint64_t>(got)) + static_cast<uint64_t>(got);
+            if (total >= deafAfter_ && !deaf_.load()) goDeaf();
+            if (total >= limit_) goSilent();
           }
         }
       }

@@ -184,6 +184,35 @@ TEST(SilentPeerTest, StopsEveryConnectionAfterTheServerBytesWithSocketsOpen) {
   close(fd);
 }
 
+TEST(SilentPeerTest, AfterTheDeafBytesTheServerStillSendsButTakesNothing) {
+  GreetingServer server("hello world");
+  SilentPeer peer("127.0.0.1", server.Port(), 5, 1000);
+  ASSERT_TRUE(peer.Ok()) << peer.Error();
+  const int fd = ConnectTo(peer.Port());
+  ASSERT_GE(fd, 0);
+  std::string got;
+  bool closed = false;
+  ASSERT_TRUE(WaitFor([&] {
+    got += ReadFor(fd, 20ms, &closed);
+    return got.size() >= 11 || closed;
+  }));
+  EXPECT_EQ(got, "hello world");
+  EXPECT_TRUE(peer.Deaf());
+  EXPECT_FALSE(peer.Silent());
+  ASSERT_EQ(send(fd, "late", 4, MSG_NOSIGNAL), 4);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(server.Received(), "");
+
+  // A later connection finds the server deaf: it is not passed on.
+  const int later = ConnectTo(peer.Port());
+  ASSERT_GE(later, 0);
+  ASSERT_TRUE(WaitFor([&] { return peer.Accepted() == 2; }));
+  EXPECT_EQ(ReadFor(later, 300ms, &closed), "");
+  EXPECT_FALSE(closed);
+  close(later);
+  close(fd);
+}
+
 TEST(SilentPeerTest, DestructorClosesTheHeldConnections) {
   int fd = -1;
   {

@@ -43,8 +43,6 @@ const char* const kNotConnected = "MySQL is not connected.";
 const char* const kTimedOut = "MySQL query timed out.";
 const char* const kConnectTimedOut = "MySQL connection timed out.";
 const char* const kCancelled = "MySQL query was cancelled.";
-const char* const kCancelAbandoned =
-    "MySQL query was cancelled; the server did not end it in time, so the connection was closed.";
 constexpr unsigned long kClientSslFlag = 2048;
 // The kill's own connection waits at most this long at each step.
 constexpr unsigned int kKillTimeoutSeconds = 3;
@@ -132,7 +130,7 @@ class MyAsync {
     DbClock::time_point libraryLimit = LibraryLimit(status);
     while (status != 0) {
       if (limits_.CheckInterrupt() && onInterrupt_) onInterrupt_();
-      if (limits_.StopExpired()) Abandon();
+      if (limits_.StopOverdue()) Abandon();
       const int io = status & kIoWaits;
       if (limits_.Abandoned()) {
         status = cont(io ? io : MYSQL_WAIT_TIMEOUT);
@@ -148,7 +146,9 @@ class MyAsync {
       if (limits_.Stopping()) limit = EarlierLimit(limit, DbClock::now() + kKillResendPause);
       SocketWaitEnd end = SocketWaitEnd::Limit;
       if (events) {
-        end = WaitForSocket(mysql_get_socket(handle_), events, limit, limits_.StopPredicate());
+        const my_socket fd = mysql_get_socket(handle_);
+        end = WaitForSocket(fd, events, limit, limits_.StopPredicate());
+        if (end != SocketWaitEnd::Ready && SocketReadyNow(fd, events)) end = SocketWaitEnd::Ready;
       } else {
         // Only a time-out of the library's own to wait for.
         const auto slice = EarlierLimit(limit, DbClock::now() + kSocketWaitSlice);
@@ -157,7 +157,14 @@ class MyAsync {
       if (end == SocketWaitEnd::Ready) {
         limits_.NoteActivity();
         status = cont(io);
+        // The call read what had come; the server's silence starts now.
+        limits_.NoteActivity();
         libraryLimit = LibraryLimit(status);
+        continue;
+      }
+      // Only a look that found nothing tells that the server fell silent.
+      if (events && limits_.StopExpired()) {
+        Abandon();
       } else if (DbClock::now() >= libraryLimit) {
         status = cont(MYSQL_WAIT_TIMEOUT);
         libraryLimit = LibraryLimit(status);
@@ -407,6 +414,7 @@ bool MySqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const Stream
   bool failed = false;
   bool cancelled = false;
   bool timedOut = false;
+  bool ownStop = false;  // the driver stopped reading before any interrupt
   wxString failure;
   auto fail = [&](const wxString& message) {
     if (failed) return;
@@ -432,6 +440,7 @@ bool MySqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const Stream
   auto stopWith = [&](const wxString& message) {
     fail(message);
     if (limits.Stopping()) return;
+    ownStop = true;
     limits.BeginStop();
     SendKill(target, kills, false);
   };
@@ -576,11 +585,16 @@ bool MySqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const Stream
       limits.Stopping() ? limits.WaitLimit() : DbClock::now() + StatementLimits::kInterruptGrace;
   if (!limits.Abandoned() && !WaitForKills(kills, killLimit)) io.Abandon();
   if (limits.Abandoned()) {
-    CloseLocked();
-    if (!timedOut && !cancelled && (limits.Interrupted() || !failed)) {
-      failed = true;
-      failure = kCancelAbandoned;
+    // Why it stopped, then that the connection is gone. An interrupt that
+    // came first is the reason, not the lost connection it ended in.
+    wxString reason = failure;
+    if (timedOut) {
+      reason = kTimedOut;
+    } else if (cancelled || !failed || (limits.Interrupted() && !ownStop)) {
+      reason = kCancelled;
     }
+    CloseLocked();
+    return SetErrorText(error, ClosedAfterStopText(reason));
   }
   if (!failed) return true;
   if (timedOut) return SetErrorText(error, kTimedOut);

@@ -26,8 +26,7 @@ const char* const kNotConnected = "PostgreSQL is not connected.";
 const char* const kTimedOut = "PostgreSQL query timed out.";
 const char* const kConnectTimedOut = "PostgreSQL connection timed out.";
 const char* const kCopyUnsupported = "PostgreSQL COPY statements are not supported.";
-const char* const kCancelAbandoned =
-    "PostgreSQL query was cancelled; the server did not end it in time, so the connection was closed.";
+const char* const kCancelled = "PostgreSQL query was cancelled.";
 constexpr int kPgConnectionBad = 1;
 // A cancel that reached the server before the statement had started is lost:
 // while the statement still runs it is sent again after this pause.
@@ -209,20 +208,21 @@ class PgExchange {
         return Wait::Interrupted;
       }
       if (limits_.Stopping()) {
-        if (limits_.StopExpired()) {
-          limits_.Abandon();
-          return Wait::Abandoned;
-        }
+        if (limits_.StopOverdue()) return Abandon();
         ResendServerCancel(channel_);
       }
       short events = POLLIN;
       if (api_.PQflush(conn_) > 0) events |= POLLOUT;
       DbClock::time_point limit = limits_.WaitLimit();
       if (limits_.Stopping()) limit = EarlierLimit(limit, DbClock::now() + kCancelResendPause);
-      if (WaitForSocket(api_.PQsocket(conn_), events, limit, limits_.StopPredicate()) == SocketWaitEnd::Ready) {
+      const int fd = api_.PQsocket(conn_);
+      if (WaitForSocket(fd, events, limit, limits_.StopPredicate()) == SocketWaitEnd::Ready ||
+          SocketReadyNow(fd, events)) {
         limits_.NoteActivity();
         return Wait::Ready;
       }
+      // Only a look that found nothing tells that the server fell silent.
+      if (limits_.StopExpired()) return Abandon();
     }
   }
 
@@ -240,7 +240,7 @@ class PgExchange {
         onInterrupt();
       }
       // A server that goes on sending after the stop is given up too.
-      if (limits_.StopExpired()) {
+      if (limits_.StopOverdue()) {
         limits_.Abandon();
         return nullptr;
       }
@@ -315,6 +315,11 @@ class PgExchange {
   }
 
  private:
+  Wait Abandon() {
+    limits_.Abandon();
+    return Wait::Abandoned;
+  }
+
   PqApi& api_;
   PGconn* conn_;
   std::shared_ptr<CancelChannel> channel_;
@@ -466,6 +471,7 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
         failure = kCopyUnsupported;
       }
       if (++copyRounds > 8) {  // the copy does not end: give up rather than spin
+        limits.BeginStop();
         limits.Abandon();
         return nullptr;
       }
@@ -588,11 +594,18 @@ bool PostgreSqlConnection::Run(const wxString& sql, IDbStreamSink* sink, const S
     if (!WaitForCancelSent(cancel_, limit)) limits.Abandon();
   }
   if (limits.Abandoned()) {
-    CloseLocked();
-    if (!failed) {
-      failed = true;
-      failure = kCancelAbandoned;
+    // Why it stopped, then that the connection is gone.
+    wxString reason = failure;
+    if (timedOut) {
+      reason = kTimedOut;
+    } else if (cancelled || (!failed && limits.Interrupted())) {
+      reason = kCancelled;
+    } else if (!failed) {
+      reason = PgMessage(api.PQerrorMessage(handle_));
+      if (reason.empty()) reason = "PostgreSQL query failed.";
     }
+    CloseLocked();
+    return SetErrorText(error, limits.Stopping() ? ClosedAfterStopText(reason) : reason);
   }
   if (!failed) return true;
   if (timedOut) return SetErrorText(error, kTimedOut);

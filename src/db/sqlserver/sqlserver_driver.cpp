@@ -5,7 +5,6 @@
 #include <sybdb.h>
 
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
@@ -24,16 +23,17 @@
 #include "db/connect_deadline.h"
 #include "db/driver_factories.h"
 #include "db/error_text.h"
+#include "db/sqlserver/attention_watch.h"
 #include "db/sqlserver/sqlserver_address.h"
+#include "db/statement_limits.h"
 #include "base/text_fold.h"
 #include "base/utf8_text.h"
 
 namespace {
 
 constexpr uint64_t kArenaLimit = 0xFFFFFFFFull;
-// After an attention (cancel or time-out) the server gets this long to
-// acknowledge before the connection is dropped.
-constexpr auto kAttentionGrace = std::chrono::milliseconds(600);
+const char* const kCancelled = "SQL Server query was cancelled.";
+const char* const kTimedOut = "SQL Server query timed out.";
 using Clock = std::chrono::steady_clock;
 
 wxString Trimmed(const wxString& text) {
@@ -124,47 +124,6 @@ class TdsMessageLog {
   mutable std::mutex mutex_;
   wxString text_;
   bool serverError_ = false;
-};
-
-// Gives a server that leaves an attention unanswered the grace, then shuts the
-// connection's socket, so that the library's wait (which looks again only
-// once a second) ends at once and the handle is dead. Started and finished by
-// the thread inside the call; the socket is shut only before Finish, while
-// the handle, and so the descriptor, is still open.
-class AttentionWatch {
- public:
-  ~AttentionWatch() { Finish(); }
-
-  void Start(int fd) {
-    if (fd < 0 || thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      finished_ = false;
-    }
-    try {
-      thread_ = std::thread([this, fd] {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!finishedCv_.wait_for(lock, kAttentionGrace, [this] { return finished_; })) shutdown(fd, SHUT_RDWR);
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-
-  void Finish() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      finished_ = true;
-    }
-    finishedCv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable finishedCv_;
-  bool finished_ = false;
 };
 
 // One login, run on a thread of its own so that Connect can give up at its
@@ -293,18 +252,23 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   // db-lib's time-out (20003) on this handle, which follows a true ShouldStop
   // (or a time-out the library was configured with): first an attention, which
   // the server answers by ending the batch; a server that has not answered it
-  // within the grace has its socket shut by the watch, or else loses the
-  // connection at the library's next check.
+  // in its time has its socket shut by the watch, or, without a watch, loses
+  // the connection at the library's next check once the grace is over even on
+  // a busy machine.
   int OnLibraryTimeout(DBPROCESS* dbproc) {
     if (stopReason_ == StopReason::None) stopReason_ = StopReason::LibraryTimedOut;
     const Clock::time_point now = Clock::now();
     if (!attentionSent_) {
-      attentionSent_ = true;
-      attentionAt_ = now;
-      attentionWatch_.Start(dbiordesc(dbproc));
+      SendAttention(dbproc, InterruptLimits());
       return INT_TIMEOUT;
     }
-    return now - attentionAt_ < kAttentionGrace ? INT_TIMEOUT : INT_CANCEL;
+    if (attentionWatch_.Watching()) return INT_TIMEOUT;
+    if (attentionWatch_.GaveUp() ||
+        now - attentionAt_ >= StatementLimits::kMostStretch * StatementLimits::kInterruptGrace) {
+      gaveUp_ = true;
+      return INT_CANCEL;
+    }
+    return INT_TIMEOUT;
   }
 
  private:
@@ -317,6 +281,33 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
     deadline_ = deadline;
     stopReason_ = StopReason::None;
     attentionSent_ = false;
+    gaveUp_ = false;
+  }
+
+  // The limits of an interrupt that has begun (a cancel, the deadline, the
+  // library's own time-out), begun on the calling thread.
+  static std::unique_ptr<StatementLimits> InterruptLimits() {
+    auto limits = std::make_unique<StatementLimits>(kNoDbLimit, [] { return true; });
+    limits->CheckInterrupt();
+    return limits;
+  }
+
+  // The limits of a stop of the driver's own (a limit, the sink, a failure),
+  // which a cancel or the deadline may still shorten.
+  std::unique_ptr<StatementLimits> OwnStopLimits() {
+    const DbCancelFlag* flag = cancelFlag_;
+    auto limits = std::make_unique<StatementLimits>(hasDeadline_ ? deadline_ : kNoDbLimit, [this, flag] {
+      return cancelRequested_.load() || (flag && flag->load() != 0);
+    });
+    limits->BeginStop();
+    return limits;
+  }
+
+  // The attention goes out (by the library) with a watch over the server's answer.
+  void SendAttention(DBPROCESS* dbproc, std::unique_ptr<StatementLimits> limits) {
+    attentionSent_ = true;
+    attentionAt_ = Clock::now();
+    attentionWatch_.Start(dbiordesc(dbproc), std::move(limits));
   }
 
   // Counts a call as running; null (with the error set) when not connected.
@@ -363,6 +354,7 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   bool WaitForFirstAnswer(DBPROCESS* dbproc);
   void DrainAfter(DBPROCESS* dbproc, bool ok);
   bool StopError(wxString* error) const;
+  bool FailWith(wxString* error, const wxString& reason) const;
   bool OpenHandle(const std::shared_ptr<TdsLoginAttempt>& attempt, Clock::time_point deadline, bool* finished);
   bool UseDatabase(DBPROCESS* dbproc, const wxString& database, wxString* error);
   bool ReadResults(DBPROCESS* dbproc, QueryResult* result, wxString* failure);
@@ -391,6 +383,7 @@ class TdsConnection final : public IDbConnection, public IDbStreamingConnection 
   bool attentionSent_ = false;
   Clock::time_point attentionAt_{};
   AttentionWatch attentionWatch_;
+  bool gaveUp_ = false;  // the server did not answer the attention in time: the connection is dead
 
   TdsMessageLog messages_;
 };
@@ -723,28 +716,33 @@ bool TdsConnection::WaitForFirstAnswer(DBPROCESS* dbproc) {
   }
 }
 
-// Leaves no pending results behind, on the calling thread. After a stop the
-// attention goes out here unless the library sent it already; a server that
-// does not answer it loses the connection after the grace.
+// Leaves no pending results behind, on the calling thread. After a stop, a
+// limit or a failure the attention goes out here unless the library sent it
+// already; a server that does not answer it in its time loses the connection.
 void TdsConnection::DrainAfter(DBPROCESS* dbproc, bool ok) {
   ShouldStop();
   if (ok && stopReason_ == StopReason::None) return;
-  if (dbdead(dbproc)) return;
-  if (stopReason_ != StopReason::None && !attentionSent_) {
-    attentionSent_ = true;
-    attentionAt_ = Clock::now();
-    attentionWatch_.Start(dbiordesc(dbproc));
+  if (!dbdead(dbproc)) {
+    if (!attentionSent_) SendAttention(dbproc, stopReason_ != StopReason::None ? InterruptLimits() : OwnStopLimits());
+    dbcancel(dbproc);
   }
-  dbcancel(dbproc);
   attentionWatch_.Finish();
+  if (attentionWatch_.GaveUp()) gaveUp_ = true;
 }
 
+// A cancelled call has no message, unless the connection went with it.
 bool TdsConnection::StopError(wxString* error) const {
-  if (stopReason_ == StopReason::Cancelled) {
+  return FailWith(error, stopReason_ == StopReason::Cancelled ? (gaveUp_ ? kCancelled : "") : kTimedOut);
+}
+
+// The reason, and that the connection was closed when the server was given up.
+bool TdsConnection::FailWith(wxString* error, const wxString& reason) const {
+  if (gaveUp_) return SetErrorText(error, ClosedAfterStopText(reason));
+  if (reason.empty()) {
     ClearErrorText(error);
     return false;
   }
-  return SetErrorText(error, "SQL Server query timed out.");
+  return SetErrorText(error, reason);
 }
 
 bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* error) {
@@ -779,8 +777,8 @@ bool TdsConnection::Execute(const wxString& sql, QueryResult* result, wxString* 
   }
   if (stopReason_ != StopReason::None) return StopError(error);
   if (ok) return true;
-  if (limitHit_) return SetErrorText(error, failure);
-  return SetErrorText(error, result->message.empty() ? failure : result->message);
+  if (limitHit_) return FailWith(error, failure);
+  return FailWith(error, result->message.empty() ? failure : result->message);
 }
 
 bool TdsConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, const StreamingOptions* options,
@@ -815,13 +813,9 @@ bool TdsConnection::ExecuteStreaming(const wxString& sql, IDbStreamSink* sink, c
   DrainAfter(dbproc, ok);
   if (stopReason_ != StopReason::None) return StopError(error);
   if (ok) return true;
-  if (sinkStopped) {  // a limit's text, or the sink's own text (or none)
-    if (failure.empty()) ClearErrorText(error);
-    else SetErrorText(error, failure);
-    return false;
-  }
+  if (sinkStopped) return FailWith(error, failure);  // a limit's text, or the sink's own text (or none)
   const wxString collected = messages_.Text();
-  return SetErrorText(error, collected.empty() ? failure : collected);
+  return FailWith(error, collected.empty() ? failure : collected);
 }
 
 bool TdsConnection::StreamResults(DBPROCESS* dbproc, IDbStreamSink* sink, const StreamingOptions& options,

@@ -10,6 +10,7 @@
 #include "db/result_set.h"
 #include "support/db_test_server.h"
 #include "support/detached_workers_end.h"
+#include "support/processor_time.h"
 
 namespace {
 
@@ -180,14 +181,16 @@ TEST_F(MySqlServerTest, LimitsStopAHugeResultEarly) {
     options.maxRows = c.maxRows;
     options.maxBytes = c.maxBytes;
     wxString error;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = testsupport::ProcessorSeconds();
     // Two bytes a row, so 10 bytes pass after 5 rows.
     // The huge result is the second of the batch.
     EXPECT_FALSE(connection_->ExecuteStreaming("SELECT 1 FROM DUAL WHERE 0; SELECT seq % 90 + 10 FROM seq_0_to_1000000000",
                                                &sink, &options, &error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(sink.rows, c.rowsPassed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Reading the whole result would take minutes of processor time; a busy
+    // machine may stretch the stop on the wall clock, not this.
+    EXPECT_LT(testsupport::ProcessorSeconds() - start, 20.0);
     ExpectStillUsable();
   }
 }

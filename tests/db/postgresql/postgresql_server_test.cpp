@@ -11,6 +11,7 @@
 #include "db/result_set.h"
 #include "support/db_test_server.h"
 #include "support/detached_workers_end.h"
+#include "support/processor_time.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(PostgreSqlServerTest, LimitsStopAHugeResultEarly) {
     options.maxRows = c.maxRows;
     options.maxBytes = c.maxBytes;
     wxString error;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = testsupport::ProcessorSeconds();
     // Two bytes a row, so 10 bytes pass after 5 rows. The huge result is the
     // second of the batch; in the select list the series is produced row by
     // row rather than materialised first.
@@ -174,7 +175,9 @@ TEST_F(PostgreSqlServerTest, LimitsStopAHugeResultEarly) {
         "SELECT 1 WHERE false; SELECT (generate_series(0, 200000000) % 90 + 10)::text", &sink, &options, &error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(sink.rows, c.rowsPassed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Reading the whole result would take minutes of processor time; a busy
+    // machine may stretch the stop on the wall clock, not this.
+    EXPECT_LT(testsupport::ProcessorSeconds() - start, 20.0);
     ExpectStillUsable();
   }
 }

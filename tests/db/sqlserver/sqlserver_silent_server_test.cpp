@@ -27,6 +27,8 @@ using std::chrono::seconds;
 
 using Call = testsupport::BoundedCall<bool>;
 
+const char* const kFirstStatement = "SELECT 1 AS a";
+
 // Polls a condition for at most the bound.
 bool WaitFor(const std::function<bool()>& condition, Clock::duration bound) {
   const Clock::time_point end = Clock::now() + bound;
@@ -80,14 +82,18 @@ class SqlServerSilentServerTest : public ::testing::Test {
     return info;
   }
 
-  // Bytes the peer sends for one Connect, counted through a relay that passes
-  // everything.
-  uint64_t LoginBytes() {
+  // Bytes the peer sends for one Connect (and the statement, when given),
+  // counted through a relay that passes everything.
+  uint64_t LoginBytes(const char* statement = nullptr) {
     testsupport::SilentPeer relay("127.0.0.1", peerPort_, UINT64_MAX);
     EXPECT_TRUE(relay.Ok()) << relay.Error();
     auto connection = driver_->CreateConnection();
     wxString error;
     EXPECT_TRUE(connection->Connect(Info(relay.Port()), &error)) << error;
+    QueryResult result;
+    if (statement) {
+      EXPECT_TRUE(connection->Execute(statement, &result, &error)) << error;
+    }
     const uint64_t bytes = relay.ServerBytes();
     connection->Disconnect();
     return bytes;
@@ -173,12 +179,15 @@ TEST_F(SqlServerSilentServerTest, QueryThroughAServerThatFallsSilentEndsAtItsTim
   });
   ASSERT_TRUE(query.WaitFor(seconds(60))) << "the query through a silent server does not end";
   EXPECT_FALSE(query.Value());
-  EXPECT_EQ(*text, "SQL Server query timed out.");
+  EXPECT_EQ(*text, "SQL Server query timed out. The connection was closed because the server did not stop in time.")
+      << *text;
   EXPECT_EQ(sink->rows.load(), 0u);
   // The attention goes out at the bound; a server that leaves it unanswered
-  // loses the connection after a short grace.
-  EXPECT_LT(query.Seconds(), 2.0 + 1.0);
+  // loses the connection after a short grace, which a busy machine may
+  // stretch up to four times.
+  EXPECT_LT(query.Seconds(), 2.0 + 4 * 0.6 + 1.0);
   EXPECT_TRUE(relay.Silent());
+  EXPECT_FALSE(shared->IsConnected());
 }
 
 TEST_F(SqlServerSilentServerTest, CancelReturnsAtOnceAndEndsAQueryTheServerNeverAnswers) {
@@ -205,13 +214,67 @@ TEST_F(SqlServerSilentServerTest, CancelReturnsAtOnceAndEndsAQueryTheServerNever
   }
   EXPECT_LT(Seconds(longestCancel), 0.5);
   ASSERT_TRUE(query.WaitFor(milliseconds(0))) << "Cancel did not end the query";
-  EXPECT_LT(Seconds(Clock::now() - firstCancel), 2.0);
+  // The grace, which a busy machine may stretch up to four times, and a margin.
+  EXPECT_LT(Seconds(Clock::now() - firstCancel), 4 * 0.6 + 1.5);
   EXPECT_FALSE(query.Value());
-  EXPECT_TRUE(text->empty()) << *text;
-  // The server never answered the attention: the connection is given up.
+  // The server never answered the attention: the connection is given up,
+  // and the call says so.
+  EXPECT_EQ(*text, "SQL Server query was cancelled. The connection was closed because the server did not stop in time.")
+      << *text;
   QueryResult after;
   EXPECT_FALSE(connection->Execute("SELECT 2 AS a", &after, &error));
   EXPECT_FALSE(connection->IsConnected());
+}
+
+// A stop of the driver's own on a server that stops answering: the relay
+// takes nothing from the client once the result has begun, so the attention
+// that would end it never arrives, and passes the start of the result, enough
+// for the first rows, before it falls silent. The driver gives the connection
+// up and says so after the stop's own reason.
+TEST_F(SqlServerSilentServerTest, AStopTheServerNeverAnswersClosesTheConnectionAndSaysSo) {
+  // The library sends the connection's options with the first statement, so
+  // a first statement goes before the one the relay stops.
+  const uint64_t openedBytes = LoginBytes(kFirstStatement);
+  ASSERT_GT(openedBytes, 0u);
+  // One byte a row.
+  const struct {
+    uint32_t maxRows, maxBytes;
+    const char* reason;
+    uint64_t rowsPassed;
+  } cases[] = {{3, 0, "SQL Server streaming row limit exceeded.", 3},
+               {0, 5, "SQL Server streaming byte limit exceeded.", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    // A few packets of the rows, never the end of the result.
+    testsupport::SilentPeer relay("127.0.0.1", peerPort_, openedBytes + 1, openedBytes + 20000);
+    ASSERT_TRUE(relay.Ok()) << relay.Error();
+    auto connection = std::shared_ptr<IDbConnection>(driver_->CreateConnection());
+    wxString error;
+    ASSERT_TRUE(connection->Connect(Info(relay.Port()), &error)) << error;
+    QueryResult first;
+    ASSERT_TRUE(connection->Execute(kFirstStatement, &first, &error)) << error;
+    ASSERT_FALSE(relay.Deaf());
+    auto* streaming = dynamic_cast<IDbStreamingConnection*>(connection.get());
+    ASSERT_NE(streaming, nullptr);
+
+    StreamingOptions options;
+    options.maxRows = c.maxRows;
+    options.maxBytes = c.maxBytes;
+    auto sink = std::make_shared<CountingRows>();
+    auto text = std::make_shared<wxString>();
+    Call query([connection, streaming, sink, options, text] {
+      return streaming->ExecuteStreaming(
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) SELECT i % 9 AS a FROM n",
+          sink.get(), &options, text.get());
+    });
+    ASSERT_TRUE(query.WaitFor(seconds(120))) << "a stop on a server that fell silent does not end";
+    EXPECT_TRUE(relay.Silent());
+    EXPECT_FALSE(query.Value());
+    EXPECT_EQ(*text, wxString(c.reason) + " The connection was closed because the server did not stop in time.")
+        << *text;
+    EXPECT_EQ(sink->rows.load(), c.rowsPassed);
+    EXPECT_FALSE(connection->IsConnected());
+  }
 }
 
 }  // namespace
