@@ -8,10 +8,12 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "model/rule_text.h"
 #include "platform/process_start.h"
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
@@ -481,6 +484,132 @@ TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
   EXPECT_EQ(asked, 2) << "asked again from the other layout";
   EXPECT_EQ(otherPages, 48);  // 21 rows of 50 units a page
 }
+
+// A formula that runs until the sandbox's limit stops it, about a second of
+// processor time each time it is evaluated: its work hides in comparisons of
+// two 4 MiB texts, so the limit is the run's processor time.
+constexpr const char* kEndlessCondition =
+    "return (function() local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
+    "local b = a .. 'y' while true do local c = a < b end end)()";
+
+// A thousand rows of 25 units, 38 a page, whose elements may carry a
+// conditional format that runs to the limit: one on every row makes a page
+// take most of a minute to draw, one in the page header about a second. An
+// export runs in a child, whose alarm ends it should it go on for good; the
+// same export without the formats here first leaves the old file and sets
+// up what drawing needs of the display, which a child must not touch.
+class SlowFormats : public LongLayout {
+ protected:
+  using Clock = std::chrono::steady_clock;
+
+  void SetUp() override {
+    LongLayout::SetUp();
+    report_.sections[1]->height = 25;
+    for (DragShape* shape : report_.sections[1]->shapes) {
+      shape->y = 2;
+      shape->height = 20;
+    }
+    wxString error;
+    ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
+    old_ = ReadAll(Target());
+    before_ = ShellOutput("ls -A '" + folder_.File("") + "'");
+  }
+  void SlowOn(size_t section) {
+    report_.sections[section]->shapes.front()->conditionalFormats.push_back(
+        ConditionalFormat{kEndlessCondition, *wxRED, wxColour(), 1, -1});
+  }
+
+  struct Ending {
+    int result = -1;
+    std::string error;
+    double seconds = -1;  // from the moment the test counts from to the export's end
+  };
+  // The export in a child with its alarm; progress may set the moment to
+  // count from.
+  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, Clock::time_point*)>& progress) {
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+      alarm(45);
+      Clock::time_point from{};
+      wxString error;
+      const PdfExportResult result = ExportPdfWithProgress(
+          report_, 2.0, wxString::FromUTF8(Target()),
+          [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, &from); }, &error);
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+      return std::to_string(static_cast<int>(result)) + "\n" + std::to_string(ms) + "\n" + error.utf8_string();
+    });
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    Ending ending;
+    std::istringstream lines(outcome.output);
+    std::string result, ms;
+    if (std::getline(lines, result) && std::getline(lines, ms)) {
+      ending.result = std::stoi(result);
+      ending.seconds = static_cast<double>(std::stoll(ms)) / 1000;
+      std::getline(lines, ending.error);
+    }
+    return ending;
+  }
+  void ExpectTheOldFileAlone() {
+    EXPECT_TRUE(ReadAll(Target()) == old_);
+    EXPECT_EQ(ShellOutput("ls -A '" + folder_.File("") + "'"), before_);
+  }
+
+  std::string old_;
+  std::string before_;
+};
+
+// A cancel a second into the drawing is heard inside the first page: the
+// export ends cancelled about a formula later, not once the page is drawn.
+TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
+  SlowOn(1);
+  int askedWhileDrawing = 0;
+  const Ending ending = ExportInChild([&](std::int32_t written, std::int32_t pageCount, Clock::time_point* from) {
+    if (pageCount == 0) return true;
+    const Clock::time_point now = Clock::now();
+    if (*from == Clock::time_point{}) *from = now + std::chrono::seconds(1);
+    if (written == 0) ++askedWhileDrawing;
+    return now < *from;
+  });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
+  EXPECT_EQ(ending.error, "");
+  EXPECT_GE(ending.seconds, 0);
+  // One formula's limit and the page's end, with room for a loaded machine;
+  // the first page alone takes over half a minute.
+  EXPECT_LT(ending.seconds, 15) << "asked " << askedWhileDrawing << " times";
+  ExpectTheOldFileAlone();
+}
+
+struct TimeOutCase {
+  const char* name;
+  size_t slowSection;
+};
+
+void PrintTo(const TimeOutCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowFormatsTimeOut : public SlowFormats, public ::testing::WithParamInterface<TimeOutCase> {};
+
+// A time-out of 3 s ends the export with the generation's message, counted
+// over the drawing of all pages: a page slower than that (rows) and pages
+// each faster but slower together (the page header) both end it, with the
+// old file left whole.
+TEST_P(SlowFormatsTimeOut, EndsTheExportWithItsMessage) {
+  SlowOn(GetParam().slowSection);
+  report_.generation.timeoutSeconds = 3;
+  const Ending ending = ExportInChild([](std::int32_t, std::int32_t pageCount, Clock::time_point* from) {
+    if (pageCount > 0 && *from == Clock::time_point{}) *from = Clock::now();  // before the first page
+    return true;
+  });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Failed));
+  EXPECT_EQ(ending.error, "Report generation timed out.");
+  EXPECT_GE(ending.seconds, 3.0);
+  EXPECT_LT(ending.seconds, 3.0 + 12);
+  ExpectTheOldFileAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, SlowFormatsTimeOut,
+                         ::testing::Values(TimeOutCase{"APageSlowerThanTheTimeOut", 1},
+                                           TimeOutCase{"PagesSlowerTogether", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
   struct Paper {

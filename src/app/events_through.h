@@ -1,0 +1,13 @@
+#pragma once
+// Events let through while the window's thread draws pages: the windows
+// repaint, and a dialog that the work shows takes its clicks.
+
+// Repaints, and with input the clicks and keys too (for a dialog that keeps
+// the other windows disabled meanwhile); nothing when events are being let
+// through already.
+void LetEventsThrough(bool withInput);
+
+// A printout's drawing heartbeat for printing: lets events through (input
+// only while the print framework's progress dialog shows) and says stop once
+// that dialog's Cancel was clicked.
+bool PrintingHeartbeat();
