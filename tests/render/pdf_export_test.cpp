@@ -485,13 +485,6 @@ TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
   EXPECT_EQ(otherPages, 48);  // 21 rows of 50 units a page
 }
 
-// A formula that runs until the sandbox's limit stops it, about a second of
-// processor time each time it is evaluated: its work hides in comparisons of
-// two 4 MiB texts, so the limit is the run's processor time.
-constexpr const char* kEndlessCondition =
-    "return (function() local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
-    "local b = a .. 'y' while true do local c = a < b end end)()";
-
 // A thousand rows of 25 units, 38 a page, whose elements may carry a
 // conditional format that runs to the limit: one on every row makes a page
 // take most of a minute to draw, one in the page header about a second. An
@@ -516,7 +509,7 @@ class SlowFormats : public LongLayout {
   }
   void SlowOn(size_t section) {
     report_.sections[section]->shapes.front()->conditionalFormats.push_back(
-        ConditionalFormat{kEndlessCondition, *wxRED, wxColour(), 1, -1});
+        ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
   }
 
   struct Ending {

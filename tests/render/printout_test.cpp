@@ -189,8 +189,7 @@ TEST_F(Printout, PrintsTheVisiblePartOfALongLabel) {
 
 
 // Every row's field carries a conditional format that runs a formula to the
-// sandbox's limit (about a second of processor time each, spent comparing
-// two 4 MiB texts): a page of nine rows takes some ten
+// sandbox's limit (about a second each): a page of nine rows takes some ten
 // seconds to draw. Printed on PostScript as the framework does it, in a child
 // whose alarm ends it should it go on for good; printed here first without
 // the format, which sets up what drawing needs of the display, so that the
@@ -203,9 +202,7 @@ class SlowPrintout : public Printout {
     Printout::SetUp();
     ASSERT_EQ(PrintedPages(wxPAPER_A4), 7);
     report_.sections[1]->shapes.front()->conditionalFormats.push_back(
-        ConditionalFormat{"return (function() local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
-                          "local b = a .. 'y' while true do local c = a < b end end)()",
-                          *wxRED, wxColour(), 1, -1});
+        ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
   }
 
   // "pages printed, the printout's stop, ms from the first page to the
