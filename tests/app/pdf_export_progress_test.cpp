@@ -278,13 +278,14 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
   ExportWatcher watcher([&](PdfExportDialog* dialog) {
     // The pages are laid out: the first one is being drawn.
     if (!dialog->GetProgressLabel()->GetLabel().EndsWith(" pages written")) return;
-    if (cancelDue == Clock::time_point{}) {
-      cancelDue = Clock::now() + std::chrono::seconds(1);
+    const Clock::time_point now = Clock::now();
+    if (cancelDue == Clock::time_point{}) cancelDue = now + std::chrono::seconds(1);
+    // Well inside the page's drawing.
+    if (!paint.asked && now >= cancelDue - milliseconds(700)) {
       paint.asked = true;
       status->Refresh();
-      return;
     }
-    if (cancelled || Clock::now() < cancelDue) return;
+    if (cancelled || now < cancelDue) return;
     cancelled = true;
     ClickCancel(dialog);
   });
