@@ -9,6 +9,8 @@
 #include <wx/print.h>
 #include <wx/toplevel.h>
 
+#include "app/preparation_guard.h"
+
 namespace {
 
 // The print framework's own dialog, which disables the other windows.
@@ -35,8 +37,11 @@ void LetEventsThrough(bool withInput) {
   if (loop != nullptr) loop->YieldFor(withInput ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_UI);
 }
 
-bool PrintingHeartbeat() {
-  LetEventsThrough(ShownProgressDialog() != nullptr);
+bool PrintingHeartbeat(const Quorvel* report) {
+  {
+    PreparationBusyScope busy(report);
+    LetEventsThrough(ShownProgressDialog() != nullptr);
+  }
   const wxGenericProgressDialog* dialog = ShownProgressDialog();
   return !wxPrinterBase::sm_abortIt && !(dialog != nullptr && dialog->WasCancelled());
 }

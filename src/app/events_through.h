@@ -7,7 +7,11 @@
 // through already.
 void LetEventsThrough(bool withInput);
 
-// A printout's drawing heartbeat for printing: lets events through (input
-// only while the print framework's progress dialog shows) and says stop once
-// that dialog's Cancel was clicked.
-bool PrintingHeartbeat();
+class Quorvel;
+
+// A printout's drawing heartbeat for printing the report: lets events
+// through (input only while the print framework's progress dialog shows)
+// with the report marked busy, so that nothing lays it out or draws it
+// under the page being drawn, and says stop once that dialog's Cancel was
+// clicked.
+bool PrintingHeartbeat(const Quorvel* report);

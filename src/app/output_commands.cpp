@@ -186,7 +186,7 @@ void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {
                  wxOK | wxICON_ERROR, frame);
     return;
   }
-  printout.SetDrawingHeartbeat(PrintingHeartbeat);
+  printout.SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
   const bool printed = printer.Print(frame, &printout, true);
   // A page cut short by the report's time-out or a Cancel ended the pages,
   // whatever the framework makes of that.

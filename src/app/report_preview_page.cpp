@@ -111,7 +111,7 @@ wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData
   wxPrintDialogData dialogData(printData);
   // The shown pages are drawn inside paint handlers: only printing lets
   // events through while a page is drawn.
-  printing->SetDrawingHeartbeat(PrintingHeartbeat);
+  printing->SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
   auto* preview = new wxPrintPreview(shown.release(), printing.release(), &dialogData);
   preview->SetZoom(zoom < 1 ? 100 : zoom);
   if (preview->IsOk()) return preview;

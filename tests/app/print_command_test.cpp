@@ -17,12 +17,15 @@
 #include <wx/toplevel.h>
 
 #include "app/output_commands.h"
+#include "app/preparation_guard.h"
 #include "app/quorvels_frame.h"
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
 
 namespace {
+
+using std::chrono::milliseconds;
 
 class PrintTest : public ::testing::Test {
  protected:
@@ -125,10 +128,20 @@ TEST_P(SlowPrint, EndsWithinThePageAndSaysWhy) {
   apptest::MakeRowsSlowToDraw(*report);
   report->generation.timeoutSeconds = c.timeoutSeconds;
   Clock::time_point first{};
+  int looksInThePage = 0;
+  bool busyInThePage = true;
   bool cancelled = false;
   PrintWatcher watcher([&](wxGenericProgressDialog* dialog) {
-    if (first == Clock::time_point{}) first = Clock::now();
-    if (!c.cancel || cancelled || Clock::now() < first + std::chrono::seconds(1)) return;
+    const Clock::time_point now = Clock::now();
+    if (first == Clock::time_point{}) first = now;
+    // Inside the first page, before the stop (the Cancel, or the time-out
+    // from the page's start): nothing may lay out or draw the report under
+    // it.
+    if (now > first + milliseconds(200) && (c.cancel ? !cancelled : now <= first + milliseconds(2500))) {
+      ++looksInThePage;
+      busyInThePage = busyInThePage && IsReportDataBusy(report.get());
+    }
+    if (!c.cancel || cancelled || now < first + std::chrono::seconds(1)) return;
     cancelled = true;
     wxWindow* button = dialog->FindWindow(wxID_CANCEL);
     ASSERT_NE(button, nullptr);
@@ -143,6 +156,8 @@ TEST_P(SlowPrint, EndsWithinThePageAndSaysWhy) {
   watcher.Stop();
 
   EXPECT_NE(first, Clock::time_point{}) << "the progress dialog never let events through";
+  EXPECT_GT(looksInThePage, 0);
+  EXPECT_TRUE(busyInThePage);
   EXPECT_EQ(cancelled, c.cancel);
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].message, c.message);
