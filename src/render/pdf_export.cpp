@@ -147,7 +147,10 @@ PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxStr
         drawn = canvas.Draw(report, p, pageCount, effective, error);
       }
       // A page cut short is never written.
-      if (drawing.TimedOut()) return Failed(error, kGenerationTimedOutText);
+      if (drawing.TimedOut()) {
+        report.lastError = kGenerationTimedOutText;
+        return Failed(error, kGenerationTimedOutText);
+      }
       if (drawing.Stopped()) return PdfExportResult::Cancelled;
       PdfPagePixels pixels;
       if (!drawn || !canvas.Pixels(&pixels, error)) return kFailed;

@@ -148,15 +148,13 @@ bool MyPrintout::OnPrintPage(int page) {
   OffsetLogicalOrigin((margins.width - printableWidth) / 2, (margins.height - printableHeight) / 2);
   wxStopWatch watch;
   if (!drawing) drawing = std::make_unique<PageDrawingControl>(report->generation.timeoutSeconds);
-  const wxString lastError = report->lastError;
   {
     PageDrawingScope scope(*drawing, drawingHeartbeat);
     report->RenderPage(*dc, page, pageCount, 0, 0);
   }
   if (drawing->Stopped()) {
     drawingStop = drawing->TimedOut() ? CancelReason::TimedOut : CancelReason::Cancelled;
-    // The formula that was stopped failed only because of the stop.
-    report->lastError = drawingStop == CancelReason::TimedOut ? wxString(kGenerationTimedOutText) : lastError;
+    if (drawingStop == CancelReason::TimedOut) report->lastError = kGenerationTimedOutText;
     DebugLog(wxString::Format("[PreviewRender] page=%d cut short: %s", page,
                               drawingStop == CancelReason::TimedOut ? "timed out" : "cancelled"));
     return false;

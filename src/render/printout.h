@@ -48,8 +48,8 @@ class MyPrintout : public wxPrintout {
   // for a preview, whose pages are drawn inside paint handlers.
   void SetDrawingHeartbeat(DrawingHeartbeat heartbeat) { drawingHeartbeat = std::move(heartbeat); }
   // CancelReason::TimedOut or Cancelled when a page was cut short since the
-  // last OnBeginPrinting; the time-out's message is then the report's last
-  // error.
+  // last OnBeginPrinting; after the time-out its message is the report's
+  // last error.
   std::int32_t DrawingStop() const { return drawingStop; }
 
   std::int32_t PageCount() const { return pageCount; }
