@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
+#include "run_support/generation_control.h"
 #include "platform/replacing_file.h"
 #include "support/child_process.h"
 #include "support/report_fixture.h"
@@ -516,10 +518,12 @@ class SlowFormats : public LongLayout {
     int result = -1;
     std::string error;
     double seconds = -1;  // from the moment the test counts from to the export's end
+    std::string note;     // what the child noted after the export
   };
   // The export in a child with its alarm; progress may set the moment to
-  // count from.
-  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, Clock::time_point*)>& progress) {
+  // count from, and note tells the parent what the child saw (one line).
+  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, Clock::time_point*)>& progress,
+                       const std::function<std::string()>& note = nullptr) {
     const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
       alarm(45);
       Clock::time_point from{};
@@ -528,7 +532,8 @@ class SlowFormats : public LongLayout {
           report_, 2.0, wxString::FromUTF8(Target()),
           [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, &from); }, &error);
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
-      return std::to_string(static_cast<int>(result)) + "\n" + std::to_string(ms) + "\n" + error.utf8_string();
+      return std::to_string(static_cast<int>(result)) + "\n" + std::to_string(ms) + "\n" + error.utf8_string() +
+             "\n" + (note ? note() : std::string());
     });
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
@@ -539,6 +544,7 @@ class SlowFormats : public LongLayout {
       ending.result = std::stoi(result);
       ending.seconds = static_cast<double>(std::stoll(ms)) / 1000;
       std::getline(lines, ending.error);
+      std::getline(lines, ending.note);
     }
     return ending;
   }
@@ -562,13 +568,49 @@ TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
     if (*from == Clock::time_point{}) *from = now + std::chrono::seconds(1);
     if (written == 0) ++askedWhileDrawing;
     return now < *from;
-  });
+  }, [&] { return std::to_string(askedWhileDrawing); });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
   EXPECT_EQ(ending.error, "");
   EXPECT_GE(ending.seconds, 0);
   // One formula's limit and the page's end, with room for a loaded machine;
   // the first page alone takes over half a minute.
-  EXPECT_LT(ending.seconds, 15) << "asked " << askedWhileDrawing << " times";
+  EXPECT_LT(ending.seconds, 15) << "asked " << ending.note << " times in the first page";
+  ExpectTheOldFileAlone();
+}
+
+// What the export's heartbeat runs while a page is drawn (here the window
+// repainting another report's page) is not the export's drawing: no
+// generation is current for it, and the page it draws does not call the
+// heartbeat again.
+TEST_F(SlowFormats, WhatTheHeartbeatRunsIsNotTheDrawings) {
+  SlowOn(1);
+  Quorvel other("Other");
+  other.connectionString = report_.connectionString;
+  other.sql = report_.sql;
+  AddSection(other, "Details", SectionKind::Details, 50);
+  AddShape(other, 0, ShapeKind::DataField, "name", 20, 5, 300, 40);
+  int calls = 0, depth = 0, deepest = 0;
+  bool generationSeen = false, otherDrawn = false;
+  const Ending ending = ExportInChild(
+      [&](std::int32_t written, std::int32_t pageCount, Clock::time_point*) {
+        // The first call with the page count comes before the first page.
+        if (pageCount == 0 || written > 0 || ++calls < 2) return true;
+        deepest = std::max(deepest, ++depth);
+        generationSeen = generationSeen || CurrentGeneration() != nullptr;
+        std::int32_t pages = 0, footer = 0, header = 0;
+        wxBitmap bitmap(720, 1068, 24);
+        wxMemoryDC dc(bitmap);
+        otherDrawn = other.PreparePrinting(1068, &pages, &footer, &header, false) >= 0 &&
+                     other.RenderPage(dc, 1, pages, 0, 0) > 0;
+        --depth;
+        return false;
+      },
+      [&] {
+        return std::string(generationSeen ? "generation " : "none ") + std::to_string(deepest) +
+               (otherDrawn ? " drawn" : " not drawn");
+      });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
+  EXPECT_EQ(ending.note, "none 1 drawn");
   ExpectTheOldFileAlone();
 }
 
