@@ -1,5 +1,7 @@
 #include "render/page_drawing_control.h"
 
+#include <algorithm>
+
 namespace {
 
 // Often enough for a window to follow and to hear a Cancel soon; between
@@ -11,16 +13,64 @@ thread_local PageDrawingScope* currentScope = nullptr;
 }  // namespace
 
 PageDrawingControl::PageDrawingControl(std::int64_t timeoutSeconds)
-    : control_(std::make_shared<QuorvelGenerationControl>()), watchdog_(control_) {
+    : control_(std::make_shared<QuorvelGenerationControl>()),
+      left_(std::chrono::seconds(std::max<std::int64_t>(timeoutSeconds, 0))),
+      timed_(timeoutSeconds > 0) {
   control_->Begin();
-  watchdog_.Start(timeoutSeconds);
 }
 
 PageDrawingControl::~PageDrawingControl() { Finish(); }
 
 void PageDrawingControl::Finish() {
-  watchdog_.Stop();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+  }
+  changed_.notify_all();
+  if (watch_.joinable()) watch_.join();
   control_->MarkFinished();
+}
+
+void PageDrawingControl::StartDrawing() {
+  if (!timed_) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (finished_) return;
+    drawing_ = true;
+    drawingSince_ = Clock::now();
+  }
+  if (!watch_.joinable()) {
+    watch_ = std::thread([this] { Watch(); });
+  } else {
+    changed_.notify_all();
+  }
+}
+
+void PageDrawingControl::EndDrawing() {
+  if (!timed_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!drawing_) return;
+  drawing_ = false;
+  // The watch wakes at the old deadline, finds no page drawn and waits.
+  left_ -= Clock::now() - drawingSince_;
+}
+
+void PageDrawingControl::Watch() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!finished_) {
+    if (!drawing_) {
+      changed_.wait(lock);
+      continue;
+    }
+    const Clock::time_point deadline = drawingSince_ + left_;
+    if (Clock::now() < deadline) {
+      changed_.wait_until(lock, deadline);
+      continue;
+    }
+    lock.unlock();
+    control_->Timeout();
+    return;
+  }
 }
 
 PageDrawingScope::PageDrawingScope(PageDrawingControl& control, const DrawingHeartbeat& heartbeat)
@@ -30,9 +80,13 @@ PageDrawingScope::PageDrawingScope(PageDrawingControl& control, const DrawingHea
       previous_(currentScope),
       nextBeat_(Clock::now() + kBeatInterval) {
   currentScope = this;
+  control_.StartDrawing();
 }
 
-PageDrawingScope::~PageDrawingScope() { currentScope = previous_; }
+PageDrawingScope::~PageDrawingScope() {
+  control_.EndDrawing();
+  currentScope = previous_;
+}
 
 void DrawingBeat() {
   PageDrawingScope* scope = currentScope;

@@ -7,17 +7,21 @@
 // and so does the drawing of the page.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "run_support/generation_control.h"
 
 // False: stop the drawing.
 using DrawingHeartbeat = std::function<bool()>;
 
-// One drawing: an export's pages, a print job, a preview page. The time-out
-// runs from construction over everything drawn under it.
+// One drawing: an export's pages, a print job, a preview page. Its time-out
+// counts the time spent drawing under it, page after page; what happens
+// between the pages (compressing them, the print framework) is not counted.
 class PageDrawingControl {
  public:
   // No time-out for 0 seconds.
@@ -36,8 +40,23 @@ class PageDrawingControl {
 
  private:
   friend class PageDrawingScope;
+  using Clock = std::chrono::steady_clock;
+
+  // The clock of the time-out runs between these two.
+  void StartDrawing();
+  void EndDrawing();
+  // The time-out's thread: requests TimedOut once the time left is spent.
+  void Watch();
+
   std::shared_ptr<QuorvelGenerationControl> control_;
-  GenerationWatchdog watchdog_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Clock::duration left_;
+  Clock::time_point drawingSince_{};
+  bool drawing_ = false;
+  bool timed_ = false;
+  bool finished_ = false;
+  std::thread watch_;  // made when the first page is drawn under a time-out
 };
 
 // Draws under the control on this thread for its lifetime. Band rendering

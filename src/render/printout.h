@@ -37,10 +37,11 @@ class MyPrintout : public wxPrintout {
   bool OnBeginDocument(int startPage, int endPage) override;
   bool HasPage(int page) override;
   void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
-  // Each page is drawn under the report's time-out, which counts from the
-  // first page to OnEndPrinting (a print job, or one page of a preview). A
-  // page that the time-out or a stop from the heartbeat cut short is the
-  // last: there are no more pages until the next OnBeginPrinting.
+  // Pages are drawn under the report's time-out, which counts the time they
+  // take to draw from OnBeginPrinting to OnEndPrinting (a print job, or one
+  // page of a preview). A page that the time-out or a stop from the
+  // heartbeat cut short is the last: there are no more pages until the next
+  // OnBeginPrinting.
   bool OnPrintPage(int page) override;
   void OnEndPrinting() override;
 

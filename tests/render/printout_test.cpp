@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <wx/dcps.h>
 
@@ -187,27 +188,23 @@ TEST_F(Printout, PrintsTheVisiblePartOfALongLabel) {
   EXPECT_NE(printed.find("more words on the line"), std::string::npos) << printed;
 }
 
-
-// Every row's field carries a conditional format that runs a formula to the
-// sandbox's limit (about a second each): a page of nine rows takes some ten
-// seconds to draw. Printed on PostScript as the framework does it, in a child
-// whose alarm ends it should it go on for good; printed here first without
-// the format, which sets up what drawing needs of the display, so that the
-// child does not touch it.
-class SlowPrintout : public Printout {
+// Printed on PostScript as the framework does it, in a child whose alarm
+// ends it should it go on for good; printed here first, which sets up what
+// drawing needs of the display, so that the child does not touch it.
+class PrintoutInChild : public Printout {
  protected:
   using Clock = std::chrono::steady_clock;
 
   void SetUp() override {
     Printout::SetUp();
     ASSERT_EQ(PrintedPages(wxPAPER_A4), 7);
-    report_.sections[1]->shapes.front()->conditionalFormats.push_back(
-        ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
   }
 
   // "pages printed, the printout's stop, ms from the first page to the
-  // printout's end, the report's last error" as the child saw them.
-  std::string PrintInChild(const std::function<bool(Clock::time_point)>& heartbeat) {
+  // printout's end, the report's last error" as the child saw them;
+  // betweenPages runs after each page, as the framework's own work does.
+  std::string PrintInChild(const std::function<bool(Clock::time_point)>& heartbeat,
+                           const std::function<void()>& betweenPages = nullptr) {
     const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
       alarm(45);
       wxPrintData data;
@@ -238,6 +235,7 @@ class SlowPrintout : public Printout {
         printout.OnPrintPage(page);
         dc.EndPage();
         ++pages;
+        if (betweenPages) betweenPages();
       }
       printout.OnEndDocument();
       printout.OnEndPrinting();
@@ -248,6 +246,33 @@ class SlowPrintout : public Printout {
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     return outcome.output;
+  }
+};
+
+// The time-out counts the time pages take to draw, not the time between
+// them: quick pages with the framework's work between them, longer
+// together than the time-out, are all printed.
+TEST_F(PrintoutInChild, TheTimeBetweenPagesIsNotCounted) {
+  report_.generation.timeoutSeconds = 3;
+  std::istringstream ending(
+      PrintInChild(nullptr, [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }));
+  int pages = -1, stop = -1;
+  long long ms = -1;
+  ending >> pages >> stop >> ms;
+  EXPECT_EQ(pages, 7);
+  EXPECT_EQ(stop, CancelReason::None);
+  EXPECT_GE(ms, 7 * 700);
+}
+
+// Every row's field carries a conditional format that runs a formula to the
+// sandbox's limit (about a second each): a page of nine rows takes some ten
+// seconds to draw.
+class SlowPrintout : public PrintoutInChild {
+ protected:
+  void SetUp() override {
+    PrintoutInChild::SetUp();
+    report_.sections[1]->shapes.front()->conditionalFormats.push_back(
+        ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
   }
 };
 
