@@ -79,8 +79,8 @@ PageDrawingScope::PageDrawingScope(PageDrawingControl& control, const DrawingHea
       heartbeat_(heartbeat),
       previous_(currentScope),
       nextBeat_(Clock::now() + kBeatInterval) {
-  currentScope = this;
   control_.StartDrawing();
+  currentScope = this;
 }
 
 PageDrawingScope::~PageDrawingScope() {
@@ -98,9 +98,11 @@ void DrawingBeat() {
   {
     scope->beating_ = true;
     // Nor is a layout or a generation it starts: they must not stop with
-    // this drawing.
+    // this drawing, and their time is not its time.
     CurrentGenerationScope none(nullptr);
+    scope->control_.EndDrawing();
     go = scope->heartbeat_();
+    scope->control_.StartDrawing();
     scope->beating_ = false;
   }
   scope->nextBeat_ = PageDrawingScope::Clock::now() + kBeatInterval;

@@ -21,7 +21,8 @@ using DrawingHeartbeat = std::function<bool()>;
 
 // One drawing: an export's pages, a print job, a preview page. Its time-out
 // counts the time spent drawing under it, page after page; what happens
-// between the pages (compressing them, the print framework) is not counted.
+// between the pages (compressing them, the print framework) and inside the
+// heartbeat is not counted.
 class PageDrawingControl {
  public:
   // No time-out for 0 seconds.
@@ -40,6 +41,7 @@ class PageDrawingControl {
 
  private:
   friend class PageDrawingScope;
+  friend void DrawingBeat();
   using Clock = std::chrono::steady_clock;
 
   // The clock of the time-out runs between these two.
