@@ -11,6 +11,7 @@
 #include <wx/stopwatch.h>
 
 #include "app/app_services.h"
+#include "app/events_through.h"
 #include "app/pdf_export_progress.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
@@ -18,6 +19,7 @@
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"
+#include "run_support/generation_control.h"
 
 namespace {
 
@@ -184,7 +186,19 @@ void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {
                  wxOK | wxICON_ERROR, frame);
     return;
   }
-  if (printer.Print(frame, &printout, true)) return;
+  printout.SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
+  const bool printed = printer.Print(frame, &printout, true);
+  // A page cut short by the report's time-out or a Cancel ended the pages,
+  // whatever the framework makes of that.
+  if (printout.DrawingStop() == CancelReason::TimedOut) {
+    wxMessageBox(wxString(kGenerationTimedOutText), _("Printing"), wxOK | wxICON_ERROR, frame);
+    return;
+  }
+  if (printout.DrawingStop() == CancelReason::Cancelled) {
+    wxMessageBox(_("You cancelled printing"), _("Printing"), wxOK);
+    return;
+  }
+  if (printed) return;
   const wxString error = report->GetLastError();
   if (!error.empty()) {
     wxMessageBox(error, _("Printing"), wxOK | wxICON_ERROR, frame);

@@ -5,14 +5,13 @@
 #include <thread>
 
 #include <wx/app.h>
-#include <wx/apptrait.h>
 #include <wx/button.h>
-#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "base/decimal_text.h"
 #include "model/quorvel.h"
@@ -43,24 +42,6 @@ class CloseRequestsRefused : public wxEventFilter {
  private:
   const wxWindow* const* allowed;
 };
-
-// Repaints (and, once the dialog shows, input to it) while the export runs;
-// input meant for other windows before that waits until the export is over.
-// False when no events could be let through.
-bool LetEventsThrough(bool withInput) {
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  if (loop != nullptr && loop->IsYielding()) return false;
-  // Outside a running loop (a test calling the export directly) a loop made
-  // for the purpose yields, as the toolkit's own Yield does.
-  std::unique_ptr<wxEventLoopBase> made;
-  if (loop == nullptr && wxTheApp != nullptr && wxTheApp->GetTraits() != nullptr) {
-    made.reset(wxTheApp->GetTraits()->CreateEventLoop());
-    loop = made.get();
-  }
-  if (loop == nullptr) return false;
-  loop->YieldFor(withInput ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_UI);
-  return true;
-}
 
 }  // namespace
 
@@ -150,7 +131,7 @@ void PdfExportDialog::OnCancel(wxCommandEvent&) { RequestCancel(); }
 
 void PdfExportDialog::OnClose(wxCloseEvent& event) {
   RequestCancel();
-  // The export ends at its next page and takes the dialog away itself.
+  // The export ends at its next heartbeat and takes the dialog away itself.
   if (event.CanVeto()) event.Veto();
 }
 
@@ -177,6 +158,8 @@ PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, co
       dialog->ShowPainted();
     }
     if (dialog != nullptr) dialog->ShowProgress(written, pageCount);
+    // Input only once the dialog shows: before that, input meant for other
+    // windows waits until the export is over.
     if (step.letEventsThrough) LetEventsThrough(dialog != nullptr);
     return dialog == nullptr || !dialog->WasCancelRequested();
   };

@@ -1,11 +1,11 @@
 #pragma once
 // Exporting PDF from the window. The pages are drawn on the user-interface
 // thread (the toolkit draws nowhere else) and compressed by workers; while
-// the pages are laid out, between pages and while the export waits for its
-// workers it lets the window repaint. An export still running after a short
-// delay shows a dialog of the pages written with Cancel, and the other
-// windows take no input until it ends; a shorter one shows nothing. A
-// cancelled export leaves the old file as it was.
+// the pages are laid out, while a page is drawn, between pages and while the
+// export waits for its workers it lets the window repaint. An export still
+// running after a short delay shows a dialog of the pages written with
+// Cancel, and the other windows take no input until it ends; a shorter one
+// shows nothing. A cancelled export leaves the old file as it was.
 
 #include <chrono>
 #include <cstdint>

@@ -20,11 +20,13 @@
 #include <wx/aui/auibook.h>
 
 #include "app/app_services.h"
+#include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"
+#include "run_support/generation_control.h"
 
 namespace {
 
@@ -115,6 +117,9 @@ wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData
   }
   printData = *report->MakePrintData(&printData);
   wxPrintDialogData dialogData(printData);
+  // The shown pages are drawn inside paint handlers: only printing lets
+  // events through while a page is drawn.
+  printing->SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
   auto* preview = new wxPrintPreview(shown.release(), printing.release(), &dialogData);
   preview->SetZoom(zoom < 1 ? 100 : zoom);
   if (preview->IsOk()) return preview;
@@ -212,6 +217,7 @@ void ReportPreviewPage::BuildPreviewControls(wxPrintPreview* newPreview) {
   preview->RenderPage(page);
   const long renderMs = renderWatch.Time();
   if (renderTimeLabel) renderTimeLabel->SetLabel(wxString::Format(_("Generating time: %ld ms"), renderMs));
+  ShowCutShortPage();
   DebugLog(wxString::Format("[Preview] initial RenderPage page=%d elapsedMs=%ld", page, renderMs));
 
   controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
@@ -374,6 +380,24 @@ void ReportPreviewPage::ShowEditAtNextPaint() {
   if (canvas) static_cast<GuardedPreviewCanvas*>(canvas)->RenderAtNextPaint();
 }
 
+// The toolkit draws a page when it is shown; one that the report's time-out
+// cut short says so in place of the drawing time, until a page is drawn whole.
+void ReportPreviewPage::ShowCutShortPage() {
+  const MyPrintout* printout = ShownPrintout();
+  if (!renderTimeLabel || !printout) return;
+  const wxString cutShort = _("Page cut short: ") + wxString(kGenerationTimedOutText);
+  const bool timedOut = printout->DrawingStop() == CancelReason::TimedOut;
+  const wxString label = renderTimeLabel->GetLabel();
+  if (timedOut == (label == cutShort)) return;
+  if (timedOut) {
+    labelBeforeCut = label;
+    renderTimeLabel->SetLabel(cutShort);
+  } else {
+    renderTimeLabel->SetLabel(labelBeforeCut);
+  }
+  if (controlBar) controlBar->Layout();
+}
+
 MyPrintout* ReportPreviewPage::ShownPrintout() const {
   return preview ? dynamic_cast<MyPrintout*>(preview->GetPrintout()) : nullptr;
 }
@@ -431,6 +455,7 @@ bool ReportPreviewPage::BringPagesUpToDate() {
 // made (it is made again over the same data). Zoom and page stay.
 void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
   event.Skip();
+  ShowCutShortPage();
   if (!preview || followQueued || IsReportDataBusy(report)) return;
   MyPrintout* printout = ShownPrintout();
   if (!printout || !printout->LayoutPrepared()) return;

@@ -80,6 +80,7 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   bool RemakePreview();
   void FindText(const wxString& text);
   void ShowNotRefreshed(const wxString& why);
+  void ShowCutShortPage();
   wxString DataKeyNow() const;
 
   wxWindow* notebook;
@@ -102,6 +103,8 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // What the report's data were to be made from when preparing them again
   // at idle time failed: not tried again at idle time until that changes.
   wxString failedDataKey;
+  // What the label said before it told of a page cut short.
+  wxString labelBeforeCut;
   wxBoxSizer* mainSizer = nullptr;
   wxBoxSizer* topSizer = nullptr;
 };

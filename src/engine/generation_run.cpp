@@ -32,7 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char kCancelledText[] = "Report generation was cancelled.";
-const char kTimedOutText[] = "Report generation timed out.";
 
 std::int64_t ElapsedMs(Clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
@@ -43,7 +42,7 @@ std::int64_t ElapsedMs(Clock::time_point since) {
 wxString ExceptionText(const std::exception& e) { return DbFromUtf8(e.what()); }
 
 wxString CancelText(const QuorvelGenerationControl& control) {
-  return wxString::FromUTF8(control.IsTimedOut() ? kTimedOutText : kCancelledText);
+  return wxString::FromUTF8(control.IsTimedOut() ? kGenerationTimedOutText : kCancelledText);
 }
 
 std::int32_t CancelStage(const QuorvelGenerationControl& control) {

@@ -1,7 +1,8 @@
 // Pages and bands of a prepared layout: each element of a band gets the
 // report's style and its conditional formats for the band's row, its text
 // (page numbers, or the prepared cell it is bound to), and is drawn or, for
-// subreports being prepared, recorded.
+// subreports being prepared, recorded. The drawing's heartbeat beats between
+// elements, and a drawing that was stopped draws no further.
 
 #include "render/band_rendering.h"
 
@@ -24,7 +25,9 @@
 #include "render/chart_element.h"
 #include "render/drawing_reach.h"
 #include "render/element_drawing.h"
+#include "render/page_drawing_control.h"
 #include "render/text_label.h"
+#include "run_support/generation_control.h"
 
 namespace {
 
@@ -175,6 +178,8 @@ std::int32_t Quorvel::RenderPage(wxDC& dc, std::int32_t page, std::int32_t pageC
   std::int32_t result = yOffset;
   const LayoutBandVector& bands = layoutPages[static_cast<size_t>(page) - 1].bands;
   for (const LayoutBand& band : bands) {
+    // A drawing stopped by its time-out or a cancel leaves the rest.
+    if (IsCurrentGenerationCancelled()) break;
     const std::int32_t top = Clamp32(std::int64_t(yOffset) + band.y);
     const std::int32_t bottom = Clamp32(std::int64_t(top) + band.height);
     RenderBand(dc, band, bottom, page, pageCount, nullptr, xOffset, top);
@@ -189,6 +194,9 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
   if (!band.section || band.height <= 0) return yOffset;
   for (const DragShape* shape : band.section->shapes) {
     if (!shape) continue;
+    // An element's conditional formats may each run a formula to its limit.
+    DrawingBeat();
+    if (IsCurrentGenerationCancelled()) break;
 
     ElementLook look = LookOf(*shape);
     if (!shape->style.empty()) {

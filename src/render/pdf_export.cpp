@@ -9,6 +9,7 @@
 
 #include "model/quorvel.h"
 #include "render/layout_heartbeat.h"
+#include "render/page_drawing_control.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_page_pipeline.h"
 #include "render/pdf_writer.h"
@@ -134,14 +135,29 @@ PdfExportResult ExportPdfWithProgress(Quorvel& report, double scale, const wxStr
     auto write = [&file](const PdfPageImage& page, wxString* pageError) { return file.WritePage(page, pageError); };
     PdfPagePipeline pipeline(pageCount, plan, write, waiting);
     running = &pipeline;
+    // The report's time-out counts over the drawing of all pages, and the
+    // caller goes on hearing from the export inside a page.
+    PageDrawingControl drawing(report.generation.timeoutSeconds);
     for (std::int32_t p = 1; p <= pageCount; ++p) {
       const int slot = pipeline.AcquireSlot();
       if (slot < 0) break;  // a page failed or the wait was given up: Finish tells which
+      bool drawn = false;
+      {
+        PageDrawingScope scope(drawing, waiting);
+        drawn = canvas.Draw(report, p, pageCount, effective, error);
+      }
+      // A page cut short is never written.
+      if (drawing.TimedOut()) {
+        report.lastError = kGenerationTimedOutText;
+        return Failed(error, kGenerationTimedOutText);
+      }
+      if (drawing.Stopped()) return PdfExportResult::Cancelled;
       PdfPagePixels pixels;
-      if (!canvas.Draw(report, p, pageCount, effective, error) || !canvas.Pixels(&pixels, error)) return kFailed;
+      if (!drawn || !canvas.Pixels(&pixels, error)) return kFailed;
       if (!pipeline.Submit(slot, p - 1, pixels)) break;
       if (!proceed(pipeline.PagesDone(), pageCount)) return PdfExportResult::Cancelled;
     }
+    drawing.Finish();
     if (!pipeline.Finish(nullptr, error)) return pipeline.Cancelled() ? PdfExportResult::Cancelled : kFailed;
   }
   return file.Finish(error) ? PdfExportResult::Written : kFailed;

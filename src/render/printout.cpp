@@ -89,6 +89,8 @@ void MyPrintout::OnPreparePrinting() {
 }
 
 void MyPrintout::OnBeginPrinting() {
+  drawing.reset();
+  drawingStop = CancelReason::None;
   if (devicePaperAdopted && layoutPrepared) return;
   if (!UpdatePageSetup(false)) return;
   AdoptDevicePaper();
@@ -99,7 +101,7 @@ bool MyPrintout::OnBeginDocument(int startPage, int endPage) {
   return wxPrintout::OnBeginDocument(startPage, endPage);
 }
 
-bool MyPrintout::HasPage(int page) { return page >= 1 && page <= pageCount; }
+bool MyPrintout::HasPage(int page) { return page >= 1 && page <= pageCount && drawingStop == CancelReason::None; }
 
 void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
   if (minPage) *minPage = 1;
@@ -145,11 +147,27 @@ bool MyPrintout::OnPrintPage(int page) {
   const wxRect margins = GetLogicalPageMarginsRect(*pageSetupData);
   OffsetLogicalOrigin((margins.width - printableWidth) / 2, (margins.height - printableHeight) / 2);
   wxStopWatch watch;
-  report->RenderPage(*dc, page, pageCount, 0, 0);
+  if (!drawing) drawing = std::make_unique<PageDrawingControl>(report->generation.timeoutSeconds);
+  {
+    PageDrawingScope scope(*drawing, drawingHeartbeat);
+    report->RenderPage(*dc, page, pageCount, 0, 0);
+  }
+  if (drawing->Stopped()) {
+    drawingStop = drawing->TimedOut() ? CancelReason::TimedOut : CancelReason::Cancelled;
+    if (drawingStop == CancelReason::TimedOut) report->lastError = kGenerationTimedOutText;
+    DebugLog(wxString::Format("[PreviewRender] page=%d cut short: %s", page,
+                              drawingStop == CancelReason::TimedOut ? "timed out" : "cancelled"));
+    return false;
+  }
   if (IsDebugLogEnabled()) {
     DebugLog(wxString::Format("[PreviewRender] page=%d/%d report=\"%s\" logicalSize=%dx%d elapsedMs=%ld", page,
                               static_cast<int>(pageCount), report->name, static_cast<int>(printableWidth),
                               static_cast<int>(printableHeight), watch.Time()));
   }
   return true;
+}
+
+void MyPrintout::OnEndPrinting() {
+  if (drawing) drawing->Finish();
+  drawing.reset();
 }

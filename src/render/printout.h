@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <wx/cmndata.h>
 #include <wx/print.h>
+
+#include "render/page_drawing_control.h"
 
 class Quorvel;
 
@@ -34,7 +37,21 @@ class MyPrintout : public wxPrintout {
   bool OnBeginDocument(int startPage, int endPage) override;
   bool HasPage(int page) override;
   void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+  // Pages are drawn under the report's time-out, which counts the time they
+  // take to draw from OnBeginPrinting to OnEndPrinting (a print job, or one
+  // page of a preview). A page that the time-out or a stop from the
+  // heartbeat cut short is the last: there are no more pages until the next
+  // OnBeginPrinting.
   bool OnPrintPage(int page) override;
+  void OnEndPrinting() override;
+
+  // Called between elements while a page is drawn (PageDrawingScope). Not
+  // for a preview, whose pages are drawn inside paint handlers.
+  void SetDrawingHeartbeat(DrawingHeartbeat heartbeat) { drawingHeartbeat = std::move(heartbeat); }
+  // CancelReason::TimedOut or Cancelled when a page was cut short since the
+  // last OnBeginPrinting; after the time-out its message is the report's
+  // last error.
+  std::int32_t DrawingStop() const { return drawingStop; }
 
   std::int32_t PageCount() const { return pageCount; }
   std::int32_t PrintableWidth() const { return printableWidth; }
@@ -58,4 +75,7 @@ class MyPrintout : public wxPrintout {
   Quorvel* report;
   bool layoutPrepared = false;
   bool devicePaperAdopted = false;
+  DrawingHeartbeat drawingHeartbeat;
+  std::unique_ptr<PageDrawingControl> drawing;
+  std::int32_t drawingStop = CancelReason::None;
 };

@@ -16,6 +16,9 @@ namespace CancelReason {
 enum Value : std::int32_t { None = 0, Cancelled = 1, TimedOut = 2 };
 }
 
+// What a run ended by the report's time-out says; so does a drawing of pages.
+inline constexpr char kGenerationTimedOutText[] = "Report generation timed out.";
+
 namespace GenerationStage {
 enum Value : std::int32_t {
   Preparing = 0,

@@ -70,6 +70,20 @@ inline std::unique_ptr<Quorvel> MakeRowsReport(const std::string& db, const char
   return report;
 }
 
+// Rows 25 units high, 39 a page, whose id field carries a conditional format
+// that runs a formula to the sandbox's limit (about a second each): a page
+// takes most of a minute to draw.
+inline void MakeRowsSlowToDraw(Quorvel& report) {
+  QuorvelSection* details = report.sections[1];
+  details->height = 25;
+  for (DragShape* shape : details->shapes) {
+    shape->y = 2;
+    shape->height = 20;
+  }
+  details->shapes[1]->conditionalFormats.push_back(
+      ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
+}
+
 // Runs for tens of seconds in SQLite unless interrupted.
 inline const char* SlowSql() {
   return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "

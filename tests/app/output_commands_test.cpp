@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -409,6 +410,30 @@ TEST_F(OutputTest, AnOpenPreviewDrawsPagesLaidOutForItsOwnPage) {
   page->GetPreview()->RenderPage(marked);
   EXPECT_EQ(report->layoutHeight, printout->PrintableHeight());
   EXPECT_EQ(PageOfRow(*report, 40), marked);
+  EXPECT_EQ(script.generationDialogs, 1);
+}
+
+// A page slow to draw (every row runs a formula to its limit, most of a
+// minute a page) is cut short at the report's time-out, and the preview says
+// so until a page is drawn whole again.
+TEST_F(OutputTest, APreviewPageSlowToDrawIsCutShortAtTheTimeOut) {
+  using Clock = std::chrono::steady_clock;
+  apptest::MakeRowsSlowToDraw(*report);
+  report->generation.timeoutSeconds = 3;
+  ModalScript script;
+  const Clock::time_point start = Clock::now();
+  ReportPreviewPage* page = OpenPreview(script);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Page cut short: Report generation timed out.");
+  // The data, the layout and the time-out, with room for a loaded machine.
+  EXPECT_LT(seconds, 3 + 12.0);
+
+  report->sections[1]->shapes[1]->conditionalFormats.clear();
+  page->GetPreview()->RenderPage(1);
+  wxTheApp->ProcessIdle();
+  EXPECT_TRUE(page->GetRenderTimeLabel()->GetLabel().StartsWith("Generating time: "))
+      << page->GetRenderTimeLabel()->GetLabel();
   EXPECT_EQ(script.generationDialogs, 1);
 }
 

@@ -250,6 +250,64 @@ TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
   EXPECT_TRUE(frame->IsEnabled());
 }
 
+// A page slow to draw (every row runs a formula to its limit) keeps the
+// window painting while it is drawn, and Cancel clicked a second into it is
+// heard inside the page: the export ends about a formula later, not once
+// the page (most of a minute) is drawn.
+TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
+  using Clock = std::chrono::steady_clock;
+  MakeReport(80);
+  apptest::MakeRowsSlowToDraw(*report);
+  const wxString path = OldTargetAndPreparedData();
+  const std::string before = Listing();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+  wxStatusBar* status = frame->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  struct PaintSeen : wxEvtHandler {
+    void OnPaint(wxPaintEvent& event) {
+      const PdfExportDialog* dialog = ShownExportDialog();
+      if (asked && dialog && dialog->GetGauge()->GetValue() == 0) paintedInThePage = true;
+      event.Skip();
+    }
+    bool asked = false;
+    bool paintedInThePage = false;
+  } paint;
+  status->Bind(wxEVT_PAINT, &PaintSeen::OnPaint, &paint);
+  Clock::time_point cancelDue{};
+  bool cancelled = false;
+  ExportWatcher watcher([&](PdfExportDialog* dialog) {
+    // The pages are laid out: the first one is being drawn.
+    if (!dialog->GetProgressLabel()->GetLabel().EndsWith(" pages written")) return;
+    const Clock::time_point now = Clock::now();
+    if (cancelDue == Clock::time_point{}) cancelDue = now + std::chrono::seconds(1);
+    // Well inside the page's drawing.
+    if (!paint.asked && now >= cancelDue - milliseconds(700)) {
+      paint.asked = true;
+      status->Refresh();
+    }
+    if (cancelled || now < cancelDue) return;
+    cancelled = true;
+    ClickCancel(dialog);
+  });
+  ModalScript script;
+  script.File(path);
+  ExportReportPdf(frame, report.get());
+  const double afterCancelDue = std::chrono::duration<double>(Clock::now() - cancelDue).count();
+  watcher.Stop();
+
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(paint.paintedInThePage);
+  // One formula's limit and the end of the page, with room for a loaded
+  // machine.
+  EXPECT_LT(afterCancelDue, 15);
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(status->GetStatusText(0), "PDF export cancelled.");
+  ExpectTheOldFile(path);
+  EXPECT_EQ(Listing(), before);
+  EXPECT_TRUE(frame->IsEnabled());
+  EXPECT_EQ(ShownExportDialog(), nullptr);
+}
+
 // An export that ends before the delay shows no dialog at all.
 TEST_F(PdfExportCommandTest, AnExportShorterThanTheDelayShowsNoDialog) {
   MakeReport(60);

@@ -3,19 +3,29 @@
 // whose dialog can be answered here.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/generic/printps.h>
+#include <wx/generic/prntdlgg.h>
 #include <wx/print.h>
+#include <wx/progdlg.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include "app/output_commands.h"
+#include "app/preparation_guard.h"
 #include "app/quorvels_frame.h"
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
 
 namespace {
+
+using std::chrono::milliseconds;
 
 class PrintTest : public ::testing::Test {
  protected:
@@ -56,5 +66,111 @@ TEST_F(PrintTest, AFailedPreparationPrintsNothingAfterItsMessage) {
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].caption, "Generating report");
 }
+
+// Prints every page to a PostScript file: the print dialog answered as its
+// controls would leave it.
+ModalScript& PrintToFile(ModalScript& script, const std::string& file) {
+  return script.Custom([file](wxDialog* dialog) {
+    auto* print = dynamic_cast<wxGenericPrintDialog*>(dialog);
+    if (!print) {
+      ADD_FAILURE() << "expected the print dialog, got " << dialog->GetTitle();
+      return static_cast<int>(wxID_CANCEL);
+    }
+    wxPrintDialogData& pages = print->GetPrintDialogData();
+    pages.SetAllPages(true);
+    pages.SetFromPage(1);
+    pages.SetToPage(pages.GetMaxPage());
+    wxPrintData& data = pages.GetPrintData();
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    data.SetFilename(wxString::FromUTF8(file));
+    return static_cast<int>(wxID_OK);
+  });
+}
+
+wxGenericProgressDialog* ShownProgressDialog() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
+    if (dialog && dialog->IsShown()) return dialog;
+  }
+  return nullptr;
+}
+
+// Looks at the print's progress dialog while the printing lets events through.
+class PrintWatcher : public wxTimer {
+ public:
+  explicit PrintWatcher(std::function<void(wxGenericProgressDialog*)> look) : look(std::move(look)) { Start(15); }
+  void Notify() override {
+    if (wxGenericProgressDialog* dialog = ShownProgressDialog()) look(dialog);
+  }
+
+ private:
+  std::function<void(wxGenericProgressDialog*)> look;
+};
+
+struct SlowPrintCase {
+  const char* name;
+  std::uint32_t timeoutSeconds;
+  bool cancel;  // a second after the progress dialog first let events through
+  const char* message;
+};
+
+void PrintTo(const SlowPrintCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowPrint : public PrintTest, public ::testing::WithParamInterface<SlowPrintCase> {};
+
+// Pages slow to draw (every row runs a formula to its limit, most of a
+// minute a page): the report's time-out, or the progress dialog's Cancel
+// clicked a second in, ends the printing within a page, and the command
+// says which.
+TEST_P(SlowPrint, EndsWithinThePageAndSaysWhy) {
+  using Clock = std::chrono::steady_clock;
+  const SlowPrintCase& c = GetParam();
+  apptest::MakeRowsSlowToDraw(*report);
+  report->generation.timeoutSeconds = c.timeoutSeconds;
+  Clock::time_point first{};
+  int looksInThePage = 0;
+  bool busyInThePage = true;
+  bool cancelled = false;
+  PrintWatcher watcher([&](wxGenericProgressDialog* dialog) {
+    const Clock::time_point now = Clock::now();
+    if (first == Clock::time_point{}) first = now;
+    // Inside the first page, before the stop (the Cancel, or the time-out
+    // from the page's start): nothing may lay out or draw the report under
+    // it.
+    if (now > first + milliseconds(200) && (c.cancel ? !cancelled : now <= first + milliseconds(2500))) {
+      ++looksInThePage;
+      busyInThePage = busyInThePage && IsReportDataBusy(report.get());
+    }
+    if (!c.cancel || cancelled || now < first + std::chrono::seconds(1)) return;
+    cancelled = true;
+    wxWindow* button = dialog->FindWindow(wxID_CANCEL);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+  });
+  ModalScript script;
+  PrintToFile(script, folder.File("out.ps")).Message();
+  PrintReportPages(frame, report.get());
+  const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
+  watcher.Stop();
+
+  EXPECT_NE(first, Clock::time_point{}) << "the progress dialog never let events through";
+  EXPECT_GT(looksInThePage, 0);
+  EXPECT_TRUE(busyInThePage);
+  EXPECT_EQ(cancelled, c.cancel);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, c.message);
+  EXPECT_EQ(script.messages[0].caption, "Printing");
+  // From the first look at the dialog to the end: the time-out or the
+  // second before Cancel, one formula's limit and the page's end, with room
+  // for a loaded machine.
+  EXPECT_LT(seconds, (c.cancel ? 1 : c.timeoutSeconds) + 12.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, SlowPrint,
+                         ::testing::Values(SlowPrintCase{"TimeOut", 3, false, "Report generation timed out."},
+                                           SlowPrintCase{"Cancel", 0, true, "You cancelled printing"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

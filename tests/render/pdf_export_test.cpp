@@ -7,11 +7,14 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -24,10 +27,12 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "model/rule_text.h"
 #include "platform/process_start.h"
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
+#include "run_support/generation_control.h"
 #include "platform/replacing_file.h"
 #include "support/child_process.h"
 #include "support/report_fixture.h"
@@ -481,6 +486,165 @@ TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
   EXPECT_EQ(asked, 2) << "asked again from the other layout";
   EXPECT_EQ(otherPages, 48);  // 21 rows of 50 units a page
 }
+
+// A thousand rows of 25 units, 38 a page, whose elements may carry a
+// conditional format that runs to the limit: one on every row makes a page
+// take most of a minute to draw, one in the page header about a second. An
+// export runs in a child, whose alarm ends it should it go on for good; the
+// same export without the formats here first leaves the old file and sets
+// up what drawing needs of the display, which a child must not touch.
+class SlowFormats : public LongLayout {
+ protected:
+  using Clock = std::chrono::steady_clock;
+
+  void SetUp() override {
+    LongLayout::SetUp();
+    report_.sections[1]->height = 25;
+    for (DragShape* shape : report_.sections[1]->shapes) {
+      shape->y = 2;
+      shape->height = 20;
+    }
+    wxString error;
+    ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
+    old_ = ReadAll(Target());
+    before_ = ShellOutput("ls -A '" + folder_.File("") + "'");
+  }
+  void SlowOn(size_t section) {
+    report_.sections[section]->shapes.front()->conditionalFormats.push_back(
+        ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
+  }
+
+  struct Ending {
+    int result = -1;
+    std::string error;
+    double seconds = -1;  // from the moment the test counts from to the export's end
+    std::string note;     // what the child noted after the export
+  };
+  // The export in a child with its alarm; progress may set the moment to
+  // count from, and note tells the parent what the child saw (one line).
+  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, Clock::time_point*)>& progress,
+                       const std::function<std::string()>& note = nullptr) {
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+      alarm(45);
+      Clock::time_point from{};
+      wxString error;
+      const PdfExportResult result = ExportPdfWithProgress(
+          report_, 2.0, wxString::FromUTF8(Target()),
+          [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, &from); }, &error);
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+      return std::to_string(static_cast<int>(result)) + "\n" + std::to_string(ms) + "\n" + error.utf8_string() +
+             "\n" + (note ? note() : std::string());
+    });
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    Ending ending;
+    std::istringstream lines(outcome.output);
+    std::string result, ms;
+    if (std::getline(lines, result) && std::getline(lines, ms)) {
+      ending.result = std::stoi(result);
+      ending.seconds = static_cast<double>(std::stoll(ms)) / 1000;
+      std::getline(lines, ending.error);
+      std::getline(lines, ending.note);
+    }
+    return ending;
+  }
+  void ExpectTheOldFileAlone() {
+    EXPECT_TRUE(ReadAll(Target()) == old_);
+    EXPECT_EQ(ShellOutput("ls -A '" + folder_.File("") + "'"), before_);
+  }
+
+  std::string old_;
+  std::string before_;
+};
+
+// A cancel a second into the drawing is heard inside the first page: the
+// export ends cancelled about a formula later, not once the page is drawn.
+TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
+  SlowOn(1);
+  int askedWhileDrawing = 0;
+  const Ending ending = ExportInChild([&](std::int32_t written, std::int32_t pageCount, Clock::time_point* from) {
+    if (pageCount == 0) return true;
+    const Clock::time_point now = Clock::now();
+    if (*from == Clock::time_point{}) *from = now + std::chrono::seconds(1);
+    if (written == 0) ++askedWhileDrawing;
+    return now < *from;
+  }, [&] { return std::to_string(askedWhileDrawing); });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
+  EXPECT_EQ(ending.error, "");
+  EXPECT_GE(ending.seconds, 0);
+  // One formula's limit and the page's end, with room for a loaded machine;
+  // the first page alone takes over half a minute.
+  EXPECT_LT(ending.seconds, 15) << "asked " << ending.note << " times in the first page";
+  ExpectTheOldFileAlone();
+}
+
+// What the export's heartbeat runs while a page is drawn (here the window
+// repainting another report's page) is not the export's drawing: no
+// generation is current for it, and the page it draws does not call the
+// heartbeat again.
+TEST_F(SlowFormats, WhatTheHeartbeatRunsIsNotTheDrawings) {
+  SlowOn(1);
+  Quorvel other("Other");
+  other.connectionString = report_.connectionString;
+  other.sql = report_.sql;
+  AddSection(other, "Details", SectionKind::Details, 50);
+  AddShape(other, 0, ShapeKind::DataField, "name", 20, 5, 300, 40);
+  int calls = 0, depth = 0, deepest = 0;
+  bool generationSeen = false, otherDrawn = false;
+  const Ending ending = ExportInChild(
+      [&](std::int32_t written, std::int32_t pageCount, Clock::time_point*) {
+        // The first call with the page count comes before the first page.
+        if (pageCount == 0 || written > 0 || ++calls < 2) return true;
+        deepest = std::max(deepest, ++depth);
+        generationSeen = generationSeen || CurrentGeneration() != nullptr;
+        std::int32_t pages = 0, footer = 0, header = 0;
+        wxBitmap bitmap(720, 1068, 24);
+        wxMemoryDC dc(bitmap);
+        otherDrawn = other.PreparePrinting(1068, &pages, &footer, &header, false) >= 0 &&
+                     other.RenderPage(dc, 1, pages, 0, 0) > 0;
+        --depth;
+        return false;
+      },
+      [&] {
+        return std::string(generationSeen ? "generation " : "none ") + std::to_string(deepest) +
+               (otherDrawn ? " drawn" : " not drawn");
+      });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
+  EXPECT_EQ(ending.note, "none 1 drawn");
+  ExpectTheOldFileAlone();
+}
+
+struct TimeOutCase {
+  const char* name;
+  size_t slowSection;
+};
+
+void PrintTo(const TimeOutCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowFormatsTimeOut : public SlowFormats, public ::testing::WithParamInterface<TimeOutCase> {};
+
+// A time-out of 3 s ends the export with the generation's message, counted
+// over the drawing of all pages: a page slower than that (rows) and pages
+// each faster but slower together (the page header) both end it, with the
+// old file left whole.
+TEST_P(SlowFormatsTimeOut, EndsTheExportWithItsMessage) {
+  SlowOn(GetParam().slowSection);
+  report_.generation.timeoutSeconds = 3;
+  const Ending ending = ExportInChild([](std::int32_t, std::int32_t pageCount, Clock::time_point* from) {
+    if (pageCount > 0 && *from == Clock::time_point{}) *from = Clock::now();  // before the first page
+    return true;
+  });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Failed));
+  EXPECT_EQ(ending.error, "Report generation timed out.");
+  EXPECT_GE(ending.seconds, 3.0);
+  EXPECT_LT(ending.seconds, 3.0 + 12);
+  ExpectTheOldFileAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, SlowFormatsTimeOut,
+                         ::testing::Values(TimeOutCase{"APageSlowerThanTheTimeOut", 1},
+                                           TimeOutCase{"PagesSlowerTogether", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
   struct Paper {

@@ -2,8 +2,14 @@
 // paper, and real printing through the PostScript printer, counted by ps2pdf.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <wx/dcps.h>
 
@@ -12,6 +18,8 @@
 #include "model/quorvel_section.h"
 #include "render/long_text.h"
 #include "render/printout.h"
+#include "run_support/generation_control.h"
+#include "support/child_process.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -179,5 +187,136 @@ TEST_F(Printout, PrintsTheVisiblePartOfALongLabel) {
   EXPECT_NE(printed.find("second line"), std::string::npos) << printed;
   EXPECT_NE(printed.find("more words on the line"), std::string::npos) << printed;
 }
+
+// Printed on PostScript as the framework does it, in a child whose alarm
+// ends it should it go on for good; printed here first, which sets up what
+// drawing needs of the display, so that the child does not touch it.
+class PrintoutInChild : public Printout {
+ protected:
+  using Clock = std::chrono::steady_clock;
+
+  void SetUp() override {
+    Printout::SetUp();
+    ASSERT_EQ(PrintedPages(wxPAPER_A4), 7);
+  }
+
+  // "pages printed, the printout's stop, ms from the first page to the
+  // printout's end, the report's last error" as the child saw them;
+  // betweenPages runs after each page, as the framework's own work does.
+  std::string PrintInChild(const std::function<bool(Clock::time_point)>& heartbeat,
+                           const std::function<void()>& betweenPages = nullptr) {
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+      alarm(45);
+      wxPrintData data;
+      data.SetPaperId(wxPAPER_A4);
+      data.SetFilename(wxString::FromUTF8(folder_.File("out.ps")));
+      data.SetPrintMode(wxPRINT_MODE_FILE);
+      wxPostScriptDC dc(data);
+      if (!dc.IsOk()) return std::string("no PostScript DC");
+      MyPrintout printout(&report_);
+      printout.SetPPIScreen(96, 96);
+      printout.SetPPIPrinter(dc.GetResolution(), dc.GetResolution());
+      printout.SetDC(&dc);
+      int w = 0, h = 0;
+      dc.GetSize(&w, &h);
+      printout.SetPageSizePixels(w, h);
+      printout.SetPaperRectPixels(wxRect(0, 0, w, h));
+      dc.GetSizeMM(&w, &h);
+      printout.SetPageSizeMM(w, h);
+      printout.OnPreparePrinting();
+      Clock::time_point start{};
+      if (heartbeat) printout.SetDrawingHeartbeat([&] { return heartbeat(start); });
+      printout.OnBeginPrinting();
+      if (!printout.OnBeginDocument(1, printout.PageCount())) return std::string("no document");
+      start = Clock::now();
+      int pages = 0;
+      for (int page = 1; page <= printout.PageCount() && printout.HasPage(page); ++page) {
+        dc.StartPage();
+        printout.OnPrintPage(page);
+        dc.EndPage();
+        ++pages;
+        if (betweenPages) betweenPages();
+      }
+      printout.OnEndDocument();
+      printout.OnEndPrinting();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      return std::to_string(pages) + " " + std::to_string(printout.DrawingStop()) + " " + std::to_string(ms) + " " +
+             report_.lastError.utf8_string();
+    });
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    return outcome.output;
+  }
+};
+
+// The time-out counts the time pages take to draw, not the time between
+// them: quick pages with the framework's work between them, longer
+// together than the time-out, are all printed.
+TEST_F(PrintoutInChild, TheTimeBetweenPagesIsNotCounted) {
+  report_.generation.timeoutSeconds = 3;
+  std::istringstream ending(
+      PrintInChild(nullptr, [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }));
+  int pages = -1, stop = -1;
+  long long ms = -1;
+  ending >> pages >> stop >> ms;
+  EXPECT_EQ(pages, 7);
+  EXPECT_EQ(stop, CancelReason::None);
+  EXPECT_GE(ms, 7 * 700);
+}
+
+// Every row's field carries a conditional format that runs a formula to the
+// sandbox's limit (about a second each): a page of nine rows takes some ten
+// seconds to draw.
+class SlowPrintout : public PrintoutInChild {
+ protected:
+  void SetUp() override {
+    PrintoutInChild::SetUp();
+    report_.sections[1]->shapes.front()->conditionalFormats.push_back(
+        ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
+  }
+};
+
+struct StopCase {
+  const char* name;
+  std::uint32_t timeoutSeconds;
+  bool cancelAfterASecond;
+  std::int32_t stop;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowPrintoutStop : public SlowPrintout, public ::testing::WithParamInterface<StopCase> {};
+
+// The report's time-out, or a stop from the heartbeat a second in, cuts the
+// first page short and ends the pages: the printout says why, and after the
+// time-out the report's last error is its message.
+TEST_P(SlowPrintoutStop, EndsThePages) {
+  const StopCase& c = GetParam();
+  report_.generation.timeoutSeconds = c.timeoutSeconds;
+  std::function<bool(Clock::time_point)> heartbeat;
+  if (c.cancelAfterASecond)
+    heartbeat = [](Clock::time_point start) { return Clock::now() < start + std::chrono::seconds(1); };
+  std::istringstream ending(PrintInChild(heartbeat));
+  int pages = -1, stop = -1;
+  long long ms = -1;
+  std::string lastError;
+  ending >> pages >> stop >> ms;
+  std::getline(ending >> std::ws, lastError);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(stop, c.stop);
+  if (c.stop == CancelReason::TimedOut) {
+    EXPECT_EQ(lastError, "Report generation timed out.");
+  }
+  EXPECT_GE(ms, c.cancelAfterASecond ? 1000 : 1000LL * c.timeoutSeconds);
+  // A formula's limit past the stop, with room for a loaded machine; the
+  // page alone takes some ten seconds and all seven over a minute.
+  EXPECT_LT(ms, 1000LL * (c.cancelAfterASecond ? 1 : c.timeoutSeconds) + 8000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, SlowPrintoutStop,
+    ::testing::Values(StopCase{"TimeOut", 3, false, CancelReason::TimedOut},
+                      StopCase{"Heartbeat", 0, true, CancelReason::Cancelled}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

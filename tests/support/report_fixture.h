@@ -27,3 +27,11 @@ class TempFolder {
 bool CreateSqliteDatabase(const std::string& file, const std::string& script, std::string* error);
 // The connection string of a report that reads that file.
 wxString SqliteConnectionString(const std::string& file);
+
+// A condition that runs until the formula sandbox's limit stops it, about a
+// second of processor time each time it is evaluated: its work hides in
+// comparisons of two 4 MiB texts, so the limit is the run's processor time.
+inline const char* SlowToLimitCondition() {
+  return "return (function() local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
+         "local b = a .. 'y' while true do local c = a < b end end)()";
+}

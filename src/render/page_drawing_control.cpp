@@ -1,0 +1,110 @@
+#include "render/page_drawing_control.h"
+
+#include <algorithm>
+
+namespace {
+
+// Often enough for a window to follow and to hear a Cancel soon; between
+// calls an element pays only for reading the clock.
+constexpr std::chrono::milliseconds kBeatInterval{50};
+
+thread_local PageDrawingScope* currentScope = nullptr;
+
+}  // namespace
+
+PageDrawingControl::PageDrawingControl(std::int64_t timeoutSeconds)
+    : control_(std::make_shared<QuorvelGenerationControl>()),
+      left_(std::chrono::seconds(std::max<std::int64_t>(timeoutSeconds, 0))),
+      timed_(timeoutSeconds > 0) {
+  control_->Begin();
+}
+
+PageDrawingControl::~PageDrawingControl() { Finish(); }
+
+void PageDrawingControl::Finish() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+  }
+  changed_.notify_all();
+  if (watch_.joinable()) watch_.join();
+  control_->MarkFinished();
+}
+
+void PageDrawingControl::StartDrawing() {
+  if (!timed_) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (finished_) return;
+    drawing_ = true;
+    drawingSince_ = Clock::now();
+  }
+  if (!watch_.joinable()) {
+    watch_ = std::thread([this] { Watch(); });
+  } else {
+    changed_.notify_all();
+  }
+}
+
+void PageDrawingControl::EndDrawing() {
+  if (!timed_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!drawing_) return;
+  drawing_ = false;
+  // The watch wakes at the old deadline, finds no page drawn and waits.
+  left_ -= Clock::now() - drawingSince_;
+}
+
+void PageDrawingControl::Watch() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!finished_) {
+    if (!drawing_) {
+      changed_.wait(lock);
+      continue;
+    }
+    const Clock::time_point deadline = drawingSince_ + left_;
+    if (Clock::now() < deadline) {
+      changed_.wait_until(lock, deadline);
+      continue;
+    }
+    lock.unlock();
+    control_->Timeout();
+    return;
+  }
+}
+
+PageDrawingScope::PageDrawingScope(PageDrawingControl& control, const DrawingHeartbeat& heartbeat)
+    : control_(control),
+      current_(control.control_.get()),
+      heartbeat_(heartbeat),
+      previous_(currentScope),
+      nextBeat_(Clock::now() + kBeatInterval) {
+  control_.StartDrawing();
+  currentScope = this;
+}
+
+PageDrawingScope::~PageDrawingScope() {
+  control_.EndDrawing();
+  currentScope = previous_;
+}
+
+void DrawingBeat() {
+  PageDrawingScope* scope = currentScope;
+  // A page that an event handler draws while the heartbeat lets events
+  // through is not the one the heartbeat was given for.
+  if (scope == nullptr || !scope->heartbeat_ || scope->beating_) return;
+  if (PageDrawingScope::Clock::now() < scope->nextBeat_ || scope->control_.Stopped()) return;
+  bool go = true;
+  {
+    scope->beating_ = true;
+    // Nor is a layout or a generation it starts: they must not stop with
+    // this drawing, and their time is not its time.
+    CurrentGenerationScope none(nullptr);
+    scope->control_.EndDrawing();
+    go = scope->heartbeat_();
+    scope->control_.StartDrawing();
+    scope->beating_ = false;
+  }
+  scope->nextBeat_ = PageDrawingScope::Clock::now() + kBeatInterval;
+  if (!go) scope->control_.Stop();
+}

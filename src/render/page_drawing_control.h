@@ -1,0 +1,90 @@
+#pragma once
+// Pages are drawn on the window's thread, and a formula in a conditional
+// format may run for about a second on every element it is given. The pages
+// of an export, a print or a preview page are drawn under a control of their
+// own that the report's time-out and a stop cancel: the formula running then
+// stops (the formula sandbox reads the generation current on the thread),
+// and so does the drawing of the page.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "run_support/generation_control.h"
+
+// False: stop the drawing.
+using DrawingHeartbeat = std::function<bool()>;
+
+// One drawing: an export's pages, a print job, a preview page. Its time-out
+// counts the time spent drawing under it, page after page; what happens
+// between the pages (compressing them, the print framework) and inside the
+// heartbeat is not counted.
+class PageDrawingControl {
+ public:
+  // No time-out for 0 seconds.
+  explicit PageDrawingControl(std::int64_t timeoutSeconds);
+  ~PageDrawingControl();
+  PageDrawingControl(const PageDrawingControl&) = delete;
+  PageDrawingControl& operator=(const PageDrawingControl&) = delete;
+
+  // A cancel of the drawing.
+  void Stop() { control_->RequestCancel(CancelReason::Cancelled); }
+  // A stop or the time-out came: what was being drawn then is not whole.
+  bool Stopped() const { return control_->IsCancelled(); }
+  bool TimedOut() const { return control_->IsTimedOut(); }
+  // The drawing is over: no time-out or stop is taken after this.
+  void Finish();
+
+ private:
+  friend class PageDrawingScope;
+  friend void DrawingBeat();
+  using Clock = std::chrono::steady_clock;
+
+  // The clock of the time-out runs between these two.
+  void StartDrawing();
+  void EndDrawing();
+  // The time-out's thread: requests TimedOut once the time left is spent.
+  void Watch();
+
+  std::shared_ptr<QuorvelGenerationControl> control_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Clock::duration left_;
+  Clock::time_point drawingSince_{};
+  bool drawing_ = false;
+  bool timed_ = false;
+  bool finished_ = false;
+  std::thread watch_;  // made when the first page is drawn under a time-out
+};
+
+// Draws under the control on this thread for its lifetime. Band rendering
+// calls the heartbeat, if there is one, between elements, once some tens of
+// milliseconds have passed since the last call, so that the caller can
+// repaint its window; false from it stops the control. The heartbeat must
+// outlive the scope.
+class PageDrawingScope {
+ public:
+  PageDrawingScope(PageDrawingControl& control, const DrawingHeartbeat& heartbeat);
+  ~PageDrawingScope();
+  PageDrawingScope(const PageDrawingScope&) = delete;
+  PageDrawingScope& operator=(const PageDrawingScope&) = delete;
+
+ private:
+  friend void DrawingBeat();
+  using Clock = std::chrono::steady_clock;
+
+  PageDrawingControl& control_;
+  CurrentGenerationScope current_;
+  const DrawingHeartbeat& heartbeat_;
+  PageDrawingScope* previous_;
+  Clock::time_point nextBeat_;
+  bool beating_ = false;
+};
+
+// Called by band rendering before each element: calls this thread's
+// heartbeat when it is due.
+void DrawingBeat();
