@@ -35,6 +35,7 @@
 #include "run_support/generation_control.h"
 #include "platform/replacing_file.h"
 #include "support/child_process.h"
+#include "support/processor_time.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -559,22 +560,37 @@ class SlowFormats : public LongLayout {
 
 // A cancel a second into the drawing is heard inside the first page: the
 // export ends cancelled about a formula later, not once the page is drawn.
+// Bounded by the processor time the export used from its first page on, so
+// a busy machine only makes it slower; the first page alone takes over half
+// a minute of it.
 TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
   SlowOn(1);
   int askedWhileDrawing = 0;
-  const Ending ending = ExportInChild([&](std::int32_t written, std::int32_t pageCount, Clock::time_point* from) {
-    if (pageCount == 0) return true;
-    const Clock::time_point now = Clock::now();
-    if (*from == Clock::time_point{}) *from = now + std::chrono::seconds(1);
-    if (written == 0) ++askedWhileDrawing;
-    return now < *from;
-  }, [&] { return std::to_string(askedWhileDrawing); });
+  double processorAtFirstPage = -1;
+  const Ending ending = ExportInChild(
+      [&](std::int32_t written, std::int32_t pageCount, Clock::time_point* from) {
+        if (pageCount == 0) return true;
+        const Clock::time_point now = Clock::now();
+        if (*from == Clock::time_point{}) {
+          *from = now + std::chrono::seconds(1);
+          processorAtFirstPage = testsupport::ProcessorSeconds();
+        }
+        if (written == 0) ++askedWhileDrawing;
+        return now < *from;
+      },
+      [&] {
+        return std::to_string(testsupport::ProcessorSeconds() - processorAtFirstPage) + " " +
+               std::to_string(askedWhileDrawing);
+      });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
   EXPECT_EQ(ending.error, "");
   EXPECT_GE(ending.seconds, 0);
-  // One formula's limit and the page's end, with room for a loaded machine;
-  // the first page alone takes over half a minute.
-  EXPECT_LT(ending.seconds, 15) << "asked " << ending.note << " times in the first page";
+  double processorSeconds = -1;
+  int asked = 0;
+  std::istringstream(ending.note) >> processorSeconds >> asked;
+  // The second before the cancel, one formula's limit and the page's end.
+  EXPECT_GE(processorSeconds, 0) << ending.note;
+  EXPECT_LT(processorSeconds, 6) << "asked " << asked << " times in the first page";
   ExpectTheOldFileAlone();
 }
 

@@ -20,6 +20,7 @@
 #include "render/printout.h"
 #include "run_support/generation_control.h"
 #include "support/child_process.h"
+#include "support/processor_time.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -201,7 +202,8 @@ class PrintoutInChild : public Printout {
   }
 
   // "pages printed, the printout's stop, ms from the first page to the
-  // printout's end, the report's last error" as the child saw them;
+  // printout's end, the processor ms it used meanwhile, the report's last
+  // error" as the child saw them;
   // betweenPages runs after each page, as the framework's own work does.
   std::string PrintInChild(const std::function<bool(Clock::time_point)>& heartbeat,
                            const std::function<void()>& betweenPages = nullptr) {
@@ -229,6 +231,7 @@ class PrintoutInChild : public Printout {
       printout.OnBeginPrinting();
       if (!printout.OnBeginDocument(1, printout.PageCount())) return std::string("no document");
       start = Clock::now();
+      const double processorAtStart = testsupport::ProcessorSeconds();
       int pages = 0;
       for (int page = 1; page <= printout.PageCount() && printout.HasPage(page); ++page) {
         dc.StartPage();
@@ -240,8 +243,9 @@ class PrintoutInChild : public Printout {
       printout.OnEndDocument();
       printout.OnEndPrinting();
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      const auto processorMs = static_cast<long long>((testsupport::ProcessorSeconds() - processorAtStart) * 1000);
       return std::to_string(pages) + " " + std::to_string(printout.DrawingStop()) + " " + std::to_string(ms) + " " +
-             report_.lastError.utf8_string();
+             std::to_string(processorMs) + " " + report_.lastError.utf8_string();
     });
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
@@ -257,8 +261,8 @@ TEST_F(PrintoutInChild, TheTimeBetweenPagesIsNotCounted) {
   std::istringstream ending(
       PrintInChild(nullptr, [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }));
   int pages = -1, stop = -1;
-  long long ms = -1;
-  ending >> pages >> stop >> ms;
+  long long ms = -1, processorMs = -1;
+  ending >> pages >> stop >> ms >> processorMs;
   EXPECT_EQ(pages, 7);
   EXPECT_EQ(stop, CancelReason::None);
   EXPECT_GE(ms, 7 * 700);
@@ -298,9 +302,9 @@ TEST_P(SlowPrintoutStop, EndsThePages) {
     heartbeat = [](Clock::time_point start) { return Clock::now() < start + std::chrono::seconds(1); };
   std::istringstream ending(PrintInChild(heartbeat));
   int pages = -1, stop = -1;
-  long long ms = -1;
+  long long ms = -1, processorMs = -1;
   std::string lastError;
-  ending >> pages >> stop >> ms;
+  ending >> pages >> stop >> ms >> processorMs;
   std::getline(ending >> std::ws, lastError);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(stop, c.stop);
@@ -308,9 +312,11 @@ TEST_P(SlowPrintoutStop, EndsThePages) {
     EXPECT_EQ(lastError, "Report generation timed out.");
   }
   EXPECT_GE(ms, c.cancelAfterASecond ? 1000 : 1000LL * c.timeoutSeconds);
-  // A formula's limit past the stop, with room for a loaded machine; the
-  // page alone takes some ten seconds and all seven over a minute.
-  EXPECT_LT(ms, 1000LL * (c.cancelAfterASecond ? 1 : c.timeoutSeconds) + 8000);
+  // A formula's limit past the stop, counted in processor time so that a
+  // busy machine only makes it slower; the page alone takes some ten
+  // seconds of it and all seven over a minute.
+  EXPECT_GE(processorMs, 0);
+  EXPECT_LT(processorMs, 1000LL * (c.cancelAfterASecond ? 1 : c.timeoutSeconds) + 3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
