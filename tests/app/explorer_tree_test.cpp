@@ -16,6 +16,7 @@
 #include "app/quorvels_frame.h"
 #include "inspector/property_inspector.h"
 #include "shown_frame_fixture.h"
+#include "tree_items.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
 #include "canvas/report_drop_target.h"
@@ -46,14 +47,7 @@ std::string Shape(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   return out + ")";
 }
 
-wxTreeItemId Child(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& text) {
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
-       child = tree.GetNextChild(parent, cookie)) {
-    if (tree.GetItemText(child) == text) return child;
-  }
-  return wxTreeItemId();
-}
+using apptest::ChildNamed;
 
 class ExplorerTest : public ShownFrameTest {
  protected:
@@ -84,7 +78,7 @@ class ExplorerTest : public ShownFrameTest {
 
   wxTreeCtrl& Tree() { return *frame_->GetExplorerTree(); }
   wxTreeItemId Root() { return Tree().GetRootItem(); }
-  wxTreeItemId Database() { return Child(Tree(), Root(), "Database"); }
+  wxTreeItemId Database() { return ChildNamed(Tree(), Root(), "Database"); }
 };
 
 TEST_F(ExplorerTest, TreeShapeFollowsTheReport) {
@@ -98,41 +92,41 @@ TEST_F(ExplorerTest, TreeShapeFollowsTheReport) {
             "Groups:0(By region:16,g2:16),"
             "Summaries:0(Sum of amount:17))");
   EXPECT_TRUE(Tree().IsExpanded(Root()));
-  EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), "Groups")));
-  EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), "Summaries")));
+  EXPECT_TRUE(Tree().IsExpanded(ChildNamed(Tree(), Root(), "Groups")));
+  EXPECT_TRUE(Tree().IsExpanded(ChildNamed(Tree(), Root(), "Summaries")));
   for (const char* closed : {"Standards", "Database", "Parameters", "Variables"}) {
-    EXPECT_FALSE(Tree().IsExpanded(Child(Tree(), Root(), closed))) << closed;
+    EXPECT_FALSE(Tree().IsExpanded(ChildNamed(Tree(), Root(), closed))) << closed;
   }
 
   // Without a report every category is still there, empty.
   frame_->FillTree(nullptr);
-  EXPECT_EQ(Shape(Tree(), Child(Tree(), Root(), "Groups")), "Groups:0");
-  EXPECT_EQ(Shape(Tree(), Child(Tree(), Root(), "Parameters")), "Parameters:0");
+  EXPECT_EQ(Shape(Tree(), ChildNamed(Tree(), Root(), "Groups")), "Groups:0");
+  EXPECT_EQ(Shape(Tree(), ChildNamed(Tree(), Root(), "Parameters")), "Parameters:0");
 }
 
 TEST_F(ExplorerTest, SelectionRemembersListItemsAndGroupIds) {
   OpenFixture();
-  const wxTreeItemId groups = Child(Tree(), Root(), "Groups");
-  Tree().SelectItem(Child(Tree(), groups, "g2"));
+  const wxTreeItemId groups = ChildNamed(Tree(), Root(), "Groups");
+  Tree().SelectItem(ChildNamed(Tree(), groups, "g2"));
   EXPECT_EQ(frame_->GetSelectedListItemName(), "g2");
   EXPECT_EQ(frame_->GetSelectedListItemId(), "g2");
-  Tree().SelectItem(Child(Tree(), groups, "By region"));
+  Tree().SelectItem(ChildNamed(Tree(), groups, "By region"));
   EXPECT_EQ(frame_->GetSelectedListItemId(), "g_region");
-  Tree().SelectItem(Child(Tree(), Child(Tree(), Root(), "Variables"), "total"));
+  Tree().SelectItem(ChildNamed(Tree(), ChildNamed(Tree(), Root(), "Variables"), "total"));
   EXPECT_EQ(frame_->GetSelectedListItemName(), "total");
   EXPECT_EQ(frame_->GetSelectedListItemId(), "");
 }
 
 TEST_F(ExplorerTest, DragTextsOfTheItems) {
   OpenFixture();
-  const wxTreeItemId standards = Child(Tree(), Root(), "Standards");
-  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), standards, "Barcode 1D")), "Barcode 1D");
-  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Child(Tree(), Root(), "Variables"), "total")),
+  const wxTreeItemId standards = ChildNamed(Tree(), Root(), "Standards");
+  EXPECT_EQ(ExplorerDragText(Tree(), ChildNamed(Tree(), standards, "Barcode 1D")), "Barcode 1D");
+  EXPECT_EQ(ExplorerDragText(Tree(), ChildNamed(Tree(), ChildNamed(Tree(), Root(), "Variables"), "total")),
             "Variables\ttotal");
-  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Child(Tree(), Root(), "Summaries"), "Sum of amount")),
+  EXPECT_EQ(ExplorerDragText(Tree(), ChildNamed(Tree(), ChildNamed(Tree(), Root(), "Summaries"), "Sum of amount")),
             "Summaries\tSum of amount");
-  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Child(Tree(), Root(), "Groups"), "g2")), "");
-  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), Database(), "(load schema)")), "");
+  EXPECT_EQ(ExplorerDragText(Tree(), ChildNamed(Tree(), ChildNamed(Tree(), Root(), "Groups"), "g2")), "");
+  EXPECT_EQ(ExplorerDragText(Tree(), ChildNamed(Tree(), Database(), "(load schema)")), "");
   EXPECT_EQ(ExplorerDragText(Tree(), Database()), "");
   EXPECT_EQ(ExplorerDragText(Tree(), Root()), "");
 }
@@ -153,17 +147,17 @@ TEST_F(ExplorerTest, SqliteDatabaseLoadsOnExpansionAndItsColumnsDropIntact) {
   EXPECT_NE(tables.find("odd:12((load columns):18)"), std::string::npos) << tables;
   EXPECT_EQ(tables.find("(load schema)"), std::string::npos);
 
-  const wxTreeItemId orders = Child(Tree(), Database(), "orders");
+  const wxTreeItemId orders = ChildNamed(Tree(), Database(), "orders");
   Tree().Expand(orders);
   EXPECT_EQ(Shape(Tree(), orders), "orders:12(id:13,amount:13)");
-  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), orders, "amount")), "Database\torders\tamount");
+  EXPECT_EQ(ExplorerDragText(Tree(), ChildNamed(Tree(), orders, "amount")), "Database\torders\tamount");
   EXPECT_EQ(ExplorerDragText(Tree(), orders), "");
 
   // A column whose name holds a TAB and ends in a backslash goes through the
   // drag text onto the canvas unchanged.
-  const wxTreeItemId odd = Child(Tree(), Database(), "odd");
+  const wxTreeItemId odd = ChildNamed(Tree(), Database(), "odd");
   Tree().Expand(odd);
-  const wxTreeItemId column = Child(Tree(), odd, "tab\there\\");
+  const wxTreeItemId column = ChildNamed(Tree(), odd, "tab\there\\");
   ASSERT_TRUE(column.IsOk()) << Shape(Tree(), odd);
   MyCanvas* canvas = frame_->GetCurrentDesignPage()->canvas;
   ReportDropTarget target(canvas);
@@ -179,7 +173,7 @@ TEST_F(ExplorerTest, SqliteDatabaseLoadsOnExpansionAndItsColumnsDropIntact) {
   wxRemoveFile(file);
   Tree().Collapse(Database());
   Tree().Expand(Database());
-  EXPECT_TRUE(Child(Tree(), Database(), "orders").IsOk());
+  EXPECT_TRUE(ChildNamed(Tree(), Database(), "orders").IsOk());
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -189,8 +183,8 @@ TEST_F(ExplorerTest, RebuildsForTheSameReportKeepWhatWasExpandedAndListed) {
   ASSERT_TRUE(CreateSqliteDatabase(file, "CREATE TABLE orders (id INTEGER, amount REAL);", &error)) << error;
   Quorvel* report = OpenFixture(SqliteConnectionString(file));
   const wxTreeItemId first = Root();
-  for (const char* category : {"Parameters", "Variables", "Database"}) Tree().Expand(Child(Tree(), first, category));
-  Tree().Expand(Child(Tree(), Database(), "orders"));
+  for (const char* category : {"Parameters", "Variables", "Database"}) Tree().Expand(ChildNamed(Tree(), first, category));
+  Tree().Expand(ChildNamed(Tree(), Database(), "orders"));
   const std::string listed = Shape(Tree(), Database());
   ASSERT_EQ(listed, "Database:11(orders:12(id:13,amount:13))");
   // Listing again now would fail: what the tree shows must come from before.
@@ -199,26 +193,26 @@ TEST_F(ExplorerTest, RebuildsForTheSameReportKeepWhatWasExpandedAndListed) {
   const auto expectKept = [&](const char* after) {
     SCOPED_TRACE(after);
     for (const char* category : {"Parameters", "Variables", "Database", "Groups", "Summaries"}) {
-      EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), category))) << category;
+      EXPECT_TRUE(Tree().IsExpanded(ChildNamed(Tree(), Root(), category))) << category;
     }
-    EXPECT_FALSE(Tree().IsExpanded(Child(Tree(), Root(), "Standards")));
-    EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Database(), "orders")));
+    EXPECT_FALSE(Tree().IsExpanded(ChildNamed(Tree(), Root(), "Standards")));
+    EXPECT_TRUE(Tree().IsExpanded(ChildNamed(Tree(), Database(), "orders")));
     EXPECT_EQ(Shape(Tree(), Database()), listed);
   };
 
   // A variable renamed on its page rebuilds the tree.
-  Tree().SelectItem(Child(Tree(), Child(Tree(), Root(), "Variables"), "total"));
+  Tree().SelectItem(ChildNamed(Tree(), ChildNamed(Tree(), Root(), "Variables"), "total"));
   wxPropertyGrid* grid = frame_->GetPropertyInspector()->GetManager()->GetGrid();
   ASSERT_TRUE(grid->ChangePropertyValue(grid->GetProperty("Name"), wxVariant("grand")));
   wxTheApp->ProcessIdle();
-  ASSERT_TRUE(Child(Tree(), Child(Tree(), Root(), "Variables"), "grand").IsOk());
+  ASSERT_TRUE(ChildNamed(Tree(), ChildNamed(Tree(), Root(), "Variables"), "grand").IsOk());
   expectKept("a rename");
 
   // Another report's tab, then this one's again.
   auto* other = new Quorvel("Other");
   other->sections.push_back(new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
   frame_->OpenReportTab(other, "Other.json");
-  EXPECT_FALSE(Tree().IsExpanded(Child(Tree(), Root(), "Variables"))) << "the other report has its own tree";
+  EXPECT_FALSE(Tree().IsExpanded(ChildNamed(Tree(), Root(), "Variables"))) << "the other report has its own tree";
   frame_->GetNotebook()->SetSelection(0);
   wxTheApp->ProcessIdle();
   ASSERT_EQ(frame_->GetCurrentDesignPage()->canvas->report, report);
@@ -229,7 +223,7 @@ TEST_F(ExplorerTest, RebuildsForTheSameReportKeepWhatWasExpandedAndListed) {
   frame_->FillTree(report);
   EXPECT_EQ(Shape(Tree(), Database()), "Database:11((load schema):18)");
   EXPECT_FALSE(Tree().IsExpanded(Database()));
-  EXPECT_TRUE(Tree().IsExpanded(Child(Tree(), Root(), "Variables")));
+  EXPECT_TRUE(Tree().IsExpanded(ChildNamed(Tree(), Root(), "Variables")));
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -261,15 +255,15 @@ TEST_F(ExplorerTest, PostgresqlDatabaseLoadsOnExpansion) {
 
   OpenFixture(connectionString);
   Tree().Expand(Database());
-  const wxTreeItemId orders = Child(Tree(), Database(), "public.explorer_orders");
+  const wxTreeItemId orders = ChildNamed(Tree(), Database(), "public.explorer_orders");
   ASSERT_TRUE(orders.IsOk()) << Shape(Tree(), Database());
   Tree().Expand(orders);
   EXPECT_EQ(Shape(Tree(), orders), "public.explorer_orders:12(id:13,amount:13)");
-  const wxTreeItemId empty = Child(Tree(), Database(), "public.explorer_empty");
+  const wxTreeItemId empty = ChildNamed(Tree(), Database(), "public.explorer_empty");
   ASSERT_TRUE(empty.IsOk());
   Tree().Expand(empty);
   EXPECT_EQ(Shape(Tree(), empty), "public.explorer_empty:12((empty):18)");
-  EXPECT_EQ(ExplorerDragText(Tree(), Child(Tree(), orders, "amount")), "Database\tpublic.explorer_orders\tamount");
+  EXPECT_EQ(ExplorerDragText(Tree(), ChildNamed(Tree(), orders, "amount")), "Database\tpublic.explorer_orders\tamount");
   EXPECT_TRUE(messages_.empty());
 }
 

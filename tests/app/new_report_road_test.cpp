@@ -27,16 +27,12 @@
 #include "model/quorvel_section.h"
 #include "modal_script.h"
 #include "shown_frame_fixture.h"
+#include "tree_items.h"
 #include "support/report_fixture.h"
 
 namespace {
 
-wxTreeItemId ChildNamed(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& text) {
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk(); child = tree.GetNextChild(parent, cookie))
-    if (tree.GetItemText(child) == text) return child;
-  return wxTreeItemId();
-}
+using apptest::ChildNamed;
 
 class NewReportRoad : public apptest::FrameInspectorTest {
  protected:

@@ -41,6 +41,7 @@
 #include "canvas/design_page.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
+#include "preview_pixels.h"
 #include "support/shell_output.h"
 
 namespace {
@@ -77,25 +78,7 @@ class CancelWhenQueryRuns : public wxTimer {
 
 // Red pixels of the marker frames in what the canvas would show of the
 // rendered page.
-int RedPixelsShown(ReportPreviewPage* page) {
-  wxPreviewCanvas* canvas = page->GetCanvas();
-  const wxSize size = canvas->GetClientSize();
-  wxBitmap bitmap(size.x, size.y, 24);
-  {
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
-    dc.Clear();
-    page->GetPreview()->PaintPage(canvas, dc);
-  }
-  const wxImage image = bitmap.ConvertToImage();
-  int red = 0;
-  for (int y = 0; y < image.GetHeight(); ++y) {
-    for (int x = 0; x < image.GetWidth(); ++x) {
-      if (image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 80 && image.GetBlue(x, y) < 80) ++red;
-    }
-  }
-  return red;
-}
+int RedPixelsShown(ReportPreviewPage* page) { return apptest::PixelsShown(page, apptest::Red); }
 
 // Pixels where the shown page differs from a blank page.
 int PixelsDrawnOnPage(ReportPreviewPage* page) {

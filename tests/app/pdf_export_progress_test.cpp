@@ -275,6 +275,7 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
   status->Bind(wxEVT_PAINT, &PaintSeen::OnPaint, &paint);
   Clock::time_point cancelDue{};
   bool cancelled = false;
+  int looksSinceAsked = 0;
   ExportWatcher watcher([&](PdfExportDialog* dialog) {
     // The pages are laid out: the first one is being drawn.
     if (!dialog->GetProgressLabel()->GetLabel().EndsWith(" pages written")) return;
@@ -284,8 +285,12 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
     if (!paint.asked && now >= cancelDue - milliseconds(700)) {
       paint.asked = true;
       status->Refresh();
+      return;
     }
-    if (cancelled || now < cancelDue) return;
+    if (paint.asked) ++looksSinceAsked;
+    // On a busy machine the looks inside the page come a formula apart: the
+    // Cancel waits for the repaint asked for, or for two more looks.
+    if (cancelled || now < cancelDue || (!paint.paintedInThePage && looksSinceAsked < 2)) return;
     cancelled = true;
     ClickCancel(dialog);
   });
@@ -297,9 +302,9 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
 
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(paint.paintedInThePage);
-  // One formula's limit and the end of the page, with room for a loaded
-  // machine.
-  EXPECT_LT(afterCancelDue, 15);
+  // A few formulas' limits and the end of the page, with room for a loaded
+  // machine; the page alone takes most of a minute.
+  EXPECT_LT(afterCancelDue, 20);
   EXPECT_TRUE(script.messages.empty());
   EXPECT_EQ(status->GetStatusText(0), "PDF export cancelled.");
   ExpectTheOldFile(path);

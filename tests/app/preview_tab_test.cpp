@@ -16,31 +16,13 @@
 #include "app_report_builder.h"
 #include "frame_inspector_fixture.h"
 #include "modal_script.h"
+#include "preview_pixels.h"
 
 namespace {
 
+using apptest::PixelsShown;
+using apptest::Red;
 using testsupport::WaitForEvents;
-
-// Pixels of a colour in what the preview's canvas shows of its page.
-int PixelsShown(ReportPreviewPage* page, const std::function<bool(int r, int g, int b)>& colour) {
-  wxPreviewCanvas* canvas = page->GetCanvas();
-  const wxSize size = canvas->GetClientSize();
-  wxBitmap bitmap(size.x, size.y, 24);
-  {
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
-    dc.Clear();
-    page->GetPreview()->PaintPage(canvas, dc);
-  }
-  const wxImage image = bitmap.ConvertToImage();
-  int count = 0;
-  for (int y = 0; y < image.GetHeight(); ++y) {
-    for (int x = 0; x < image.GetWidth(); ++x) {
-      if (colour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) ++count;
-    }
-  }
-  return count;
-}
 
 // Renders of preview pages written to the debug log so far.
 int PreviewRenders(const wxString& log) {
@@ -52,7 +34,6 @@ int PreviewRenders(const wxString& log) {
   return count;
 }
 
-bool Red(int r, int g, int b) { return r > 200 && g < 80 && b < 80; }
 bool Blue(int r, int g, int b) { return b > 200 && r < 80 && g < 80; }
 
 // Unbound when it goes.

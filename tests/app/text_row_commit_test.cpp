@@ -18,6 +18,7 @@
 #include "frame_inspector_fixture.h"
 #include "model/rule_text.h"
 #include "modal_script.h"
+#include "tree_items.h"
 
 namespace {
 
@@ -110,14 +111,7 @@ std::vector<TextRowCase> AllCases() {
   return cases;
 }
 
-wxTreeItemId ChildNamed(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& text) {
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
-       child = tree.GetNextChild(parent, cookie)) {
-    if (tree.GetItemText(child) == text) return child;
-  }
-  return wxTreeItemId();
-}
+using apptest::ChildNamed;
 
 // The multi-line text an editor dialog edits, whichever kind of editor it is.
 struct EditorText {

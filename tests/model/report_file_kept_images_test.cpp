@@ -112,16 +112,6 @@ std::string Text(const JsonValue* object, const char* key) {
   return std::string(value->GetString(), value->GetStringLength());
 }
 
-std::string LoadLogged(Quorvel& report, const wxString& path, const TempFolder& folder) {
-  SetDebugLogFolderForTesting(folder.Path(""));
-  SetDebugLogEnabled(true);
-  EXPECT_EQ(report.LoadFromFile(path, ""), 0);
-  SetDebugLogEnabled(false);
-  const std::string log = ReadWholeFile(DebugLogFilePath());
-  SetDebugLogFolderForTesting("");
-  return log;
-}
-
 void ExpectKept(const Quorvel& report, const StoredImage& stored) {
   ASSERT_EQ(report.subReports.size(), 1u);
   for (const Quorvel* owner : {&report, static_cast<const Quorvel*>(report.subReports[0])}) {

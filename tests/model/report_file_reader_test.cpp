@@ -371,16 +371,6 @@ std::vector<std::string> SavedImageBytes(const std::string& file) {
   return images;
 }
 
-std::string LoadLog(Quorvel& report, const wxString& path, const TempFolder& folder) {
-  SetDebugLogFolderForTesting(folder.Path(""));
-  SetDebugLogEnabled(true);
-  EXPECT_EQ(report.LoadFromFile(path, ""), 0);
-  SetDebugLogEnabled(false);
-  const std::string log = ReadWholeFile(DebugLogFilePath());
-  SetDebugLogFolderForTesting("");
-  return log;
-}
-
 // Five images, two of them in a subreport, against a budget for two: the
 // first two in file order are shown, the others are kept without being
 // decoded, and a save writes every one of them back byte for byte.
@@ -396,7 +386,7 @@ TEST(ReportFileReader, ImagesPastTheBudgetAreKeptInTheFileButNotShown) {
   std::string log;
   {
     ImageBudgetScope budget(2 * DecodedImageBytes(128, 128) + 1000);
-    log = LoadLog(report, path, folder);
+    log = LoadLogged(report, path, folder);
     EXPECT_EQ(budget.Budget().Refused(), 3u);
   }
   EXPECT_NE(log.find("3 images are kept in the file but not shown. The report's images would need more than "
@@ -442,7 +432,7 @@ TEST(ReportFileReader, ImageLargerThanTheDecoderTakesIsKept) {
   WriteFile(path, R"({"s":[{"sh":[)" + ImageElement(wide) +
                       R"(,{"k":"Image","d":{"fmt":"png","b64":"bm90IGFuIGltYWdl"}}]}]})");
   Quorvel report("x");
-  const std::string log = LoadLog(report, path, folder);
+  const std::string log = LoadLogged(report, path, folder);
   const DragShape* kept = report.sections.at(0)->shapes.at(0);
   EXPECT_FALSE(kept->bitmap.IsOk());
   EXPECT_EQ(kept->imageData, wide.base64);

@@ -5,12 +5,16 @@
 #include <iterator>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "base/debug_log.h"
 #include "db/driver_registry.h"
+#include "model/quorvel.h"
 
 inline std::string ReadWholeFile(const wxString& path) {
   std::ifstream in(path.utf8_string(), std::ios::binary);
@@ -48,3 +52,14 @@ class TempFolder {
  private:
   wxString path_;
 };
+
+// Opens the file with the debug log on and gives what the load wrote to it.
+inline std::string LoadLogged(Quorvel& report, const wxString& path, const TempFolder& folder) {
+  SetDebugLogFolderForTesting(folder.Path(""));
+  SetDebugLogEnabled(true);
+  EXPECT_EQ(report.LoadFromFile(path, ""), 0);
+  SetDebugLogEnabled(false);
+  const std::string log = ReadWholeFile(DebugLogFilePath());
+  SetDebugLogFolderForTesting("");
+  return log;
+}

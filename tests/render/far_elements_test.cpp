@@ -21,6 +21,7 @@
 #include <wx/image.h>
 #include <wx/print.h>
 
+#include "framework_printout_setup.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -137,6 +138,22 @@ class FarPage : public ::testing::Test {
     return details;
   }
 
+  // The subreport "Inner": a report header holding a red box of 300 x 100.
+  static void AddRedBoxSubreport(Quorvel& report) {
+    auto* inner = new Quorvel("Inner");
+    inner->isSubreport = true;
+    inner->connectionString = report.connectionString;
+    inner->sql = "SELECT id FROM t";
+    auto* header = new QuorvelSection("ReportHeader", 100, 0, SectionKind::ReportHeader, true, 0, *wxWHITE, "", "");
+    inner->sections.push_back(header);
+    auto* box = new DragShape(ShapeKind::Frame, "box", "", header);
+    box->width = 300;
+    box->height = 100;
+    box->backgroundColor = wxColour(255, 0, 0);
+    header->shapes.push_back(box);
+    report.subReports.push_back(inner);
+  }
+
   // The printable area of the first page, read back from the PDF file.
   wxImage PdfPage(const std::string& pdf, int x = 0, int y = 0, int width = 320, int height = 400) {
     const std::string png = folder_.File("page");
@@ -218,18 +235,7 @@ class FarElement : public FarPage, public ::testing::WithParamInterface<FarCase>
       shape->borderWidth = 1;
     }
     if (c.kind != ShapeKind::SubReport) return;
-    auto* inner = new Quorvel("Inner");
-    inner->isSubreport = true;
-    inner->connectionString = report_.connectionString;
-    inner->sql = "SELECT id FROM t";
-    auto* header = new QuorvelSection("ReportHeader", 100, 0, SectionKind::ReportHeader, true, 0, *wxWHITE, "", "");
-    inner->sections.push_back(header);
-    auto* box = new DragShape(ShapeKind::Frame, "box", "", header);
-    box->width = 300;
-    box->height = 100;
-    box->backgroundColor = wxColour(255, 0, 0);
-    header->shapes.push_back(box);
-    report_.subReports.push_back(inner);
+    AddRedBoxSubreport(report_);
   }
 
   static std::string Expected(Seen seen) {
@@ -266,16 +272,7 @@ TEST_P(FarElement, PrintsWithoutAssertions) {
     wxPostScriptDC dc(data);
     ASSERT_TRUE(dc.IsOk());
     MyPrintout printout(&report_);
-    printout.SetPPIScreen(96, 96);
-    printout.SetPPIPrinter(dc.GetResolution(), dc.GetResolution());
-    printout.SetDC(&dc);
-    int w = 0, h = 0;
-    dc.GetSize(&w, &h);
-    printout.SetPageSizePixels(w, h);
-    printout.SetPaperRectPixels(wxRect(0, 0, w, h));
-    dc.GetSizeMM(&w, &h);
-    printout.SetPageSizeMM(w, h);
-    printout.OnPreparePrinting();
+    SetUpPrintoutAsTheFrameworkDoes(printout, dc);
     ASSERT_EQ(printout.PageCount(), 1) << report_.lastError;
     printout.OnBeginPrinting();
     ASSERT_TRUE(printout.OnBeginDocument(1, 1));
@@ -370,18 +367,7 @@ TEST_F(FarPage, AFileWithFarElementsExportsWithoutAssertions) {
     add(ShapeKind::Label, "code", "far away", 100, -kFar)->barcode = BarcodeType::QrCode;
     DragShape* marker = add(ShapeKind::Frame, "marker", "", 10, 60);
     marker->backgroundColor = wxColour(0, 0, 255);
-    auto* inner = new Quorvel("Inner");
-    inner->isSubreport = true;
-    inner->connectionString = written.connectionString;
-    inner->sql = "SELECT id FROM t";
-    auto* header = new QuorvelSection("ReportHeader", 100, 0, SectionKind::ReportHeader, true, 0, *wxWHITE, "", "");
-    inner->sections.push_back(header);
-    auto* box = new DragShape(ShapeKind::Frame, "box", "", header);
-    box->width = 300;
-    box->height = 100;
-    box->backgroundColor = wxColour(255, 0, 0);
-    header->shapes.push_back(box);
-    written.subReports.push_back(inner);
+    AddRedBoxSubreport(written);
     wxString error;
     ASSERT_TRUE(SaveReportJson(wxString::FromUTF8(file), &written, &error)) << error;
   }

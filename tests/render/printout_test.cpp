@@ -13,6 +13,7 @@
 
 #include <wx/dcps.h>
 
+#include "framework_printout_setup.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -72,16 +73,7 @@ class Printout : public ::testing::Test {
       wxPostScriptDC dc(data);
       if (!dc.IsOk()) return -1;
       MyPrintout printout(&report_);
-      printout.SetPPIScreen(96, 96);
-      printout.SetPPIPrinter(dc.GetResolution(), dc.GetResolution());
-      printout.SetDC(&dc);
-      int w = 0, h = 0;
-      dc.GetSize(&w, &h);
-      printout.SetPageSizePixels(w, h);
-      printout.SetPaperRectPixels(wxRect(0, 0, w, h));
-      dc.GetSizeMM(&w, &h);
-      printout.SetPageSizeMM(w, h);
-      printout.OnPreparePrinting();
+      SetUpPrintoutAsTheFrameworkDoes(printout, dc);
       int minPage = 0, maxPage = 0, from = 0, to = 0;
       printout.GetPageInfo(&minPage, &maxPage, &from, &to);
       printout.OnBeginPrinting();
@@ -216,16 +208,7 @@ class PrintoutInChild : public Printout {
       wxPostScriptDC dc(data);
       if (!dc.IsOk()) return std::string("no PostScript DC");
       MyPrintout printout(&report_);
-      printout.SetPPIScreen(96, 96);
-      printout.SetPPIPrinter(dc.GetResolution(), dc.GetResolution());
-      printout.SetDC(&dc);
-      int w = 0, h = 0;
-      dc.GetSize(&w, &h);
-      printout.SetPageSizePixels(w, h);
-      printout.SetPaperRectPixels(wxRect(0, 0, w, h));
-      dc.GetSizeMM(&w, &h);
-      printout.SetPageSizeMM(w, h);
-      printout.OnPreparePrinting();
+      SetUpPrintoutAsTheFrameworkDoes(printout, dc);
       Clock::time_point start{};
       if (heartbeat) printout.SetDrawingHeartbeat([&] { return heartbeat(start); });
       printout.OnBeginPrinting();
