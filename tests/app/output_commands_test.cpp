@@ -21,7 +21,6 @@
 #include <wx/printdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/textfile.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/toplevel.h>
@@ -45,6 +44,8 @@
 #include "support/shell_output.h"
 
 namespace {
+
+using apptest::PreviewRenders;
 
 void Click(wxWindow* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -281,16 +282,6 @@ TEST_F(OutputTest, AFailedRefreshKeepsThePreviewAndNamesTheReason) {
   EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Not refreshed: " + script.messages[0].message.BeforeFirst('\n'));
   EXPECT_EQ(report->rowCount, 60);
   EXPECT_EQ(report->FindRow("match", 0), 3);
-}
-
-// Renders of preview pages written to the debug log so far.
-int PreviewRenders(const wxString& log) {
-  wxTextFile file;
-  if (!wxFileExists(log) || !file.Open(log)) return 0;
-  int count = 0;
-  for (size_t i = 0; i < file.GetLineCount(); ++i)
-    if (file[i].Contains("[PreviewRender] page=")) ++count;
-  return count;
 }
 
 // While the worker replaces the report's data, the open preview repaints the

@@ -120,6 +120,15 @@ class PdfExportCommandTest : public ::testing::Test {
     ASSERT_TRUE(kept.ReadAll(&content));
     EXPECT_EQ(content, "old content");
   }
+  // What a cancel leaves: no message box, its status, the old file and
+  // nothing beside it, and the window in reach again.
+  void ExpectQuietlyCancelled(const ModalScript& script, const wxString& path, const std::string& before) {
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "PDF export cancelled.");
+    ExpectTheOldFile(path);
+    EXPECT_EQ(Listing(), before);
+    EXPECT_TRUE(frame->IsEnabled());
+  }
   static void ClickCancel(PdfExportDialog* dialog) {
     wxButton* button = dialog->GetCancelButton();
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -201,11 +210,7 @@ TEST_P(PdfExportCancel, LeavesTheOldFileAndSaysNothingAlarming) {
   EXPECT_TRUE(othersDisabled);
   EXPECT_EQ(pageCount, report->cachedPageCount);
   EXPECT_GT(pageCount, 100);
-  EXPECT_TRUE(script.messages.empty());
-  EXPECT_EQ(status->GetStatusText(0), "PDF export cancelled.");
-  ExpectTheOldFile(path);
-  EXPECT_EQ(Listing(), before);
-  EXPECT_TRUE(frame->IsEnabled());
+  ExpectQuietlyCancelled(script, path, before);
   EXPECT_EQ(ShownExportDialog(), nullptr);
 }
 
@@ -243,11 +248,7 @@ TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
 
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(pagesWritten);
-  EXPECT_TRUE(script.messages.empty());
-  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "PDF export cancelled.");
-  ExpectTheOldFile(path);
-  EXPECT_EQ(Listing(), before);
-  EXPECT_TRUE(frame->IsEnabled());
+  ExpectQuietlyCancelled(script, path, before);
 }
 
 // A page slow to draw (every row runs a formula to its limit) keeps the
@@ -305,11 +306,7 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
   // A few formulas' limits and the end of the page, with room for a loaded
   // machine; the page alone takes most of a minute.
   EXPECT_LT(afterCancelDue, 20);
-  EXPECT_TRUE(script.messages.empty());
-  EXPECT_EQ(status->GetStatusText(0), "PDF export cancelled.");
-  ExpectTheOldFile(path);
-  EXPECT_EQ(Listing(), before);
-  EXPECT_TRUE(frame->IsEnabled());
+  ExpectQuietlyCancelled(script, path, before);
   EXPECT_EQ(ShownExportDialog(), nullptr);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a preview's canvas shows of its page, drawn into a bitmap (GTK cannot
-// read a window's pixels back).
+// read a window's pixels back), and how many pages previews have rendered.
 
 #include <functional>
 
@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/print.h>
+#include <wx/textfile.h>
 
 #include "app/report_preview_page.h"
 
@@ -34,5 +35,15 @@ inline int PixelsShown(ReportPreviewPage* page, const std::function<bool(int r, 
 }
 
 inline bool Red(int r, int g, int b) { return r > 200 && g < 80 && b < 80; }
+
+// Renders of preview pages written to the debug log so far.
+inline int PreviewRenders(const wxString& log) {
+  wxTextFile file;
+  if (!wxFileExists(log) || !file.Open(log)) return 0;
+  int count = 0;
+  for (size_t i = 0; i < file.GetLineCount(); ++i)
+    if (file[i].Contains("[PreviewRender] page=")) ++count;
+  return count;
+}
 
 }  // namespace apptest

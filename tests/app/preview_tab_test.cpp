@@ -9,7 +9,6 @@
 #include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
 #include <wx/print.h>
-#include <wx/textfile.h>
 
 #include "app/report_preview_page.h"
 #include "base/debug_log.h"
@@ -21,18 +20,9 @@
 namespace {
 
 using apptest::PixelsShown;
+using apptest::PreviewRenders;
 using apptest::Red;
 using testsupport::WaitForEvents;
-
-// Renders of preview pages written to the debug log so far.
-int PreviewRenders(const wxString& log) {
-  wxTextFile file;
-  if (!wxFileExists(log) || !file.Open(log)) return 0;
-  int count = 0;
-  for (size_t i = 0; i < file.GetLineCount(); ++i)
-    if (file[i].Contains("[PreviewRender] page=")) ++count;
-  return count;
-}
 
 bool Blue(int r, int g, int b) { return b > 200 && r < 80 && g < 80; }
 
