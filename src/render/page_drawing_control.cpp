@@ -1,6 +1,7 @@
 #include "render/page_drawing_control.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -73,10 +74,10 @@ void PageDrawingControl::Watch() {
   }
 }
 
-PageDrawingScope::PageDrawingScope(PageDrawingControl& control, const DrawingHeartbeat& heartbeat)
+PageDrawingScope::PageDrawingScope(PageDrawingControl& control, DrawingHeartbeat heartbeat)
     : control_(control),
       current_(control.control_.get()),
-      heartbeat_(heartbeat),
+      heartbeat_(std::move(heartbeat)),
       previous_(currentScope),
       nextBeat_(Clock::now() + kBeatInterval) {
   control_.StartDrawing();

@@ -64,11 +64,10 @@ class PageDrawingControl {
 // Draws under the control on this thread for its lifetime. Band rendering
 // calls the heartbeat, if there is one, between elements, once some tens of
 // milliseconds have passed since the last call, so that the caller can
-// repaint its window; false from it stops the control. The heartbeat must
-// outlive the scope.
+// repaint its window; false from it stops the control.
 class PageDrawingScope {
  public:
-  PageDrawingScope(PageDrawingControl& control, const DrawingHeartbeat& heartbeat);
+  PageDrawingScope(PageDrawingControl& control, DrawingHeartbeat heartbeat);
   ~PageDrawingScope();
   PageDrawingScope(const PageDrawingScope&) = delete;
   PageDrawingScope& operator=(const PageDrawingScope&) = delete;
@@ -79,7 +78,7 @@ class PageDrawingScope {
 
   PageDrawingControl& control_;
   CurrentGenerationScope current_;
-  const DrawingHeartbeat& heartbeat_;
+  const DrawingHeartbeat heartbeat_;
   PageDrawingScope* previous_;
   Clock::time_point nextBeat_;
   bool beating_ = false;
