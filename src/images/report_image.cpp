@@ -310,15 +310,29 @@ namespace {
 
 constexpr int kMaxPictureSide = 4096;
 
+// The device pixels a logical w by h covers, and the size a picture is made
+// in over them: bounded to 4096 pixels a side with both sides scaled alike,
+// since a bound on one side alone would squash the picture.
+struct PictureSize {
+  int deviceW, deviceH;
+  int dw, dh;
+};
+
+PictureSize PictureSizeOver(const wxDC& dc, int w, int h) {
+  PictureSize size{};
+  size.deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(w)));
+  size.deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(h)));
+  const double bound =
+      std::min({1.0, double(kMaxPictureSide) / size.deviceW, double(kMaxPictureSide) / size.deviceH});
+  size.dw = std::clamp(static_cast<int>(size.deviceW * bound), 1, kMaxPictureSide);
+  size.dh = std::clamp(static_cast<int>(size.deviceH * bound), 1, kMaxPictureSide);
+  return size;
+}
+
 // The picture over the logical box (x, y, w, h) at the device size it
-// covers, bounded to 4096 pixels a side with both sides scaled alike: a
-// bound on one side alone would squash the picture.
+// covers, within the bound.
 void DrawPictureOver(wxDC& dc, wxImage& image, int x, int y, int w, int h) {
-  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(w)));
-  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(h)));
-  const double bound = std::min({1.0, double(kMaxPictureSide) / deviceW, double(kMaxPictureSide) / deviceH});
-  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, kMaxPictureSide);
-  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, kMaxPictureSide);
+  const auto [deviceW, deviceH, dw, dh] = PictureSizeOver(dc, w, h);
   if (dw == w && dh == h) {
     if (image.GetWidth() != w || image.GetHeight() != h) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
     dc.DrawBitmap(wxBitmap(image), x, y, true);
@@ -373,11 +387,9 @@ void DrawPictureWithin(wxDC& dc, wxImage& image, std::int64_t x, std::int64_t y,
     DrawPictureOver(dc, image, part.x, part.y, part.width, part.height);
     return;
   }
-  const int deviceW = std::max(1, std::abs(dc.LogicalToDeviceXRel(part.width)));
-  const int deviceH = std::max(1, std::abs(dc.LogicalToDeviceYRel(part.height)));
-  const double bound = std::min({1.0, double(kMaxPictureSide) / deviceW, double(kMaxPictureSide) / deviceH});
-  const int dw = std::clamp(static_cast<int>(deviceW * bound), 1, kMaxPictureSide);
-  const int dh = std::clamp(static_cast<int>(deviceH * bound), 1, kMaxPictureSide);
+  const PictureSize size = PictureSizeOver(dc, part.width, part.height);
+  const int dw = size.dw;
+  const int dh = size.dh;
   wxImage sampled(dw, dh, false);
   const bool alpha = image.HasAlpha();
   if (alpha) sampled.SetAlpha();
