@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -16,6 +15,7 @@
 
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
+#include "support/case_names.h"
 #include "support/report_fixture.h"
 
 namespace {
@@ -143,11 +143,7 @@ TEST_P(ExtremeElement, MeasuresInRangeOrSaysItOverflows) {
   EXPECT_EQ(BandHeights(report, SectionKind::Details), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ExtremeElement, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, ExtremeElement, ::testing::ValuesIn(kCases), testsupport::NameFromWhat());
 
 // Every kind of section at the largest and lowest heights at once: the
 // bands of a page and of the report are summed without wrapping.

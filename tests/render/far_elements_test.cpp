@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include "model/quorvel_section.h"
 #include "model/report_writer.h"
 #include "render/printout.h"
+#include "support/case_names.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -338,11 +338,7 @@ TEST_P(FarElement, PreviewsWithoutAssertions) {
   delete frame;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FarElement, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, FarElement, ::testing::ValuesIn(kCases), testsupport::NameFromWhat());
 
 // The faults as a file carries them: a subreport element two billion units
 // to the right, a frame two billion to the left and a QR code label of
@@ -446,10 +442,6 @@ TEST_P(FarText, ShowsWhereANearLabelOfItsVisiblePartShowsIt) {
   EXPECT_EQ(g_assertions, 0) << g_firstAssertion;
 }
 
-INSTANTIATE_TEST_SUITE_P(Alignments, FarText, ::testing::ValuesIn(kTextCases), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Alignments, FarText, ::testing::ValuesIn(kTextCases), testsupport::NameFromWhat());
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "render/long_text.h"
 #include "render/text_label.h"
 #include "render/text_wrap.h"
+#include "support/case_names.h"
 #include "support/drawing_canvas.h"
 
 namespace {
@@ -114,11 +114,7 @@ TEST_P(LongLabel, GivesTheEngineOnlyWhatShows) {
   EXPECT_GT(InkInside(canvas.Image(), wxRect(0, 0, kWidth, kHeight)), 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LongLabel, ::testing::ValuesIn(kLongLabelCases), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, LongLabel, ::testing::ValuesIn(kLongLabelCases), testsupport::NameFromWhat());
 
 struct WholeCase {
   const char* what;
@@ -163,11 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"lines from the bottom", Shape::kShortLines, 1024, wxRect(20, 20, 300, 180)},
                       WholeCase{"lines from the bottom right", Shape::kShortLines, 512 | 1024,
                                 wxRect(20, 20, 300, 180)}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return name;
-    });
+    testsupport::NameFromWhat());
 
 // A growing long text cut at the bottom of the surface shows the lines of
 // its wrapped text, as the toolkit draws the whole of it.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "render/element_drawing.h"
 #include "render/long_text.h"
 #include "render/text_label.h"
+#include "support/case_names.h"
 #include "support/drawing_canvas.h"
 
 namespace {
@@ -138,12 +138,7 @@ TEST_P(FixedHeights, Measure) {
   EXPECT_TRUE(report_.layoutError.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FixedHeights, ::testing::ValuesIn(kFixedCases),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FixedHeights, ::testing::ValuesIn(kFixedCases), testsupport::NameFromWhat());
 
 TEST_F(SectionHeight, HiddenSectionHasNoBand) {
   Add(ShapeKind::Frame, "", 0, 30, 60, 80);
@@ -229,11 +224,7 @@ TEST_P(ImageValueShapes, MeasureAsTheyAreDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageValueShapes, ::testing::ValuesIn(kImageValueCases),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+                         testsupport::NameFromWhat());
 
 TEST_F(SectionHeight, FixedElementBesideAGrowingImageKeepsTheTallerBottom) {
   Bound(ShapeKind::Image, 1, 40, 20);               // grows to 80
