@@ -62,6 +62,17 @@ bool WaitFor(Condition condition) {
   return true;
 }
 
+// What arrives until at least `bytes` have come or the stream ends, within
+// WaitFor's bound.
+std::string ReadAtLeast(int fd, size_t bytes, bool* closed) {
+  std::string got;
+  WaitFor([&] {
+    got += ReadFor(fd, 20ms, closed);
+    return got.size() >= bytes || *closed;
+  });
+  return got;
+}
+
 // A target that greets each connection with a fixed text and records what it
 // receives.
 class GreetingServer {
@@ -140,12 +151,7 @@ TEST(SilentPeerTest, ForwardsBothWaysUntilTheServerBytesThenGoesSilent) {
     const int fd = ConnectTo(open.Port());
     ASSERT_GE(fd, 0);
     bool closed = true;
-    std::string got;
-    ASSERT_TRUE(WaitFor([&] {
-      got += ReadFor(fd, 20ms, &closed);
-      return got.size() >= 11;
-    }));
-    EXPECT_EQ(got, "hello world");
+    ASSERT_EQ(ReadAtLeast(fd, 11, &closed), "hello world");
     ASSERT_EQ(send(fd, "abc", 3, MSG_NOSIGNAL), 3);
     EXPECT_TRUE(WaitFor([&] { return server.Received() == "abc"; })) << server.Received();
     EXPECT_EQ(open.ServerBytes(), 11u);
@@ -160,13 +166,8 @@ TEST(SilentPeerTest, StopsEveryConnectionAfterTheServerBytesWithSocketsOpen) {
   ASSERT_TRUE(peer.Ok()) << peer.Error();
   const int fd = ConnectTo(peer.Port());
   ASSERT_GE(fd, 0);
-  std::string got;
   bool closed = false;
-  ASSERT_TRUE(WaitFor([&] {
-    got += ReadFor(fd, 20ms, &closed);
-    return got.size() >= 5 || closed;
-  }));
-  EXPECT_EQ(got, "hello");
+  ASSERT_EQ(ReadAtLeast(fd, 5, &closed), "hello");
   ASSERT_TRUE(WaitFor([&] { return peer.Silent(); }));
   ASSERT_EQ(send(fd, "late", 4, MSG_NOSIGNAL), 4);
   EXPECT_EQ(ReadFor(fd, 300ms, &closed), "");
@@ -190,13 +191,8 @@ TEST(SilentPeerTest, AfterTheDeafBytesTheServerStillSendsButTakesNothing) {
   ASSERT_TRUE(peer.Ok()) << peer.Error();
   const int fd = ConnectTo(peer.Port());
   ASSERT_GE(fd, 0);
-  std::string got;
   bool closed = false;
-  ASSERT_TRUE(WaitFor([&] {
-    got += ReadFor(fd, 20ms, &closed);
-    return got.size() >= 11 || closed;
-  }));
-  EXPECT_EQ(got, "hello world");
+  ASSERT_EQ(ReadAtLeast(fd, 11, &closed), "hello world");
   EXPECT_TRUE(peer.Deaf());
   EXPECT_FALSE(peer.Silent());
   ASSERT_EQ(send(fd, "late", 4, MSG_NOSIGNAL), 4);
