@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
 
 #include "app/command_ids.h"
 #include "app/quorvels_frame.h"
@@ -83,6 +84,25 @@ class FrameInspectorTest : public ShownFrameTest {
     const bool changed = Inspector()->GetManager()->GetGrid()->ChangePropertyValue(row, value);
     wxTheApp->ProcessIdle();
     return changed;
+  }
+  wxPropertyGrid* Grid() { return Inspector()->GetManager()->GetGrid(); }
+  // Selects the row, lets `type` change what its text shows, and presses
+  // Enter, as a user types into the row; gives what the text showed before.
+  wxString TypeIntoRowText(const wxString& name, const std::function<void(wxTextCtrl&)>& type) {
+    EXPECT_TRUE(Grid()->SelectProperty(Row(name), true));
+    auto* text = dynamic_cast<wxTextCtrl*>(Grid()->GetEditorControl());
+    if (text == nullptr) {
+      ADD_FAILURE() << "the row has no text to type into";
+      return wxString();
+    }
+    const wxString shown = text->GetValue();
+    type(*text);
+    EXPECT_TRUE(Grid()->IsEditorsValueModified()) << "the grid saw no typing";
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+    enter.SetEventObject(text);
+    text->GetEventHandler()->ProcessEvent(enter);
+    wxTheApp->ProcessIdle();
+    return shown;
   }
   bool SaveEnabled() { return frame_->GetMenuBar()->IsEnabled(qvid::MenuSave); }
   MyCanvas* Canvas() {

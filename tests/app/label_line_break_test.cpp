@@ -74,26 +74,13 @@ class LabelTextTest : public FrameInspectorTest {
     ASSERT_FALSE(frame_->IsReportModified(CurrentReport()));
   }
 
-  wxPropertyGrid* Grid() { return Inspector()->GetManager()->GetGrid(); }
-
-  // Selects the row, replaces what its text shows with the typed text and
-  // presses Enter; gives what the text showed before.
+  // Replaces what the row's text shows with the typed text and presses
+  // Enter; gives what the text showed before.
   wxString TypeIntoTheRow(const wxString& typed) {
-    EXPECT_TRUE(Grid()->SelectProperty(Row("Value"), true));
-    auto* text = dynamic_cast<wxTextCtrl*>(Grid()->GetEditorControl());
-    if (text == nullptr) {
-      ADD_FAILURE() << "the row has no text to type into";
-      return wxString();
-    }
-    const wxString shown = text->GetValue();
-    text->Clear();
-    text->AppendText(typed);
-    EXPECT_TRUE(Grid()->IsEditorsValueModified()) << "the grid saw no typing";
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
-    enter.SetEventObject(text);
-    text->GetEventHandler()->ProcessEvent(enter);
-    wxTheApp->ProcessIdle();
-    return shown;
+    return TypeIntoRowText("Value", [&typed](wxTextCtrl& text) {
+      text.Clear();
+      text.AppendText(typed);
+    });
   }
 
   // Clicks the row's button, appends the typed text in the label editor

@@ -25,6 +25,7 @@
 #include "modal_script.h"
 #include "platform/replacing_file.h"
 #include "platform/settings_store_location.h"
+#include "support/event_wait.h"
 #include "support/shell_output.h"
 
 namespace {
@@ -331,16 +332,8 @@ TEST_F(PdfExportCommandTest, AnExportShorterThanTheDelayShowsNoDialog) {
 // The export goes back to work as soon as its dialog shows, so the dialog
 // has painted by then, with its text and gauge laid out in it.
 TEST_F(PdfExportCommandTest, TheDialogHasPaintedWhenItsShowingReturns) {
-  // Unbound when it goes.
-  struct PaintCount : wxEvtHandler {
-    void OnPaint(wxPaintEvent& event) {
-      ++paints;
-      event.Skip();
-    }
-    int paints = 0;
-  } count;
   auto* dialog = new PdfExportDialog(frame);
-  dialog->Bind(wxEVT_PAINT, &PaintCount::OnPaint, &count);
+  testsupport::PaintCount count(dialog);
   dialog->ShowProgress(3, 12);
   dialog->ShowPainted();
   const int paints = count.paints;

@@ -16,24 +16,17 @@
 #include "frame_inspector_fixture.h"
 #include "modal_script.h"
 #include "preview_pixels.h"
+#include "support/event_wait.h"
 
 namespace {
 
 using apptest::PixelsShown;
 using apptest::PreviewRenders;
 using apptest::Red;
+using testsupport::PaintCount;
 using testsupport::WaitForEvents;
 
 bool Blue(int r, int g, int b) { return b > 200 && r < 80 && g < 80; }
-
-// Unbound when it goes.
-struct PaintCount : wxEvtHandler {
-  void OnPaint(wxPaintEvent& event) {
-    ++paints;
-    event.Skip();
-  }
-  int paints = 0;
-};
 
 class PreviewTabTest : public apptest::FrameInspectorTest {
  protected:
@@ -49,8 +42,7 @@ class PreviewTabTest : public apptest::FrameInspectorTest {
 
   // Brings the tab to the front and waits until its window has painted.
   void Select(wxWindow* tab, wxWindow* painted) {
-    PaintCount count;
-    painted->Bind(wxEVT_PAINT, &PaintCount::OnPaint, &count);
+    PaintCount count(painted);
     wxAuiNotebook* notebook = frame_->GetNotebook();
     notebook->SetSelection(notebook->GetPageIndex(tab));
     EXPECT_TRUE(WaitForEvents([&] { return count.paints > 0; }));
@@ -96,8 +88,7 @@ TEST_F(PreviewTabTest, ThePageDrawnOnSwitchingBackShowsTheEdit) {
   EXPECT_EQ(renders, 1);
 
   // Once rendered anew, a repaint draws the page it has.
-  PaintCount again;
-  preview->GetCanvas()->Bind(wxEVT_PAINT, &PaintCount::OnPaint, &again);
+  PaintCount again(preview->GetCanvas());
   preview->GetCanvas()->Refresh();
   EXPECT_TRUE(WaitForEvents([&] { return again.paints > 0; }));
   wxTheApp->ProcessIdle();

@@ -214,32 +214,20 @@ class TextRowCommitTest : public FrameInspectorTest, public ::testing::WithParam
     ASSERT_NE(Row(row.row), nullptr) << row.row;
   }
 
-  wxPropertyGrid* Grid() { return Inspector()->GetManager()->GetGrid(); }
-
-  // Selects the row, types at the start of its text (or, when typed is
-  // empty, types again all that the text shows) and presses Enter; gives
-  // what the text showed before.
+  // Types at the start of the row's text (or, when typed is empty, types
+  // again all that the text shows) and presses Enter; gives what the text
+  // showed before.
   wxString TypeIntoTheRow(const wxString& name, const wxString& typed) {
-    EXPECT_TRUE(Grid()->SelectProperty(Row(name), true));
-    auto* text = dynamic_cast<wxTextCtrl*>(Grid()->GetEditorControl());
-    if (text == nullptr) {
-      ADD_FAILURE() << "the row has no text to type into";
-      return wxString();
-    }
-    const wxString shown = text->GetValue();
-    if (typed.empty()) {
-      text->Clear();
-      text->AppendText(shown);
-    } else {
-      text->SetInsertionPoint(0);
-      text->WriteText(typed);
-    }
-    EXPECT_TRUE(Grid()->IsEditorsValueModified()) << "the grid saw no typing";
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
-    enter.SetEventObject(text);
-    text->GetEventHandler()->ProcessEvent(enter);
-    wxTheApp->ProcessIdle();
-    return shown;
+    return TypeIntoRowText(name, [&typed](wxTextCtrl& text) {
+      if (typed.empty()) {
+        const wxString shown = text.GetValue();
+        text.Clear();
+        text.AppendText(shown);
+      } else {
+        text.SetInsertionPoint(0);
+        text.WriteText(typed);
+      }
+    });
   }
 
   // Clicks the row's button; in the editor that opens, types at the start

@@ -1,13 +1,16 @@
 #pragma once
 // Runs the toolkit's event loop until a condition holds, for tests that wait
 // on deferred calls, idle handlers or worker threads; false after a generous
-// bound, so a loaded machine only makes the wait longer.
+// bound, so a loaded machine only makes the wait longer. And a count of a
+// window's paints, to wait for.
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/event.h>
+#include <wx/window.h>
 
 namespace testsupport {
 
@@ -21,5 +24,19 @@ inline bool WaitForEvents(const std::function<bool()>& condition,
   }
   return true;
 }
+
+// Counts the window's paints from its making on; the handler is unbound
+// when the count goes.
+class PaintCount : public wxEvtHandler {
+ public:
+  explicit PaintCount(wxWindow* window) { window->Bind(wxEVT_PAINT, &PaintCount::OnPaint, this); }
+  int paints = 0;
+
+ private:
+  void OnPaint(wxPaintEvent& event) {
+    ++paints;
+    event.Skip();
+  }
+};
 
 }  // namespace testsupport
