@@ -128,6 +128,18 @@ class GreetingServer {
   std::thread thread_;
 };
 
+// The next connection is accepted (the peer's `accepted`th) and left
+// silent, its socket open.
+void ExpectTheNextConnectionLeftSilent(const SilentPeer& peer, int accepted) {
+  const int later = ConnectTo(peer.Port());
+  ASSERT_GE(later, 0);
+  EXPECT_TRUE(WaitFor([&] { return peer.Accepted() == accepted; }));
+  bool closed = false;
+  EXPECT_EQ(ReadFor(later, 300ms, &closed), "");
+  EXPECT_FALSE(closed);
+  close(later);
+}
+
 TEST(SilentPeerTest, AcceptSilentKeepsTheConnectionOpenAndSendsNothing) {
   SilentPeer peer;
   ASSERT_TRUE(peer.Ok()) << peer.Error();
@@ -176,12 +188,7 @@ TEST(SilentPeerTest, StopsEveryConnectionAfterTheServerBytesWithSocketsOpen) {
   EXPECT_EQ(peer.ServerBytes(), 5u);
 
   // A later connection finds the whole server silent.
-  const int later = ConnectTo(peer.Port());
-  ASSERT_GE(later, 0);
-  ASSERT_TRUE(WaitFor([&] { return peer.Accepted() == 2; }));
-  EXPECT_EQ(ReadFor(later, 300ms, &closed), "");
-  EXPECT_FALSE(closed);
-  close(later);
+  ExpectTheNextConnectionLeftSilent(peer, 2);
   close(fd);
 }
 
@@ -200,12 +207,7 @@ TEST(SilentPeerTest, AfterTheDeafBytesTheServerStillSendsButTakesNothing) {
   EXPECT_EQ(server.Received(), "");
 
   // A later connection finds the server deaf: it is not passed on.
-  const int later = ConnectTo(peer.Port());
-  ASSERT_GE(later, 0);
-  ASSERT_TRUE(WaitFor([&] { return peer.Accepted() == 2; }));
-  EXPECT_EQ(ReadFor(later, 300ms, &closed), "");
-  EXPECT_FALSE(closed);
-  close(later);
+  ExpectTheNextConnectionLeftSilent(peer, 2);
   close(fd);
 }
 
