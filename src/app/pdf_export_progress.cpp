@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -13,6 +12,7 @@
 
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
+#include "app/shown_painted.h"
 #include "base/decimal_text.h"
 #include "model/quorvel.h"
 
@@ -88,25 +88,6 @@ PdfExportDialog::PdfExportDialog(wxWindow* parent)
 
   cancelButton->Bind(wxEVT_BUTTON, &PdfExportDialog::OnCancel, this);
   Bind(wxEVT_CLOSE_WINDOW, &PdfExportDialog::OnClose, this);
-  Bind(wxEVT_PAINT, &PdfExportDialog::OnPaint, this);
-}
-
-// The text and the gauge are drawn in the same pass, right after the dialog.
-void PdfExportDialog::OnPaint(wxPaintEvent& event) {
-  painted = true;
-  event.Skip();
-}
-
-void PdfExportDialog::ShowPainted() {
-  Show();
-  // The window is painted once the display has mapped it, a round trip that
-  // takes longer on a busy machine; a display that never paints it (the
-  // window hidden by its window manager) costs the export a second at most.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!painted && std::chrono::steady_clock::now() < end) {
-    if (!LetEventsThrough(false)) return;
-    if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
 }
 
 void PdfExportDialog::ShowProgress(std::int32_t written, std::int32_t pageCount) {
@@ -155,7 +136,8 @@ PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, co
       closable = dialog;
       dialog->ShowProgress(written, pageCount);
       others = std::make_unique<wxWindowDisabler>(dialog);
-      dialog->ShowPainted();
+      // The export goes back to work at once.
+      ShowPainted(dialog);
     }
     if (dialog != nullptr) dialog->ShowProgress(written, pageCount);
     // Input only once the dialog shows: before that, input meant for other

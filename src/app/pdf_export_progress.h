@@ -20,7 +20,6 @@ class wxButton;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxGauge;
-class wxPaintEvent;
 class wxStaticText;
 class wxWindow;
 
@@ -56,11 +55,6 @@ class PdfExportDialog : public wxDialog {
 
   // Shows the pages written of the page count; a changed text only.
   void ShowProgress(std::int32_t written, std::int32_t pageCount);
-  // Shows the dialog and returns once it has painted (or after a second): the
-  // export goes back to work at once, and the toolkit paints a window only
-  // some time after showing it, so the dialog would stay a blank box until
-  // the export next lets events through.
-  void ShowPainted();
   bool WasCancelRequested() const { return cancelRequested; }
 
   wxStaticText* GetProgressLabel() const { return progressLabel; }
@@ -70,14 +64,12 @@ class PdfExportDialog : public wxDialog {
  private:
   void OnCancel(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
-  void OnPaint(wxPaintEvent& event);
   void RequestCancel();
 
   wxStaticText* progressLabel = nullptr;
   wxGauge* gauge = nullptr;
   wxButton* cancelButton = nullptr;
   bool cancelRequested = false;
-  bool painted = false;
 };
 
 // Exports the report with the dialog (owned by parent) once the delay has

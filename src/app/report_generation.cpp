@@ -8,9 +8,10 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/generic/stattextg.h>
 
 #include "app/preparation_guard.h"
+#include "app/shown_painted.h"
 #include "app/subreport_binding.h"
 #include "base/debug_log.h"
 #include "base/decimal_text.h"
@@ -123,11 +124,14 @@ ReportGenerationDialog::ReportGenerationDialog(wxWindow* parent, Quorvel* r)
       control(std::make_shared<QuorvelGenerationControl>()),
       timer(this) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  stageLabel = new wxStaticText(this, wxID_ANY, _("Preparing report data..."));
+  stageLabel = new wxGenericStaticText(this, wxID_ANY, _("Preparing report data..."), wxDefaultPosition,
+                                       wxDefaultSize, wxST_NO_AUTORESIZE);
   sizer->Add(stageLabel, 0, wxEXPAND | wxALL, 12);
   gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
   sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 12);
-  statsLabel = new wxStaticText(this, wxID_ANY, wxEmptyString);
+  // As tall as a line of text from the start, though empty.
+  statsLabel = new wxGenericStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                       wxSize(-1, stageLabel->GetBestSize().y), wxST_NO_AUTORESIZE);
   sizer->Add(statsLabel, 0, wxEXPAND | wxALL, 12);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->AddStretchSpacer(1);
@@ -161,6 +165,8 @@ std::int32_t ReportGenerationDialog::Run() {
     errorText = _("No report selected.");
     return GenerationResult::Failed;
   }
+  // Painted before the worker takes a processor and starts filling memory.
+  ShowPainted(this);
   try {
     worker = std::thread(&ReportGenerationDialog::WorkerMain, this);
   } catch (const std::bad_alloc&) {
@@ -173,6 +179,7 @@ std::int32_t ReportGenerationDialog::Run() {
   if (!worker.joinable()) {
     status = GenerationResult::Failed;
     done = true;
+    Hide();
     return GenerationResult::Failed;
   }
   timer.Start(100, wxTIMER_CONTINUOUS);
@@ -211,12 +218,17 @@ void ReportGenerationDialog::ShowProgressAndFinish() {
   // after it is the final one the user sees.
   const bool finished = done.load();
   const GenerationProgress progress = control->GetProgress();
-  gauge->SetValue(progress.percent < 0 ? 0 : (progress.percent > 100 ? 100 : progress.percent));
-  stageLabel->SetLabel(GenerationStageText(progress.stage));
+  const int percent = progress.percent < 0 ? 0 : (progress.percent > 100 ? 100 : progress.percent);
+  if (gauge->GetValue() != percent) gauge->SetValue(percent);
+  ShowText(stageLabel, GenerationStageText(progress.stage));
   // "Rows: %llu    Data: %.1f MiB", with a full stop in any locale.
-  statsLabel->SetLabel("Rows: " + DecimalText(progress.rows) + "    Data: " +
-                       FormatFixed(static_cast<double>(progress.bytes) / 1048576.0, 1) + " MiB");
+  ShowText(statsLabel, "Rows: " + DecimalText(progress.rows) + "    Data: " +
+                           FormatFixed(static_cast<double>(progress.bytes) / 1048576.0, 1) + " MiB");
   if (finished) FinishIfDone();
+}
+
+void ReportGenerationDialog::ShowText(wxGenericStaticText* label, const wxString& text) {
+  if (label->GetLabel() != text) label->SetLabel(text);
 }
 
 void ReportGenerationDialog::RequestCancel() {
@@ -224,7 +236,7 @@ void ReportGenerationDialog::RequestCancel() {
   cancelRequested = true;
   control->RequestCancel(CancelReason::Cancelled);
   cancelButton->Disable();
-  stageLabel->SetLabel(_("Cancelling generation..."));
+  ShowText(stageLabel, _("Cancelling generation..."));
 }
 
 void ReportGenerationDialog::OnCancel(wxCommandEvent&) { RequestCancel(); }

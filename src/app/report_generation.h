@@ -18,7 +18,7 @@ class wxButton;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxGauge;
-class wxStaticText;
+class wxGenericStaticText;
 class wxTimerEvent;
 class wxWindow;
 
@@ -47,10 +47,12 @@ class ReportGenerationDialog : public wxDialog {
 
   const wxString& GetErrorText() const { return errorText; }
   bool WasCancelRequested() const { return cancelRequested; }
-  wxStaticText* GetStageLabel() const { return stageLabel; }
-  wxStaticText* GetStatsLabel() const { return statsLabel; }
+  wxGenericStaticText* GetStageLabel() const { return stageLabel; }
+  wxGenericStaticText* GetStatsLabel() const { return statsLabel; }
   wxButton* GetCancelButton() const { return cancelButton; }
   wxGauge* GetGauge() const { return gauge; }
+  // The worker has been started (it is started once the dialog has painted).
+  bool WorkerStarted() const { return worker.joinable(); }
 
  private:
   void OnCancel(wxCommandEvent& event);
@@ -61,13 +63,17 @@ class ReportGenerationDialog : public wxDialog {
   void RequestCancel();
   void FinishIfDone();
   void JoinWorker();
+  void ShowText(wxGenericStaticText* label, const wxString& text);
 
   Quorvel* report;
   std::shared_ptr<QuorvelGenerationControl> control;
   wxTimer timer;
   wxGauge* gauge = nullptr;
-  wxStaticText* stageLabel = nullptr;
-  wxStaticText* statsLabel = nullptr;
+  // Texts that the toolkit draws itself: a native label asks for a new
+  // layout of the whole dialog at every change, and the display's answer to
+  // that comes late on a busy machine, before the dialog may paint again.
+  wxGenericStaticText* stageLabel = nullptr;
+  wxGenericStaticText* statsLabel = nullptr;
   wxButton* cancelButton = nullptr;
   std::thread worker;
   std::atomic<bool> done{false};

@@ -20,6 +20,8 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/stattext.h>
+// After the native one, which it would otherwise hide.
+#include <wx/generic/stattextg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>

@@ -21,6 +21,7 @@
 #include "app/report_generation.h"
 #include "app/pdf_export_progress.h"
 #include "app/quorvels_frame.h"
+#include "app/shown_painted.h"
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/replacing_file.h"
@@ -335,7 +336,7 @@ TEST_F(PdfExportCommandTest, TheDialogHasPaintedWhenItsShowingReturns) {
   auto* dialog = new PdfExportDialog(frame);
   testsupport::PaintCount count(dialog);
   dialog->ShowProgress(3, 12);
-  dialog->ShowPainted();
+  ShowPainted(dialog);
   const int paints = count.paints;
   EXPECT_GT(paints, 0);
   EXPECT_TRUE(dialog->IsShownOnScreen());

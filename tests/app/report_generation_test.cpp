@@ -11,6 +11,8 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
+// After the native one, which it would otherwise hide.
+#include <wx/generic/stattextg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -146,6 +148,53 @@ TEST_F(GenerationTest, ClosingTheDialogDuringARunCancelsAndShowsNothing) {
   EXPECT_TRUE(watcher.fired);
   EXPECT_EQ(script.generationDialogs, 1);
   EXPECT_TRUE(script.messages.empty());
+}
+
+// Watches the dialog's paints and the sizes of its windows.
+class DialogLook : public wxEvtHandler {
+ public:
+  explicit DialogLook(ReportGenerationDialog* dialog) : dialog(dialog) {
+    dialog->Bind(wxEVT_PAINT, &DialogLook::OnPaint, this);
+    for (wxWindow* window : dialog->GetChildren()) window->Bind(wxEVT_SIZE, &DialogLook::OnSize, this);
+    dialog->Bind(wxEVT_SIZE, &DialogLook::OnSize, this);
+  }
+  int paints = 0;
+  bool workerRanAtFirstPaint = false;
+  int sizesAfterFirstPaint = 0;
+
+ private:
+  void OnPaint(wxPaintEvent& event) {
+    if (paints++ == 0) workerRanAtFirstPaint = dialog->WorkerStarted();
+    event.Skip();
+  }
+  void OnSize(wxSizeEvent& event) {
+    if (paints > 0) ++sizesAfterFirstPaint;
+    event.Skip();
+  }
+  ReportGenerationDialog* dialog;
+};
+
+// On a busy machine the worker's first moments and the display's answers
+// to a new layout would keep the dialog a blank box: it is painted before
+// the worker starts, and progress changes only its texts and gauge.
+TEST_F(GenerationTest, TheDialogPaintsBeforeItsWorkerAndItsProgressLaysNothingOut) {
+  report->sql = apptest::SlowSql();
+  int looks = 0;
+  DialogWatcher watcher(
+      [&](ReportGenerationDialog* dialog) {
+        // Some ticks after the stage and the counts first changed.
+        if (QueryRunning(dialog) && !dialog->GetStatsLabel()->GetLabel().empty()) ++looks;
+        return looks > 20;
+      },
+      PressCancel);
+  ReportGenerationDialog dialog(frame, report.get());
+  DialogLook look(&dialog);
+  EXPECT_EQ(dialog.Run(), GenerationResult::Cancelled);
+  EXPECT_TRUE(watcher.fired);
+  EXPECT_GT(look.paints, 0);
+  EXPECT_FALSE(look.workerRanAtFirstPaint);
+  EXPECT_EQ(look.sizesAfterFirstPaint, 0);
+  EXPECT_EQ(dialog.GetStageLabel()->GetLabel(), "Generation cancelled.");
 }
 
 TEST_F(GenerationTest, UnchangedDataAreNotGeneratedAgainUnlessForced) {
