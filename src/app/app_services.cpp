@@ -127,6 +127,10 @@ KeptConnection KeepChosenConnection(const DbConnectionInfo& chosen, bool remembe
   return kept;
 }
 
+wxString WithReportFileOutcome(const wxString& message, bool fileSaved) {
+  return fileSaved ? message : message + " " + _("The report file is not saved yet.");
+}
+
 void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text) {
   if (!report) return;
   report->SetConnectionStringForServerType(serverTypeHint, text);

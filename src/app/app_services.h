@@ -59,6 +59,10 @@ struct KeptConnection {
 KeptConnection KeepChosenConnection(const DbConnectionInfo& chosen, bool remember,
                                     const DbConnectionInfo* shownFromStore);
 
+// A message that something went into the report, with a note after it when
+// writing the report file was cancelled or failed.
+wxString WithReportFileOutcome(const wxString& message, bool fileSaved);
+
 // Sets the connection on the report and on each of its direct subreports
 // (nested ones keep their own); a null report is ignored.
 void ApplyConnectionToReportTree(Quorvel* report, const wxString& serverTypeHint, const wxString& text);

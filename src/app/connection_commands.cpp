@@ -1,7 +1,6 @@
 // The main window's "Report database connection..." and "Report SQL
 // editor..." commands.
 #include <wx/aui/auibook.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -44,13 +43,15 @@ void QuorvelsFrame::OnDatabaseConnection(wxCommandEvent&) {
   }
   ApplyConnectionToReportTree(report, dialect, formatted);
   SaveLastWorkingConnectionString(formatted);
-  SaveCurrentReport(false);
+  // The report changed: it stays marked until its file is written.
+  SetReportModified(report, true);
+  const bool fileSaved = SaveCurrentReport(false);
   ShowReportProperties();
+  const wxString saved = WithReportFileOutcome(_("Report database connection saved."), fileSaved);
   if (kept.passwordNote.empty()) {
-    ShowMessage(_("Report database connection saved."), _("Database connection"), wxOK | wxICON_INFORMATION);
+    ShowMessage(saved, _("Database connection"), wxOK | (fileSaved ? wxICON_INFORMATION : wxICON_WARNING));
   } else {
-    ShowMessage(_("Report database connection saved.") + "\n\n" + kept.passwordNote, _("Database connection"),
-                wxOK | wxICON_WARNING);
+    ShowMessage(saved + "\n\n" + kept.passwordNote, _("Database connection"), wxOK | wxICON_WARNING);
   }
 }
 
@@ -64,12 +65,12 @@ void QuorvelsFrame::OnSqlEditor(wxCommandEvent&) {
       return;
     }
   }
-  wxString title = report->path.empty() ? wxString() : wxFileName(report->path).GetName();
-  if (title.empty()) title = report->name;
-  if (title.empty()) title = _("report");
   auto* page = new ReportSqlEditorPage(m_notebook, report, [this, report] {
-    SaveReport(report, false);
+    // The page changed the report: it stays marked until its file is written.
+    SetReportModified(report, true);
+    const bool fileSaved = SaveReport(report, false);
     ShowReportProperties();
+    return fileSaved;
   });
-  m_notebook->AddPage(page, _("SQL - ") + title, true);
+  m_notebook->AddPage(page, SqlEditorTabTitle(report), true);
 }

@@ -51,6 +51,11 @@ MyCanvas* CommandCanvas(const QuorvelsFrame& frame) {
   return page ? page->canvas : nullptr;
 }
 
+bool CanPaste(const QuorvelsFrame& frame) {
+  const MyCanvas* canvas = CommandCanvas(frame);
+  return canvas && canvas->HasClipboardShape();
+}
+
 void RunEditCommand(QuorvelsFrame& frame, int id) {
   MyCanvas* canvas = CommandCanvas(frame);
   if (!canvas) return;

@@ -53,6 +53,12 @@ bool MayWriteForcedPath(const wxString& chosen, const wxString& forced, const wx
   return answer == wxYES;
 }
 
+// The first status field tells the last export's outcome. It is emptied as
+// an export starts, so that an earlier one's never stands for it.
+void ShowExportOutcome(QuorvelsFrame* frame, const wxString& text) {
+  if (frame->GetStatusBar()) frame->SetStatusText(text, 0);
+}
+
 }  // namespace
 
 wxString ExportBaseName(const Quorvel* report) {
@@ -89,18 +95,21 @@ void ExportReportPdf(QuorvelsFrame* frame, Quorvel* report) {
   }
   const wxString path = ForceFileExtension(chosen, "pdf");
   if (!MayWriteForcedPath(chosen, path, caption)) return;
+  ShowExportOutcome(frame, wxString());
   if (!EnsureReportDataPrepared(report, frame, false)) return;
   wxString error;
   const PdfExportResult result = RunPdfExport(frame, report, 2.0, path, &error);
   if (result == PdfExportResult::Written) {
+    ShowExportOutcome(frame, _("PDF exported."));
     wxMessageBox(_("PDF exported.") + " [" + path + "]", caption, wxOK | wxICON_INFORMATION);
     return;
   }
   if (result == PdfExportResult::Cancelled) {
     // The user asked for it: the old file is as it was, and nothing more to say.
-    if (frame->GetStatusBar()) frame->SetStatusText(_("PDF export cancelled."), 0);
+    ShowExportOutcome(frame, _("PDF export cancelled."));
     return;
   }
+  ShowExportOutcome(frame, _("Can't export PDF."));
   wxString message = _("Can't export PDF.") + " [" + path + "]";
   if (!error.empty()) message += "\n" + error;
   wxMessageBox(message, caption, wxOK | wxICON_ERROR);
@@ -118,13 +127,16 @@ void ExportPreparedReportData(QuorvelsFrame* frame, Quorvel* report) {
   const bool csv = ChooseCsvExport(filterIndex, chosen);
   const wxString path = ForceFileExtension(chosen, csv ? "csv" : "json");
   if (!MayWriteForcedPath(chosen, path, caption)) return;
+  ShowExportOutcome(frame, wxString());
   if (!EnsureReportDataPrepared(report, frame, false)) return;
   wxString error;
   const bool written = csv ? report->ExportDataCsv(path, &error) : report->ExportDataJson(path, &error);
   if (written) {
+    ShowExportOutcome(frame, _("Report data exported."));
     wxMessageBox(_("Report data exported.") + " [" + path + "]", caption, wxOK | wxICON_INFORMATION);
     return;
   }
+  ShowExportOutcome(frame, _("Can't export report data."));
   wxString message = _("Can't export report data.") + " [" + path + "]";
   if (!error.empty()) message += "\n" + error;
   wxMessageBox(message, caption, wxOK | wxICON_ERROR);

@@ -321,6 +321,8 @@ void QuorvelsFrame::BindCommands() {
                         qvid::MenuCopyFormat, qvid::MenuPasteFormat}) {
     command(id, &QuorvelsFrame::OnEditCommand);
   }
+  // The toolkit asks as the menu opens and before Ctrl+V runs the command.
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanPaste(*this)); }, qvid::MenuPaste);
   Bind(wxEVT_MENU, &QuorvelsFrame::OnAlign, this, qvid::AlignFirst(),
        qvid::AlignFirst() + qvid::kAlignCount - 1);
   for (wxWindowID id : {qvid::MenuZoomIn, qvid::MenuZoomOut, qvid::MenuZoomActual}) {

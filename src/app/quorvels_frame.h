@@ -149,6 +149,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   void ShowEditInPreviews(const Quorvel* report, const Quorvel* root);
   MyScrolledWindow* CreateDesignPage(Quorvel* report);
   bool ConfirmReplaceFile(const wxString& path);
+  // The report's design tab, previews and SQL tabs take the name of its file.
+  void RetitleTabsOf(const Quorvel* root);
   std::vector<ReportTabInfo> DescribeTabs() const;
   // The reports the tabs show.
   std::vector<const Quorvel*> OpenReports() const;

@@ -5,10 +5,12 @@
 
 #include "app/app_services.h"
 #include "app/command_ids.h"
+#include "app/output_commands.h"
 #include "app/quorvels_frame.h"
 #include "app/report_file_names.h"
 #include "app/report_preview_page.h"
 #include "app/report_tabs.h"
+#include "app/sql_editor_page.h"
 #include "base/debug_log.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
@@ -212,15 +214,27 @@ bool QuorvelsFrame::SaveReport(Quorvel* report, bool saveAs) {
   }
   root->path = path;
   AddFileToHistory(path);
-  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
-    auto* page = dynamic_cast<MyScrolledWindow*>(m_notebook->GetPage(i));
-    if (page && page->canvas && page->canvas->report == root) {
-      m_notebook->SetPageText(i, wxFileName(path).GetFullName());
-      break;
-    }
-  }
+  RetitleTabsOf(root);
   SetReportModified(root, false);
   return true;
+}
+
+void QuorvelsFrame::RetitleTabsOf(const Quorvel* root) {
+  bool designTabDone = false;
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    wxWindow* window = m_notebook->GetPage(i);
+    wxString title;
+    auto* design = dynamic_cast<MyScrolledWindow*>(window);
+    auto* linked = dynamic_cast<LinkedReportPage*>(window);
+    if (design && design->canvas && design->canvas->report == root && !designTabDone) {
+      title = wxFileName(root->path).GetFullName();
+      designTabDone = true;
+    } else if (linked && linked->GetLinkedReport() == root) {
+      if (linked->GetTabKind() == ReportTabKind::Preview) title = PreviewTabTitle(root);
+      if (linked->GetTabKind() == ReportTabKind::SqlEditor) title = SqlEditorTabTitle(root);
+    }
+    if (!title.empty() && m_notebook->GetPageText(i) != title) m_notebook->SetPageText(i, title);
+  }
 }
 
 bool QuorvelsFrame::SaveCurrentReport(bool saveAs) {

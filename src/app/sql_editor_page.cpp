@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/fontenum.h>
 #include <wx/grid.h>
 #include <wx/intl.h>
@@ -87,6 +88,13 @@ bool ChooseConnection(wxWindow* parent, const DbConnectionInfo* prefill, const w
 
 void SetSqlPageMessageBox(SqlPageMessageBox handler) { CurrentMessageBox() = std::move(handler); }
 
+wxString SqlEditorTabTitle(const Quorvel* report) {
+  wxString title = report && !report->path.empty() ? wxFileName(report->path).GetName() : wxString();
+  if (title.empty() && report) title = report->name;
+  if (title.empty()) title = _("report");
+  return _("SQL - ") + title;
+}
+
 wxString FormatSqlPageStatus(const Quorvel* report, bool sqlModified) {
   if (!report) return _("No report.");
   const wxString type = ServerTypeFromConnectionString(report->connectionString);
@@ -102,7 +110,7 @@ int LineNumberMarginWidth(int lineCount, int nineWidth) {
   return digits * nineWidth + 8;
 }
 
-ReportSqlEditorPage::ReportSqlEditorPage(wxWindow* parent, Quorvel* report_, std::function<void()> onSqlSaved_)
+ReportSqlEditorPage::ReportSqlEditorPage(wxWindow* parent, Quorvel* report_, std::function<bool()> onSqlSaved_)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       report(report_),
       onSqlSaved(std::move(onSqlSaved_)) {
@@ -325,8 +333,8 @@ bool ReportSqlEditorPage::SaveSqlToReport(bool showMessage) {
   if (!report || !ApplyConnectionString(showMessage)) return false;
   report->SetSqlForServerType(loadedDialect, editor->GetText());
   sqlModified = false;
-  if (onSqlSaved) onSqlSaved();
-  if (showMessage) ShowMessage(_("SQL saved in report."));
+  const bool fileSaved = !onSqlSaved || onSqlSaved();
+  if (showMessage) ShowMessage(WithReportFileOutcome(_("SQL saved in report."), fileSaved));
   UpdateConnectionLabel();
   return true;
 }

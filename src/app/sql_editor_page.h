@@ -43,7 +43,9 @@ void SetSqlPageMessageBox(SqlPageMessageBox handler);
 // dialect's connection and runs the SQL. It points at its report.
 class ReportSqlEditorPage : public wxPanel, public LinkedReportPage {
  public:
-  ReportSqlEditorPage(wxWindow* parent, Quorvel* report, std::function<void()> onSqlSaved);
+  // onSqlSaved writes the report file after the page changed the report; it
+  // tells whether the file was written (a cancelled save dialog is no).
+  ReportSqlEditorPage(wxWindow* parent, Quorvel* report, std::function<bool()> onSqlSaved);
   ~ReportSqlEditorPage() override;
 
   ReportTabKind GetTabKind() const override { return ReportTabKind::SqlEditor; }
@@ -99,7 +101,7 @@ class ReportSqlEditorPage : public wxPanel, public LinkedReportPage {
   void OnEditorUpdated(wxStyledTextEvent& event);
 
   Quorvel* report = nullptr;
-  std::function<void()> onSqlSaved;
+  std::function<bool()> onSqlSaved;
   wxChoice* dialectChoice = nullptr;
   wxStyledTextCtrl* editor = nullptr;
   wxNotebook* resultNotebook = nullptr;
@@ -114,6 +116,10 @@ class ReportSqlEditorPage : public wxPanel, public LinkedReportPage {
   bool sqlModified = false;
   bool loading = false;
 };
+
+// "SQL - " and the report file's name without folder and extension, else
+// the report's name, else "report".
+wxString SqlEditorTabTitle(const Quorvel* report);
 
 // The label text of the connection status line.
 wxString FormatSqlPageStatus(const Quorvel* report, bool sqlModified);

@@ -196,9 +196,9 @@ void ReportSqlEditorPage::RunQuery() {
   }
   report->SetSqlForServerType(dialect, sql);
   sqlModified = false;
-  if (onSqlSaved) onSqlSaved();
+  const bool fileSaved = !onSqlSaved || onSqlSaved();
   ShowMessage(message);
   if (!result.sets.empty()) resultNotebook->SetSelection(0);
-  connectionLabel->SetLabel(_("Query finished. SQL saved in report."));
+  ShowStatus(WithReportFileOutcome(_("Query finished. SQL saved in report."), fileSaved));
   runButton->Enable(true);
 }

@@ -9,8 +9,11 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
+#include <wx/stattext.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/ffile.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
@@ -30,10 +33,12 @@
 #include "model/report_writer.h"
 #include "platform/credential_store.h"
 #include "platform/settings_store_location.h"
+#include "support/case_names.h"
 #include "support/credential_store_double.h"
 #include "support/db_test_server.h"
 #include "support/report_fixture.h"
 #include "support/test_locale.h"
+#include "modal_script.h"
 
 namespace {
 
@@ -272,6 +277,94 @@ TEST_F(CommandsTest, TheSqlPageRunsWithAConnectionChosenByTheCommand) {
   EXPECT_TRUE(page->GetMessagesText()->GetValue().StartsWith("Rows: 2.")) << page->GetMessagesText()->GetValue();
   EXPECT_TRUE(report->GetConnectionStringForServerType("SQLite").Contains("new.db"));
 }
+
+// The connection command and the SQL page write into the report and save its
+// file at once. What they say tells whether the file was written, and a
+// report whose file was not written stays marked modified.
+struct FileOutcomeCase {
+  const char* what;
+  const char* action;  // "connect", "run" or "save to report"
+  const char* file;    // "new": never saved, its save dialog cancelled; "gone": its folder went; "kept"
+};
+
+class FileOutcomeTest : public CommandsTest, public ::testing::WithParamInterface<FileOutcomeCase> {};
+
+TEST_P(FileOutcomeTest, SaysWhetherTheReportFileWasWritten) {
+  const FileOutcomeCase& c = GetParam();
+  const std::string action = c.action;
+  const std::string file = c.file;
+  std::string error;
+  ASSERT_TRUE(CreateSqliteDatabase(dir_.File("shop.db"), "CREATE TABLE t(x INTEGER);", &error)) << error;
+  const wxString sqlite = SqliteConnectionString(dir_.File("shop.db"));
+  const wxString folder = wxString::FromUTF8(dir_.File("reports"));
+  ASSERT_TRUE(wxMkdir(folder));
+
+  Quorvel* report = nullptr;
+  if (file == "new") {
+    frame_->NewReport();
+    report = frame_->GetCurrentDesignPage()->canvas->report;
+    report->SetConnectionString(sqlite);
+  } else {
+    report = OpenSavedReport("reports/shop.json", sqlite);
+  }
+  ASSERT_NE(report, nullptr);
+  const wxString path = report->path;
+  if (file == "gone") {
+    ASSERT_TRUE(wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE));
+  }
+
+  ModalScript script;
+  if (file == "new") script.Cancel();  // the save dialog
+  ReportSqlEditorPage* page = nullptr;
+  if (action == "connect") {
+    DbConnectionInfo picked;
+    ASSERT_TRUE(ParseConnectionString(sqlite, &picked));
+    chosen_ = picked;
+    SendCommand(qvid::DatabaseConnection);
+  } else {
+    SendCommand(qvid::SqlEditor);
+    page = dynamic_cast<ReportSqlEditorPage*>(CurrentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetSelectedDialect(), "SQLite");
+    page->GetEditor()->SetText("SELECT x FROM t");
+    wxButton* button = action == "run" ? page->GetRunButton() : page->GetSaveButton();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+  }
+
+  const bool written = file == "kept";
+  const wxString note = written ? wxString() : wxString(" The report file is not saved yet.");
+  if (action == "connect") {
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back(), "Report database connection saved." + note + " | Database connection");
+  } else if (action == "run") {
+    EXPECT_EQ(page->GetConnectionLabel()->GetLabel(), "Query finished. SQL saved in report." + note);
+  } else {
+    EXPECT_EQ(page->GetMessagesText()->GetValue(), "SQL saved in report." + note);
+  }
+  if (file == "gone") {
+    ASSERT_GE(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_.front().StartsWith("Can't save report file.")) << boxes_.front();
+  }
+  EXPECT_EQ(frame_->IsReportModified(report), !written);
+  EXPECT_EQ(report->path, path);
+  if (written) {
+    EXPECT_NE(ReadBytes(dir_.File("reports/shop.json")).find("shop.db"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, FileOutcomeTest,
+    ::testing::Values(FileOutcomeCase{"connect on a new report, dialog cancelled", "connect", "new"},
+                      FileOutcomeCase{"connect, folder gone", "connect", "gone"},
+                      FileOutcomeCase{"connect, file written", "connect", "kept"},
+                      FileOutcomeCase{"run on a new report, dialog cancelled", "run", "new"},
+                      FileOutcomeCase{"run, folder gone", "run", "gone"},
+                      FileOutcomeCase{"run, file written", "run", "kept"},
+                      FileOutcomeCase{"save to report on a new report, dialog cancelled", "save to report", "new"},
+                      FileOutcomeCase{"save to report, folder gone", "save to report", "gone"}),
+    testsupport::NameFromWhat());
 
 // Remembered passwords against the private Secret Service and the PostgreSQL test server.
 class RememberTest : public CommandsTest {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "app_report_builder.h"
 #include "app/command_ids.h"
@@ -18,6 +20,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "shown_frame_fixture.h"
+#include "support/event_wait.h"
 
 namespace {
 
@@ -48,6 +51,35 @@ class EditCommandsTest : public ShownFrameTest {
     frame_->OpenReportTab(report, title);
     wxTheApp->ProcessIdle();
     return report;
+  }
+  // Opens the Edit menu by its mnemonic, as a user does, and tells whether
+  // Paste shows enabled there; the menu is closed again.
+  bool PasteOfferedInEditMenu() {
+    wxMenu* edit = frame_->GetMenuBar()->GetMenu(1);
+    bool open = false, closed = false;
+    auto opened = [&](wxMenuEvent& event) {
+      open = open || event.GetMenu() == edit;
+      event.Skip();
+    };
+    auto ended = [&](wxMenuEvent& event) {
+      closed = closed || event.GetMenu() == edit;
+      event.Skip();
+    };
+    frame_->Bind(wxEVT_MENU_OPEN, opened);
+    frame_->Bind(wxEVT_MENU_CLOSE, ended);
+    wxUIActionSimulator keys;
+    // Keys go to the window under the pointer: there is no window manager.
+    keys.MouseMove(frame_->GetScreenRect().GetPosition() + wxPoint(300, 300));
+    wxYield();
+    keys.Char('e', wxMOD_ALT);
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return open; })) << "the Edit menu did not open";
+    // Read once the opening went through the window, which updates the items.
+    const bool offered = edit->IsEnabled(qvid::MenuPaste);
+    keys.Char(WXK_ESCAPE);
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return closed; })) << "the Edit menu did not close";
+    frame_->Unbind(wxEVT_MENU_OPEN, opened);
+    frame_->Unbind(wxEVT_MENU_CLOSE, ended);
+    return offered;
   }
   DragShape* Shape(const Quorvel* report, const wxString& name) const {
     for (const QuorvelSection* section : report->sections) {
@@ -188,6 +220,36 @@ TEST_F(EditCommandsTest, ClipboardAndFormatCommandsReachTheCanvas) {
   EXPECT_EQ(details->shapes.size(), 1u);
   Send(qvid::MenuUndo);
   EXPECT_EQ(details->shapes.size(), 2u);
+  EXPECT_TRUE(messages_.empty());
+}
+
+// Each design tab has a clipboard of its own: Paste is offered only while the
+// current tab's holds an element, and Ctrl+V pastes a copy made after the menu
+// last showed Paste greyed.
+TEST_F(EditCommandsTest, PasteIsOfferedOnlyWithSomethingInThisTabsClipboard) {
+  Quorvel* first = OpenEditingReport("first.json");
+  MyScrolledWindow* firstPage = frame_->GetCurrentDesignPage();
+  Quorvel* second = OpenEditingReport("second.json");
+  MyScrolledWindow* secondPage = frame_->GetCurrentDesignPage();
+  ASSERT_NE(firstPage, secondPage);
+  EXPECT_FALSE(PasteOfferedInEditMenu());
+
+  secondPage->canvas->SelectOnly(Shape(second, "a"));
+  Send(qvid::MenuCopy);
+  EXPECT_TRUE(PasteOfferedInEditMenu());
+
+  wxAuiNotebook* notebook = frame_->GetNotebook();
+  notebook->SetSelection(notebook->GetPageIndex(firstPage));
+  ASSERT_EQ(frame_->GetCurrentDesignPage(), firstPage);
+  EXPECT_FALSE(PasteOfferedInEditMenu()) << "the copy belongs to the other tab";
+
+  firstPage->canvas->SelectOnly(Shape(first, "b"));
+  Send(qvid::MenuCopy);
+  QuorvelSection* header = first->sections[0];
+  firstPage->canvas->SetFocus();
+  wxUIActionSimulator().Char('v', wxMOD_CONTROL);
+  EXPECT_TRUE(testsupport::WaitForEvents([&] { return header->shapes.size() == 1; })) << "Ctrl+V did not paste";
+  EXPECT_FALSE(PasteOfferedInEditMenu()) << "a Paste empties the clipboard";
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -34,6 +34,7 @@
 #include "platform/settings_store_location.h"
 #include "support/event_wait.h"
 #include "support/test_locale.h"
+#include "modal_script.h"
 
 namespace {
 
@@ -484,6 +485,37 @@ TEST_F(DocumentsTest, FirstSaveProposesTheNewNameAndWritesTheFile) {
   ASSERT_EQ(reread.LoadFromFile(path, ""), 0);
   EXPECT_EQ(reread.name, "Renamed");
   EXPECT_FALSE(SaveEnabled());
+}
+
+// A report's preview and SQL tabs are titled after its file: they follow the
+// name the first Save gives it and the one Save as gives it; the tabs of
+// another report keep theirs.
+TEST_F(DocumentsTest, PreviewAndSqlTabsFollowTheReportFileName) {
+  const wxString other = dir_.File("other.json");
+  WriteReportFile(other, "Other");
+  OpenFile(other);
+  {
+    ModalScript generation;
+    frame_->ShowPreview();
+    SendCommand(qvid::MenuNew);
+    frame_->ShowPreview();
+  }
+  SendCommand(qvid::SqlEditor);
+  auto captions = [this] {
+    std::vector<wxString> all;
+    for (size_t i = 0; i < Notebook()->GetPageCount(); ++i) all.push_back(Caption(i));
+    return all;
+  };
+  ASSERT_EQ(captions(), (std::vector<wxString>{"other.json", "Preview - other.json", "New report.json",
+                                               "Preview - New report", "SQL - New report"}));
+
+  wxTEST_DIALOG(SendCommand(qvid::MenuSave), ExpectFile(dir_.File("shop_report.json")));
+  EXPECT_EQ(captions(), (std::vector<wxString>{"other.json", "Preview - other.json", "shop_report.json",
+                                               "Preview - shop_report.json", "SQL - shop_report"}));
+
+  wxTEST_DIALOG(SendCommand(qvid::MenuSaveAs), ExpectFile(dir_.File("renamed.txt")));
+  EXPECT_EQ(captions(), (std::vector<wxString>{"other.json", "Preview - other.json", "renamed.json",
+                                               "Preview - renamed.json", "SQL - renamed"}));
 }
 
 TEST_F(DocumentsTest, FirstSaveOfAReportNamedWithASlashProposesAPlainName) {

@@ -93,7 +93,10 @@ class SqlPageTest : public ::testing::Test {
   }
 
   ReportSqlEditorPage* OpenPage() {
-    page_ = new ReportSqlEditorPage(frame_, report_.get(), [this] { ++saves_; });
+    page_ = new ReportSqlEditorPage(frame_, report_.get(), [this] {
+      ++saves_;
+      return true;
+    });
     return page_;
   }
   wxString Messages() const { return page_->GetMessagesText()->GetValue(); }

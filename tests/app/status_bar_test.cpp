@@ -11,6 +11,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
+#include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -143,6 +144,72 @@ TEST_F(StatusBarTest, AMouseCancelledPdfExportKeepsItsMessageUntilThePointerMove
   EXPECT_EQ(Field0(), "PDF export cancelled.");
 
   MoveOverCanvas(wxPoint(150, 90));
+}
+
+// Each export's outcome replaces the last one's in the first field, whatever
+// it is: a cancelled export's message does not stay through a failure.
+TEST_F(StatusBarTest, EachExportShowsItsOwnOutcome) {
+  Quorvel* report = canvas_->report;
+  {
+    ModalScript prepare;
+    ASSERT_TRUE(EnsureReportDataPrepared(report, frame_, false));
+  }
+  // Folders where the files should go: writing there fails.
+  const wxString pdfFolder = wxString::FromUTF8(folder_.File("folder.pdf"));
+  const wxString dataFolder = wxString::FromUTF8(folder_.File("folder.json"));
+  ASSERT_TRUE(wxMkdir(pdfFolder));
+  ASSERT_TRUE(wxMkdir(dataFolder));
+  SetPdfExportDialogDelayForTesting(std::chrono::milliseconds(0));
+  // Cancels as soon as the export's dialog shows, while asked to.
+  bool cancelling = false;
+  wxTimer canceller;
+  canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!cancelling) return;
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<PdfExportDialog*>(window);
+      if (!dialog || !dialog->IsShown() || dialog->WasCancelRequested()) continue;
+      wxCommandEvent click(wxEVT_BUTTON, dialog->GetCancelButton()->GetId());
+      click.SetEventObject(dialog->GetCancelButton());
+      dialog->GetCancelButton()->ProcessWindowEvent(click);
+    }
+  });
+  canceller.Start(20);
+  const wxString cancelled = "PDF export cancelled.";
+  auto cancelledPdf = [&] {
+    ModalScript script;
+    script.File(wxString::FromUTF8(folder_.File("cancelled.pdf")));
+    cancelling = true;
+    ExportReportPdf(frame_, report);
+    cancelling = false;
+    EXPECT_EQ(Field0(), cancelled);
+  };
+
+  cancelledPdf();
+  {
+    ModalScript script;
+    script.File(pdfFolder).Message();
+    ExportReportPdf(frame_, report);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].message.StartsWith("Can't export PDF.")) << script.messages[0].message;
+  }
+  EXPECT_EQ(Field0(), "Can't export PDF.");
+
+  cancelledPdf();
+  {
+    ModalScript script;
+    script.File(wxString::FromUTF8(folder_.File("rows-data.json"))).Message();
+    ExportPreparedReportData(frame_, report);
+  }
+  EXPECT_EQ(Field0(), "Report data exported.");
+
+  cancelledPdf();
+  {
+    ModalScript script;
+    script.File(dataFolder).Message();
+    ExportPreparedReportData(frame_, report);
+  }
+  EXPECT_EQ(Field0(), "Can't export report data.");
+  canceller.Stop();
 }
 
 struct SqlPageCase {
