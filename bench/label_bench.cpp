@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
     return StartBenchToolkit(toolkitArgc, argv) ? Wrap(argc, argv) : 1;
   }
   if (!make && argc != 2) {
-    std::fprintf(stderr, "usage: label_bench --make FILE [megabytes] [options] | label_bench FILE | label_bench --wrap [words]\n");
+    std::fprintf(stderr,
+                 "usage: label_bench --make FILE [megabytes] [options] | label_bench FILE | label_bench --wrap [words]\n");
     return 2;
   }
   const wxString path = wxString::FromUTF8(argv[make ? 2 : 1]);

@@ -52,7 +52,10 @@ bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak) 
   const bool broken = wordBreak > wordBegin;
   // The first word of the text, or of a line that the word before it did
   // not fit into, was never measured: the candidate is measured whole.
-  if (firstWord_) return MeasuredWider(wordBegin, broken ? wordBreak : wordBegin, at_ - (broken ? wordBreak : wordBegin));
+  if (firstWord_) {
+    const std::size_t lastLine = broken ? wordBreak : wordBegin;
+    return MeasuredWider(wordBegin, lastLine, at_ - lastLine);
+  }
   if (!lineFits_) {
     return MeasuredWider(line_.begin, broken ? wordBreak : lastBreak_,
                          broken ? at_ - wordBreak : line_.end - lastBreak_ + 1 + (at_ - wordBegin));
