@@ -5,6 +5,11 @@
 // what opening and exporting take. Needs a display (run under Xvfb).
 //   label_bench --make FILE [megabytes] [--grow] [--max-lines N] [--shape words|word|lines] [--align N]
 //   label_bench FILE
+//   label_bench --wrap [words] [--reference-up-to WIDTH]
+// --wrap: the processor time of wrapping a text of so many words (20,000 by
+// default) to 100,000, 300,000 and 1,000,000 units, as a growing label is
+// measured, next to the reference of every candidate line measured whole,
+// run up to the width given (300,000 by default: it takes minutes past it).
 // --shape words: words of 2 to 9 letters, one space apart (the default);
 // word: one word without a space; lines: words on lines of about 60
 // characters. The label is 700 x 380 units on an A4 page, DejaVu Sans 10 pt.
@@ -17,9 +22,11 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <wx/filename.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 
 #include "bench_toolkit.h"
@@ -28,6 +35,8 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_writer.h"
+#include "render/element_drawing.h"
+#include "render/long_text.h"
 
 namespace {
 
@@ -129,12 +138,85 @@ int OpenAndExport(const wxString& path) {
   return ok ? 0 : 1;
 }
 
+// Word wrapping with every candidate line measured whole, as the wrap did
+// before it summed its words: for a text without line breaks.
+wxString WrapMeasuringWhole(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc) {
+  wxString result;
+  const wchar_t* data = text.wc_str();
+  const std::size_t n = text.length();
+  TextSpan line{0, 0, true};
+  std::int32_t lines = 0;
+  bool first = true;
+  for (std::size_t at = 0; at < n;) {
+    while (at < n && data[at] == L' ') ++at;
+    if (at >= n) break;
+    const std::size_t begin = at;
+    while (at < n && data[at] != L' ') ++at;
+    const bool wider = SpanWiderThan(dc, text, TextSpan{first ? begin : line.begin, at, true}, width);
+    if (wider) {
+      if (++lines >= maxLines) break;
+      result += SpanText(text, line) + "\n";
+      line = TextSpan{begin, at, true};
+    } else if (first) {
+      line = TextSpan{begin, at, true};
+    } else {
+      line.end = at;
+    }
+    first = false;
+  }
+  return result + SpanText(text, line);
+}
+
+int Wrap(int argc, char** argv) {
+  std::size_t words = 20000;
+  std::int32_t referenceUpTo = 300000;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--reference-up-to") == 0 && i + 1 < argc) {
+      referenceUpTo = std::atoi(argv[++i]);
+    } else {
+      words = static_cast<std::size_t>(std::atol(argv[i]));
+    }
+  }
+  std::string text;
+  for (std::uint32_t seed = 12345, w = 0; w < words; ++w) {
+    seed = seed * 1103515245u + 12345u;
+    const int letters = 2 + static_cast<int>((seed >> 16) % 8);
+    if (w > 0) text.push_back(' ');
+    for (int i = 0; i < letters; ++i) text.push_back(static_cast<char>('a' + (seed >> (i + 3)) % 26));
+  }
+  const wxString value = wxString::FromUTF8(text);
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
+  std::printf("%zu words, %zu characters, DejaVu Sans 10 pt, no limit of lines\n", words, value.length());
+  std::printf("%10s %8s %14s %14s\n", "width", "lines", "summed, ms", "whole, ms");
+  for (const std::int32_t width : {100000, 300000, 1000000}) {
+    double start = ThreadCpuMs();
+    const wxString wrapped = WrapText(value, width, std::numeric_limits<std::int32_t>::max(), dc);
+    const double summed = ThreadCpuMs() - start;
+    std::printf("%10d %8zu %14.1f", width, static_cast<std::size_t>(wrapped.Freq('\n')) + 1, summed);
+    if (width <= referenceUpTo) {
+      start = ThreadCpuMs();
+      const wxString whole = WrapMeasuringWhole(value, width, std::numeric_limits<std::int32_t>::max(), dc);
+      std::printf(" %14.1f%s", ThreadCpuMs() - start, whole == wrapped ? "" : "  (lines differ)");
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool make = argc >= 3 && std::strcmp(argv[1], "--make") == 0;
+  const bool wrap = argc >= 2 && std::strcmp(argv[1], "--wrap") == 0;
+  if (wrap) {
+    int toolkitArgc = 1;
+    return StartBenchToolkit(toolkitArgc, argv) ? Wrap(argc, argv) : 1;
+  }
   if (!make && argc != 2) {
-    std::fprintf(stderr, "usage: label_bench --make FILE [megabytes] [options] | label_bench FILE\n");
+    std::fprintf(stderr,
+                 "usage: label_bench --make FILE [megabytes] [options] | label_bench FILE | label_bench --wrap [words]\n");
     return 2;
   }
   const wxString path = wxString::FromUTF8(argv[make ? 2 : 1]);

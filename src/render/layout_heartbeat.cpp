@@ -6,8 +6,8 @@
 
 namespace {
 
-// A beat is a row or a page: calling back at every one would cost more
-// than the measuring itself.
+// A beat is a row, a page or a word: calling back at every one would cost
+// more than the measuring itself.
 constexpr unsigned kBeatsPerCall = 64;
 
 thread_local LayoutHeartbeatScope* currentScope = nullptr;
@@ -34,4 +34,9 @@ void LayoutBeat() {
     if (!scope->stopped_) return;
   }
   if (QuorvelGenerationControl* control = CurrentGeneration()) control->RequestCancel(CancelReason::Cancelled);
+}
+
+const char* LayoutStopText() {
+  const QuorvelGenerationControl* control = CurrentGeneration();
+  return control && control->IsTimedOut() ? kGenerationTimedOutText : "Layout was cancelled.";
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A long layout runs on the window's thread (text is measured through the
 // toolkit). A caller may give it a heartbeat for a while: the layout calls it
-// between rows and pages, so that the caller can repaint its window, and a
-// heartbeat that answers false ends the layout as cancelled. The heartbeat
-// belongs to the thread that set it.
+// between rows and pages and while it wraps a text, so that the caller can
+// repaint its window, and a heartbeat that answers false ends the layout as
+// cancelled. The heartbeat belongs to the thread that set it.
 
 #include <functional>
 
@@ -29,7 +29,11 @@ class LayoutHeartbeatScope {
   bool stopped_ = false;
 };
 
-// Called by the layout at each row and page: every so many beats it calls
-// this thread's heartbeat, if any; once that said stop, the generation
-// current on this thread (the layout's own) is cancelled.
+// Called by the layout at each row, page and wrapped word: every so many
+// beats it calls this thread's heartbeat, if any; once that said stop, the
+// generation current on this thread (the layout's own) is cancelled.
 void LayoutBeat();
+
+// What a layout stopped by the generation current on this thread says: the
+// time-out's text when the report's time ran out, else that it was cancelled.
+const char* LayoutStopText();

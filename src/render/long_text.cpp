@@ -9,8 +9,6 @@
 
 namespace {
 
-// What the engine is given at a time when a long text is measured.
-constexpr std::size_t kChunkLength = 4096;
 // The first stretch of a long line tried for drawing: most fonts fill a page
 // with fewer characters; a stretch that does not reach far enough doubles.
 constexpr std::size_t kFirstStretchLength = 256;

@@ -15,6 +15,8 @@
 #include <wx/string.h>
 
 inline constexpr std::size_t kWholeTextLength = 16384;
+// What the engine is given at a time when a long text is measured.
+inline constexpr std::size_t kChunkLength = 4096;
 
 inline bool IsLongText(const wxString& text) { return text.length() > kWholeTextLength; }
 

@@ -358,9 +358,8 @@ void LayoutBuilder::Paginate(std::vector<LayoutPage>& pages, std::int64_t& maxFo
   std::int32_t b = 0;
   while (b < n || (n == 0 && pages.empty())) {
     LayoutBeat();
-    QuorvelGenerationControl* control = CurrentGeneration();
-    if (control && control->IsCancelled()) {
-      report.layoutError = "Layout was cancelled.";
+    if (IsCurrentGenerationCancelled()) {
+      report.layoutError = LayoutStopText();
       return;
     }
     const bool firstPage = pages.empty();

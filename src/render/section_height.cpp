@@ -20,12 +20,14 @@
 #include "model/quorvel_section.h"
 #include "model/prepared_cell.h"
 #include "render/element_drawing.h"
+#include "render/layout_heartbeat.h"
 #include "render/layout_scope.h"
 #include "render/long_text.h"
 #include "render/section_height_memo.h"
 #include "render/subreport_preparation.h"
 #include "render/text_label.h"
 #include "render/text_wrap.h"
+#include "run_support/generation_control.h"
 
 namespace {
 
@@ -185,6 +187,11 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
           textHeight = *known;
         } else {
           textHeight = GrownTextHeight(dc, *element, label ? element->value : cell->Text());
+          // A stop inside the wrap leaves its lines short: the layout fails.
+          if (IsCurrentGenerationCancelled()) {
+            layoutError = LayoutStopText();
+            return 0;
+          }
           Memo().Store(element, key, textHeight);
         }
         if (textHeight > element->height) grown = textHeight > kInt32Max - 4 ? kInt32Max : textHeight + 4;

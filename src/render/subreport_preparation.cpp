@@ -18,6 +18,7 @@
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
+#include "render/layout_heartbeat.h"
 #include "run_support/generation_control.h"
 
 namespace {
@@ -237,7 +238,7 @@ bool MeasureUnguarded(Quorvel& parent, wxDC* dc, const DragShape& element, std::
     }
     if (total < 0) {
       if (IsCurrentGenerationCancelled()) {
-        parent.layoutError = "Layout was cancelled.";
+        parent.layoutError = LayoutStopText();
         return false;
       }
       failure = subreport->name;
@@ -268,7 +269,7 @@ bool MeasureUnguarded(Quorvel& parent, wxDC* dc, const DragShape& element, std::
   // A subreport that cannot be prepared shows why in its element; the rest
   // of the page is drawn. Rows with the same binding reuse the message.
   if (IsCurrentGenerationCancelled()) {
-    parent.layoutError = "Layout was cancelled.";
+    parent.layoutError = LayoutStopText();
     return false;
   }
   if (!AdmitEntry(parent, *subreport, width, height, caches, &bytes)) return false;

@@ -26,8 +26,11 @@
 #include "modal_script.h"
 #include "platform/replacing_file.h"
 #include "platform/settings_store_location.h"
+#include "render/layout_scope.h"
 #include "support/event_wait.h"
+#include "support/case_names.h"
 #include "support/shell_output.h"
+#include "support/wide_label.h"
 
 namespace {
 
@@ -221,25 +224,43 @@ INSTANTIATE_TEST_SUITE_P(Ways, PdfExportCancel,
                                            CancelCase{"CloseBoxWithANamedTemporaryFile", true, true}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
+// What makes a layout long before the first page: many rows, each measured;
+// or one row whose one element, the wide growing label, takes the time.
+struct LongLayoutCase {
+  const char* what;
+  int rows;
+  bool wideLabel;
+};
+
+void PrintTo(const LongLayoutCase& c, std::ostream* os) { *os << c.what; }
+
+class PdfExportLongLayout : public PdfExportCommandTest, public ::testing::WithParamInterface<LongLayoutCase> {};
+
 // Laying out a long report before its first page, the dialog already says
 // so, the window repaints, and Cancel stops the layout itself: no page is
-// written and the old file stays.
-TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
-  MakeReport(20000);
-  // Every row measured: a layout of many timer ticks on any machine.
-  report->sections[1]->shapes.back()->canGrow = true;
+// written and the old file stays. For the wide label the export hears its
+// dialog while that one element is measured: the layout beats a few times
+// besides it, far fewer than a call of the export's progress takes.
+TEST_P(PdfExportLongLayout, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
+  const LongLayoutCase& c = GetParam();
+  MakeReport(c.rows);
+  if (c.wideLabel) {
+    testsupport::AddWideGrowingLabel(report->sections[1]);
+  } else {
+    // Every row measured: a layout of many timer ticks on any machine.
+    report->sections[1]->shapes.back()->canGrow = true;
+  }
   const wxString path = OldTargetAndPreparedData();
   const std::string before = Listing();
   SetPdfExportDialogDelayForTesting(milliseconds(0));
-  int looks = 0;
   bool pagesWritten = false;
   bool cancelled = false;
   ExportWatcher watcher([&](PdfExportDialog* dialog) {
     const wxString label = dialog->GetProgressLabel()->GetLabel();
     pagesWritten = pagesWritten || label.EndsWith(" pages written");
-    // The second look comes a timer tick after the export began: the
-    // layout is under way.
-    if (cancelled || label != "Laying out pages..." || ++looks < 2) return;
+    // Clicked from inside the layout, which hears it only through its
+    // heartbeat.
+    if (cancelled || label != "Laying out pages..." || !IsAnyLayoutInProgress()) return;
     cancelled = true;
     ClickCancel(dialog);
   });
@@ -252,6 +273,11 @@ TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
   EXPECT_FALSE(pagesWritten);
   ExpectQuietlyCancelled(script, path, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PdfExportLongLayout,
+                         ::testing::Values(LongLayoutCase{"many rows", 20000, false},
+                                           LongLayoutCase{"one wide label", 1, true}),
+                         testsupport::NameFromWhat());
 
 // A page slow to draw (every row runs a formula to its limit) keeps the
 // window painting while it is drawn, and Cancel clicked a second into it is

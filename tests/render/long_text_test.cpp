@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include <wx/dcmemory.h>
@@ -18,7 +19,10 @@
 #include "render/text_label.h"
 #include "render/text_wrap.h"
 #include "support/case_names.h"
+#include "support/child_process.h"
 #include "support/drawing_canvas.h"
+#include "support/processor_time.h"
+#include "support/wide_label.h"
 
 namespace {
 
@@ -237,6 +241,97 @@ TEST(WrapLines, WrapAsEveryCandidateMeasuredWhole) {
     ASSERT_EQ(WrapText(text, width, maxLines, dc), PlainWrap(text, width, maxLines, dc))
         << "text \"" << text << "\" width " << width << " lines " << maxLines;
   }
+}
+
+// Ordinary texts in other fonts and at other scales, where the engine's
+// rounding puts a line's words summed a unit or so off the line measured
+// whole: the lines are those of every candidate measured whole.
+struct FontCase {
+  const char* what;
+  const char* face;
+  int points;
+  wxFontWeight weight;
+  wxFontStyle style;
+  double scale;  // the context's user scale, as pages are drawn
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.what; }
+
+class WrapLinesInFonts : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(WrapLinesInFonts, WrapAsEveryCandidateMeasuredWhole) {
+  const FontCase& c = GetParam();
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetUserScale(c.scale, c.scale);
+  dc.SetFont(wxFont(wxFontInfo(c.points).FaceName(c.face).Weight(c.weight).Style(c.style)));
+  const wxString texts[] = {
+      "The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs!",
+      "AVAST ye, WAVY Tyrolean fjords; \"quoted\" words, (brackets) and 1,234.56 numbers - dashes too.",
+      "Invoice 2024-001 for Mr. T. Wyatt:\nline one of the address\nline two  with  doubled  spaces",
+      "short a b c d e f g h i j k l m n o p q r s t u v w x y z aa bb cc dd ee ff gg",
+      MakeText(600, Shape::kWords),
+      MakeText(600, Shape::kShortLines),
+  };
+  for (const wxString& text : texts) {
+    for (std::int32_t width = 25; width <= 700; width += 9) {
+      ASSERT_EQ(WrapText(text, width, 1000, dc), PlainWrap(text, width, 1000, dc))
+          << "text \"" << text << "\" width " << width;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapLinesInFonts,
+    ::testing::Values(
+        FontCase{"sans 10", "DejaVu Sans", 10, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 1.0},
+        FontCase{"serif bold 13 at 2", "DejaVu Serif", 13, wxFONTWEIGHT_BOLD, wxFONTSTYLE_NORMAL, 2.0},
+        FontCase{"mono 7 at 3.3", "DejaVu Sans Mono", 7, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 3.3},
+        FontCase{"sans italic 24 at 0.37", "DejaVu Sans", 24, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_ITALIC, 0.37},
+        FontCase{"serif 9 at 1.5", "DejaVu Serif", 9, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 1.5}),
+    testsupport::NameFromWhat());
+
+// Words of a text of 20,000 words are measured once each, not once for
+// every word after them on their line: wrapping it to a million units, one
+// line, gives the engine about the text once, and to narrower widths, where
+// each line's end is measured whole a few times, a few times over. Measured
+// whole for every word, the text is given to the engine some ten thousand
+// times over, which takes minutes: the wrap runs in a child whose processor
+// time is bounded, so that it fails rather than hangs.
+TEST(WrapLines, EachWordIsMeasuredOnce) {
+  const wxString text = testsupport::Words(testsupport::kWideLabelWords);
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(TestFont());
+  ASSERT_GT(dc.GetTextExtent("Wide").x, 0);  // the engine's fonts are loaded before the fork
+  const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(20, [&] {
+    std::string figures;
+    for (const std::int32_t width : {100000, 300000, testsupport::kWideLabelWidth}) {
+      ClearTextExtentCache();
+      ResetTextEngineUse();
+      const double start = testsupport::ProcessorSeconds();
+      const wxString wrapped = WrapText(text, width, 1000000, dc);
+      figures += std::to_string(width) + " " + std::to_string(wrapped.Freq('\n') + 1) + " " +
+                 std::to_string(TextEngineUseSinceReset().characters) + " " +
+                 std::to_string(static_cast<long>((testsupport::ProcessorSeconds() - start) * 1000)) + "\n";
+    }
+    return figures;
+  });
+  ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  std::istringstream figures(outcome.output);
+  std::int32_t width = 0;
+  std::size_t lines = 0;
+  std::uint64_t characters = 0;
+  long ms = 0;
+  int widths = 0;
+  while (figures >> width >> lines >> characters >> ms) {
+    ++widths;
+    SCOPED_TRACE("width " + std::to_string(width));
+    EXPECT_GE(lines, width == 1000000 ? 1u : 2u);
+    EXPECT_LE(characters, (width == 1000000 ? 2 : 8) * text.length());
+    EXPECT_LT(ms, 10000);
+  }
+  EXPECT_EQ(widths, 3) << outcome.output;
 }
 
 // Wrapped one line at a time, a long text gives the lines WrapText gives,

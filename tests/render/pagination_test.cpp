@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_support/generation_control.h"
@@ -323,16 +324,19 @@ TEST(PaginationDetails, TotalsOverAWholeReportSaturateInsteadOfWrapping) {
   for (const LayoutPage& page : report->layoutPages) EXPECT_EQ(page.contentHeight, huge);
 }
 
+// A cancel stops the layout as cancelled; the report's time-out running out
+// says so instead.
 TEST(PaginationDetails, CancelledGenerationStopsLayout) {
   auto report = MakeReport({kD50}, {}, NoKeys(3));
-  ASSERT_TRUE(report->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
-  QuorvelGenerationControl control;
-  control.RequestCancel(CancelReason::Cancelled);
-  {
+  for (const auto& [reason, message] : {std::pair{CancelReason::TimedOut, "Report generation timed out."},
+                                        std::pair{CancelReason::Cancelled, "Layout was cancelled."}}) {
+    ASSERT_TRUE(report->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
+    QuorvelGenerationControl control;
+    control.RequestCancel(reason);
     CurrentGenerationScope scope(&control);
     EXPECT_FALSE(report->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
+    EXPECT_EQ(report->layoutError, message);
   }
-  EXPECT_EQ(report->layoutError, "Layout was cancelled.");
   EXPECT_TRUE(report->layoutPages.empty());
   ASSERT_TRUE(report->BuildLayout(nullptr, kA4Height, false, nullptr, nullptr, nullptr));
   EXPECT_TRUE(report->layoutError.empty());

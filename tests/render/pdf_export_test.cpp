@@ -18,6 +18,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -34,10 +35,12 @@
 #include "render/pdf_writer.h"
 #include "run_support/generation_control.h"
 #include "platform/replacing_file.h"
+#include "support/case_names.h"
 #include "support/child_process.h"
 #include "support/processor_time.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
+#include "support/wide_label.h"
 
 namespace {
 
@@ -90,6 +93,50 @@ class PdfExport : public ::testing::Test {
   }
 
   std::string Target() const { return folder_.File("report.pdf"); }
+
+  using Clock = std::chrono::steady_clock;
+  struct Ending {
+    int result = -1;
+    std::string error;
+    double seconds = -1;  // from the moment the test counts from to the export's end
+    std::string note;     // what the child noted after the export
+  };
+  // The export in a child, bounded by its processor time and its alarm;
+  // progress may set the moment to count from, and note tells the parent
+  // what the child saw (one line).
+  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, Clock::time_point*)>& progress,
+                       const std::function<std::string()>& note = nullptr) {
+    const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(40, [&] {
+      alarm(45);
+      Clock::time_point from{};
+      wxString error;
+      const PdfExportResult result = ExportPdfWithProgress(
+          report_, 2.0, wxString::FromUTF8(Target()),
+          [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, &from); }, &error);
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+      return std::to_string(static_cast<int>(result)) + "\n" + std::to_string(ms) + "\n" + error.utf8_string() +
+             "\n" + (note ? note() : std::string());
+    });
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    Ending ending;
+    std::istringstream lines(outcome.output);
+    std::string result, ms;
+    if (std::getline(lines, result) && std::getline(lines, ms)) {
+      ending.result = std::stoi(result);
+      ending.seconds = static_cast<double>(std::stoll(ms)) / 1000;
+      std::getline(lines, ending.error);
+      std::getline(lines, ending.note);
+    }
+    return ending;
+  }
+  void ExpectTheOldFileAlone() {
+    EXPECT_TRUE(ReadAll(Target()) == old_);
+    EXPECT_EQ(ShellOutput("ls -A '" + folder_.File("") + "'"), before_);
+  }
+
+  std::string old_;
+  std::string before_;
 
   TempFolder folder_;
   Quorvel report_{"Items"};
@@ -496,8 +543,6 @@ TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
 // up what drawing needs of the display, which a child must not touch.
 class SlowFormats : public LongLayout {
  protected:
-  using Clock = std::chrono::steady_clock;
-
   void SetUp() override {
     LongLayout::SetUp();
     report_.sections[1]->height = 25;
@@ -515,47 +560,6 @@ class SlowFormats : public LongLayout {
         ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
   }
 
-  struct Ending {
-    int result = -1;
-    std::string error;
-    double seconds = -1;  // from the moment the test counts from to the export's end
-    std::string note;     // what the child noted after the export
-  };
-  // The export in a child with its alarm; progress may set the moment to
-  // count from, and note tells the parent what the child saw (one line).
-  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, Clock::time_point*)>& progress,
-                       const std::function<std::string()>& note = nullptr) {
-    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
-      alarm(45);
-      Clock::time_point from{};
-      wxString error;
-      const PdfExportResult result = ExportPdfWithProgress(
-          report_, 2.0, wxString::FromUTF8(Target()),
-          [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, &from); }, &error);
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
-      return std::to_string(static_cast<int>(result)) + "\n" + std::to_string(ms) + "\n" + error.utf8_string() +
-             "\n" + (note ? note() : std::string());
-    });
-    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-    Ending ending;
-    std::istringstream lines(outcome.output);
-    std::string result, ms;
-    if (std::getline(lines, result) && std::getline(lines, ms)) {
-      ending.result = std::stoi(result);
-      ending.seconds = static_cast<double>(std::stoll(ms)) / 1000;
-      std::getline(lines, ending.error);
-      std::getline(lines, ending.note);
-    }
-    return ending;
-  }
-  void ExpectTheOldFileAlone() {
-    EXPECT_TRUE(ReadAll(Target()) == old_);
-    EXPECT_EQ(ShellOutput("ls -A '" + folder_.File("") + "'"), before_);
-  }
-
-  std::string old_;
-  std::string before_;
 };
 
 // A cancel a second into the drawing is heard inside the first page: the
@@ -661,6 +665,89 @@ INSTANTIATE_TEST_SUITE_P(Drawing, SlowFormatsTimeOut,
                          ::testing::Values(TimeOutCase{"APageSlowerThanTheTimeOut", 1},
                                            TimeOutCase{"PagesSlowerTogether", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The page header holds the wide growing label. The same export with a
+// short text in it here first leaves the old file and sets up what drawing
+// needs of the display. Besides the label the layout beats fewer times (45
+// rows, 3 pages) than a call of the export's progress takes, so that every
+// call with no page count after the first comes from inside the label.
+class WideLabel : public PdfExport {
+ protected:
+  void SetUp() override {
+    PdfExport::SetUp();
+    DragShape* label = testsupport::AddWideGrowingLabel(report_.sections[0]);
+    const wxString text = label->value;
+    label->value = "short";
+    wxString error;
+    ASSERT_TRUE(report_.ExportPdf(2.0, wxString::FromUTF8(Target()), &error)) << error;
+    old_ = ReadAll(Target());
+    before_ = ShellOutput("ls -A '" + folder_.File("") + "'");
+    label->value = text;
+    report_.InvalidateLayout();
+  }
+};
+
+// Laid out and drawn in a few seconds of processor time (the child's, all
+// of it); measured whole for every word, its lines took minutes before the
+// first page.
+TEST_F(WideLabel, ExportsInProportionToItsText) {
+  const Ending ending = ExportInChild([](std::int32_t, std::int32_t, Clock::time_point*) { return true; }, [] {
+    return std::to_string(static_cast<long>(testsupport::ProcessorSeconds() * 1000));
+  });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Written)) << ending.error;
+  EXPECT_LT(std::stol(ending.note.empty() ? "-1" : ending.note), 15000);
+  EXPECT_FALSE(ReadAll(Target()) == old_);
+  EXPECT_NE(ShellOutput("pdfinfo '" + Target() + "'").find("Pages:           3"), std::string::npos);
+}
+
+struct LabelStopCase {
+  const char* what;
+  bool timeOut;  // else Cancel
+  PdfExportResult result;
+  const char* error;
+};
+
+void PrintTo(const LabelStopCase& c, std::ostream* os) { *os << c.what; }
+
+class WideLabelStop : public WideLabel, public ::testing::WithParamInterface<LabelStopCase> {};
+
+// The report's 3 s time-out running out while the label is measured (the
+// progress holding the layout until then), or a Cancel from inside it, ends
+// the export at once with its message and the old file whole.
+TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
+  const LabelStopCase& c = GetParam();
+  if (c.timeOut) report_.generation.timeoutSeconds = 3;
+  int calls = 0;
+  double processorAtStop = -1;
+  const Ending ending = ExportInChild(
+      [&](std::int32_t, std::int32_t pageCount, Clock::time_point*) {
+        if (pageCount != 0 || ++calls != 2) return true;
+        if (c.timeOut) {
+          while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        processorAtStop = testsupport::ProcessorSeconds();
+        return c.timeOut;
+      },
+      [&] {
+        return std::to_string(calls) + " " +
+               std::to_string(static_cast<long>((testsupport::ProcessorSeconds() - processorAtStop) * 1000));
+      });
+  EXPECT_EQ(ending.result, static_cast<int>(c.result));
+  EXPECT_EQ(ending.error, c.error);
+  int asked = 0;
+  long ms = -1;
+  std::istringstream(ending.note) >> asked >> ms;
+  EXPECT_EQ(asked, 2) << "the progress is asked once more after the stop";
+  EXPECT_GE(ms, 0) << ending.note;
+  EXPECT_LT(ms, 5000);
+  ExpectTheOldFileAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, WideLabelStop,
+                         ::testing::Values(LabelStopCase{"time-out", true, PdfExportResult::Failed,
+                                                         "Report generation timed out."},
+                                           LabelStopCase{"cancel", false, PdfExportResult::Cancelled, ""}),
+                         testsupport::NameFromWhat());
 
 TEST(PdfScale, LoweredScaleAlwaysPassesThePixelCheck) {
   struct Paper {

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -24,10 +27,15 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "render/element_drawing.h"
+#include "render/layout_heartbeat.h"
 #include "render/long_text.h"
 #include "render/text_label.h"
+#include "run_support/generation_control.h"
 #include "support/case_names.h"
+#include "support/child_process.h"
 #include "support/drawing_canvas.h"
+#include "support/processor_time.h"
+#include "support/wide_label.h"
 
 namespace {
 
@@ -339,5 +347,92 @@ TEST_F(SectionHeight, SubreportWithoutCachesIsRefused) {
   EXPECT_EQ(report_.MeasureSectionHeight(&dc_, section_, 0, nullptr, &byElementRow_, &bytes_, &builds_, &hits_), 0);
   EXPECT_EQ(report_.layoutError, "Internal subreport cache is unavailable.");
 }
+
+// The wide growing label laid out by print preparation, the only element of
+// a report without rows: in its report header (measured for the band list)
+// or in its page footer (measured as the only page closes, after the last
+// test for a stop between pages). The layout beats a few times besides, far
+// fewer than a call of its heartbeat takes, so that every call comes from
+// inside the label. A stop there, by Cancel (the heartbeat answering false)
+// or by the report's time-out running out while the label is measured (the
+// heartbeat holding it until then), ends the layout failed with the stop's
+// message, no wrong height taken as right, and the label not measured on.
+struct LabelStopCase {
+  const char* what;
+  std::int32_t sectionKind;
+  bool timeOut;
+  const char* message;
+};
+
+void PrintTo(const LabelStopCase& c, std::ostream* os) { *os << c.what; }
+
+class WideLabelStop : public ::testing::TestWithParam<LabelStopCase> {};
+
+TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
+  const LabelStopCase& c = GetParam();
+  Quorvel report("wide");
+  for (const std::int32_t kind : {SectionKind::ReportHeader, SectionKind::PageFooter}) {
+    auto* section = new QuorvelSection(kind == SectionKind::ReportHeader ? "RH" : "PF", 40, 0, kind, true, 0,
+                                       *wxWHITE, "", "");
+    report.sections.push_back(section);
+    if (kind == c.sectionKind) testsupport::AddWideGrowingLabel(section);
+  }
+  DragShape* label = report.sections[c.sectionKind == SectionKind::ReportHeader ? 0 : 1]->shapes[0];
+  const wxString text = label->value;
+  report.generation.timeoutSeconds = c.timeOut ? 3 : 0;
+  {
+    // Laid out here first with a short text, so that what the layout needs
+    // of the display is set up before the fork: a child must not touch it.
+    label->value = "short";
+    std::int32_t pages = 0, footer = 0, header = 0;
+    ASSERT_GE(report.PreparePrinting(1068, &pages, &footer, &header, false), 0) << report.lastError;
+    label->value = text;
+    report.InvalidateLayout();
+  }
+  const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(20, [&] {
+    int calls = 0;
+    LayoutHeartbeatScope heartbeat([&] {
+      ++calls;
+      if (!c.timeOut) return false;
+      while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return true;
+    });
+    ClearTextExtentCache();
+    ResetTextEngineUse();
+    const double start = testsupport::ProcessorSeconds();
+    std::int32_t pages = 0, footer = 0, header = 0;
+    const std::int32_t total = report.PreparePrinting(1068, &pages, &footer, &header, false);
+    const auto ms = static_cast<long>((testsupport::ProcessorSeconds() - start) * 1000);
+    return std::to_string(total) + " " + std::to_string(calls) + " " + std::to_string(report.layoutPages.size()) +
+           " " + std::to_string(TextEngineUseSinceReset().characters) + " " + std::to_string(ms) + " " +
+           report.lastError.utf8_string();
+  });
+  ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  std::istringstream read(outcome.output);
+  std::int32_t total = 0;
+  int calls = 0;
+  std::size_t pages = 0;
+  std::uint64_t characters = 0;
+  long ms = 0;
+  std::string error;
+  read >> total >> calls >> pages >> characters >> ms;
+  std::getline(read >> std::ws, error);
+  EXPECT_EQ(total, -1) << outcome.output;
+  EXPECT_EQ(error, c.message);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(pages, 0u);
+  EXPECT_LT(characters, text.length() / 2);
+  EXPECT_LT(ms, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WideLabelStop,
+    ::testing::Values(
+        LabelStopCase{"cancel in the report header", SectionKind::ReportHeader, false, "Layout was cancelled."},
+        LabelStopCase{"cancel in the page footer", SectionKind::PageFooter, false, "Layout was cancelled."},
+        LabelStopCase{"time-out in the report header", SectionKind::ReportHeader, true,
+                      "Report generation timed out."},
+        LabelStopCase{"time-out in the page footer", SectionKind::PageFooter, true, "Report generation timed out."}),
+    testsupport::NameFromWhat());
 
 }  // namespace

@@ -347,6 +347,8 @@ constexpr const char* kEndlessSql =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000)"
     " SELECT count(*) AS \"lines.item\" FROM c";
 
+// The parent's time-out ends its layout with the time-out's message, not as
+// a cancel.
 TEST_F(SubreportLayout, SlowSubreportStopsAtTheParentsTimeLimit) {
   GenerationSettings settings = parent_.GetGenerationSettings();
   settings.timeoutSeconds = 1;
@@ -359,7 +361,7 @@ TEST_F(SubreportLayout, SlowSubreportStopsAtTheParentsTimeLimit) {
   lines_->parameters->filters[0] = "";
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Prepare(), -1);
-  EXPECT_EQ(parent_.lastError, "Layout was cancelled.");
+  EXPECT_EQ(parent_.lastError, "Report generation timed out.");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_TRUE(parent_.layoutPages.empty());
 }

@@ -3,6 +3,7 @@
 // causes ends only the child, and a process-wide setting it makes (signal
 // dispositions, resource limits) stays out of the test binary.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,21 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& fn) {
   if (outcome.exited) outcome.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
+}
+
+// RunInChild with the child's processor time bounded: a child that works on
+// past seconds ends by SIGXCPU (outcome.signal) instead of running on for
+// minutes, however loaded the machine; one that hangs without working ends
+// by its alarm, far later.
+inline ChildOutcome RunInChildWithin(unsigned seconds, const std::function<std::string()>& fn) {
+  return RunInChild([&] {
+    const rlimit cpu{seconds, seconds + 5};
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (::setrlimit(RLIMIT_CPU, &cpu) != 0) return std::string("setrlimit failed");
+    ::alarm(300 + 10 * seconds);
+    return fn();
+  });
 }
 
 }  // namespace testsupport
