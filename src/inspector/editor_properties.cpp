@@ -13,7 +13,7 @@ PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wx
 PropertyGridLabelEditor::~PropertyGridLabelEditor() = default;
 
 wxString PropertyGridLabelEditor::ValueToString(wxVariant& value, int /*argFlags*/) const {
-  return TextWithGridEscapes(value.IsNull() ? wxString() : value.GetString());
+  return TextWithRowEscapes(value.IsNull() ? wxString() : value.GetString());
 }
 
 bool PropertyGridLabelEditor::StringToValue(wxVariant& variant, const wxString& text, int /*argFlags*/) const {
