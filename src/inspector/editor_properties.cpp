@@ -3,9 +3,10 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/stc/stc.h>
 
+#include "inspector/editor_answer.h"
+#include "inspector/escaped_row_text.h"
 #include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
-#include "inspector/escaped_row_text.h"
 
 PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text)
     : wxLongStringProperty(label, name, text) {}
@@ -27,12 +28,8 @@ bool PropertyGridLabelEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVarian
   const wxString current = value.IsNull() ? wxString() : value.GetString();
   LabelEditorDialog dialog(grid, current);
   if (dialog.ShowModal() != wxID_OK) return false;
-  // The editor holds the text itself: what it gives back is taken as it is,
-  // and a Save without typing changes nothing.
-  const wxString text = dialog.GetText();
-  if (text == current) return false;
-  value = text;
-  return true;
+  // The editor holds the text itself: what it gives back is taken as it is.
+  return TakeEditorAnswer(current, dialog.GetText(), value);
 }
 
 PropertyGridFormulaEditor::PropertyGridFormulaEditor(const wxString& label, const wxString& name,
@@ -45,11 +42,7 @@ bool PropertyGridFormulaEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVari
   const wxString current = value.IsNull() ? wxString() : value.GetString();
   FormulaEditorDialog dialog(grid, m_report, current, wxDefaultPosition, wxSize(920, 620));
   if (dialog.ShowModal() != wxID_OK) return false;
-  // A Save without typing changes nothing.
-  const wxString text = dialog.GetEditor()->GetText();
-  if (text == current) return false;
-  value = text;
-  return true;
+  return TakeEditorAnswer(current, dialog.GetEditor()->GetText(), value);
 }
 
 PropertyGridImageEditor::PropertyGridImageEditor(const wxString& label, const wxString& name, const wxString& path)

@@ -22,7 +22,7 @@ class PropertyGridLabelEditor : public wxLongStringProperty {
 };
 
 // Its one-line text is the formula as it is; the formula editor shows and
-// gives back the formula itself, and a Save without typing is no change.
+// gives back the formula itself.
 class PropertyGridFormulaEditor : public wxLongStringProperty {
  public:
   PropertyGridFormulaEditor(const wxString& label, const wxString& name, const wxString& formula,

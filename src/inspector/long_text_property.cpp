@@ -1,5 +1,6 @@
 #include "inspector/long_text_property.h"
 
+#include "inspector/editor_answer.h"
 #include "inspector/escaped_row_text.h"
 
 LongTextProperty::LongTextProperty(const wxString& label, const wxString& name, const wxString& text)
@@ -11,9 +12,5 @@ bool LongTextProperty::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& valu
   const wxString current = value.IsNull() ? wxString() : value.GetString();
   wxVariant edited(TextWithGridEscapes(current));
   if (!wxLongStringProperty::DisplayEditorDialog(grid, edited)) return false;
-  const wxString text = TextFromGridEscapes(edited.GetString());
-  // An OK without typing is no change.
-  if (text == current) return false;
-  value = text;
-  return true;
+  return TakeEditorAnswer(current, TextFromGridEscapes(edited.GetString()), value);
 }
