@@ -25,11 +25,11 @@ bool PropertyGridLabelEditor::StringToValue(wxVariant& variant, const wxString& 
 }
 
 bool PropertyGridLabelEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  const wxString current = value.IsNull() ? wxString() : value.GetString();
-  LabelEditorDialog dialog(grid, current);
+  const wxString given = TextForEditor(value.IsNull() ? wxString() : value.GetString());
+  LabelEditorDialog dialog(grid, given);
   if (dialog.ShowModal() != wxID_OK) return false;
   // The editor holds the text itself: what it gives back is taken as it is.
-  return TakeEditorAnswer(current, dialog.GetText(), value);
+  return TakeEditorAnswer(given, dialog.GetText(), value);
 }
 
 PropertyGridFormulaEditor::PropertyGridFormulaEditor(const wxString& label, const wxString& name,
@@ -39,10 +39,10 @@ PropertyGridFormulaEditor::PropertyGridFormulaEditor(const wxString& label, cons
 PropertyGridFormulaEditor::~PropertyGridFormulaEditor() = default;
 
 bool PropertyGridFormulaEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  const wxString current = value.IsNull() ? wxString() : value.GetString();
-  FormulaEditorDialog dialog(grid, m_report, current, wxDefaultPosition, wxSize(920, 620));
+  const wxString given = TextForEditor(value.IsNull() ? wxString() : value.GetString());
+  FormulaEditorDialog dialog(grid, m_report, given, wxDefaultPosition, wxSize(920, 620));
   if (dialog.ShowModal() != wxID_OK) return false;
-  return TakeEditorAnswer(current, dialog.GetEditor()->GetText(), value);
+  return TakeEditorAnswer(given, dialog.GetEditor()->GetText(), value);
 }
 
 PropertyGridImageEditor::PropertyGridImageEditor(const wxString& label, const wxString& name, const wxString& path)

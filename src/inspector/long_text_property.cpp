@@ -9,8 +9,8 @@ LongTextProperty::LongTextProperty(const wxString& label, const wxString& name, 
 LongTextProperty::~LongTextProperty() = default;
 
 bool LongTextProperty::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  const wxString current = value.IsNull() ? wxString() : value.GetString();
-  wxVariant edited(TextWithGridEscapes(current));
+  const wxString given = TextForEditor(value.IsNull() ? wxString() : value.GetString());
+  wxVariant edited(TextWithGridEscapes(given));
   if (!wxLongStringProperty::DisplayEditorDialog(grid, edited)) return false;
-  return TakeEditorAnswer(current, TextFromGridEscapes(edited.GetString()), value);
+  return TakeEditorAnswer(given, TextFromGridEscapes(edited.GetString()), value);
 }

@@ -282,12 +282,12 @@ TEST_P(LabelControlCharacterTest, ChangesOnlyWhatWasTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commits, LabelControlCharacterTest,
-    ::testing::Values(ControlCase{"NUL, one character typed after it", "total\0 net"sv, "total\\x00 net", "!",
-                                  "total\0 net!"sv},
-                      ControlCase{"NUL, committed as it shows", "total\0 net"sv, "total\\x00 net", "", "total\0 net"sv},
-                      ControlCase{"other control characters, typed after", "a\x01" "b\x1b" "c\x7f", "a\\x01b\\x1bc\\x7f",
-                                  "d", "a\x01" "b\x1b" "c\x7f" "d"},
-                      ControlCase{"an escape typed", "total", "total", "\\x00", "total\0"sv}),
+    ::testing::Values(
+        ControlCase{"NUL, one character typed after it", "total\0 net"sv, "total\\x00 net", "!", "total\0 net!"sv},
+        ControlCase{"NUL, committed as it shows", "total\0 net"sv, "total\\x00 net", "", "total\0 net"sv},
+        ControlCase{"other control characters, typed after", "a\x01" "b\x1b" "c\x7f", "a\\x01b\\x1bc\\x7f", "d",
+                    "a\x01" "b\x1b" "c\x7f" "d"},
+        ControlCase{"an escape typed", "total", "total", "\\x00", "total\0"sv}),
     testsupport::NameFromWhat());
 
 }  // namespace

@@ -447,5 +447,46 @@ TEST_F(CustomPropertiesTest, LongTextRowAndItsEditorKeepEveryText) {
   }
 }
 
+// The toolkit's text controls cannot hold a NUL (a multi-line one refuses a
+// text holding one whole, the formula editor cuts it there): each editor
+// shows the rest of the text, a Save without typing is no change, and the
+// row keeps the NUL.
+TEST_F(CustomPropertiesTest, EditorsOnATextHoldingANulShowTheRestAndSaveWithoutTypingIsNoChange) {
+  const wxString held = wxString::FromUTF8("one\0two\nthree"sv.data(), 14);
+  const wxString rest = "onetwo\nthree";
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  wxString shown;
+  bool changed = true;
+
+  auto* label = Add(new OpenLabel("Value", wxPG_LABEL, held));
+  wxVariant value = label->GetValue();
+  wxTEST_DIALOG(changed = label->DisplayEditorDialog(grid, value),
+                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, rest, &shown));
+  EXPECT_EQ(shown, rest);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), held);
+
+  auto* formula = Add(new OpenFormula("Formula", wxPG_LABEL, held, report.get()));
+  value = formula->GetValue();
+  wxSize size;
+  Quorvel* shownReport = nullptr;
+  wxTEST_DIALOG(changed = formula->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_OK, &shown, &size, &shownReport));
+  EXPECT_EQ(shown, rest);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), held);
+
+  auto* text = Add(new OpenLongText("Visible when", wxPG_LABEL, held));
+  value = text->GetValue();
+  wxTEST_DIALOG(changed = text->DisplayEditorDialog(grid, value), AnswerLongText("", &shown));
+  EXPECT_EQ(shown, rest);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), held);
+  // Typed in the editor: its text is taken, and the NUL it could not hold is gone.
+  wxTEST_DIALOG(changed = text->DisplayEditorDialog(grid, value), AnswerLongText("x", &shown));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value.GetString(), "x" + rest);
+}
+
 }  // namespace
 }  // namespace inspectortest
