@@ -10,6 +10,7 @@
 #include "inspector/property_inspector.h"
 #include "inspector/real_number_property.h"
 #include "inspector/size_property.h"
+#include "inspector/whole_number_property.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 
@@ -51,7 +52,9 @@ void PropertyInspector::AppendChartRows(DragShape* element, Quorvel* report) {
   auto text = [&](const wxString& label, const wxString& value) {
     page->Append(new wxStringProperty(label, wxPG_LABEL, value));
   };
-  auto number = [&](const wxString& label, long value) { page->Append(new wxIntProperty(label, wxPG_LABEL, value)); };
+  auto number = [&](const wxString& label, long value) {
+    page->Append(new WholeNumberProperty(label, wxPG_LABEL, value));
+  };
   auto flag = [&](const wxString& label, bool value) { page->Append(new wxBoolProperty(label, wxPG_LABEL, value)); };
   auto colour = [&](const wxString& label, const wxColour& value) {
     page->Append(new wxColourProperty(label, wxPG_LABEL, value));

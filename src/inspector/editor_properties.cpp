@@ -3,9 +3,10 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/stc/stc.h>
 
+#include "inspector/editor_answer.h"
+#include "inspector/escaped_row_text.h"
 #include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
-#include "inspector/escaped_row_text.h"
 
 PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text)
     : wxLongStringProperty(label, name, text) {}
@@ -13,7 +14,7 @@ PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wx
 PropertyGridLabelEditor::~PropertyGridLabelEditor() = default;
 
 wxString PropertyGridLabelEditor::ValueToString(wxVariant& value, int /*argFlags*/) const {
-  return TextWithGridEscapes(value.IsNull() ? wxString() : value.GetString());
+  return TextWithRowEscapes(value.IsNull() ? wxString() : value.GetString());
 }
 
 bool PropertyGridLabelEditor::StringToValue(wxVariant& variant, const wxString& text, int /*argFlags*/) const {
@@ -24,15 +25,11 @@ bool PropertyGridLabelEditor::StringToValue(wxVariant& variant, const wxString& 
 }
 
 bool PropertyGridLabelEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  const wxString current = value.IsNull() ? wxString() : value.GetString();
-  LabelEditorDialog dialog(grid, current);
+  const wxString given = TextForEditor(value.IsNull() ? wxString() : value.GetString());
+  LabelEditorDialog dialog(grid, given);
   if (dialog.ShowModal() != wxID_OK) return false;
-  // The editor holds the text itself: what it gives back is taken as it is,
-  // and a Save without typing changes nothing.
-  const wxString text = dialog.GetText();
-  if (text == current) return false;
-  value = text;
-  return true;
+  // The editor holds the text itself: what it gives back is taken as it is.
+  return TakeEditorAnswer(given, dialog.GetText(), value);
 }
 
 PropertyGridFormulaEditor::PropertyGridFormulaEditor(const wxString& label, const wxString& name,
@@ -42,14 +39,10 @@ PropertyGridFormulaEditor::PropertyGridFormulaEditor(const wxString& label, cons
 PropertyGridFormulaEditor::~PropertyGridFormulaEditor() = default;
 
 bool PropertyGridFormulaEditor::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  const wxString current = value.IsNull() ? wxString() : value.GetString();
-  FormulaEditorDialog dialog(grid, m_report, current, wxDefaultPosition, wxSize(920, 620));
+  const wxString given = TextForEditor(value.IsNull() ? wxString() : value.GetString());
+  FormulaEditorDialog dialog(grid, m_report, given, wxDefaultPosition, wxSize(920, 620));
   if (dialog.ShowModal() != wxID_OK) return false;
-  // A Save without typing changes nothing.
-  const wxString text = dialog.GetEditor()->GetText();
-  if (text == current) return false;
-  value = text;
-  return true;
+  return TakeEditorAnswer(given, dialog.GetEditor()->GetText(), value);
 }
 
 PropertyGridImageEditor::PropertyGridImageEditor(const wxString& label, const wxString& name, const wxString& path)

@@ -6,9 +6,9 @@
 
 class Quorvel;
 
-// Its one-line text shows the label's text with the grid's escapes (a line
-// break as backslash-n, a backslash doubled) and reads them back; the editor
-// shows and gives back the text itself.
+// Its one-line text shows the label's text with the row's escapes (a line
+// break as backslash-n, a backslash doubled, a NUL as backslash-x00) and
+// reads them back; the editor shows and gives back the text itself.
 class PropertyGridLabelEditor : public wxLongStringProperty {
  public:
   PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text);
@@ -22,7 +22,7 @@ class PropertyGridLabelEditor : public wxLongStringProperty {
 };
 
 // Its one-line text is the formula as it is; the formula editor shows and
-// gives back the formula itself, and a Save without typing is no change.
+// gives back the formula itself.
 class PropertyGridFormulaEditor : public wxLongStringProperty {
  public:
   PropertyGridFormulaEditor(const wxString& label, const wxString& name, const wxString& formula,

@@ -9,6 +9,7 @@
 #include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
 #include "inspector/size_property.h"
+#include "inspector/whole_number_property.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 
@@ -152,7 +153,7 @@ void PropertyInspector::AppendShapeRows(DragShape* element, Quorvel* report) {
   };
   auto alignment = [&] { page->Append(MakeAlignmentRow(e.alignment)); };
   auto barcode = [&] { page->Append(MakeBarcodeRow(e.barcode)); };
-  auto borderWidth = [&] { page->Append(new wxIntProperty("Border width", wxPG_LABEL, e.borderWidth)); };
+  auto borderWidth = [&] { page->Append(new WholeNumberProperty("Border width", wxPG_LABEL, e.borderWidth)); };
   auto table = [&] { page->Append(new wxStringProperty("Table", wxPG_LABEL, e.table)); };
   auto tableField = [&] { page->Append(new wxStringProperty("Table field", wxPG_LABEL, e.tableField)); };
   auto grow = [&] {
@@ -163,7 +164,7 @@ void PropertyInspector::AppendShapeRows(DragShape* element, Quorvel* report) {
     parent->AppendChild(new wxStringProperty("Style", wxPG_LABEL, e.style));
     parent->AppendChild(
         new LongTextProperty("Conditional format", wxPG_LABEL, FormatConditionalFormats(e.conditionalFormats)));
-    parent->AppendChild(new wxIntProperty("Maximum lines", wxPG_LABEL, e.maxLines));
+    parent->AppendChild(new WholeNumberProperty("Maximum lines", wxPG_LABEL, e.maxLines));
     page->Append(parent);
   };
   auto valueType = [&] {

@@ -5,6 +5,7 @@
 #include "inspector/inspector_host.h"
 #include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
+#include "inspector/whole_number_property.h"
 #include "model/quorvel.h"
 
 void PropertyInspector::ShowListItemProperties(wxString category, wxString key) {
@@ -73,7 +74,7 @@ void PropertyInspector::AppendGroupPage(Quorvel* report, int index) {
   wxPGProperty* id = page->Append(new wxStringProperty("Id", wxPG_LABEL, group.id));
   page->SetPropertyReadOnly(id, true);
   page->Append(new wxStringProperty("Name", wxPG_LABEL, group.name));
-  wxPGProperty* level = page->Append(new wxIntProperty("Level", wxPG_LABEL, index + 1));
+  wxPGProperty* level = page->Append(new WholeNumberProperty("Level", wxPG_LABEL, index + 1));
   level->SetAttribute(wxPG_ATTR_MIN, 1L);
   level->SetAttribute(wxPG_ATTR_MAX, static_cast<long>(std::max<size_t>(groups.GetCount(), 1)));
   page->SetPropertyHelpString(level, "Group nesting order. Level 1 is the outermost group.");
@@ -86,7 +87,7 @@ void PropertyInspector::AppendGroupPage(Quorvel* report, int index) {
   page->Append(new wxBoolProperty("Page break before", wxPG_LABEL, group.pageBreakBefore));
   page->Append(new wxBoolProperty("Page break after", wxPG_LABEL, group.pageBreakAfter));
   page->Append(new wxBoolProperty("Keep together", wxPG_LABEL, group.keepTogether));
-  page->Append(new wxIntProperty("Rows with header", wxPG_LABEL, group.orphanRows));
+  page->Append(new WholeNumberProperty("Rows with header", wxPG_LABEL, group.orphanRows));
 }
 
 void PropertyInspector::AppendSummaryPage(Quorvel* report, int index) {

@@ -1,5 +1,6 @@
 #include "inspector/long_text_property.h"
 
+#include "inspector/editor_answer.h"
 #include "inspector/escaped_row_text.h"
 
 LongTextProperty::LongTextProperty(const wxString& label, const wxString& name, const wxString& text)
@@ -8,12 +9,8 @@ LongTextProperty::LongTextProperty(const wxString& label, const wxString& name, 
 LongTextProperty::~LongTextProperty() = default;
 
 bool LongTextProperty::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) {
-  const wxString current = value.IsNull() ? wxString() : value.GetString();
-  wxVariant edited(TextWithGridEscapes(current));
+  const wxString given = TextForEditor(value.IsNull() ? wxString() : value.GetString());
+  wxVariant edited(TextWithGridEscapes(given));
   if (!wxLongStringProperty::DisplayEditorDialog(grid, edited)) return false;
-  const wxString text = TextFromGridEscapes(edited.GetString());
-  // An OK without typing is no change.
-  if (text == current) return false;
-  value = text;
-  return true;
+  return TakeEditorAnswer(given, TextFromGridEscapes(edited.GetString()), value);
 }

@@ -14,6 +14,6 @@ class LongTextProperty : public wxLongStringProperty {
   ~LongTextProperty() override;
 
  protected:
-  // True only when the editor ended with OK on a text other than the value's.
+  // True only when the editor ended with OK on a text other than the one it was given.
   bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;
 };

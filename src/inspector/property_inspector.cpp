@@ -40,6 +40,7 @@ PropertyInspector::PropertyInspector(wxWindow* parent, InspectorHost* host)
   GetSizer()->Add(m_manager, 1, wxEXPAND);
   m_manager->AddPage(kReportPageName);
   m_manager->Bind(wxEVT_PG_SELECTED, &PropertyInspector::OnPropertyGridSelected, this);
+  m_manager->Bind(wxEVT_PG_CHANGING, &PropertyInspector::OnPropertyGridChanging, this);
   m_manager->Bind(wxEVT_PG_CHANGED, &PropertyInspector::OnPropertyGridChange, this);
 }
 
@@ -189,6 +190,27 @@ void PropertyInspector::OnPropertyGridSelected(wxPropertyGridEvent& event) {
   // Selecting the row again must open the dialog again.
   m_manager->GetGrid()->ClearSelection(false);
   m_inSelection = false;
+}
+
+void PropertyInspector::OnPropertyGridChanging(wxPropertyGridEvent& event) {
+  const wxVariant value = event.GetValue();
+  if (!IsUnreadNumber(value)) {
+    event.Skip();
+    return;
+  }
+  event.Veto();
+  // Not the toolkit's refusal: it would mark the row, show a box of its own
+  // and keep the text in the row.
+  event.SetValidationFailureBehavior(0);
+  wxPGProperty* property = event.GetProperty();
+  wxPropertyGrid* grid = m_manager->GetGrid();
+  // The row (or the child of a pair that was typed into) shows its value again.
+  wxPGProperty* selected = grid->GetSelection();
+  if (selected != nullptr && property != nullptr && (selected == property || selected->GetParent() == property)) {
+    grid->RefreshEditor();
+    grid->EditorsValueWasNotModified();
+  }
+  ShowError(UnreadNumberMessage(value), property != nullptr ? property->GetLabel() : wxString());
 }
 
 void PropertyInspector::OnPropertyGridChange(wxPropertyGridEvent& event) {

@@ -65,6 +65,9 @@ class PropertyInspector : public wxPanel {
   DragShape* GetCurrentElement() const { return m_currentElement; }
 
   void OnPropertyGridSelected(wxPropertyGridEvent& event);
+  // Refuses a typed text that did not read as its row's number, before
+  // any of it is written.
+  void OnPropertyGridChanging(wxPropertyGridEvent& event);
   void OnPropertyGridChange(wxPropertyGridEvent& event);
 
  private:

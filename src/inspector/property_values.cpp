@@ -3,28 +3,88 @@
 #include <cmath>
 #include <limits>
 
+#include <wx/intl.h>
 #include <wx/propgrid/advprops.h>
 
 #include "inspector/real_number_property.h"
 
-std::int64_t ReadWholeNumber(const wxString& text) {
+namespace {
+
+bool IsBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Holds the message of a typed text that did not read.
+class UnreadNumberData : public wxVariantData {
+ public:
+  explicit UnreadNumberData(const wxString& message) : m_message(message) {}
+  bool Eq(wxVariantData& other) const override {
+    auto* unread = dynamic_cast<UnreadNumberData*>(&other);
+    return unread != nullptr && unread->m_message == m_message;
+  }
+  wxString GetType() const override { return "unread number"; }
+  wxVariantData* Clone() const override { return new UnreadNumberData(m_message); }
+  const wxString& Message() const { return m_message; }
+
+ private:
+  wxString m_message;
+};
+
+}  // namespace
+
+bool ReadWholeNumber(const wxString& text, std::int32_t& number) {
   size_t i = 0;
-  const size_t n = text.length();
-  while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' ||
-                   text[i] == '\f'))
-    ++i;
+  size_t end = text.length();
+  while (i < end && IsBlank(text[i])) ++i;
+  while (end > i && IsBlank(text[end - 1])) --end;
   bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
+  if (i < end && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t number = 0;
-  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const int digit = static_cast<int>(text[i] - '0');
-    number = number > (kMax - digit) / 10 ? kMax : number * 10 + digit;
+  if (i == end) return false;
+  // Kept in 64 bits, which cannot overflow before the 32-bit bound is passed.
+  std::int64_t magnitude = 0;
+  constexpr std::int64_t kBound = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+  for (; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + static_cast<int>(text[i] - '0');
+    if (magnitude > kBound) return false;
   }
-  return negative ? -number : number;
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) return false;
+  number = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool ReadWholeNumberPair(const wxString& text, wxSize& pair) {
+  const int separator = text.Find(';');
+  if (separator == wxNOT_FOUND) return false;
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  if (!ReadWholeNumber(text.Left(static_cast<size_t>(separator)), first) ||
+      !ReadWholeNumber(text.Mid(static_cast<size_t>(separator) + 1), second))
+    return false;
+  pair = wxSize(first, second);
+  return true;
+}
+
+wxString NotWholeNumberMessage(const wxString& typed) {
+  return wxString::Format(_("\"%s\" is not a whole number from -2147483648 to 2147483647."), typed);
+}
+
+wxString NotWholeNumberPairMessage(const wxString& typed) {
+  return wxString::Format(
+      _("\"%s\" is not two whole numbers separated by \";\", each from -2147483648 to 2147483647."), typed);
+}
+
+wxVariant UnreadNumberValue(const wxString& message) { return wxVariant(new UnreadNumberData(message)); }
+
+bool IsUnreadNumber(const wxVariant& value) {
+  return !value.IsNull() && dynamic_cast<UnreadNumberData*>(value.GetData()) != nullptr;
+}
+
+wxString UnreadNumberMessage(const wxVariant& value) {
+  auto* unread = value.IsNull() ? nullptr : dynamic_cast<UnreadNumberData*>(value.GetData());
+  return unread != nullptr ? unread->Message() : wxString();
 }
 
 std::int64_t VariantNumber(const wxVariant& value) {
@@ -46,7 +106,8 @@ std::int64_t VariantNumber(const wxVariant& value) {
     if (d <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(d);
   }
-  return ReadWholeNumber(value.GetString());
+  std::int32_t number = 0;
+  return ReadWholeNumber(value.GetString(), number) ? number : 0;
 }
 
 std::int32_t ClampToInt32(std::int64_t number) {

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include <wx/intl.h>
+
+#include "inspector/number_keys.h"
+#include "inspector/property_values.h"
+
 wxString RealNumberText(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -33,10 +38,20 @@ wxString RealNumberProperty::ValueToString(wxVariant& value, int argFlags) const
   return RealNumberText(value.GetDouble());
 }
 
-bool RealNumberProperty::StringToValue(wxVariant& variant, const wxString& text, int argFlags) const {
+bool RealNumberProperty::StringToValue(wxVariant& variant, const wxString& text, int /*argFlags*/) const {
   double value = 0.0;
-  if (!ReadRealNumber(text, value)) return false;
+  if (!ReadRealNumber(text, value)) {
+    variant = UnreadNumberValue(
+        wxString::Format(_("\"%s\" is not a number: digits with a \".\" as the decimal point, such as 1.5."), text));
+    return true;
+  }
   if (!variant.IsNull() && variant.GetType() == "double" && variant.GetDouble() == value) return false;
   variant = value;
   return true;
 }
+
+bool RealNumberProperty::ValidateValue(wxVariant& value, wxPGValidationInfo& info) const {
+  return IsUnreadNumber(value) || wxFloatProperty::ValidateValue(value, info);
+}
+
+wxValidator* RealNumberProperty::DoGetValidator() const { return RealNumberKeys(); }

@@ -1,6 +1,7 @@
 #pragma once
 // A real-number row that writes and reads its text with a "." decimal point
-// whatever the locale, and takes no text that is not a finite number.
+// whatever the locale. A text that is not a finite number becomes an unread
+// value that the change handler refuses whole.
 
 #include <wx/propgrid/props.h>
 
@@ -11,6 +12,8 @@ class RealNumberProperty : public wxFloatProperty {
 
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
+  bool ValidateValue(wxVariant& value, wxPGValidationInfo& info) const override;
+  wxValidator* DoGetValidator() const override;
 };
 
 // The shortest text that reads back as the same number ("1.5", "-0.25").

@@ -11,6 +11,7 @@
 #include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
+#include "inspector/whole_number_property.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -78,26 +79,26 @@ void PropertyInspector::ShowReportProperties() {
       page->Append(new wxEnumProperty("Paper format", wxPG_LABEL, papers, report->GetPaperId()));
       page->Append(new wxEnumProperty("Orientation", wxPG_LABEL, orientations, report->GetOrientation()));
       const wxSize paper = report->GetPaperSizeMm();
-      wxPGProperty* width = page->Append(new wxIntProperty("Paper width mm", wxPG_LABEL, paper.x));
-      wxPGProperty* height = page->Append(new wxIntProperty("Paper height mm", wxPG_LABEL, paper.y));
+      wxPGProperty* width = page->Append(new WholeNumberProperty("Paper width mm", wxPG_LABEL, paper.x));
+      wxPGProperty* height = page->Append(new WholeNumberProperty("Paper height mm", wxPG_LABEL, paper.y));
       if (report->GetPaperId() != 0) {
         page->SetPropertyReadOnly(width, true);
         page->SetPropertyReadOnly(height, true);
       }
       const wxPoint topLeft = report->GetMarginTopLeft();
       const wxPoint bottomRight = report->GetMarginBottomRight();
-      page->Append(new wxIntProperty("Margin top mm", wxPG_LABEL, topLeft.y));
-      page->Append(new wxIntProperty("Margin left mm", wxPG_LABEL, topLeft.x));
-      page->Append(new wxIntProperty("Margin right mm", wxPG_LABEL, bottomRight.x));
-      page->Append(new wxIntProperty("Margin bottom mm", wxPG_LABEL, bottomRight.y));
+      page->Append(new WholeNumberProperty("Margin top mm", wxPG_LABEL, topLeft.y));
+      page->Append(new WholeNumberProperty("Margin left mm", wxPG_LABEL, topLeft.x));
+      page->Append(new WholeNumberProperty("Margin right mm", wxPG_LABEL, bottomRight.x));
+      page->Append(new WholeNumberProperty("Margin bottom mm", wxPG_LABEL, bottomRight.y));
       page->Append(new LongTextProperty("Object styles", wxPG_LABEL, FormatStyleRules(report->styles)));
 
       const GenerationSettings limits = report->GetGenerationSettings();
       page->Append(new wxPropertyCategory("Generation"));
-      page->Append(new wxIntProperty("Timeout s", wxPG_LABEL, static_cast<long>(limits.timeoutSeconds)));
-      page->Append(new wxIntProperty("Maximum rows", wxPG_LABEL, static_cast<long>(limits.maxRows)));
-      page->Append(new wxIntProperty("Maximum data MiB", wxPG_LABEL, static_cast<long>(limits.maxDataMiB)));
-      page->Append(new wxIntProperty("Batch rows", wxPG_LABEL, static_cast<long>(limits.batchRows)));
+      page->Append(new WholeNumberProperty("Timeout s", wxPG_LABEL, static_cast<long>(limits.timeoutSeconds)));
+      page->Append(new WholeNumberProperty("Maximum rows", wxPG_LABEL, static_cast<long>(limits.maxRows)));
+      page->Append(new WholeNumberProperty("Maximum data MiB", wxPG_LABEL, static_cast<long>(limits.maxDataMiB)));
+      page->Append(new WholeNumberProperty("Batch rows", wxPG_LABEL, static_cast<long>(limits.batchRows)));
     }
   }
   DebugLog(wxString::Format("[UI PropertyGrid] done elapsedMs=%ld", watch.Time()));

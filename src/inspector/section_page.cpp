@@ -9,6 +9,7 @@
 #include "inspector/long_text_property.h"
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
+#include "inspector/whole_number_property.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 
@@ -33,7 +34,7 @@ void PropertyInspector::ShowSectionProperties(QuorvelSection* section) {
   if (section == nullptr) return;
   page->Append(new wxPropertyCategory("Quorvels section"));
   page->Append(new wxStringProperty("Section name", wxPG_LABEL, section->name));
-  page->Append(new wxStringProperty("Height", wxPG_LABEL, wxString::Format("%d", section->height)));
+  page->Append(new WholeNumberTextProperty("Height", wxPG_LABEL, wxString::Format("%d", section->height)));
   wxPGProperty* background =
       page->Append(new wxColourProperty("Background color", wxPG_LABEL, section->backgroundColor));
   background->SetAutoUnspecified(true);
@@ -61,14 +62,16 @@ bool PropertyInspector::ChangeSection(const wxString& row, const wxVariant& valu
   if (row == "Section name") {
     section->name = VariantText(value);
   } else if (row == "Height") {
-    const std::int64_t height = VariantNumber(value);
+    // The row lets through only a text that reads whole.
+    std::int32_t height = 0;
+    if (!ReadWholeNumber(VariantText(value), height)) return false;
     // A band cannot be drawn or laid out with a negative height.
     if (height < 0) {
       ShowSectionProperties(section);
       ShowError(_("Section height cannot be negative."), _("Section height"));
       return false;
     }
-    section->height = ClampToInt32(height);
+    section->height = height;
   } else if (row == "Background color") {
     section->backgroundColor = VariantColour(value);
     section->brush = section->backgroundColor.IsOk() ? wxBrush(section->backgroundColor) : wxBrush();

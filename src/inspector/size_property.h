@@ -1,5 +1,8 @@
 #pragma once
-// A pair of whole numbers (position or size) edited through two child rows.
+// A pair of whole numbers (position or size), edited through two child rows
+// or as the row's own text "x; y". A text, the row's or a child's, that
+// does not read whole becomes an unread value that the change handler
+// refuses whole; the toolkit's own reading would take the part that reads.
 
 #include <wx/gdicmn.h>
 #include <wx/propgrid/property.h>
@@ -13,6 +16,7 @@ class wxSizeProperty : public wxPGProperty {
                  const wxString& secondLabel = wxEmptyString);
   ~wxSizeProperty() override;
 
+  bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
   void RefreshChildren() override;
 };

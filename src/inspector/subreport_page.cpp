@@ -7,6 +7,7 @@
 #include "inspector/property_inspector.h"
 #include "inspector/property_values.h"
 #include "inspector/size_property.h"
+#include "inspector/whole_number_property.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -53,7 +54,7 @@ void PropertyInspector::ShowSubreportProperties(DragShape* element) {
   page->Append(new wxSizeProperty("Position", wxPG_LABEL, wxSize(element->x, element->y), "x", "y"));
   page->Append(new wxSizeProperty("Size", wxPG_LABEL, wxSize(element->width, element->height), "width", "height"));
   page->Append(new wxColourProperty("Border color", wxPG_LABEL, element->borderColor));
-  page->Append(new wxIntProperty("Border width", wxPG_LABEL, element->borderWidth));
+  page->Append(new WholeNumberProperty("Border width", wxPG_LABEL, element->borderWidth));
   page->Append(new wxPropertyCategory("Connecting parameters"));
 
   const wxArrayString columns = DataColumnTexts(report);

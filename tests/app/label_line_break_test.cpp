@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <wx/app.h>
 #include <wx/dcgraph.h>
@@ -18,11 +19,13 @@
 #include "inspector/label_editor_dialog.h"
 #include "modal_script.h"
 #include "support/drawing_canvas.h"
+#include "support/case_names.h"
 #include "support/shell_output.h"
 
 namespace {
 
 using apptest::FrameInspectorTest;
+using namespace std::string_view_literals;
 
 // Runs of pixel rows holding ink on page 1 of the PDF, read back with
 // pdftoppm: one per line of text when the page holds only text.
@@ -237,5 +240,54 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Characters the row's entry cannot hold (it cuts its text at a NUL) or
+// show (the other control characters) show escaped on the label's row, so
+// a commit changes only what was typed, and the text keeps them.
+struct ControlCase {
+  const char* what;
+  std::string_view held;  // what the file holds
+  const char* shown;
+  const char* appended;  // typed at the end of the row; empty: committed as it shows
+  std::string_view value;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.what; }
+
+class LabelControlCharacterTest : public LabelTextTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(LabelControlCharacterTest, ChangesOnlyWhatWasTyped) {
+  const ControlCase& c = GetParam();
+  const wxString held = wxString::FromUTF8(c.held.data(), c.held.size());
+  OpenLabelReport(held);
+  if (HasFatalFailure()) return;
+  DragShape* label = Shape("Text");
+  ASSERT_EQ(label->value, held) << "the file keeps the text";
+  const wxString appended = wxString::FromUTF8(c.appended);
+  const wxString shown = TypeIntoRowText("Value", [&appended](wxTextCtrl& text) {
+    if (appended.empty()) {
+      const wxString all = text.GetValue();
+      text.Clear();
+      text.AppendText(all);
+    } else {
+      text.SetInsertionPointEnd();
+      text.WriteText(appended);
+    }
+  });
+  EXPECT_EQ(shown, wxString::FromUTF8(c.shown));
+  EXPECT_EQ(label->value, wxString::FromUTF8(c.value.data(), c.value.size()));
+  EXPECT_EQ(frame_->IsReportModified(CurrentReport()), !appended.empty());
+  EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, LabelControlCharacterTest,
+    ::testing::Values(
+        ControlCase{"NUL, one character typed after it", "total\0 net"sv, "total\\x00 net", "!", "total\0 net!"sv},
+        ControlCase{"NUL, committed as it shows", "total\0 net"sv, "total\\x00 net", "", "total\0 net"sv},
+        ControlCase{"other control characters, typed after", "a\x01" "b\x1b" "c\x7f", "a\\x01b\\x1bc\\x7f", "d",
+                    "a\x01" "b\x1b" "c\x7f" "d"},
+        ControlCase{"an escape typed", "total", "total", "\\x00", "total\0"sv}),
+    testsupport::NameFromWhat());
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The system's own row kinds: the colour row's choices and texts, the pair
 // row and its children, and the editor rows' text and buttons.
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <wx/button.h>
@@ -20,6 +21,8 @@
 
 namespace inspectortest {
 namespace {
+
+using namespace std::string_view_literals;
 
 class CustomPropertiesTest : public InspectorTest {
  protected:
@@ -187,9 +190,10 @@ TEST_F(CustomPropertiesTest, EditorRowsKeepTheirTextAcrossLineBreaks) {
 // Each text has one form on the label's row, and that form reads back as
 // the text: a backslash the text holds shows doubled and stays a backslash.
 TEST_F(CustomPropertiesTest, LabelRowShowsEveryTextSoThatItReadsBackUnchanged) {
+  // Views, so that a text can hold a NUL.
   struct Case {
-    const char* text;
-    const char* shown;
+    std::string_view text;
+    std::string_view shown;
   };
   const Case cases[] = {
       {"C:\\new\\notes\nB", "C:\\\\new\\\\notes\\nB"},
@@ -202,19 +206,30 @@ TEST_F(CustomPropertiesTest, LabelRowShowsEveryTextSoThatItReadsBackUnchanged) {
       {"\\", "\\\\"},
       {"", ""},
       {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+      // The entry cuts a text at a NUL and shows no other control character:
+      // they show as \x and two hex digits.
+      {"a\0b"sv, "a\\x00b"},
+      {"\0"sv, "\\x00"},
+      {"bell\a esc\x1b" " del\x7f", "bell\\x07 esc\\x1b del\\x7f"},
+      {"next line\xC2\x85" "end", "next line\\x85end"},
+      {"a\x01" "b\x1f" "c", "a\\x01b\\x1fc"},
+      // A text's own backslash before x stays a backslash.
+      {"C:\\x00\\xfiles", "C:\\\\x00\\\\xfiles"},
   };
   int n = 0;
   for (const Case& c : cases) {
-    const wxString text = wxString::FromUTF8(c.text);
+    const wxString text = wxString::FromUTF8(c.text.data(), c.text.size());
+    const wxString shown = wxString::FromUTF8(c.shown.data(), c.shown.size());
+    const std::string what(c.shown);
     auto* row = Add(new PropertyGridLabelEditor("Value", wxString::Format("Value%d", ++n), text));
-    EXPECT_EQ(row->GetValueAsString(), wxString::FromUTF8(c.shown)) << c.text;
-    EXPECT_EQ(row->GetValueAsString(wxPG_EDITABLE_VALUE), wxString::FromUTF8(c.shown)) << c.text;
+    EXPECT_EQ(row->GetValueAsString(), shown) << what;
+    EXPECT_EQ(row->GetValueAsString(wxPG_EDITABLE_VALUE), shown) << what;
     // Committed as it shows: nothing changes.
     wxVariant held = row->GetValue();
-    EXPECT_FALSE(row->StringToValue(held, row->GetValueAsString(wxPG_EDITABLE_VALUE), wxPG_EDITABLE_VALUE)) << c.text;
+    EXPECT_FALSE(row->StringToValue(held, row->GetValueAsString(wxPG_EDITABLE_VALUE), wxPG_EDITABLE_VALUE)) << what;
     wxVariant read;
-    ASSERT_TRUE(row->StringToValue(read, wxString::FromUTF8(c.shown), wxPG_EDITABLE_VALUE)) << c.text;
-    EXPECT_EQ(read.GetString(), text) << c.text;
+    ASSERT_TRUE(row->StringToValue(read, shown, wxPG_EDITABLE_VALUE)) << what;
+    EXPECT_EQ(read.GetString(), text) << what;
   }
 }
 
@@ -223,7 +238,7 @@ TEST_F(CustomPropertiesTest, LabelRowShowsEveryTextSoThatItReadsBackUnchanged) {
 TEST_F(CustomPropertiesTest, LabelRowReadsTypedEscapesAndKeepsOtherBackslashes) {
   struct Case {
     const char* typed;
-    const char* text;
+    std::string_view text;
   };
   const Case cases[] = {
       {"C:\\\\new\\\\notes\\nB\\n", "C:\\new\\notes\nB\n"},
@@ -232,12 +247,19 @@ TEST_F(CustomPropertiesTest, LabelRowReadsTypedEscapesAndKeepsOtherBackslashes) 
       {"ends with \\", "ends with \\"},
       {"a\\\\\\nb", "a\\\nb"},
       {"x\\ty\\rz", "x\ty\rz"},
+      // \x and two hex digits is read only for the characters the row shows that way.
+      {"a\\x00b", "a\0b"sv},
+      {"esc\\x1B", "esc\x1b"},
+      {"\\x41 \\x0a \\x20", "\\x41 \\x0a \\x20"},
+      {"C:\\xfiles\\x0", "C:\\xfiles\\x0"},
+      {"ends with \\x", "ends with \\x"},
+      {"\\\\x00", "\\x00"},
   };
   auto* row = Add(new PropertyGridLabelEditor("Value", wxPG_LABEL, "old"));
   for (const Case& c : cases) {
     wxVariant read = row->GetValue();
     ASSERT_TRUE(row->StringToValue(read, c.typed, wxPG_EDITABLE_VALUE)) << c.typed;
-    EXPECT_EQ(read.GetString(), c.text) << c.typed;
+    EXPECT_EQ(read.GetString(), wxString::FromUTF8(c.text.data(), c.text.size())) << c.typed;
   }
 }
 
@@ -423,6 +445,47 @@ TEST_F(CustomPropertiesTest, LongTextRowAndItsEditorKeepEveryText) {
     EXPECT_TRUE(changed) << held;
     EXPECT_EQ(value.GetString().utf8_string(), "x\\n" + std::string(held));
   }
+}
+
+// The toolkit's text controls cannot hold a NUL (a multi-line one refuses a
+// text holding one whole, the formula editor cuts it there): each editor
+// shows the rest of the text, a Save without typing is no change, and the
+// row keeps the NUL.
+TEST_F(CustomPropertiesTest, EditorsOnATextHoldingANulShowTheRestAndSaveWithoutTypingIsNoChange) {
+  const wxString held = wxString::FromUTF8("one\0two\nthree"sv.data(), 14);
+  const wxString rest = "onetwo\nthree";
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  wxString shown;
+  bool changed = true;
+
+  auto* label = Add(new OpenLabel("Value", wxPG_LABEL, held));
+  wxVariant value = label->GetValue();
+  wxTEST_DIALOG(changed = label->DisplayEditorDialog(grid, value),
+                PressLabelButton(LabelEditorDialog::ID_BTN_SAVE, rest, &shown));
+  EXPECT_EQ(shown, rest);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), held);
+
+  auto* formula = Add(new OpenFormula("Formula", wxPG_LABEL, held, report.get()));
+  value = formula->GetValue();
+  wxSize size;
+  Quorvel* shownReport = nullptr;
+  wxTEST_DIALOG(changed = formula->DisplayEditorDialog(grid, value),
+                AnswerFormula(wxID_OK, &shown, &size, &shownReport));
+  EXPECT_EQ(shown, rest);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), held);
+
+  auto* text = Add(new OpenLongText("Visible when", wxPG_LABEL, held));
+  value = text->GetValue();
+  wxTEST_DIALOG(changed = text->DisplayEditorDialog(grid, value), AnswerLongText("", &shown));
+  EXPECT_EQ(shown, rest);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value.GetString(), held);
+  // Typed in the editor: its text is taken, and the NUL it could not hold is gone.
+  wxTEST_DIALOG(changed = text->DisplayEditorDialog(grid, value), AnswerLongText("x", &shown));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value.GetString(), "x" + rest);
 }
 
 }  // namespace

@@ -1,31 +1,12 @@
 // Changes typed into the grid's own editors, the way a user makes them: the
 // page is rebuilt from inside the grid's event while its editor is open.
-#include <wx/textctrl.h>
-
 #include "inspector_fixture.h"
 #include "model/quorvel_section.h"
 
 namespace inspectortest {
 namespace {
 
-class EditorPathTest : public InspectorTest {
- protected:
-  // Types the text into the row's editor and presses Enter.
-  void Type(const wxString& name, const wxString& text) {
-    wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
-    wxPGProperty* row = Find(name);
-    ASSERT_NE(row, nullptr) << name.utf8_string();
-    ASSERT_TRUE(grid->SelectProperty(row, true));
-    auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
-    ASSERT_NE(editor, nullptr) << name.utf8_string();
-    editor->SetValue(text);
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, editor->GetId());
-    enter.SetEventObject(editor);
-    enter.SetString(text);
-    editor->ProcessWindowEvent(enter);
-    Pump();
-  }
-};
+using EditorPathTest = InspectorTest;
 
 TEST_F(EditorPathTest, RefusedLimitTypedIntoTheGridRebuildsThePage) {
   inspector->ShowReportProperties();
@@ -57,7 +38,11 @@ TEST_F(EditorPathTest, SectionHeightTypedAsText) {
   report->sections.push_back(section);
   host.section = section;
   inspector->ShowSectionProperties(section);
-  Type("Height", "12mm");
+  Type("Height", "12");
+  EXPECT_EQ(section->height, 12);
+  SeenMessage unit;
+  wxTEST_DIALOG(Type("Height", "12mm"), ExpectMessage(&unit));
+  EXPECT_EQ(unit.message, "\"12mm\" is not a whole number from -2147483648 to 2147483647.");
   EXPECT_EQ(section->height, 12);
   SeenMessage seen;
   wxTEST_DIALOG(Type("Height", "-3"), ExpectMessage(&seen));

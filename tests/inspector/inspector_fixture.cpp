@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include "inspector/custom_colour_property.h"
 #include "inspector/editor_properties.h"
@@ -104,6 +105,39 @@ bool InspectorTest::Change(const wxString& name, const wxVariant& value) {
   const bool changed = inspector->GetManager()->GetGrid()->ChangePropertyValue(property, value);
   Pump();
   return changed;
+}
+
+void InspectorTest::Type(wxPGProperty* row, const wxString& text) {
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  if (row == nullptr || !grid->SelectProperty(row, true)) {
+    ADD_FAILURE() << "no row to type into";
+    return;
+  }
+  auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+  if (editor == nullptr) {
+    ADD_FAILURE() << "the row " << row->GetName().utf8_string() << " has no text to type into";
+    return;
+  }
+  editor->SetValue(text);
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, editor->GetId());
+  enter.SetEventObject(editor);
+  enter.SetString(text);
+  editor->ProcessWindowEvent(enter);
+  Pump();
+}
+
+void InspectorTest::Type(const wxString& name, const wxString& text) {
+  wxPGProperty* row = Find(name);
+  if (row == nullptr) {
+    ADD_FAILURE() << "no row " << name.utf8_string();
+    return;
+  }
+  Type(row, text);
+}
+
+wxString InspectorTest::EditorText() const {
+  auto* editor = dynamic_cast<wxTextCtrl*>(inspector->GetManager()->GetGrid()->GetEditorControl());
+  return editor != nullptr ? editor->GetValue() : wxString("<no editor>");
 }
 
 void InspectorTest::SendChanged(const wxString& name, const wxVariant& value) {

@@ -138,6 +138,13 @@ class InspectorTest : public ::testing::Test {
   wxVariant Value(const wxString& name) const;
   // Through the grid's change path, then lets deferred work run.
   bool Change(const wxString& name, const wxVariant& value);
+  // Types the text into the row's own text editor and presses Enter, as a
+  // user does: the page may be rebuilt from inside the grid's event while
+  // its editor is open.
+  void Type(wxPGProperty* row, const wxString& text);
+  void Type(const wxString& name, const wxString& text);
+  // What the text editor of the selected row shows.
+  wxString EditorText() const;
   // A changed event for a value the grid's own checks would refuse.
   void SendChanged(const wxString& name, const wxVariant& value);
   void Pump();

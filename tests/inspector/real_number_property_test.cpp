@@ -2,6 +2,7 @@
 // has a decimal comma) and take no text that is not a finite number.
 #include <gtest/gtest.h>
 
+#include "inspector/property_values.h"
 #include "inspector/real_number_property.h"
 
 namespace {
@@ -45,10 +46,11 @@ TEST(RealNumberProperty, RowTextUsesAPoint) {
   wxVariant typed;
   EXPECT_TRUE(row.StringToValue(typed, "0.125"));
   EXPECT_DOUBLE_EQ(typed.GetDouble(), 0.125);
-  EXPECT_FALSE(row.StringToValue(typed, "nan"));
-  EXPECT_DOUBLE_EQ(typed.GetDouble(), 0.125);
   // The same number again is no change.
   EXPECT_FALSE(row.StringToValue(typed, "0.125"));
+  // A text that is no number is kept for the change handler to refuse.
+  EXPECT_TRUE(row.StringToValue(typed, "nan"));
+  EXPECT_TRUE(IsUnreadNumber(typed));
 }
 
 }  // namespace

@@ -73,20 +73,27 @@ TEST_F(SectionPageTest, ChangesAreWrittenToTheSelectedSection) {
   inspector->ShowSectionProperties(section);
   ASSERT_TRUE(Change("Section name", wxVariant("Lines")));
   EXPECT_EQ(section->name, "Lines");
-  ASSERT_TRUE(Change("Height", wxVariant("12abc")));
-  EXPECT_EQ(section->height, 12);
-  ASSERT_TRUE(Change("Height", wxVariant("letters")));
-  EXPECT_EQ(section->height, 0);
+  // A height that does not read whole is refused, not read up to the letters.
+  SeenMessage trailing;
+  SeenMessage letters;
+  wxTEST_DIALOG(EXPECT_FALSE(Change("Height", wxVariant("12abc"))), ExpectMessage(&trailing));
+  EXPECT_EQ(section->height, 120);
+  wxTEST_DIALOG(EXPECT_FALSE(Change("Height", wxVariant("letters"))), ExpectMessage(&letters));
+  EXPECT_EQ(section->height, 120);
+  EXPECT_EQ(trailing.message, "\"12abc\" is not a whole number from -2147483648 to 2147483647.");
+  EXPECT_EQ(letters.caption, "Height");
+  EXPECT_EQ(Text("Height"), "120");
   ASSERT_TRUE(Change("Height", wxVariant("  +40")));
   EXPECT_EQ(section->height, 40);
+  EXPECT_EQ(Text("Height"), "40");
   ASSERT_TRUE(Change("Visible", wxVariant(false)));
   EXPECT_FALSE(section->visible);
   ASSERT_TRUE(Change("Visible when", wxVariant("{?a} = 1")));
   EXPECT_EQ(section->visibleWhen, "{?a} = 1");
   ASSERT_TRUE(Change("Hide when", wxVariant("true")));
   EXPECT_EQ(section->hideWhen, "true");
-  EXPECT_EQ(host.modifiedCalls, 7);
-  EXPECT_EQ(host.repaints, 7);
+  EXPECT_EQ(host.modifiedCalls, 5);
+  EXPECT_EQ(host.repaints, 5);
   EXPECT_EQ(inspector->GetPageName(), "wxSection");
 }
 
