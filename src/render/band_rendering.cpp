@@ -151,9 +151,7 @@ void Replay(wxDC& dc, const DrawingReach& reach, const PreparedSubreport& subrep
     if (item.subreport) {
       Replay(dc, reach, *item.subreport, x + e.x, y + e.y, depth + 1);
     } else if (e.kind == ShapeKind::Chart) {
-      wxRect chart;
-      if (reach.Hold(WideRect{x + e.x, y + e.y, e.width, e.height}, &chart))
-        DrawChartElement(dc, chart, e.chart, item.chartData);
+      DrawChartElement(dc, WideRect{x + e.x, y + e.y, e.width, e.height}, e.chart, item.chartData);
     } else {
       e.Draw(dc, Clamp32(std::int64_t(item.bandBottom) + oy), item.text, Clamp32(x), Clamp32(y));
     }
@@ -228,9 +226,7 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
         item.chartData = std::move(data);
         recording->items.push_back(std::move(item));
       } else {
-        wxRect chart;
-        if (DrawingReach(dc).Hold(WideRect{ex, ey, shape->width, shape->height}, &chart))
-          DrawChartElement(dc, chart, shape->chart, data);
+        DrawChartElement(dc, WideRect{ex, ey, shape->width, shape->height}, shape->chart, data);
       }
       continue;
     }

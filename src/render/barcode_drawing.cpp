@@ -66,20 +66,18 @@ class DevicePixels {
 
 // The part of the element's box within the context's reach, which the
 // modules are spread over; false when none of it is (nothing to draw).
-bool HeldArea(const wxDC& dc, const wxRect& box, wxRect* held) {
-  return DrawingReach(dc).Hold(WideRect{box.x, box.y, box.width, box.height}, held);
-}
+bool HeldArea(const wxDC& dc, const WideRect& box, wxRect* held) { return DrawingReach(dc).Hold(box, held); }
 
 }  // namespace
 
-bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
+bool DrawBarcode(wxDC& dc, const WideRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
                  const wxColour& colour) {
   if (type == BarcodeType::DataMatrix || type == BarcodeType::QrCode)
     return DrawBarcode2D(dc, rect, type, text, colour);
   return DrawBarcode1D(dc, rect, type, text, font, colour);
 }
 
-bool DrawBarcode1D(wxDC& dc, const wxRect& box, std::int32_t type, const wxString& text, const wxFont& font,
+bool DrawBarcode1D(wxDC& dc, const WideRect& box, std::int32_t type, const wxString& text, const wxFont& font,
                    const wxColour& colour) {
   wxString modules;
   wxString display;
@@ -122,7 +120,7 @@ bool DrawBarcode1D(wxDC& dc, const wxRect& box, std::int32_t type, const wxStrin
   return true;
 }
 
-bool DrawBarcode2D(wxDC& dc, const wxRect& box, std::int32_t type, const wxString& text, const wxColour& colour) {
+bool DrawBarcode2D(wxDC& dc, const WideRect& box, std::int32_t type, const wxString& text, const wxColour& colour) {
   BarcodeMatrix matrix;
   bool encoded = false;
   if (type == BarcodeType::DataMatrix) encoded = EncodeDataMatrix(text, &matrix);

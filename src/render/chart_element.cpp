@@ -58,13 +58,13 @@ void DrawWithData(wxDC& dc, const wxRect& rect, const reportchart::ChartDefiniti
 }
 
 // The part of rect within the context's reach; false when none is.
-bool HeldChartRect(wxDC& dc, const wxRect& rect, wxRect* held) {
-  return dc.IsOk() && DrawingReach(dc).Hold(WideRect{rect.x, rect.y, rect.width, rect.height}, held);
+bool HeldChartRect(wxDC& dc, const WideRect& rect, wxRect* held) {
+  return dc.IsOk() && DrawingReach(dc).Hold(rect, held);
 }
 
 }  // namespace
 
-void DrawChartElement(wxDC& dc, const wxRect& box, const reportchart::ChartDefinition& chart,
+void DrawChartElement(wxDC& dc, const WideRect& box, const reportchart::ChartDefinition& chart,
                       const std::shared_ptr<reportchart::PreparedData>& data) {
   wxRect rect;
   if (!HeldChartRect(dc, box, &rect)) return;
@@ -72,7 +72,7 @@ void DrawChartElement(wxDC& dc, const wxRect& box, const reportchart::ChartDefin
   DrawWithData(dc, rect, chart, data ? *data : kNoData);
 }
 
-void DrawChartDesign(wxDC& dc, const wxRect& box, const reportchart::ChartDefinition& chart) {
+void DrawChartDesign(wxDC& dc, const WideRect& box, const reportchart::ChartDefinition& chart) {
   wxRect rect;
   if (!HeldChartRect(dc, box, &rect)) return;
   reportchart::PreparedData sample;

@@ -96,11 +96,9 @@ const wxString& ShownValue(const DragShape& shape, const wxString& text, wxDC& d
   return formatted;
 }
 
-void DrawElementBarcode(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
-                        std::int64_t ex, std::int64_t ey, const wxString& text) {
-  wxRect r;
-  if (!reach.Hold(WideRect{ex, ey, shape.width, shape.height}, &r)) return;
-  DrawBarcode(dc, r, shape.barcode, text, look.font, *wxBLACK);
+void DrawElementBarcode(const DragShape& shape, const ElementLook& look, wxDC& dc, std::int64_t ex, std::int64_t ey,
+                        const wxString& text) {
+  DrawBarcode(dc, WideRect{ex, ey, shape.width, shape.height}, shape.barcode, text, look.font, *wxBLACK);
 }
 
 // Where a text block at (ex, ey) draws: its background, its clipping a unit
@@ -297,11 +295,11 @@ void DrawShapeWithLook(const DragShape& shape, const ElementLook& look, wxDC& dc
   switch (shape.kind) {
     case ShapeKind::Label:
     case ShapeKind::DataField:
-      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, reach, ex, ey, text);
+      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, ex, ey, text);
       return DrawTextBlock(shape, look, dc, reach, ex, ey, text);
     case ShapeKind::VarField:
     case ShapeKind::ParamField:
-      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, reach, ex, ey, text);
+      if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, ex, ey, text);
       return DrawFieldBlock(shape, look, dc, reach, ex, ey, text);
     case ShapeKind::SumField:
       return DrawFieldBlock(shape, look, dc, reach, ex, ey, text);

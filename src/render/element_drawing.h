@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include "model/drag_shape_look.h"
+#include "render/drawing_reach.h"
 
 class DragShape;
 
@@ -36,11 +37,11 @@ wxString WrapText(const wxString& text, std::int32_t width, std::int32_t maxLine
 // DrawBarcode1D. False, with nothing drawn, when the encoder refuses the text.
 // The modules are spread over the part of rect within the context's reach
 // (drawing_reach.h); an empty rect, or one wholly beyond, draws nothing.
-bool DrawBarcode(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
+bool DrawBarcode(wxDC& dc, const WideRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
                  const wxColour& colour);
-bool DrawBarcode1D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
+bool DrawBarcode1D(wxDC& dc, const WideRect& rect, std::int32_t type, const wxString& text, const wxFont& font,
                    const wxColour& colour);
-bool DrawBarcode2D(wxDC& dc, const wxRect& rect, std::int32_t type, const wxString& text, const wxColour& colour);
+bool DrawBarcode2D(wxDC& dc, const WideRect& rect, std::int32_t type, const wxString& text, const wxColour& colour);
 
 // The designer's selection frame: four rings and eight handles around the
 // rectangle.

@@ -482,7 +482,7 @@ TEST_F(ElementDrawing, ChartsDrawTheirDataOrSampleDataInTheDesigner) {
   }
   {
     Canvas canvas(kWidth, kHeight);
-    DrawChartElement(canvas.dc(), wxRect(20, 20, 300, 200), chart.chart, nullptr);
+    DrawChartElement(canvas.dc(), WideRect{20, 20, 300, 200}, chart.chart, nullptr);
     const wxImage image = canvas.Image();
     EXPECT_EQ(PixelsOf(image, first), 0);                         // no data: the empty text only
     EXPECT_GT(InkInside(image, wxRect(120, 110, 100, 20)), 10);   // "No data"
@@ -492,7 +492,7 @@ TEST_F(ElementDrawing, ChartsDrawTheirDataOrSampleDataInTheDesigner) {
   data->seriesNames = {"Sales"};
   data->categories = {{"North", {5}}, {"South", {10}}};
   Canvas canvas(kWidth, kHeight);
-  DrawChartElement(canvas.dc(), wxRect(20, 20, 300, 200), chart.chart, data);
+  DrawChartElement(canvas.dc(), WideRect{20, 20, 300, 200}, chart.chart, data);
   EXPECT_GT(PixelsOf(canvas.Image(), first), 2000);
 }
 
