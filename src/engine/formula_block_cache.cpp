@@ -10,26 +10,24 @@ constexpr size_t kSmallest = FormulaBlockCache::kSmallestKept;
 
 constexpr int kSmallestExponent = std::countr_zero(kSmallest);
 
-// The size class of a block of at least kSmallest bytes: 0 for kSmallest,
-// then four classes from each power of two to the next, a quarter of the
-// lower one apart. *made is the size the class's blocks are made with.
-int ClassOf(size_t size, size_t* made) {
-  if (size <= kSmallest) {
-    *made = kSmallest;
-    return 0;
-  }
-  const int exponent = std::bit_width(size - 1) - 1;  // 2^exponent < size <= 2^(exponent + 1)
-  const size_t base = size_t(1) << exponent;
-  const size_t quarter = base >> 2;
-  const size_t step = (size - base + quarter - 1) / quarter;  // 1 to 4
-  *made = base + step * quarter;
-  return 1 + (exponent - kSmallestExponent) * 4 + static_cast<int>(step) - 1;
-}
-
+// The size a class's blocks are made with: kSmallest for class 0, then four
+// classes from each power of two to the next, a quarter of the lower one
+// apart.
 size_t MadeSize(int kind) {
   if (kind == 0) return kSmallest;
   const size_t base = size_t(1) << (kSmallestExponent + (kind - 1) / 4);
   return base + static_cast<size_t>((kind - 1) % 4 + 1) * (base >> 2);
+}
+
+// The class of a block of at least kSmallest bytes: the first whose blocks
+// hold it.
+int ClassOf(size_t size) {
+  if (size <= kSmallest) return 0;
+  const int exponent = std::bit_width(size - 1) - 1;  // 2^exponent < size <= 2^(exponent + 1)
+  // This class and the next three make 1.25, 1.5, 1.75 and 2 times 2^exponent.
+  int kind = 1 + (exponent - kSmallestExponent) * 4;
+  while (MadeSize(kind) < size) ++kind;
+  return kind;
 }
 
 }  // namespace
@@ -38,21 +36,17 @@ FormulaBlockCache::~FormulaBlockCache() { Trim(0); }
 
 void* FormulaBlockCache::Resize(void* block, size_t oldSize, size_t newSize) {
   if (block && oldSize < kSmallest && newSize < kSmallest) return std::realloc(block, newSize);
-  size_t made = 0;
-  const int wanted = newSize < kSmallest ? -1 : ClassOf(newSize, &made);
-  if (block && oldSize >= kSmallest) {
-    size_t oldMade = 0;
-    if (ClassOf(oldSize, &oldMade) == wanted) return block;
-  }
+  const int wanted = newSize < kSmallest ? -1 : ClassOf(newSize);
+  if (block && oldSize >= kSmallest && ClassOf(oldSize) == wanted) return block;
   void* fresh = nullptr;
   if (wanted < 0) {
     fresh = std::malloc(newSize);
   } else if (wanted < kClasses && !lists_[wanted].empty()) {
     fresh = lists_[wanted].back();
     lists_[wanted].pop_back();
-    kept_ -= made;
+    kept_ -= MadeSize(wanted);
   } else {
-    fresh = std::malloc(made);
+    fresh = std::malloc(MadeSize(wanted));
   }
   if (!block) return fresh;
   // A smaller size never fails: the block is large enough as it is.
@@ -63,12 +57,11 @@ void* FormulaBlockCache::Resize(void* block, size_t oldSize, size_t newSize) {
 }
 
 void FormulaBlockCache::Free(void* block, size_t size) {
-  size_t made = 0;
-  const int kind = size < kSmallest ? -1 : ClassOf(size, &made);
+  const int kind = size < kSmallest ? -1 : ClassOf(size);
   if (kind >= 0 && kind < kClasses) {
     try {
       lists_[kind].push_back(block);
-      kept_ += made;
+      kept_ += MadeSize(kind);
       return;
     } catch (...) {
       // No room for its entry: the block goes back instead.

@@ -86,7 +86,7 @@ void ReadClock(lua_State* L, FormulaBudget& budget) {
 // make the clock be read as the hook reads it. No error may be raised inside
 // an allocation, so a run out of time is stopped by the hook at the next
 // instruction.
-void ChargeAllocation(AllocatorState* state, size_t bytes) {
+void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   FormulaBudget& budget = formulaBudget;
   budget.unclockedBytes += bytes;
   if (budget.unclockedBytes < kFormulaClockBytes || budget.spent || !state->owner) return;
@@ -127,7 +127,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   }
   state->used = state->used - oldCounted + newSize;
   state->KeepWithinLimit();
-  if (newSize > oldCounted) ChargeAllocation(state, newSize - oldCounted);
+  if (newSize > oldCounted) ReadClockAfterAllocating(state, newSize - oldCounted);
   return result;
 }
 
