@@ -273,10 +273,12 @@ bool Quorvel::EvaluateCondition(std::int32_t row, const wxString& condition, boo
   return defaultOnError;
 }
 
-bool Quorvel::IsSectionVisible(const QuorvelSection* section, std::int32_t row) {
+bool Quorvel::IsSectionVisible(const QuorvelSection* section, std::int32_t row, bool (*beforeCondition)()) {
   if (!section || !section->visible) return false;
-  if (!section->visibleWhen.empty() && !EvaluateCondition(row, section->visibleWhen, true)) return false;
-  if (!section->hideWhen.empty() && EvaluateCondition(row, section->hideWhen, false)) return false;
+  const auto goOn = [beforeCondition] { return !beforeCondition || beforeCondition(); };
+  if (!section->visibleWhen.empty() && (!goOn() || !EvaluateCondition(row, section->visibleWhen, true)))
+    return false;
+  if (!section->hideWhen.empty() && (!goOn() || EvaluateCondition(row, section->hideWhen, false))) return false;
   return true;
 }
 

@@ -139,7 +139,10 @@ class Quorvel : public wxObject, public QuorvelPreparedState {
   wxString SubstituteRowValues(std::int32_t row, const wxString& text) const;
   wxString SubstituteRowLiterals(std::int32_t row, const wxString& text) const;
   bool EvaluateCondition(std::int32_t row, const wxString& condition, bool defaultOnError);
-  bool IsSectionVisible(const QuorvelSection* section, std::int32_t row);
+  // beforeCondition, when given, is called before each condition runs (each
+  // may run a formula to its limit); once it answers false none runs, and
+  // the section counts as hidden.
+  bool IsSectionVisible(const QuorvelSection* section, std::int32_t row, bool (*beforeCondition)() = nullptr);
   wxString EvaluateExpression(const wxString& expression, std::int32_t row, PreparedRow* rows,
                               std::int32_t rowCount, const std::vector<wxString>& columnTables,
                               const std::vector<wxString>& columnNames, const std::vector<wxString>& columnTypes,

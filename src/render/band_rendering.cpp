@@ -2,7 +2,8 @@
 // report's style and its conditional formats for the band's row, its text
 // (page numbers, or the prepared cell it is bound to), and is drawn or, for
 // subreports being prepared, recorded. The drawing's heartbeat beats between
-// elements, and a drawing that was stopped draws no further.
+// elements and before each condition of one, and a drawing that was stopped
+// draws no further.
 
 #include "render/band_rendering.h"
 
@@ -25,6 +26,7 @@
 #include "render/chart_element.h"
 #include "render/drawing_reach.h"
 #include "render/element_drawing.h"
+#include "render/formula_beat.h"
 #include "render/page_drawing_control.h"
 #include "render/text_label.h"
 #include "run_support/generation_control.h"
@@ -83,6 +85,18 @@ void ApplyConditionalFormat(const ConditionalFormat& format, ElementLook& look) 
   if (format.backColour.IsOk()) look.backgroundColor = format.backColour;
   if (format.bold < 0 && format.italic < 0) return;
   look.font = FormattedFont(look.font, format.bold, format.italic);
+}
+
+// The element's conditional formats that hold on the row, later ones over
+// earlier ones. Each condition may run a formula to its limit: the heartbeat
+// beats before each, and false says that a stop came, after which none ran.
+bool ApplyConditionalFormats(Quorvel& report, const DragShape& shape, std::int32_t row, ElementLook& look) {
+  for (const ConditionalFormat& format : shape.conditionalFormats) {
+    if (format.condition.empty()) continue;
+    if (!FormulaBeat()) return false;
+    if (report.EvaluateCondition(row, format.condition, false)) ApplyConditionalFormat(format, look);
+  }
+  return true;
 }
 
 bool IsFieldKind(std::int32_t kind) {
@@ -192,7 +206,7 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
   if (!band.section || band.height <= 0) return yOffset;
   for (const DragShape* shape : band.section->shapes) {
     if (!shape) continue;
-    // An element's conditional formats may each run a formula to its limit.
+    // Between elements too: drawing them takes a while of its own.
     DrawingBeat();
     if (IsCurrentGenerationCancelled()) break;
 
@@ -204,10 +218,7 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
         break;
       }
     }
-    for (const ConditionalFormat& format : shape->conditionalFormats) {
-      if (!format.condition.empty() && EvaluateCondition(band.row, format.condition, false))
-        ApplyConditionalFormat(format, look);
-    }
+    if (!ApplyConditionalFormats(*this, *shape, band.row, look)) break;
 
     RecordedDrawItem item;
     if (recording) {

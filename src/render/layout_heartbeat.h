@@ -5,6 +5,7 @@
 // repaint its window, and a heartbeat that answers false ends the layout as
 // cancelled. The heartbeat belongs to the thread that set it.
 
+#include <chrono>
 #include <functional>
 
 // False: stop the layout.
@@ -24,13 +25,16 @@ class LayoutHeartbeatScope {
   friend void LayoutBeat();
   LayoutHeartbeat heartbeat_;
   LayoutHeartbeatScope* previous_;
+  std::chrono::steady_clock::time_point lastCall_;
   unsigned beats_ = 0;
   bool beating_ = false;  // the heartbeat is running
   bool stopped_ = false;
 };
 
-// Called by the layout at each row, page and wrapped word: every so many
-// beats it calls this thread's heartbeat, if any; once that said stop, the
+// Called by the layout at each row, page and wrapped word and before each
+// formula of a condition: every so many beats, or once some tens of
+// milliseconds passed since the last call (a formula may run for a second),
+// it calls this thread's heartbeat, if any; once that said stop, the
 // generation current on this thread (the layout's own) is cancelled.
 void LayoutBeat();
 

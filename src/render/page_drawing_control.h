@@ -62,9 +62,10 @@ class PageDrawingControl {
 };
 
 // Draws under the control on this thread for its lifetime. Band rendering
-// calls the heartbeat, if there is one, between elements, once some tens of
-// milliseconds have passed since the last call, so that the caller can
-// repaint its window; false from it stops the control.
+// calls the heartbeat, if there is one, between elements and before each
+// condition of one, once some tens of milliseconds have passed since the last
+// call, so that the caller can repaint its window; false from it stops the
+// control.
 class PageDrawingScope {
  public:
   PageDrawingScope(PageDrawingControl& control, DrawingHeartbeat heartbeat);
@@ -84,6 +85,6 @@ class PageDrawingScope {
   bool beating_ = false;
 };
 
-// Called by band rendering before each element: calls this thread's
-// heartbeat when it is due.
+// Called by band rendering before each element and each condition: calls
+// this thread's heartbeat when it is due.
 void DrawingBeat();

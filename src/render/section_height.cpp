@@ -20,6 +20,7 @@
 #include "model/quorvel_section.h"
 #include "model/prepared_cell.h"
 #include "render/element_drawing.h"
+#include "render/formula_beat.h"
 #include "render/layout_heartbeat.h"
 #include "render/layout_scope.h"
 #include "render/long_text.h"
@@ -164,7 +165,7 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
                                            PreparedSubreportMap* prepared, SubreportByElementRowMap* byElementRow,
                                            std::uint64_t* bytes, std::uint64_t* builds, std::uint64_t* hits) {
   if (!layoutError.empty() || !section) return 0;
-  if (!IsSectionVisible(section, row)) return 0;
+  if (!IsSectionVisible(section, row, FormulaBeat)) return 0;
   const SubreportCaches caches{prepared, byElementRow, bytes, builds, hits};
   std::int32_t height = section->height;
   for (const DragShape* element : section->shapes) {

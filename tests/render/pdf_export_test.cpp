@@ -560,6 +560,10 @@ class SlowFormats : public LongLayout {
         ConditionalFormat{SlowToLimitCondition(), *wxRED, wxColour(), 1, -1});
   }
 
+  // Whole milliseconds: the child's note is read back without a locale.
+  static std::string ProcessorMsSince(double processorSeconds) {
+    return std::to_string(static_cast<long long>((testsupport::ProcessorSeconds() - processorSeconds) * 1000));
+  }
 };
 
 // A cancel a second into the drawing is heard inside the first page: the
@@ -595,6 +599,57 @@ TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
   // The second before the cancel, one formula's limit and the page's end.
   EXPECT_GE(processorSeconds, 0) << ending.note;
   EXPECT_LT(processorSeconds, 6) << "asked " << asked << " times in the first page";
+  ExpectTheOldFileAlone();
+}
+
+// The page header's element holds three formats whose conditions each run
+// to the limit: the heartbeat beats between them, and a stop heard after the
+// first ends the export before the second runs. The heartbeat goes on until
+// a format has run; counted in the processor time the export used from its
+// first page on, so that a busy machine only makes it slower: one formula's
+// limit, not three.
+TEST_F(SlowFormats, ACancelIsHeardBetweenTheFormatsOfOneElement) {
+  for (int i = 0; i < 3; ++i) SlowOn(0);
+  double processorAtFirstPage = -1;
+  const Ending ending = ExportInChild(
+      [&](std::int32_t, std::int32_t pageCount, Clock::time_point*) {
+        if (pageCount == 0) return true;
+        if (processorAtFirstPage < 0) processorAtFirstPage = testsupport::ProcessorSeconds();
+        return testsupport::ProcessorSeconds() - processorAtFirstPage < 0.3;
+      },
+      [&] { return ProcessorMsSince(processorAtFirstPage); });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
+  EXPECT_EQ(ending.error, "");
+  long long processorMs = -1;
+  std::istringstream(ending.note) >> processorMs;
+  EXPECT_GE(processorMs, 300) << ending.note;
+  EXPECT_LT(processorMs, 2000) << ending.note;
+  ExpectTheOldFileAlone();
+}
+
+// The same for the two conditions of a section, which run as the pages are
+// laid out: the layout's heartbeat beats between them, and a stop heard after
+// the first ends the export before the second runs.
+TEST_F(SlowFormats, ACancelIsHeardBetweenTheConditionsOfOneSection) {
+  QuorvelSection& details = *report_.sections[1];
+  // A condition that fails holds its default: the first lets the band show,
+  // so the second is asked.
+  details.visibleWhen = SlowToLimitCondition();
+  details.hideWhen = SlowToLimitCondition();
+  report_.InvalidateLayout();
+  double processorAtStart = -1;
+  const Ending ending = ExportInChild(
+      [&](std::int32_t, std::int32_t, Clock::time_point*) {
+        if (processorAtStart < 0) processorAtStart = testsupport::ProcessorSeconds();
+        return testsupport::ProcessorSeconds() - processorAtStart < 0.3;
+      },
+      [&] { return ProcessorMsSince(processorAtStart); });
+  EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
+  EXPECT_EQ(ending.error, "");
+  long long processorMs = -1;
+  std::istringstream(ending.note) >> processorMs;
+  EXPECT_GE(processorMs, 300) << ending.note;
+  EXPECT_LT(processorMs, 1600) << ending.note;
   ExpectTheOldFileAlone();
 }
 
