@@ -413,6 +413,9 @@ int CollectGarbage(lua_State* L, void*) {
   return 0;
 }
 
+// Calls into a formula state open on this thread: a formula runs while one is.
+thread_local int openProtectedCalls = 0;
+
 int CallProtected(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults) {
   ProtectedBody job{body, data};
   const FormulaStateHolder& holder = formulaHolder;
@@ -421,6 +424,10 @@ int CallProtected(lua_State* L, int (*body)(lua_State*, void*), void* data, int 
   else
     lua_pushcclosure(L, Trampoline, 0);  // a state of another kind (tests)
   lua_pushlightuserdata(L, &job);
+  struct Open {
+    Open() { ++openProtectedCalls; }
+    ~Open() { --openProtectedCalls; }
+  } open;
   return lua_pcall(L, 1, nresults, 0);
 }
 
@@ -458,7 +465,9 @@ int LoadOnly(lua_State* L, void* data) {
 
 void ReclaimFormulaMemory() {
   FormulaStateHolder& holder = formulaHolder;
-  if (!holder.state || !holder.allocator) return;
+  // A formula of this thread still running (a drawing that ends inside it)
+  // keeps what its state holds until it is done.
+  if (!holder.state || !holder.allocator || openProtectedCalls > 0) return;
   holder.allocator->blocks.Trim(0);
   if (holder.allocator->used <= holder.allocator->limit / 2) return;
   const int top = lua_gettop(holder.state);
@@ -486,6 +495,8 @@ size_t FormulaMemoryInUse() {
   GetFormulaState(nullptr);
   return formulaHolder.allocator ? formulaHolder.allocator->used : 0;
 }
+
+size_t FormulaMemoryKept() { return formulaHolder.allocator ? formulaHolder.allocator->blocks.Kept() : 0; }
 
 void SetFormulaMemoryLimit(size_t bytes) {
   GetFormulaState(nullptr);

@@ -88,13 +88,18 @@ std::string FormulaUtf8(const wxString& text);
 
 // Gives the blocks the calling thread's state keeps for reuse back, and its
 // garbage when the state holds more than half its limit (LuaJIT collects
-// nothing when an allocation fails), so that what an earlier generation left
-// does not count against the next one.
+// nothing when an allocation fails), so that what an earlier generation or a
+// drawing left does not count against the next one, nor stay with a thread
+// that runs formulas now and then. Does nothing while a formula of the
+// calling thread runs (a protected call into its state is open).
 void ReclaimFormulaMemory();
 // Bytes the calling thread's state holds, and the most it may hold
 // (kFormulaMemoryLimit unless set lower, as tests do to fill it).
 size_t FormulaMemoryInUse();
 void SetFormulaMemoryLimit(size_t bytes);
+// Bytes of freed blocks the calling thread's state keeps for reuse; 0 for a
+// thread that has no state.
+size_t FormulaMemoryKept();
 
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);

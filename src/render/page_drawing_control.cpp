@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/formula_sandbox.h"
+
 namespace {
 
 // Often enough for a window to follow and to hear a Cancel soon; between
@@ -23,13 +25,18 @@ PageDrawingControl::PageDrawingControl(std::int64_t timeoutSeconds)
 PageDrawingControl::~PageDrawingControl() { Finish(); }
 
 void PageDrawingControl::Finish() {
+  bool reclaim = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Each thread has a formula state of its own: another's is not this
+    // drawing's.
+    reclaim = !finished_ && drawer_ == std::this_thread::get_id();
     finished_ = true;
   }
   changed_.notify_all();
   if (watch_.joinable()) watch_.join();
   control_->MarkFinished();
+  if (reclaim) ReclaimFormulaMemory();
 }
 
 void PageDrawingControl::StartDrawing() {
@@ -80,6 +87,10 @@ PageDrawingScope::PageDrawingScope(PageDrawingControl& control, DrawingHeartbeat
       heartbeat_(std::move(heartbeat)),
       previous_(currentScope),
       nextBeat_(Clock::now() + kBeatInterval) {
+  {
+    std::lock_guard<std::mutex> lock(control_.mutex_);
+    if (control_.drawer_ == std::thread::id()) control_.drawer_ = std::this_thread::get_id();
+  }
   control_.StartDrawing();
   currentScope = this;
 }

@@ -22,7 +22,9 @@ using DrawingHeartbeat = std::function<bool()>;
 // One drawing: an export's pages, a print job, a preview page. Its time-out
 // counts the time spent drawing under it, page after page; what happens
 // between the pages (compressing them, the print framework) and inside the
-// heartbeat is not counted.
+// heartbeat is not counted. When it finishes on the thread that drew, the
+// memory the formulas of its conditions left in that thread's formula state
+// is given back (the window's thread would keep it until the program ends).
 class PageDrawingControl {
  public:
   // No time-out for 0 seconds.
@@ -59,6 +61,7 @@ class PageDrawingControl {
   bool timed_ = false;
   bool finished_ = false;
   std::thread watch_;  // made when the first page is drawn under a time-out
+  std::thread::id drawer_;  // the thread that drew first, once one did (mutex_)
 };
 
 // Draws under the control on this thread for its lifetime. Band rendering

@@ -25,6 +25,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "engine/formula_sandbox.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -448,6 +449,25 @@ TEST_F(PdfExport, ACancelledExportLeavesTheOldFileAndNoTemporaryFile) {
       << error;
   EXPECT_GE(calls, 5);
   EXPECT_FALSE(ReadAll(Target()) == old);
+}
+
+// Conditional formats whose conditions build texts of megabytes leave the
+// formula state of the thread that draws keeping freed blocks while the pages
+// are drawn; once the export is done they are given back.
+TEST_F(PdfExport, GivesBackTheFormulaMemoryItsDrawingLeft) {
+  report_.sections[1]->shapes.front()->conditionalFormats.push_back(
+      ConditionalFormat{BigTextCondition(), *wxRED, wxColour(), -1, -1});
+  size_t keptWhileDrawing = 0;
+  auto watch = [&](std::int32_t, std::int32_t pageCount) {
+    if (pageCount > 0) keptWhileDrawing = std::max(keptWhileDrawing, FormulaMemoryKept());
+    return true;
+  };
+  wxString error;
+  ASSERT_EQ(ExportPdfWithProgress(report_, 1.0, wxString::FromUTF8(Target()), watch, &error),
+            PdfExportResult::Written)
+      << error;
+  EXPECT_GE(keptWhileDrawing, size_t{4} << 20);
+  EXPECT_EQ(FormulaMemoryKept(), 0u);
 }
 
 // A thousand rows take a while to lay out before the first page: the export

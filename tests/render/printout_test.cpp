@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <wx/dcps.h>
 
 #include "framework_printout_setup.h"
+#include "engine/formula_sandbox.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -60,8 +62,8 @@ class Printout : public ::testing::Test {
 
   // Runs the print framework's sequence on a PostScript file (the toolkit's
   // printer shows a progress dialog that a headless run cannot serve) and
-  // counts the pages ps2pdf makes of it.
-  int PrintedPages(wxPaperSize paper) {
+  // counts the pages ps2pdf makes of it; afterPage runs after each page.
+  int PrintedPages(wxPaperSize paper, const std::function<void()>& afterPage = nullptr) {
     const std::string ps = folder_.File("out.ps");
     const std::string pdf = folder_.File("out.pdf");
     wxPrintData data;
@@ -83,6 +85,7 @@ class Printout : public ::testing::Test {
         if (!printout.OnPrintPage(page)) return -1;
         dc.EndPage();
         ++pages;
+        if (afterPage) afterPage();
       }
       printout.OnEndDocument();
       printout.OnEndPrinting();
@@ -161,6 +164,18 @@ TEST_F(Printout, PrintsEveryPageOnA4AndLetter) {
   EXPECT_EQ(PrintedPages(wxPAPER_LETTER), 7);
   // A taller paper takes more rows a page: A3 leaves 1480 units for rows, fourteen a page.
   EXPECT_EQ(PrintedPages(wxPAPER_A3), 5);
+}
+
+// Conditional formats whose conditions build texts of megabytes: what they
+// left in the formula state of the thread that printed is given back when
+// the printing ends (a preview page ends the same way).
+TEST_F(Printout, GivesBackTheFormulaMemoryItsDrawingLeft) {
+  report_.sections[1]->shapes.front()->conditionalFormats.push_back(
+      ConditionalFormat{BigTextCondition(), *wxRED, wxColour(), -1, -1});
+  size_t keptBetweenPages = 0;
+  ASSERT_EQ(PrintedPages(wxPAPER_A4, [&] { keptBetweenPages = std::max(keptBetweenPages, FormulaMemoryKept()); }), 7);
+  EXPECT_GE(keptBetweenPages, size_t{4} << 20);
+  EXPECT_EQ(FormulaMemoryKept(), 0u);
 }
 
 // A label too long to give the text engine whole is printed where it shows:

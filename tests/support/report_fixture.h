@@ -35,3 +35,9 @@ inline const char* SlowToLimitCondition() {
   return "return (function() local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end "
          "local b = a .. 'y' while true do local c = a < b end end)()";
 }
+
+// A quick condition that builds a text of 8 MiB and drops it, every time it
+// is evaluated: the formula state keeps megabytes of freed blocks for reuse.
+inline const char* BigTextCondition() {
+  return "return (function() local s = ('x'):rep(2^16) for i = 1, 7 do s = s .. s end return #s < 0 end)()";
+}
