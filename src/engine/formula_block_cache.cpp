@@ -34,6 +34,8 @@ int ClassOf(size_t size) {
 
 FormulaBlockCache::~FormulaBlockCache() { Trim(0); }
 
+size_t FormulaBlockCache::HeldSize(size_t size) { return size < kSmallest ? size : MadeSize(ClassOf(size)); }
+
 void* FormulaBlockCache::Resize(void* block, size_t oldSize, size_t newSize) {
   if (block && oldSize < kSmallest && newSize < kSmallest) return std::realloc(block, newSize);
   const int wanted = newSize < kSmallest ? -1 : ClassOf(newSize);

@@ -26,6 +26,9 @@ class FormulaBlockCache {
   // keep bytes are kept.
   void Trim(size_t keep);
   size_t Kept() const { return kept_; }
+  // The bytes a block given size bytes holds: its class's size from
+  // kSmallestKept on, the size itself below.
+  static size_t HeldSize(size_t size);
 
   // Blocks of this size and more are made a little larger, four sizes to a
   // doubling, so that a freed one fits the next, slightly longer, text.

@@ -43,7 +43,7 @@ struct FormulaBudget {
 thread_local FormulaBudget formulaBudget;
 
 struct AllocatorState {
-  size_t used = 0;
+  size_t used = 0;  // blocks in use, as held (FormulaBlockCache::HeldSize)
   size_t limit = kFormulaMemoryLimit;
   // An allocation was refused since TakeFormulaMemoryFailure last looked.
   bool refused = false;
@@ -105,16 +105,20 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
 
 void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   auto* state = static_cast<AllocatorState*>(ud);
+  // The limit counts blocks as the cache makes them, up to a quarter larger
+  // than asked for, so that it bounds what the state holds.
+  const size_t oldHeld = ptr ? FormulaBlockCache::HeldSize(oldSize) : 0;
   if (newSize == 0) {
     if (ptr) {
-      state->used -= oldSize;
+      state->used -= oldHeld;
       state->blocks.Free(ptr, oldSize);
       state->KeepWithinLimit();
     }
     return nullptr;
   }
   const size_t oldCounted = ptr ? oldSize : 0;
-  if (newSize > oldCounted && state->used - oldCounted + newSize > state->limit) {
+  const size_t newHeld = FormulaBlockCache::HeldSize(newSize);
+  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->limit) {
     state->refused = true;
     ++state->refusals;
     return nullptr;
@@ -125,7 +129,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     ++state->refusals;
     return nullptr;
   }
-  state->used = state->used - oldCounted + newSize;
+  state->used = state->used - oldHeld + newHeld;
   state->KeepWithinLimit();
   if (newSize > oldCounted) ReadClockAfterAllocating(state, newSize - oldCounted);
   return result;

@@ -93,8 +93,10 @@ std::string FormulaUtf8(const wxString& text);
 // that runs formulas now and then. Does nothing while a formula of the
 // calling thread runs (a protected call into its state is open).
 void ReclaimFormulaMemory();
-// Bytes the calling thread's state holds, and the most it may hold
-// (kFormulaMemoryLimit unless set lower, as tests do to fill it).
+// Bytes the calling thread's state holds in blocks in use, counted as the
+// blocks are made (rounded up to their size class), and the most it may hold
+// (kFormulaMemoryLimit unless set lower, as tests do to fill it); the blocks
+// it keeps for reuse stay within what the limit leaves.
 size_t FormulaMemoryInUse();
 void SetFormulaMemoryLimit(size_t bytes);
 // Bytes of freed blocks the calling thread's state keeps for reuse; 0 for a

@@ -72,4 +72,33 @@ TEST(FormulaBlockCache, FreedBlocksServeTheirClass) {
   EXPECT_EQ(cache.Kept(), 0u);
 }
 
+// A block is held in its class's size, four sizes to a doubling from the
+// smallest kept size on, and a smaller one in the size asked for: a freed
+// block is kept as that many bytes.
+TEST(FormulaBlockCache, BlocksAreHeldInTheirClassSize) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const struct {
+    size_t size, held;
+  } cases[] = {{1, 1},
+               {4095, 4095},
+               {4096, 4096},
+               {4097, 5120},
+               {5120, 5120},
+               {5121, 6144},
+               {8192, 8192},
+               {8193, 10240},
+               {kMiB, kMiB},
+               {kMiB + 1, kMiB + kMiB / 4},
+               {kMiB + kMiB / 4 + 1, kMiB + kMiB / 2},
+               {2 * kMiB - 1, 2 * kMiB}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormulaBlockCache::HeldSize(c.size), c.held) << c.size;
+    FormulaBlockCache cache;
+    void* block = cache.Resize(nullptr, 0, c.size);
+    ASSERT_NE(block, nullptr);
+    cache.Free(block, c.size);
+    EXPECT_EQ(cache.Kept(), c.size < FormulaBlockCache::kSmallestKept ? 0 : c.held) << c.size;
+  }
+}
+
 }  // namespace

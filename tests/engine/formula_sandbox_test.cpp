@@ -375,8 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
         "local b = a .. 'y' while true do local c = a < b end",
         "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
         "local b = a .. 'y' while true do pcall(function() while true do local c = a < b end end) end",
+        // Two copies of a to sort: with a, the texts it was doubled from and
+        // the buffer they were built in, a third would fill the state.
         "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end "
-        "local t = {a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end",
+        "local t = {a .. 'b', a .. 'a'} while true do table.sort(t) end",
         // Each pass copies 10 MB: a thousand instructions, the hook's
         // interval, would take seconds.
         "local s = ('x'):rep(20000) for i = 1, 9 do s = s .. s end while true do local t = s .. 'x' end"));
@@ -396,6 +398,31 @@ TEST(Sandbox, OrdinaryAllocationKeepsTheLimit) {
     bool ok = false;
     EXPECT_EQ(Eval(c.formula, &ok), c.expected) << c.formula;
     EXPECT_TRUE(ok) << c.formula;
+  }
+}
+
+// Eight texts of a mebibyte and some bytes, built in a buffer of 1 MiB:
+// asked for, texts and buffer take a little over 9 MiB, but each text is
+// held in a block a quarter larger, 11 MiB with the buffer. The limit counts
+// what is held: a state with 10 MiB of room left refuses them, one with
+// 12 MiB has room.
+TEST(Sandbox, TheMemoryLimitCountsBlocksAsHeld) {
+  struct Case {
+    double roomMiB;
+    const char* result;
+  };
+  for (const Case& c : {Case{10, "not enough memory"}, Case{12, "8"}}) {
+    std::string result;
+    bool ok = true;
+    // A state of its own, whose limit goes with it.
+    std::thread([&] {
+      Eval("return 1");
+      SetFormulaMemoryLimit(FormulaMemoryInUse() + static_cast<size_t>(c.roomMiB * (1 << 20)));
+      result = Eval("local t = {} for i = 1, 8 do t[i] = string.char(64 + i):rep(2^20) end return #t", &ok)
+                   .utf8_string();
+    }).join();
+    EXPECT_EQ(result, c.result) << c.roomMiB << " MiB of room";
+    EXPECT_EQ(ok, result == "8") << c.roomMiB << " MiB of room";
   }
 }
 
