@@ -25,6 +25,7 @@
 #include "modal_script.h"
 #include "platform/replacing_file.h"
 #include "platform/settings_store_location.h"
+#include "shown_dialog.h"
 #include "support/event_wait.h"
 #include "support/shell_output.h"
 
@@ -61,29 +62,10 @@ TEST(PdfExportProgressTextTest, PagesWrittenOfTheTotal) {
   EXPECT_EQ(PdfExportProgressText(120, 100), "100 of 100 pages written");
 }
 
-PdfExportDialog* ShownExportDialog() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    auto* dialog = dynamic_cast<PdfExportDialog*>(window);
-    if (dialog && dialog->IsShown()) return dialog;
-  }
-  return nullptr;
-}
+PdfExportDialog* ShownExportDialog() { return apptest::ShownDialog<PdfExportDialog>(); }
 
-// Polls while the export lets events through.
-class ExportWatcher : public wxTimer {
- public:
-  explicit ExportWatcher(std::function<void(PdfExportDialog*)> look) : look(std::move(look)) { Start(15); }
-  void Notify() override {
-    if (PdfExportDialog* dialog = ShownExportDialog()) {
-      seen = true;
-      look(dialog);
-    }
-  }
-  bool seen = false;
-
- private:
-  std::function<void(PdfExportDialog*)> look;
-};
+// Looks at the export's dialog while the export lets events through.
+using ExportWatcher = apptest::ShownDialogWatcher<PdfExportDialog>;
 
 class PdfExportCommandTest : public ::testing::Test {
  protected:

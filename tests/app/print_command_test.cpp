@@ -22,6 +22,7 @@
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
+#include "shown_dialog.h"
 
 namespace {
 
@@ -87,25 +88,8 @@ ModalScript& PrintToFile(ModalScript& script, const std::string& file) {
   });
 }
 
-wxGenericProgressDialog* ShownProgressDialog() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
-    if (dialog && dialog->IsShown()) return dialog;
-  }
-  return nullptr;
-}
-
 // Looks at the print's progress dialog while the printing lets events through.
-class PrintWatcher : public wxTimer {
- public:
-  explicit PrintWatcher(std::function<void(wxGenericProgressDialog*)> look) : look(std::move(look)) { Start(15); }
-  void Notify() override {
-    if (wxGenericProgressDialog* dialog = ShownProgressDialog()) look(dialog);
-  }
-
- private:
-  std::function<void(wxGenericProgressDialog*)> look;
-};
+using PrintWatcher = apptest::ShownDialogWatcher<wxGenericProgressDialog>;
 
 struct SlowPrintCase {
   const char* name;
