@@ -15,7 +15,6 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "images/report_image.h"
@@ -28,6 +27,7 @@
 #include "render/text_label.h"
 #include "support/case_names.h"
 #include "support/drawing_canvas.h"
+#include "support/report_fixture.h"
 
 namespace {
 
@@ -188,7 +188,8 @@ class ImageValueShapes : public SectionHeight, public ::testing::WithParamInterf
 TEST_P(ImageValueShapes, MeasureAsTheyAreDrawn) {
   const ImageValueCase& c = GetParam();
   const wxString url = PictureUrl();
-  const wxString path = wxFileName::CreateTempFileName("qimagevalue") + ".png";
+  const TempFolder folder;
+  const wxString path = wxString::FromUTF8(folder.File("picture.png"));
   wxImage picture;
   ASSERT_TRUE(DecodeImageFromBase64(url.AfterFirst(','), picture));
   ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
@@ -220,7 +221,6 @@ TEST_P(ImageValueShapes, MeasureAsTheyAreDrawn) {
     for (int x = 0; x < drawn.GetWidth(); ++x)
       if (!IsWhite(drawn, x, y)) lowestInk = y;
   EXPECT_EQ(lowestInk + 1, measured);
-  wxRemoveFile(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageValueShapes, ::testing::ValuesIn(kImageValueCases),
