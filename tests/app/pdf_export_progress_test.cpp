@@ -27,6 +27,7 @@
 #include "platform/settings_store_location.h"
 #include "shown_dialog.h"
 #include "support/event_wait.h"
+#include "support/processor_time.h"
 #include "support/shell_output.h"
 
 namespace {
@@ -237,7 +238,9 @@ TEST_F(PdfExportCommandTest, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
 // A page slow to draw (every row runs a formula to its limit) keeps the
 // window painting while it is drawn, and Cancel clicked a second into it is
 // heard inside the page: the export ends about a formula later, not once
-// the page (most of a minute) is drawn.
+// the page (most of a minute of processor time) is drawn. Bounded by the
+// processor time used after the Cancel, so a busy machine only makes it
+// slower.
 TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
   using Clock = std::chrono::steady_clock;
   MakeReport(80);
@@ -259,6 +262,7 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
   status->Bind(wxEVT_PAINT, &PaintSeen::OnPaint, &paint);
   Clock::time_point cancelDue{};
   bool cancelled = false;
+  double processorAtCancel = -1;
   int looksSinceAsked = 0;
   ExportWatcher watcher([&](PdfExportDialog* dialog) {
     // The pages are laid out: the first one is being drawn.
@@ -276,19 +280,19 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
     // Cancel waits for the repaint asked for, or for two more looks.
     if (cancelled || now < cancelDue || (!paint.paintedInThePage && looksSinceAsked < 2)) return;
     cancelled = true;
+    processorAtCancel = testsupport::ProcessorSeconds();
     ClickCancel(dialog);
   });
   ModalScript script;
   script.File(path);
   ExportReportPdf(frame, report.get());
-  const double afterCancelDue = std::chrono::duration<double>(Clock::now() - cancelDue).count();
+  const double processorAfterCancel = testsupport::ProcessorSeconds() - processorAtCancel;
   watcher.Stop();
 
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(paint.paintedInThePage);
-  // A few formulas' limits and the end of the page, with room for a loaded
-  // machine; the page alone takes most of a minute.
-  EXPECT_LT(afterCancelDue, 20);
+  // The formula being run and the end of the page.
+  EXPECT_LT(processorAfterCancel, 6);
   ExpectQuietlyCancelled(script, path, before);
   EXPECT_EQ(ShownExportDialog(), nullptr);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Drawing that might go on for good (pages whose formulas run to their
-// limit) runs in a forked child whose alarm ends it, and hands back the times from a moment it marks to its end as the child saw
+// limit) runs in a forked child, guarded by the processor time it uses, and
+// hands back the times from a moment it marks to its end as the child saw
 // them. Whatever drawing needs of the display must be set up before, here:
 // the child must not touch it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -54,7 +54,9 @@ struct ChildDrawing {
 // Runs draw in a child; a child that does not exit normally fails the test.
 inline ChildDrawing DrawInChild(const std::function<std::string(DrawingClock&)>& draw) {
   const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
-    alarm(45);
+    // Far more than any of these drawings takes once stopped, and far less
+    // than one that is never stopped.
+    testsupport::GuardAgainstWorkThatGoesOn(45, 120);
     DrawingClock clock;
     const std::string output = draw(clock);
     return clock.Since() + "\n" + output;

@@ -628,7 +628,9 @@ class SlowFormatsTimeOut : public SlowFormats, public ::testing::WithParamInterf
 // A time-out of 3 s ends the export with the generation's message, counted
 // over the drawing of all pages: a page slower than that (rows) and pages
 // each faster but slower together (the page header) both end it, with the
-// old file left whole.
+// old file left whole. The end is bounded by the processor time the export
+// used from its first page on, so a busy machine only makes it slower; the
+// pages alone would take over twenty seconds of it.
 TEST_P(SlowFormatsTimeOut, EndsTheExportWithItsMessage) {
   SlowOn(GetParam().slowSection);
   report_.generation.timeoutSeconds = 3;
@@ -639,7 +641,8 @@ TEST_P(SlowFormatsTimeOut, EndsTheExportWithItsMessage) {
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Failed));
   EXPECT_EQ(ending.error, "Report generation timed out.");
   EXPECT_GE(ending.seconds, 3.0);
-  EXPECT_LT(ending.seconds, 3.0 + 12);
+  EXPECT_GE(ending.processorSeconds, 0);
+  EXPECT_LT(ending.processorSeconds, 3.0 + 6);
   ExpectTheOldFileAlone();
 }
 

@@ -3,11 +3,14 @@
 // causes ends only the child, and a process-wide setting it makes (signal
 // dispositions, resource limits) stays out of the test binary.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -19,6 +22,21 @@ struct ChildOutcome {
   int signal = 0;        // the signal that ended it, when one did
   std::string output;    // what the function returned
 };
+
+// Called in a child: ends it with exit code 3 once it has spent far more
+// processor time than its work may take, however loaded the machine or slow
+// the build; the alarm stands far above that, only against a child that
+// hangs without working.
+inline void GuardAgainstWorkThatGoesOn(rlim_t processorSeconds, unsigned alarmSeconds) {
+  std::signal(SIGXCPU, [](int) {
+    constexpr char kMessage[] = "the child went on past its processor time guard\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::_Exit(3);
+  });
+  const rlimit cpu{processorSeconds, processorSeconds + 5};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+  ::alarm(alarmSeconds);
+}
 
 // The child runs fn, hands its text back through a pipe and exits with 0.
 inline ChildOutcome RunInChild(const std::function<std::string()>& fn) {
