@@ -21,6 +21,7 @@
 
 #include "bench_toolkit.h"
 
+#include "app/explorer_tree.h"
 #include "app/quorvels_frame.h"
 #include "db/schema/schema_listing.h"
 #include "model/quorvel.h"
@@ -80,11 +81,6 @@ int main(int argc, char** argv) {
     const wxString connectionString = "Data Source=" + wxString::FromUTF8(file) + ";Version=3";
     auto* frame = new QuorvelsFrame();
     frame->Show();
-    auto* report = new Quorvel("Bench");
-    report->sections.push_back(
-        new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
-    report->SetConnectionString(connectionString);
-    frame->OpenReportTab(report, "Bench.json");
     wxTreeCtrl& tree = *frame->GetExplorerTree();
 
     double listTables = 1e300, listColumns = 1e300, expandTables = 1e300, expandColumns = 1e300, loadOnly = 1e300;
@@ -102,8 +98,19 @@ int main(int argc, char** argv) {
       listColumns = std::min(listColumns, NowMs() - t0);
       columns = names.size();
 
+      // The tree keeps a report's listing across rebuilds: every round opens a
+      // report of its own, whose tables the tree has not listed yet.
+      auto* report = new Quorvel(wxString::Format("Bench %d", round + 1));
+      report->sections.push_back(
+          new QuorvelSection("Details", 100, 0, SectionKind::Details, true, 0, *wxWHITE, "", ""));
+      report->SetConnectionString(connectionString);
+      frame->OpenReportTab(report, wxString::Format("Bench%d.json", round + 1));
       frame->FillTree(report);
       const wxTreeItemId database = Child(tree, tree.GetRootItem(), "Database");
+      if (tree.IsExpanded(database) || !Child(tree, database, kLoadSchemaPlaceholder).IsOk()) {
+        std::fprintf(stderr, "round %d: the tables were listed before the expansion\n", round + 1);
+        status = 1;
+      }
       t0 = NowMs();
       tree.Expand(database);
       expandTables = std::min(expandTables, NowMs() - t0);

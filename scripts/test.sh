@@ -12,4 +12,7 @@ source "$root/scripts/lib/test_environment.sh"
 quorvels_start_test_environment
 
 cd "$build"
-ctest --output-on-failure --parallel "${QUORVELS_JOBS:-$(nproc)}" "$@"
+status=0
+ctest --output-on-failure --parallel "${QUORVELS_JOBS:-$(nproc)}" "$@" || status=$?
+quorvels_check_tests_left_nothing || status=1
+exit "$status"

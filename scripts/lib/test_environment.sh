@@ -2,7 +2,9 @@
 # environment the tests run in. quorvels_start_test_environment [--no-display]
 # makes the temporary folder "$work", sets an exit trap that stops everything
 # started here and removes "$work", starts a private X server (unless told not
-# to) and every server in scripts/services. Needs $root.
+# to) and every server in scripts/services, and points TMPDIR at "$work/tmp", the
+# tests' own temporary folder, which quorvels_check_tests_left_nothing checks
+# once they ran. Needs $root.
 
 quorvels_start_test_environment() {
   local display_wanted=1
@@ -32,6 +34,21 @@ quorvels_start_test_environment() {
     # shellcheck source=/dev/null
     source "$service"
   done
+
+  # Only the tests see it: the servers above were started without it.
+  export TMPDIR="$work/tmp"
+  mkdir "$TMPDIR"
+}
+
+# Every test removes what it makes in the temporary folder: lists what is
+# left there and fails when anything is.
+quorvels_check_tests_left_nothing() {
+  local left
+  left=$(cd "$TMPDIR" && find . -mindepth 1 -maxdepth 1 -printf '  %y %s %TT %P\n' | sort -k4)
+  [ -n "$left" ] || return 0
+  echo "The tests left these in their temporary folder (type, bytes, time, name):" >&2
+  echo "$left" >&2
+  return 1
 }
 
 quorvels_stop_test_environment() {

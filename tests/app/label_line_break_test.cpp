@@ -18,6 +18,7 @@
 #include "frame_inspector_fixture.h"
 #include "inspector/label_editor_dialog.h"
 #include "modal_script.h"
+#include "support/case_names.h"
 #include "support/drawing_canvas.h"
 #include "support/case_names.h"
 #include "support/shell_output.h"
@@ -132,14 +133,14 @@ const char* const kShown = "C:\\\\new\\\\notes\\nB";
 enum class Where { Row, Editor };
 
 struct CommitCase {
-  const char* how;
+  const char* what;
   Where where;
   const char* typed;  // the row: its whole new text; the editor: appended
   const char* value;  // what the label holds afterwards
   bool modified;
 };
 
-void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.how; }
+void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.what; }
 
 class LabelTextCommitTest : public LabelTextTest, public ::testing::WithParamInterface<CommitCase> {};
 
@@ -168,24 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "C:\\new\\notes\nB\\n", true},
         CommitCase{"line break typed at the end in the editor", Where::Editor, "\n",
                    "C:\\new\\notes\nB\n", true}),
-    [](const ::testing::TestParamInfo<CommitCase>& info) {
-      std::string name;
-      for (const char* p = info.param.how; *p; ++p) {
-        if (*p != ' ') name += *p;
-      }
-      return name;
-    });
+    testsupport::NameFromWhat());
 
 enum class Edit { None, Row, Editor };
 
 struct LineBreakCase {
-  const char* how;
+  const char* what;
   Edit edit;          // None: the text as the file holds it
   const char* value;  // what the label holds afterwards
   int lines;          // text lines on the PDF page
 };
 
-void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.how; }
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.what; }
 
 class LabelLineBreakTest : public LabelTextTest, public ::testing::WithParamInterface<LineBreakCase> {
  protected:
@@ -233,13 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineBreakCase{"typed into the row", Edit::Row, "first\nsecond", 2},
                       LineBreakCase{"typed into the label editor", Edit::Editor, "first\\nsecond\nthird", 2},
                       LineBreakCase{"read from the file", Edit::None, "first\\nsecond", 1}),
-    [](const ::testing::TestParamInfo<LineBreakCase>& info) {
-      std::string name;
-      for (const char* p = info.param.how; *p; ++p) {
-        if (*p != ' ') name += *p;
-      }
-      return name;
-    });
+    testsupport::NameFromWhat());
 
 // Characters the row's entry cannot hold (it cuts its text at a NUL) or
 // show (the other control characters) show escaped on the label's row, so

@@ -43,6 +43,7 @@
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
 #include "preview_pixels.h"
+#include "support/processor_time.h"
 #include "support/shell_output.h"
 
 namespace {
@@ -390,20 +391,20 @@ TEST_F(OutputTest, AnOpenPreviewDrawsPagesLaidOutForItsOwnPage) {
 }
 
 // A page slow to draw (every row runs a formula to its limit, most of a
-// minute a page) is cut short at the report's time-out, and the preview says
-// so until a page is drawn whole again.
+// minute of processor time a page) is cut short at the report's time-out,
+// and the preview says so until a page is drawn whole again.
 TEST_F(OutputTest, APreviewPageSlowToDrawIsCutShortAtTheTimeOut) {
-  using Clock = std::chrono::steady_clock;
   apptest::MakeRowsSlowToDraw(*report);
   report->generation.timeoutSeconds = 3;
   ModalScript script;
-  const Clock::time_point start = Clock::now();
+  const double processorAtStart = testsupport::ProcessorSeconds();
   ReportPreviewPage* page = OpenPreview(script);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double processorSeconds = testsupport::ProcessorSeconds() - processorAtStart;
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Page cut short: Report generation timed out.");
-  // The data, the layout and the time-out, with room for a loaded machine.
-  EXPECT_LT(seconds, 3 + 12.0);
+  // The data, the layout and at most the time-out of drawing, in processor
+  // time, so a busy machine only makes it slower.
+  EXPECT_LT(processorSeconds, 3 + 6.0);
 
   report->sections[1]->shapes[1]->conditionalFormats.clear();
   page->GetPreview()->RenderPage(1);

@@ -27,8 +27,10 @@
 #include "platform/replacing_file.h"
 #include "platform/settings_store_location.h"
 #include "render/layout_scope.h"
-#include "support/event_wait.h"
+#include "shown_dialog.h"
 #include "support/case_names.h"
+#include "support/event_wait.h"
+#include "support/processor_time.h"
 #include "support/shell_output.h"
 #include "support/wide_label.h"
 
@@ -65,29 +67,10 @@ TEST(PdfExportProgressTextTest, PagesWrittenOfTheTotal) {
   EXPECT_EQ(PdfExportProgressText(120, 100), "100 of 100 pages written");
 }
 
-PdfExportDialog* ShownExportDialog() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    auto* dialog = dynamic_cast<PdfExportDialog*>(window);
-    if (dialog && dialog->IsShown()) return dialog;
-  }
-  return nullptr;
-}
+PdfExportDialog* ShownExportDialog() { return apptest::ShownDialog<PdfExportDialog>(); }
 
-// Polls while the export lets events through.
-class ExportWatcher : public wxTimer {
- public:
-  explicit ExportWatcher(std::function<void(PdfExportDialog*)> look) : look(std::move(look)) { Start(15); }
-  void Notify() override {
-    if (PdfExportDialog* dialog = ShownExportDialog()) {
-      seen = true;
-      look(dialog);
-    }
-  }
-  bool seen = false;
-
- private:
-  std::function<void(PdfExportDialog*)> look;
-};
+// Looks at the export's dialog while the export lets events through.
+using ExportWatcher = apptest::ShownDialogWatcher<PdfExportDialog>;
 
 class PdfExportCommandTest : public ::testing::Test {
  protected:
@@ -282,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PdfExportLongLayout,
 // A page slow to draw (every row runs a formula to its limit) keeps the
 // window painting while it is drawn, and Cancel clicked a second into it is
 // heard inside the page: the export ends about a formula later, not once
-// the page (most of a minute) is drawn.
+// the page (most of a minute of processor time) is drawn. Bounded by the
+// processor time used after the Cancel, so a busy machine only makes it
+// slower.
 TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
   using Clock = std::chrono::steady_clock;
   MakeReport(80);
@@ -304,6 +289,7 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
   status->Bind(wxEVT_PAINT, &PaintSeen::OnPaint, &paint);
   Clock::time_point cancelDue{};
   bool cancelled = false;
+  double processorAtCancel = -1;
   int looksSinceAsked = 0;
   ExportWatcher watcher([&](PdfExportDialog* dialog) {
     // The pages are laid out: the first one is being drawn.
@@ -321,19 +307,19 @@ TEST_F(PdfExportCommandTest, ACancelInsideASlowPageEndsTheExportSoon) {
     // Cancel waits for the repaint asked for, or for two more looks.
     if (cancelled || now < cancelDue || (!paint.paintedInThePage && looksSinceAsked < 2)) return;
     cancelled = true;
+    processorAtCancel = testsupport::ProcessorSeconds();
     ClickCancel(dialog);
   });
   ModalScript script;
   script.File(path);
   ExportReportPdf(frame, report.get());
-  const double afterCancelDue = std::chrono::duration<double>(Clock::now() - cancelDue).count();
+  const double processorAfterCancel = testsupport::ProcessorSeconds() - processorAtCancel;
   watcher.Stop();
 
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(paint.paintedInThePage);
-  // A few formulas' limits and the end of the page, with room for a loaded
-  // machine; the page alone takes most of a minute.
-  EXPECT_LT(afterCancelDue, 20);
+  // The formula being run and the end of the page.
+  EXPECT_LT(processorAfterCancel, 6);
   ExpectQuietlyCancelled(script, path, before);
   EXPECT_EQ(ShownExportDialog(), nullptr);
 }

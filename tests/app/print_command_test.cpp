@@ -22,6 +22,8 @@
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
+#include "shown_dialog.h"
+#include "support/processor_time.h"
 
 namespace {
 
@@ -87,25 +89,8 @@ ModalScript& PrintToFile(ModalScript& script, const std::string& file) {
   });
 }
 
-wxGenericProgressDialog* ShownProgressDialog() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
-    if (dialog && dialog->IsShown()) return dialog;
-  }
-  return nullptr;
-}
-
 // Looks at the print's progress dialog while the printing lets events through.
-class PrintWatcher : public wxTimer {
- public:
-  explicit PrintWatcher(std::function<void(wxGenericProgressDialog*)> look) : look(std::move(look)) { Start(15); }
-  void Notify() override {
-    if (wxGenericProgressDialog* dialog = ShownProgressDialog()) look(dialog);
-  }
-
- private:
-  std::function<void(wxGenericProgressDialog*)> look;
-};
+using PrintWatcher = apptest::ShownDialogWatcher<wxGenericProgressDialog>;
 
 struct SlowPrintCase {
   const char* name;
@@ -119,20 +104,24 @@ void PrintTo(const SlowPrintCase& c, std::ostream* os) { *os << c.name; }
 class SlowPrint : public PrintTest, public ::testing::WithParamInterface<SlowPrintCase> {};
 
 // Pages slow to draw (every row runs a formula to its limit, most of a
-// minute a page): the report's time-out, or the progress dialog's Cancel
-// clicked a second in, ends the printing within a page, and the command
-// says which.
+// minute of processor time a page): the report's time-out, or the progress
+// dialog's Cancel clicked a second in, ends the printing within a page, and
+// the command says which.
 TEST_P(SlowPrint, EndsWithinThePageAndSaysWhy) {
   using Clock = std::chrono::steady_clock;
   const SlowPrintCase& c = GetParam();
   apptest::MakeRowsSlowToDraw(*report);
   report->generation.timeoutSeconds = c.timeoutSeconds;
   Clock::time_point first{};
+  double processorAtFirst = -1;
   int looksInThePage = 0;
   bool cancelled = false;
   PrintWatcher watcher([&](wxGenericProgressDialog* dialog) {
     const Clock::time_point now = Clock::now();
-    if (first == Clock::time_point{}) first = now;
+    if (first == Clock::time_point{}) {
+      first = now;
+      processorAtFirst = testsupport::ProcessorSeconds();
+    }
     // Inside a page the heartbeat lets events through with the report
     // marked busy, so that nothing lays it out or draws it under the page;
     // between pages the framework lets them through with the report free.
@@ -148,7 +137,7 @@ TEST_P(SlowPrint, EndsWithinThePageAndSaysWhy) {
   ModalScript script;
   PrintToFile(script, folder.File("out.ps")).Message();
   PrintReportPages(frame, report.get());
-  const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
+  const double processorSeconds = testsupport::ProcessorSeconds() - processorAtFirst;
   watcher.Stop();
 
   EXPECT_NE(first, Clock::time_point{}) << "the progress dialog never let events through";
@@ -157,16 +146,17 @@ TEST_P(SlowPrint, EndsWithinThePageAndSaysWhy) {
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].message, c.message);
   EXPECT_EQ(script.messages[0].caption, "Printing");
-  // From the first look at the dialog to the end: the time-out or the
-  // second before Cancel, one formula's limit and the page's end, with room
-  // for a loaded machine.
-  EXPECT_LT(seconds, (c.cancel ? 1 : c.timeoutSeconds) + 12.0);
+  // The processor time from the first look at the dialog to the end: at
+  // most the time-out or the second before Cancel, then one formula's limit
+  // and the page's end; a busy machine only makes it slower.
+  EXPECT_LT(processorSeconds, (c.cancel ? 1 : c.timeoutSeconds) + 6.0);
 }
 
-// The time-out leaves the page's first formula (a second of processor time)
-// room to end on a busy machine, so that a heartbeat comes before it.
+// The time-out, counted on the clock, leaves the page's first formula (a
+// second of processor time) room to end, so that a heartbeat comes before
+// it, also while the test gets only an eighth of a processor.
 INSTANTIATE_TEST_SUITE_P(Drawing, SlowPrint,
-                         ::testing::Values(SlowPrintCase{"TimeOut", 6, false, "Report generation timed out."},
+                         ::testing::Values(SlowPrintCase{"TimeOut", 10, false, "Report generation timed out."},
                                            SlowPrintCase{"Cancel", 0, true, "You cancelled printing"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

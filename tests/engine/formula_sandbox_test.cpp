@@ -4,7 +4,6 @@
 #include <wx/debug.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -12,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -23,6 +21,7 @@ extern "C" {
 #include "bare_thread.h"
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
+#include "support/child_process.h"
 #include "model/quorvel.h"
 
 namespace {
@@ -330,21 +329,6 @@ TEST(SandboxDeathTest, AnUnprotectedErrorIsReported) {
                "Lua error outside a protected call: boom");
 }
 
-// Ends this process once it has spent far more processor time than a run may
-// take, however loaded the machine or slow the build; the alarm stands far
-// above that, only against a child that hangs without working.
-void GuardAgainstARunThatGoesOn() {
-  constexpr rlim_t kCpuSeconds = 30;
-  std::signal(SIGXCPU, [](int) {
-    constexpr char kMessage[] = "the run went on past its processor time guard\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    std::_Exit(3);
-  });
-  const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
-  setrlimit(RLIMIT_CPU, &cpu);
-  alarm(300);
-}
-
 // Work inside single instructions that no instruction counts: concatenating
 // a growing text copies it whole, comparing long texts reads them whole (in
 // the VM and in sort). Each ends with the limit's error, also inside pcall,
@@ -355,7 +339,7 @@ TEST_P(WorkInsideInstructionsDeathTest, EndsWithTheLimit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        GuardAgainstARunThatGoesOn();
+        testsupport::GuardAgainstWorkThatGoesOn(30, 300);
         bool ok = true;
         const wxString error = Eval(GetParam(), &ok);
         std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -619,6 +621,9 @@ TEST_F(FormulaMemoryDeathTest, FullFormulaStateFailsTheGeneration) {
         const GenerationResult::Value fits = Generate();
         std::fprintf(stderr, "[%s]\n", error.utf8_string().c_str());
         const bool built = fits == GenerationResult::Built && report.rowCount == 2;
+        // The exit skips the fixture's end, which would remove its folder.
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.Path(), ignored);
         std::_Exit(failed && built ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

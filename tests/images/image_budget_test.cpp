@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/base64.h>
-#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -11,6 +10,7 @@
 
 #include "images/image_budget.h"
 #include "images/report_image.h"
+#include "support/report_fixture.h"
 
 namespace {
 
@@ -58,14 +58,14 @@ TEST(ImageBudget, StoredImagesPastTheBudgetAreRefusedBeforeDecoding) {
 
 TEST(ImageBudget, FilesPastTheBudgetAreRefused) {
   ImageBudget budget(DecodedImageBytes(10, 10));
-  const wxString path = wxFileName::CreateTempFileName("qbudget") + ".png";
+  const TempFolder folder;
+  const wxString path = wxString::FromUTF8(folder.File("past.png"));
   ASSERT_TRUE(wxImage(11, 10, true).SaveFile(path, wxBITMAP_TYPE_PNG));
   wxImage image;
   wxString error;
   EXPECT_FALSE(LoadImageFromFile(path, image, &error, &budget));
   EXPECT_EQ(error, ImageBudgetMessage(budget.Limit()));
   EXPECT_FALSE(image.IsOk());
-  wxRemoveFile(path);
 }
 
 TEST(ImageBudget, NestedScopesShareTheOuterBudget) {

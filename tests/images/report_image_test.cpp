@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
-#include <wx/filename.h>
 #include <wx/mstream.h>
 #include <wx/base64.h>
 #include <zlib.h>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "support/report_fixture.h"
 
 namespace {
 
@@ -146,14 +147,14 @@ TEST(ReportImage, DataUrlsAndBareBase64) {
 }
 
 TEST(ReportImage, FilePathValues) {
-  const wxString path = wxFileName::CreateTempFileName("qimg") + ".png";
+  const TempFolder folder;
+  const wxString path = wxString::FromUTF8(folder.File("picture.png"));
   ASSERT_TRUE(SolidImage(7, 3, 1, 2, 3).SaveFile(path, wxBITMAP_TYPE_PNG));
   wxImage image;
   EXPECT_TRUE(LoadImageFromValue(path, image));
   EXPECT_EQ(image.GetSize(), wxSize(7, 3));
   EXPECT_FALSE(ImageCacheContains(path));
   EXPECT_FALSE(LoadImageFromValue(path + wxString('x', 3000), image));
-  wxRemoveFile(path);
 }
 
 TEST(ReportImage, CacheKeepsSixteenNewestAndSkipsLargeImages) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -148,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckLuaSyntaxTest, ::testing::ValuesIn(kSyntaxC
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckLuaSyntax, CodeIsCompiledAndNeverRun) {
-  char path[] = "/tmp/quorvels_syntax_XXXXXX";
-  ASSERT_NE(mkdtemp(path), nullptr);
+  std::string folder = (std::filesystem::temp_directory_path() / "quorvels_syntax_XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const char* path = folder.c_str();
   const std::string marker = std::string(path) + "/ran";
   // Running either chunk would never return, leave the process or write the file.
   const wxString formulas[] = {

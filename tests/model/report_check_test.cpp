@@ -6,9 +6,9 @@
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
 #include "images/report_image.h"
+#include "support/report_fixture.h"
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 #include <wx/mstream.h>
 #include <zlib.h>
 
@@ -202,7 +202,8 @@ TEST(ReportServerSql, SetConnectionString) {
 TEST(ReportImageFile, LoadImageFileStoresPng) {
   auto report = EmptyReport();
   DragShape* shape = AddShape(report->sections[0], ShapeKind::Image, "img", wxRect(0, 0, 10, 10));
-  const wxString path = wxFileName::CreateTempFileName("qshape") + ".bmp";
+  const TempFolder folder;
+  const wxString path = wxString::FromUTF8(folder.File("picture.bmp"));
   wxImage image(6, 4);
   ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_BMP));
   wxString error;
@@ -213,13 +214,11 @@ TEST(ReportImageFile, LoadImageFileStoresPng) {
   wxBitmap decoded;
   EXPECT_TRUE(LoadBitmapFromImageData(shape->imageData, shape->imageFormat, &decoded));
 
-  const wxString text = wxFileName::CreateTempFileName("qshape");
+  const wxString text = wxString::FromUTF8(folder.File("text"));
   std::ofstream(text.fn_str()) << "not an image";
   EXPECT_FALSE(shape->LoadImageFile(text, &error));
   EXPECT_EQ(error, "Wybrany plik nie jest obslugiwanym obrazem.");
   EXPECT_EQ(shape->imagePath, path);
-  wxRemoveFile(path);
-  wxRemoveFile(text);
 }
 
 // A file the picker may give: an oversized image keeps its own message, any
@@ -227,7 +226,8 @@ TEST(ReportImageFile, LoadImageFileStoresPng) {
 TEST(ReportImageFile, RefusedFilesKeepTheElementAsItWas) {
   auto report = EmptyReport();
   DragShape* shape = AddShape(report->sections[0], ShapeKind::Image, "img", wxRect(0, 0, 10, 10));
-  const wxString good = wxFileName::CreateTempFileName("qshape") + ".png";
+  const TempFolder folder;
+  const wxString good = wxString::FromUTF8(folder.File("good.png"));
   ASSERT_TRUE(wxImage(5, 5).SaveFile(good, wxBITMAP_TYPE_PNG));
   ASSERT_TRUE(shape->LoadImageFile(good, nullptr, report.get()));
 
@@ -238,11 +238,11 @@ TEST(ReportImageFile, RefusedFilesKeepTheElementAsItWas) {
   for (int i = 0; i < 8; ++i) png[16 + i] = i % 4 == 1 ? '\x01' : '\0';  // IHDR 65536 x 65536
   const std::uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
   for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  const wxString huge = wxFileName::CreateTempFileName("qshape") + ".png";
+  const wxString huge = wxString::FromUTF8(folder.File("huge.png"));
   std::ofstream(huge.fn_str(), std::ios::binary) << png;
-  const wxString xpm = wxFileName::CreateTempFileName("qshape") + ".xpm";
+  const wxString xpm = wxString::FromUTF8(folder.File("picture.xpm"));
   ASSERT_TRUE(wxImage(3, 3).SaveFile(xpm, wxBITMAP_TYPE_XPM));
-  const wxString jpeg = wxFileName::CreateTempFileName("qshape") + ".jpg";
+  const wxString jpeg = wxString::FromUTF8(folder.File("picture.jpg"));
   std::ofstream(jpeg.fn_str(), std::ios::binary) << std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
 
   wxString error;
@@ -255,7 +255,6 @@ TEST(ReportImageFile, RefusedFilesKeepTheElementAsItWas) {
   }
   EXPECT_EQ(shape->imagePath, good);
   EXPECT_EQ(shape->bitmap.GetSize(), wxSize(5, 5));
-  for (const wxString& path : {good, huge, xpm, jpeg}) wxRemoveFile(path);
 }
 
 TEST(ReportImageFile, ReportImageBytesCountsSubreportsAndLeavesOutTheReplaced) {

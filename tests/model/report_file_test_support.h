@@ -1,6 +1,7 @@
 #pragma once
 // Temporary folders and file helpers for the report file tests.
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,8 +35,8 @@ class TempFolder {
  public:
   TempFolder() {
     EnsureDriversRegistered();
-    char pattern[] = "/tmp/quorvels-report-file-XXXXXX";
-    path_ = wxString::FromUTF8(::mkdtemp(pattern));
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvels-report-file-XXXXXX").string();
+    path_ = wxString::FromUTF8(::mkdtemp(pattern.data()));
   }
   ~TempFolder() { wxFileName::Rmdir(path_, wxPATH_RMDIR_RECURSIVE); }
   wxString Path(const wxString& name) const { return path_ + "/" + name; }

@@ -42,12 +42,15 @@ TEST(ProcessorWait, GrowsWhileTheThreadSharesAProcessorAndNotWhileItSleeps) {
   }
   EXPECT_GT(shared, 100ms);
 
-  // Asleep, a thread is not waiting for a processor: only its wake-ups count.
-  const std::chrono::nanoseconds before = platform::ProcessorWait(self);
+  // Asleep, a thread is not waiting for a processor: only its wake-ups
+  // count. The clock brackets both readings, so whatever wait a busy machine
+  // adds around the sleep is inside the span too.
   const auto start = std::chrono::steady_clock::now();
+  const std::chrono::nanoseconds before = platform::ProcessorWait(self);
   std::this_thread::sleep_for(300ms);
-  const auto slept = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(platform::ProcessorWait(self) - before, slept - 200ms);
+  const std::chrono::nanoseconds waited = platform::ProcessorWait(self) - before;
+  const auto span = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, span - 200ms);
 }
 
 TEST(ProcessorWait, IsReadForAnotherThreadAndIsZeroForNone) {

@@ -318,6 +318,7 @@ TEST(WrapLines, EachWordIsMeasuredOnce) {
     return figures;
   });
   ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  ASSERT_EQ(outcome.exitCode, 0) << "the child went on past its processor time";
   std::istringstream figures(outcome.output);
   std::int32_t width = 0;
   std::size_t lines = 0;

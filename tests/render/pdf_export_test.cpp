@@ -25,6 +25,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "drawing_in_child.h"
 #include "engine/formula_sandbox.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -38,7 +39,6 @@
 #include "platform/replacing_file.h"
 #include "support/case_names.h"
 #include "support/child_process.h"
-#include "support/processor_time.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 #include "support/wide_label.h"
@@ -99,33 +99,29 @@ class PdfExport : public ::testing::Test {
   struct Ending {
     int result = -1;
     std::string error;
-    double seconds = -1;  // from the moment the test counts from to the export's end
-    std::string note;     // what the child noted after the export
+    double seconds = -1;           // from the moment progress marked to the export's end
+    double processorSeconds = -1;  // the child's processor time meanwhile
+    std::string note;              // what the child noted after the export
   };
-  // The export in a child, bounded by its processor time and its alarm;
-  // progress may set the moment to count from, and note tells the parent
-  // what the child saw (one line).
-  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, Clock::time_point*)>& progress,
+  // The export in a child; progress may mark the moment to count from, and
+  // note tells the parent what the child saw (one line).
+  Ending ExportInChild(const std::function<bool(std::int32_t, std::int32_t, rendertest::DrawingClock&)>& progress,
                        const std::function<std::string()>& note = nullptr) {
-    const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(40, [&] {
-      alarm(45);
-      Clock::time_point from{};
+    const rendertest::ChildDrawing drawing = rendertest::DrawInChild([&](rendertest::DrawingClock& clock) {
       wxString error;
       const PdfExportResult result = ExportPdfWithProgress(
           report_, 2.0, wxString::FromUTF8(Target()),
-          [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, &from); }, &error);
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
-      return std::to_string(static_cast<int>(result)) + "\n" + std::to_string(ms) + "\n" + error.utf8_string() +
-             "\n" + (note ? note() : std::string());
+          [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, clock); }, &error);
+      return std::to_string(static_cast<int>(result)) + "\n" + error.utf8_string() + "\n" +
+             (note ? note() : std::string());
     });
-    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     Ending ending;
-    std::istringstream lines(outcome.output);
-    std::string result, ms;
-    if (std::getline(lines, result) && std::getline(lines, ms)) {
+    ending.seconds = drawing.seconds;
+    ending.processorSeconds = drawing.processorSeconds;
+    std::istringstream lines(drawing.output);
+    std::string result;
+    if (std::getline(lines, result)) {
       ending.result = std::stoi(result);
-      ending.seconds = static_cast<double>(std::stoll(ms)) / 1000;
       std::getline(lines, ending.error);
       std::getline(lines, ending.note);
     }
@@ -558,9 +554,9 @@ TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
 // A thousand rows of 25 units, 38 a page, whose elements may carry a
 // conditional format that runs to the limit: one on every row makes a page
 // take most of a minute to draw, one in the page header about a second. An
-// export runs in a child, whose alarm ends it should it go on for good; the
-// same export without the formats here first leaves the old file and sets
-// up what drawing needs of the display, which a child must not touch.
+// export runs in a child, ended should it go on for good; the same export
+// without the formats here first leaves the old file and sets up what
+// drawing needs of the display, which a child must not touch.
 class SlowFormats : public LongLayout {
  protected:
   void SetUp() override {
@@ -594,31 +590,20 @@ class SlowFormats : public LongLayout {
 TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
   SlowOn(1);
   int askedWhileDrawing = 0;
-  double processorAtFirstPage = -1;
   const Ending ending = ExportInChild(
-      [&](std::int32_t written, std::int32_t pageCount, Clock::time_point* from) {
+      [&](std::int32_t written, std::int32_t pageCount, rendertest::DrawingClock& firstPage) {
         if (pageCount == 0) return true;
-        const Clock::time_point now = Clock::now();
-        if (*from == Clock::time_point{}) {
-          *from = now + std::chrono::seconds(1);
-          processorAtFirstPage = testsupport::ProcessorSeconds();
-        }
+        if (!firstPage.Marked()) firstPage.Mark();
         if (written == 0) ++askedWhileDrawing;
-        return now < *from;
+        return Clock::now() < firstPage.At() + std::chrono::seconds(1);
       },
-      [&] {
-        return std::to_string(testsupport::ProcessorSeconds() - processorAtFirstPage) + " " +
-               std::to_string(askedWhileDrawing);
-      });
+      [&] { return std::to_string(askedWhileDrawing); });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
   EXPECT_EQ(ending.error, "");
-  EXPECT_GE(ending.seconds, 0);
-  double processorSeconds = -1;
-  int asked = 0;
-  std::istringstream(ending.note) >> processorSeconds >> asked;
+  EXPECT_GE(ending.seconds, 1);
   // The second before the cancel, one formula's limit and the page's end.
-  EXPECT_GE(processorSeconds, 0) << ending.note;
-  EXPECT_LT(processorSeconds, 6) << "asked " << asked << " times in the first page";
+  EXPECT_GE(ending.processorSeconds, 0);
+  EXPECT_LT(ending.processorSeconds, 6) << "asked " << ending.note << " times in the first page";
   ExpectTheOldFileAlone();
 }
 
@@ -632,7 +617,7 @@ TEST_F(SlowFormats, ACancelIsHeardBetweenTheFormatsOfOneElement) {
   for (int i = 0; i < 3; ++i) SlowOn(0);
   double processorAtFirstPage = -1;
   const Ending ending = ExportInChild(
-      [&](std::int32_t, std::int32_t pageCount, Clock::time_point*) {
+      [&](std::int32_t, std::int32_t pageCount, rendertest::DrawingClock&) {
         if (pageCount == 0) return true;
         if (processorAtFirstPage < 0) processorAtFirstPage = testsupport::ProcessorSeconds();
         return testsupport::ProcessorSeconds() - processorAtFirstPage < 0.3;
@@ -659,7 +644,7 @@ TEST_F(SlowFormats, ACancelIsHeardBetweenTheConditionsOfOneSection) {
   report_.InvalidateLayout();
   double processorAtStart = -1;
   const Ending ending = ExportInChild(
-      [&](std::int32_t, std::int32_t, Clock::time_point*) {
+      [&](std::int32_t, std::int32_t, rendertest::DrawingClock&) {
         if (processorAtStart < 0) processorAtStart = testsupport::ProcessorSeconds();
         return testsupport::ProcessorSeconds() - processorAtStart < 0.3;
       },
@@ -687,7 +672,7 @@ TEST_F(SlowFormats, WhatTheHeartbeatRunsIsNotTheDrawings) {
   int calls = 0, depth = 0, deepest = 0;
   bool generationSeen = false, otherDrawn = false;
   const Ending ending = ExportInChild(
-      [&](std::int32_t written, std::int32_t pageCount, Clock::time_point*) {
+      [&](std::int32_t written, std::int32_t pageCount, rendertest::DrawingClock&) {
         // The first call with the page count comes before the first page.
         if (pageCount == 0 || written > 0 || ++calls < 2) return true;
         deepest = std::max(deepest, ++depth);
@@ -721,18 +706,21 @@ class SlowFormatsTimeOut : public SlowFormats, public ::testing::WithParamInterf
 // A time-out of 3 s ends the export with the generation's message, counted
 // over the drawing of all pages: a page slower than that (rows) and pages
 // each faster but slower together (the page header) both end it, with the
-// old file left whole.
+// old file left whole. The end is bounded by the processor time the export
+// used from its first page on, so a busy machine only makes it slower; the
+// pages alone would take over twenty seconds of it.
 TEST_P(SlowFormatsTimeOut, EndsTheExportWithItsMessage) {
   SlowOn(GetParam().slowSection);
   report_.generation.timeoutSeconds = 3;
-  const Ending ending = ExportInChild([](std::int32_t, std::int32_t pageCount, Clock::time_point* from) {
-    if (pageCount > 0 && *from == Clock::time_point{}) *from = Clock::now();  // before the first page
+  const Ending ending = ExportInChild([](std::int32_t, std::int32_t pageCount, rendertest::DrawingClock& clock) {
+    if (pageCount > 0 && !clock.Marked()) clock.Mark();  // before the first page
     return true;
   });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Failed));
   EXPECT_EQ(ending.error, "Report generation timed out.");
   EXPECT_GE(ending.seconds, 3.0);
-  EXPECT_LT(ending.seconds, 3.0 + 12);
+  EXPECT_GE(ending.processorSeconds, 0);
+  EXPECT_LT(ending.processorSeconds, 3.0 + 6);
   ExpectTheOldFileAlone();
 }
 
@@ -766,7 +754,7 @@ class WideLabel : public PdfExport {
 // of it); measured whole for every word, its lines took minutes before the
 // first page.
 TEST_F(WideLabel, ExportsInProportionToItsText) {
-  const Ending ending = ExportInChild([](std::int32_t, std::int32_t, Clock::time_point*) { return true; }, [] {
+  const Ending ending = ExportInChild([](std::int32_t, std::int32_t, rendertest::DrawingClock&) { return true; }, [] {
     return std::to_string(static_cast<long>(testsupport::ProcessorSeconds() * 1000));
   });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Written)) << ending.error;
@@ -795,7 +783,7 @@ TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
   int calls = 0;
   double processorAtStop = -1;
   const Ending ending = ExportInChild(
-      [&](std::int32_t, std::int32_t pageCount, Clock::time_point*) {
+      [&](std::int32_t, std::int32_t pageCount, rendertest::DrawingClock&) {
         if (pageCount != 0 || ++calls != 2) return true;
         if (c.timeOut) {
           while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "render/pdf_deflate.h"
+#include "support/report_fixture.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ class PdfRealTest : public ::testing::TestWithParam<RealCase> {};
 TEST_P(PdfRealTest, Formats) { EXPECT_EQ(FormatPdfReal(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Values, PdfRealTest, ::testing::ValuesIn(kRealCases));
-
-std::string TempFolder() {
-  char pattern[] = "/tmp/quorvels-pdf-XXXXXX";
-  return mkdtemp(pattern);
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,7 +96,8 @@ TEST(PdfDocument, PagesAndRefusals) {
 }
 
 TEST(PdfFile, WritesTheFileAndAFailureLeavesTheOldOne) {
-  const std::string folder = TempFolder();
+  const TempFolder temp;
+  const std::string& folder = temp.Path();
   const std::string target = folder + "/out.pdf";
   wxString error;
   ASSERT_TRUE(WritePdfDocument(600, 800, 10, 10, 10, 10, &error, wxString::FromUTF8(target), {Page(8, 8)})) << error;
@@ -133,7 +130,8 @@ TEST(PdfFile, WritesTheFileAndAFailureLeavesTheOldOne) {
 // A folder that takes the target's name while the pages are written: the
 // file cannot be put there, which is the create message, not a write failure.
 TEST(PdfFile, AFolderAtTheTargetWhenTheFileIsCompleteGetsTheCreateMessage) {
-  const std::string folder = TempFolder();
+  const TempFolder temp;
+  const std::string& folder = temp.Path();
   const std::string target = folder + "/late.pdf";
   const wxString path = wxString::FromUTF8(target);
   PdfStreamedFile file(path);
@@ -145,7 +143,6 @@ TEST(PdfFile, AFolderAtTheTargetWhenTheFileIsCompleteGetsTheCreateMessage) {
   EXPECT_EQ(error.utf8_string(), "Cannot create the PDF file: " + target + "\n" + std::strerror(EISDIR) +
                                      "\nIf the file is open in a PDF viewer, close it and try again.");
   EXPECT_EQ(std::system(("test $(ls -A '" + folder + "' | wc -l) -eq 1 && test -d '" + target + "'").c_str()), 0);
-  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace

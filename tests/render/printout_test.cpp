@@ -2,8 +2,6 @@
 // paper, and real printing through the PostScript printer, counted by ps2pdf.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +12,7 @@
 
 #include <wx/dcps.h>
 
+#include "drawing_in_child.h"
 #include "framework_printout_setup.h"
 #include "engine/formula_sandbox.h"
 #include "model/drag_shape.h"
@@ -22,8 +21,6 @@
 #include "render/long_text.h"
 #include "render/printout.h"
 #include "run_support/generation_control.h"
-#include "support/child_process.h"
-#include "support/processor_time.h"
 #include "support/report_fixture.h"
 #include "support/shell_output.h"
 
@@ -196,9 +193,9 @@ TEST_F(Printout, PrintsTheVisiblePartOfALongLabel) {
   EXPECT_NE(printed.find("more words on the line"), std::string::npos) << printed;
 }
 
-// Printed on PostScript as the framework does it, in a child whose alarm
-// ends it should it go on for good; printed here first, which sets up what
-// drawing needs of the display, so that the child does not touch it.
+// Printed on PostScript as the framework does it, in a child ended should
+// it go on for good; printed here first, which sets up what drawing needs of
+// the display, so that the child does not touch it.
 class PrintoutInChild : public Printout {
  protected:
   using Clock = std::chrono::steady_clock;
@@ -214,8 +211,7 @@ class PrintoutInChild : public Printout {
   // betweenPages runs after each page, as the framework's own work does.
   std::string PrintInChild(const std::function<bool(Clock::time_point)>& heartbeat,
                            const std::function<void()>& betweenPages = nullptr) {
-    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
-      alarm(45);
+    const rendertest::ChildDrawing drawing = rendertest::DrawInChild([&](rendertest::DrawingClock& firstPage) {
       wxPrintData data;
       data.SetPaperId(wxPAPER_A4);
       data.SetFilename(wxString::FromUTF8(folder_.File("out.ps")));
@@ -224,12 +220,10 @@ class PrintoutInChild : public Printout {
       if (!dc.IsOk()) return std::string("no PostScript DC");
       MyPrintout printout(&report_);
       SetUpPrintoutAsTheFrameworkDoes(printout, dc);
-      Clock::time_point start{};
-      if (heartbeat) printout.SetDrawingHeartbeat([&] { return heartbeat(start); });
+      if (heartbeat) printout.SetDrawingHeartbeat([&] { return heartbeat(firstPage.At()); });
       printout.OnBeginPrinting();
       if (!printout.OnBeginDocument(1, printout.PageCount())) return std::string("no document");
-      start = Clock::now();
-      const double processorAtStart = testsupport::ProcessorSeconds();
+      firstPage.Mark();
       int pages = 0;
       for (int page = 1; page <= printout.PageCount() && printout.HasPage(page); ++page) {
         dc.StartPage();
@@ -240,14 +234,15 @@ class PrintoutInChild : public Printout {
       }
       printout.OnEndDocument();
       printout.OnEndPrinting();
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-      const auto processorMs = static_cast<long long>((testsupport::ProcessorSeconds() - processorAtStart) * 1000);
-      return std::to_string(pages) + " " + std::to_string(printout.DrawingStop()) + " " + std::to_string(ms) + " " +
-             std::to_string(processorMs) + " " + report_.lastError.utf8_string();
+      return std::to_string(pages) + " " + std::to_string(printout.DrawingStop()) + "\n" +
+             report_.lastError.utf8_string();
     });
-    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-    return outcome.output;
+    std::istringstream printed(drawing.output);
+    std::string counts, lastError;
+    std::getline(printed, counts);
+    std::getline(printed, lastError);
+    const auto ms = [](double seconds) { return std::to_string(static_cast<long long>(seconds * 1000)); };
+    return counts + " " + ms(drawing.seconds) + " " + ms(drawing.processorSeconds) + " " + lastError;
   }
 };
 

@@ -18,7 +18,6 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "images/report_image.h"
@@ -35,6 +34,7 @@
 #include "support/child_process.h"
 #include "support/drawing_canvas.h"
 #include "support/processor_time.h"
+#include "support/report_fixture.h"
 #include "support/wide_label.h"
 
 namespace {
@@ -196,7 +196,8 @@ class ImageValueShapes : public SectionHeight, public ::testing::WithParamInterf
 TEST_P(ImageValueShapes, MeasureAsTheyAreDrawn) {
   const ImageValueCase& c = GetParam();
   const wxString url = PictureUrl();
-  const wxString path = wxFileName::CreateTempFileName("qimagevalue") + ".png";
+  const TempFolder folder;
+  const wxString path = wxString::FromUTF8(folder.File("picture.png"));
   wxImage picture;
   ASSERT_TRUE(DecodeImageFromBase64(url.AfterFirst(','), picture));
   ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
@@ -228,7 +229,6 @@ TEST_P(ImageValueShapes, MeasureAsTheyAreDrawn) {
     for (int x = 0; x < drawn.GetWidth(); ++x)
       if (!IsWhite(drawn, x, y)) lowestInk = y;
   EXPECT_EQ(lowestInk + 1, measured);
-  wxRemoveFile(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageValueShapes, ::testing::ValuesIn(kImageValueCases),
@@ -408,6 +408,7 @@ TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
            report.lastError.utf8_string();
   });
   ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  ASSERT_EQ(outcome.exitCode, 0) << "the child went on past its processor time";
   std::istringstream read(outcome.output);
   std::int32_t total = 0;
   int calls = 0;

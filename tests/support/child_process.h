@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -20,6 +22,21 @@ struct ChildOutcome {
   int signal = 0;        // the signal that ended it, when one did
   std::string output;    // what the function returned
 };
+
+// Called in a child: ends it with exit code 3 once it has spent far more
+// processor time than its work may take, however loaded the machine or slow
+// the build; the alarm stands far above that, only against a child that
+// hangs without working.
+inline void GuardAgainstWorkThatGoesOn(rlim_t processorSeconds, unsigned alarmSeconds) {
+  std::signal(SIGXCPU, [](int) {
+    constexpr char kMessage[] = "the child went on past its processor time guard\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::_Exit(3);
+  });
+  const rlimit cpu{processorSeconds, processorSeconds + 5};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+  ::alarm(alarmSeconds);
+}
 
 // The child runs fn, hands its text back through a pipe and exits with 0.
 inline ChildOutcome RunInChild(const std::function<std::string()>& fn) {
@@ -61,17 +78,12 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& fn) {
   return outcome;
 }
 
-// RunInChild with the child's processor time bounded: a child that works on
-// past seconds ends by SIGXCPU (outcome.signal) instead of running on for
-// minutes, however loaded the machine; one that hangs without working ends
-// by its alarm, far later.
+// RunInChild under GuardAgainstWorkThatGoesOn: a child that works on past
+// seconds of processor time ends with exit code 3 instead of running on for
+// minutes, however loaded the machine.
 inline ChildOutcome RunInChildWithin(unsigned seconds, const std::function<std::string()>& fn) {
   return RunInChild([&] {
-    const rlimit cpu{seconds, seconds + 5};
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    if (::setrlimit(RLIMIT_CPU, &cpu) != 0) return std::string("setrlimit failed");
-    ::alarm(300 + 10 * seconds);
+    GuardAgainstWorkThatGoesOn(seconds, 300 + 10 * seconds);
     return fn();
   });
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,8 +14,8 @@ namespace {
 class ClientConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/quorvels_sqlcfg_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "quorvels_sqlcfg_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
     path_ = dir_ + "/sqlserver-client.conf";
   }

@@ -15,8 +15,8 @@ namespace {
 struct ImageFolder {
   std::string path;
   ImageFolder() {
-    char pattern[] = "/tmp/quorvels-barcode-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path = pattern;
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvels-barcode-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
   }
   ~ImageFolder() {
     std::error_code ignored;
