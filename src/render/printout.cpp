@@ -101,7 +101,11 @@ bool MyPrintout::OnBeginDocument(int startPage, int endPage) {
   return wxPrintout::OnBeginDocument(startPage, endPage);
 }
 
-bool MyPrintout::HasPage(int page) { return page >= 1 && page <= pageCount && drawingStop == CancelReason::None; }
+// A preview draws each page as a print job of its own: one cut short ends
+// only itself, and the other pages stay there to be shown.
+bool MyPrintout::HasPage(int page) {
+  return page >= 1 && page <= pageCount && (drawingStop == CancelReason::None || IsPreview());
+}
 
 void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
   if (minPage) *minPage = 1;

@@ -40,25 +40,15 @@
 #include "canvas/design_page.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
+#include "preview_controls.h"
 #include "preview_pixels.h"
 #include "support/shell_output.h"
 
 namespace {
 
+using apptest::Click;
+using apptest::PageBoxText;
 using apptest::PreviewRenders;
-
-void Click(wxWindow* button) {
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->ProcessWindowEvent(click);
-}
-
-// The page number the control bar shows to the user.
-wxString PageBoxText(ReportPreviewPage* page) {
-  for (wxWindow* child : page->GetControlBar()->GetChildren())
-    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) return box->GetValue();
-  return "no page box";
-}
 
 // Cancels the progress dialog once its query runs.
 class CancelWhenQueryRuns : public wxTimer {
