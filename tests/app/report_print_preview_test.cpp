@@ -22,6 +22,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "app/command_ids.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
@@ -337,6 +338,33 @@ TEST_P(DISABLED_SlowPreviewClose, EndsThePageSoon) {
 INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewClose,
                          ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"NotebookDeletesThePage", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// While the page is drawn the other windows take no input: a menu command
+// (a new report) is dropped, and the page goes on until Escape.
+TEST_F(DISABLED_SlowPreview, OtherWindowsTakeNoInputWhileThePageIsDrawn) {
+  int looks = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (++looks == 1) {
+      wxCommandEvent command(wxEVT_MENU, qvid::MenuNew);
+      command.SetEventObject(frame_);
+      frame_->ProcessWindowEvent(command);
+    } else {
+      PressEscape(page.GetCanvas());
+    }
+  });
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  watcher.Stop();
+  ASSERT_NE(page, nullptr);
+  EXPECT_GT(looks, 1);
+  EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 1u);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  // Once the page has ended the command is taken again.
+  wxCommandEvent command(wxEVT_MENU, qvid::MenuNew);
+  command.SetEventObject(frame_);
+  frame_->ProcessWindowEvent(command);
+  EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 2u);
+}
 
 // Closing the window a second into the page: the close waits for the page,
 // which it cuts short, and follows once the page has ended.
