@@ -9,7 +9,6 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/stopwatch.h>
-#include <wx/weakref.h>
 
 #include "app/app_services.h"
 #include "app/events_through.h"
@@ -172,11 +171,9 @@ ReportPreviewPage* ShowReportPreview(QuorvelsFrame* frame, Quorvel* report) {
     notebook->AddPage(page, title, true);
   }
   DebugLog("[UI Preview] tab opened title=\"" + title + "\" elapsedMs=" + Ms(watch));
-  // The first page is drawn before the command ends, with the tab on
-  // screen to repaint and take a Cancel meanwhile, which may close it too.
-  wxWeakRef<ReportPreviewPage> opened(page);
-  page->DrawShownPage();
-  return opened.get();
+  // Its first page is drawn in a deferred call from the main loop, with the
+  // tab on screen.
+  return page;
 }
 
 void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {

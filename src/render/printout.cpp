@@ -85,6 +85,10 @@ void MyPrintout::OnPreparePrinting() {
   if (!UpdatePageSetup(false)) return;
   AdoptDevicePaper();
   devicePaperAdopted = true;
+  // A preview asks at its first page drawn, maybe long after it was made
+  // and laid out: a run that has to read the database then belongs to the
+  // progress dialog, not to a page drawn.
+  if (IsPreview() && layoutPrepared && !DataCurrent()) return;
   PrepareLayout();
 }
 

@@ -160,6 +160,7 @@ TEST_F(OutputTest, PreviewOpensATabWithEveryPageAndShowsTheFirst) {
   ASSERT_EQ(notebook->GetPageCount(), 1u);
   EXPECT_EQ(notebook->GetPageText(0), "Preview - rows");
   EXPECT_EQ(notebook->GetPage(0), page);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
 
   wxPrintPreview* preview = page->GetPreview();
   EXPECT_GT(report->cachedPageCount, 2);
@@ -387,8 +388,9 @@ TEST_F(OutputTest, APreviewPageSlowToDrawIsCutShortAtTheTimeOut) {
   ModalScript script;
   const Clock::time_point start = Clock::now();
   ReportPreviewPage* page = OpenPreview(script);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Page cut short: Report generation timed out.");
   // The data, the layout and the time-out, with room for a loaded machine.
   EXPECT_LT(seconds, 3 + 12.0);
@@ -744,6 +746,7 @@ TEST_F(OutputTest, TheExampleReportOpensGeneratesAndExports) {
   EXPECT_EQ(top->parameters->GetCurrentValue(0), "2026");
   EXPECT_FALSE(example.preparedCharts.empty());
   EXPECT_GT(page->GetPreview()->GetMaxPage(), 2);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
   EXPECT_GT(PixelsDrawnOnPage(page), 2000);
 
   page->GetFindBox()->SetValue("stapler");
@@ -806,6 +809,7 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   EXPECT_EQ(notebook->GetSelection(), 1);
   EXPECT_EQ(page->GetReport(), example);
   EXPECT_GT(page->GetPreview()->GetMaxPage(), 2);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
   EXPECT_GT(PixelsDrawnOnPage(page), 2000);
   // The commands still act on the design tab's report with the preview in front.
   EXPECT_EQ(frame->GetCurrentDesignPage()->canvas->report, example);

@@ -1,6 +1,7 @@
 #pragma once
 // What a preview's canvas shows of its page, drawn into a bitmap (GTK cannot
-// read a window's pixels back), and how many pages previews have rendered.
+// read a window's pixels back), waiting for the page to be drawn, and how
+// many pages previews have rendered.
 
 #include <functional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <wx/textfile.h>
 
 #include "app/report_preview_page.h"
+#include "support/event_wait.h"
 
 namespace apptest {
 
@@ -33,6 +35,12 @@ inline int PixelsShown(ReportPreviewPage* page, const std::function<bool(int r, 
     }
   }
   return count;
+}
+
+// A preview draws its page in a deferred call once its tab is up.
+inline bool RunUntilPageDrawn(ReportPreviewPage* page) {
+  return testsupport::RunDeferredCallsUntil(
+      [page] { return page->GetPreview() && page->GetPreview()->PageDrawn() && !page->GetPreview()->IsDrawing(); });
 }
 
 inline bool Red(int r, int g, int b) { return r > 200 && g < 80 && b < 80; }

@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "app/command_ids.h"
 #include "app/output_commands.h"
@@ -45,6 +46,7 @@ using apptest::Click;
 using apptest::PressEscape;
 using testsupport::PaintCount;
 using testsupport::ProcessorSeconds;
+using testsupport::RunDeferredCallsUntil;
 
 bool Disabled(const std::string& suite) {
   return suite.rfind("DISABLED_", 0) == 0 || suite.find("/DISABLED_") != std::string::npos;
@@ -111,17 +113,15 @@ class SlowPreviewPage : public ShownFrameTest {
     report.reset();
   }
 
-  // Runs the deferred calls, in which the pages after the first are drawn,
-  // until done holds; not inside a yield, so that a page drawn lets events
-  // through as it does from the program's main loop.
-  static bool RunDeferredCallsUntil(const std::function<bool()>& done) {
-    const auto end = Clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-      if (Clock::now() > end) return false;
-      wxTheApp->ProcessPendingEvents();
-      wxMilliSleep(5);
+  // Opens the preview tab, whose first page is drawn in a deferred call
+  // from the main loop, and runs that call.
+  ReportPreviewPage* OpenAndDraw() {
+    ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+    EXPECT_NE(page, nullptr);
+    if (page) {
+      EXPECT_TRUE(apptest::RunUntilPageDrawn(page));
     }
-    return true;
+    return page;
   }
 
   wxString Label(const ReportPreviewPage* page) const { return page->GetRenderTimeLabel()->GetLabel(); }
@@ -183,7 +183,7 @@ TEST_P(DISABLED_SlowPreviewCancel, EndsThePageSoonAndSaysSo) {
     }
   });
   ModalScript script;
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ReportPreviewPage* page = OpenAndDraw();
   const double afterCancel = ProcessorSeconds() - processorAtCancel;
   watcher.Stop();
 
@@ -220,7 +220,7 @@ TEST_F(DISABLED_SlowPreview, ATimeOutCutsThePageShort) {
   });
   ModalScript script;
   const double start = ProcessorSeconds();
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ReportPreviewPage* page = OpenAndDraw();
   const double used = ProcessorSeconds() - start;
   watcher.Stop();
 
@@ -241,11 +241,13 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
   Clock::time_point since{};
   bool nextClicked = false;
   double processorAtNext = 0;
+  double processorAtPage2 = 0;
   DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
     const int now = page.GetPreview()->DrawingPageNumber();
     if (drawn.empty() || drawn.back() != now) {
       drawn.push_back(now);
       since = Clock::now();
+      if (now == 2) processorAtPage2 = ProcessorSeconds();
     }
     if (Clock::now() < since + std::chrono::seconds(1)) return;
     if (now == 1 && !nextClicked) {
@@ -257,15 +259,15 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
     }
   });
   ModalScript script;
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
-  const double afterNext = ProcessorSeconds() - processorAtNext;
+  ReportPreviewPage* page = OpenAndDraw();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(nextClicked);
-  EXPECT_LT(afterNext, 4.0);
+  // Page 1 ended soon after Next; page 2 was drawn after it.
+  EXPECT_GT(processorAtPage2, processorAtNext);
+  EXPECT_LT(processorAtPage2 - processorAtNext, 4.0);
   ReportPrintPreview* preview = page->GetPreview();
   EXPECT_EQ(preview->GetCurrentPage(), 2);
   EXPECT_EQ(apptest::PageBoxText(page), "2");
-  ASSERT_TRUE(RunDeferredCallsUntil([&] { return preview->PageDrawn() && !preview->IsDrawing(); }));
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
 
   Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
@@ -313,23 +315,21 @@ TEST_P(DISABLED_SlowPreviewClose, EndsThePageSoon) {
     }
   });
   ModalScript script;
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  const wxWeakRef<ReportPreviewPage> page(ShowReportPreview(frame_, report.get()));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return notebook->GetPageCount() == 0; }));
   const double afterClose = ProcessorSeconds() - processorAtClose;
   watcher.Stop();
 
   ASSERT_TRUE(closed);
   EXPECT_LT(afterClose, 4.0);
-  // The page deleted while drawn is gone by the command's end.
-  if (!c.closeButton) {
-    EXPECT_EQ(page, nullptr);
-  }
-  EXPECT_TRUE(RunDeferredCallsUntil([&] { return notebook->GetPageCount() == 0; }));
+  EXPECT_FALSE(page);
   EXPECT_EQ(report->rowCount, 80);
   EXPECT_FALSE(IsReportDataBusy(report.get()));
 
   // The window goes on: another preview opens, and Escape ends its page.
-  DrawingWatcher escape(notebook, [](ReportPreviewPage& page) { PressEscape(page.GetCanvas()); });
-  ReportPreviewPage* again = ShowReportPreview(frame_, report.get());
+  DrawingWatcher escape(notebook, [](ReportPreviewPage& shown) { PressEscape(shown.GetCanvas()); });
+  ReportPreviewPage* again = OpenAndDraw();
   escape.Stop();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Label(again), "Page cut short: drawing cancelled.");
@@ -353,7 +353,7 @@ TEST_F(DISABLED_SlowPreview, OtherWindowsTakeNoInputWhileThePageIsDrawn) {
     }
   });
   ModalScript script;
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ReportPreviewPage* page = OpenAndDraw();
   watcher.Stop();
   ASSERT_NE(page, nullptr);
   EXPECT_GT(looks, 1);
@@ -381,7 +381,7 @@ TEST_F(DISABLED_SlowPreview, AWindowCloseWaitsForThePageAndFollowsIt) {
     closedAtOnce = frame_->Close();
   });
   ModalScript script;
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ReportPreviewPage* page = OpenAndDraw();
   const double afterClose = ProcessorSeconds() - processorAtClose;
   watcher.Stop();
 
@@ -391,7 +391,6 @@ TEST_F(DISABLED_SlowPreview, AWindowCloseWaitsForThePageAndFollowsIt) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
   // A window that closes goes at the next idle time.
-  EXPECT_FALSE(wxPendingDelete.Member(frame_));
   EXPECT_TRUE(RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame_); }));
 }
 
@@ -403,10 +402,17 @@ TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
   int drawings = 0;
   ReportPrintPreview* drawnLast = nullptr;
   double processorAtRefresh = 0;
+  double processorAtSecond = 0;
+  int dialogsAtRefresh = -1;
+  int dialogsAtSecond = -1;
+  ModalScript script;
   DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
     if (page.GetPreview() != drawnLast) {
       drawnLast = page.GetPreview();
-      ++drawings;
+      if (++drawings == 2) {
+        processorAtSecond = ProcessorSeconds();
+        dialogsAtSecond = script.generationDialogs;
+      }
     }
     if (drawings > 1) {
       PressEscape(page.GetCanvas());
@@ -416,21 +422,19 @@ TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
     if (refreshed || Clock::now() < first + std::chrono::seconds(1)) return;
     refreshed = true;
     processorAtRefresh = ProcessorSeconds();
+    dialogsAtRefresh = script.generationDialogs;
     Click(page.GetRefreshButton());
   });
-  ModalScript script;
   ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
-  const double afterRefresh = ProcessorSeconds() - processorAtRefresh;
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(refreshed);
-  EXPECT_LT(afterRefresh, 4.0);
-  const ReportPrintPreview* old = page->GetPreview();
-  EXPECT_EQ(script.generationDialogs, 0);
-  ASSERT_TRUE(RunDeferredCallsUntil([&] {
-    return page->GetPreview() != old && page->GetPreview()->PageDrawn() && !page->GetPreview()->IsDrawing();
-  }));
+  ASSERT_TRUE(RunDeferredCallsUntil([&] { return drawings == 2 && !page->GetPreview()->IsDrawing(); }));
   watcher.Stop();
-  EXPECT_EQ(script.generationDialogs, 1);
+  ASSERT_TRUE(refreshed);
+  // The first page ended soon, and then came the refresh's preparation
+  // (its progress dialog) and the new preview's page.
+  EXPECT_EQ(dialogsAtRefresh, 0);
+  EXPECT_EQ(dialogsAtSecond, 1);
+  EXPECT_LT(processorAtSecond - processorAtRefresh, 4.0);
   EXPECT_EQ(drawings, 2);
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
   EXPECT_EQ(report->rowCount, 80);
@@ -466,7 +470,7 @@ TEST_P(DISABLED_SlowPreviewPrint, ThePrintButtonEndsThePagesAndSaysWhy) {
   {
     // The preview's own page is cut short at once.
     DrawingWatcher escape(frame_->GetNotebook(), [](ReportPreviewPage& shown) { PressEscape(shown.GetCanvas()); });
-    page = ShowReportPreview(frame_, report.get());
+    page = OpenAndDraw();
   }
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(Label(page), "Page cut short: drawing cancelled.");
