@@ -20,7 +20,6 @@
 #include <wx/aui/auibook.h>
 
 #include "app/app_services.h"
-#include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
 #include "app/report_print_preview.h"

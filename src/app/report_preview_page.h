@@ -53,8 +53,8 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void OnClosePreview(wxCommandEvent& event);
   // The report was edited: the page the preview draws next shows the edit.
   void ShowEditAtNextPaint();
-  // Draws the current page now unless it is drawn (the page may be closed
-  // meanwhile, by its Close button or the notebook).
+  // Draws the current page now, as the deferred call would, unless it is
+  // drawn (for a caller that wants it drawn before going on).
   void DrawShownPage();
 
   // Closes with the design tab of its report.

@@ -1,6 +1,6 @@
 #pragma once
 // The print preview of a report whose pages are drawn outside paint and idle
-// handlers, in a deferred call on the window's thread (or when asked), under
+// handlers, in a deferred call on the window's thread, under
 // the shown printout's drawing control with a heartbeat: the window repaints
 // and the window showing the preview takes input while a page is drawn, so
 // that its Cancel, Escape and page buttons are heard within about a second
