@@ -1,13 +1,13 @@
 #pragma once
 // The print preview of a report whose pages are drawn outside paint and idle
-// handlers, in a deferred call on the window's thread, under
-// the shown printout's drawing control with a heartbeat: the window repaints
-// and the window showing the preview takes input while a page is drawn, so
-// that its Cancel, Escape and page buttons are heard within about a second
-// (the other windows take none until the page ends). Meanwhile the canvas
-// shows a blank page, as the page's bitmap is being drawn into; no second
-// page is drawn inside the first; and a change of page or zoom, or a print,
-// cuts the page short and follows once it has ended.
+// handlers, in a deferred call on the window's thread, under the shown
+// printout's drawing control with a heartbeat: the window repaints and the
+// window showing the preview takes input while a page is drawn, so that its
+// Cancel, Escape and page buttons are heard within about a second (the other
+// windows take none until the page ends). Meanwhile the canvas shows a blank
+// page, as the page's bitmap is being drawn into; no second page is drawn
+// inside the first; and a change of page or zoom, or a print, cuts the page
+// short and follows once it has ended.
 
 #include <cstdint>
 #include <functional>
