@@ -151,11 +151,12 @@ void Breakdown(QuorvelsFrame* frame, const std::string& db) {
   wxPrintData data;
   wxString error;
   bool notReady = false;
-  wxPrintPreview* preview = CreateReportPrintPreview(report.get(), data, 100, &error, &notReady);
+  ReportPrintPreview* preview = CreateReportPrintPreview(report.get(), data, 100, &error, &notReady);
   const double created = Seconds(start);
   start = Clock::now();
   auto* page = new ReportPreviewPage(frame->GetNotebook(), report.get(), &data, preview);
   frame->GetNotebook()->AddPage(page, "bench", true);
+  page->DrawShownPage();
   page->GetCanvas()->Update();
   const double tab = Seconds(start);
   frame->GetNotebook()->DeletePage(frame->GetNotebook()->GetPageIndex(page));

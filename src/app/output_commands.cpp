@@ -16,6 +16,7 @@
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app/report_preview_page.h"
+#include "app/report_print_preview.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"
@@ -166,7 +167,7 @@ ReportPreviewPage* ShowReportPreview(QuorvelsFrame* frame, Quorvel* report) {
   wxPrintData printData = frame->GetPrintData() ? *frame->GetPrintData() : wxPrintData();
   wxString error;
   bool notReady = false;
-  wxPrintPreview* preview = CreateReportPrintPreview(report, printData, 100, &error, &notReady);
+  ReportPrintPreview* preview = CreateReportPrintPreview(report, printData, 100, &error, &notReady);
   if (!preview) {
     if (!notReady) DebugLog("[UI Preview] error preview not ok elapsedMs=" + Ms(watch));
     wxMessageBox(error, _("Previewing"), wxOK | wxICON_ERROR, frame);
@@ -182,6 +183,8 @@ ReportPreviewPage* ShowReportPreview(QuorvelsFrame* frame, Quorvel* report) {
     notebook->AddPage(page, title, true);
   }
   DebugLog("[UI Preview] tab opened title=\"" + title + "\" elapsedMs=" + Ms(watch));
+  // Its first page is drawn in a deferred call from the main loop, with the
+  // tab on screen.
   return page;
 }
 
@@ -190,7 +193,6 @@ void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {
   if (!EnsureReportDataPrepared(report, frame, false)) return;
   std::unique_ptr<wxPrintData> printData = report->MakePrintData(frame->GetPrintData());
   wxPrintDialogData dialogData(*printData);
-  wxPrinter printer(&dialogData);
   MyPrintout printout(report);
   if (!printout.UpdatePageSetup(true)) {
     const wxString error = report->GetLastError();
@@ -198,26 +200,32 @@ void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {
                  wxOK | wxICON_ERROR, frame);
     return;
   }
+  PrintLaidOutPages(frame, report, printout, dialogData);
+}
+
+bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, wxPrintDialogData& dialogData) {
+  wxPrinter printer(&dialogData);
   printout.SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
-  const bool printed = printer.Print(frame, &printout, true);
+  const bool printed = printer.Print(parent, &printout, true);
   // A page cut short by the report's time-out or a Cancel ended the pages,
   // whatever the framework makes of that.
   if (printout.DrawingStop() == CancelReason::TimedOut) {
-    wxMessageBox(wxString(kGenerationTimedOutText), _("Printing"), wxOK | wxICON_ERROR, frame);
-    return;
+    wxMessageBox(wxString(kGenerationTimedOutText), _("Printing"), wxOK | wxICON_ERROR, parent);
+    return false;
   }
   if (printout.DrawingStop() == CancelReason::Cancelled) {
     wxMessageBox(_("You cancelled printing"), _("Printing"), wxOK);
-    return;
+    return false;
   }
-  if (printed) return;
+  if (printed) return true;
   const wxString error = report->GetLastError();
   if (!error.empty()) {
-    wxMessageBox(error, _("Printing"), wxOK | wxICON_ERROR, frame);
+    wxMessageBox(error, _("Printing"), wxOK | wxICON_ERROR, parent);
   } else if (wxPrinter::GetLastError() == wxPRINTER_ERROR) {
     wxMessageBox(_("There was a problem printing.") + "\n" + _("Perhaps your current printer is not set correctly?"),
                  _("Printing"), wxOK);
   } else {
     wxMessageBox(_("You cancelled printing"), _("Printing"), wxOK);
   }
+  return false;
 }

@@ -8,9 +8,12 @@
 
 #include <wx/string.h>
 
+class MyPrintout;
 class Quorvel;
 class QuorvelsFrame;
 class ReportPreviewPage;
+class wxPrintDialogData;
+class wxWindow;
 
 // The report file's name without folder and extension, else the report's
 // name, else "report".
@@ -31,3 +34,8 @@ void EditReportPageSettings(QuorvelsFrame* frame, Quorvel* report, const std::fu
 // The new tab, or null when nothing was opened.
 ReportPreviewPage* ShowReportPreview(QuorvelsFrame* frame, Quorvel* report);
 void PrintReportPages(QuorvelsFrame* frame, Quorvel* report);
+// Prints a printout of the report through the print dialog owned by parent
+// and says how it ended: a page cut short by the report's time-out or a
+// Cancel ends the pages, and so does a failure, each with its message.
+// False when nothing was printed whole.
+bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, wxPrintDialogData& dialogData);

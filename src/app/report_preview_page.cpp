@@ -20,9 +20,9 @@
 #include <wx/aui/auibook.h>
 
 #include "app/app_services.h"
-#include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
+#include "app/report_print_preview.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"
@@ -33,56 +33,6 @@ namespace {
 wxString Ms(const wxStopWatch& watch) { return wxString::Format("%ld", watch.Time()); }
 
 wxString Quoted(const Quorvel* report) { return "\"" + (report ? report->name : wxString()) + "\""; }
-
-// While a worker replaces the report's data, or while the pages are gone
-// with the data they were laid out from (until the page has them prepared
-// again), the canvas shows the page it rendered before (or a blank page) and
-// renders nothing new: a page drawn then would show no rows.
-class GuardedPreviewCanvas : public wxPreviewCanvas {
- public:
-  GuardedPreviewCanvas(wxPrintPreview* preview, wxWindow* parent, const Quorvel* report)
-      : wxPreviewCanvas(preview, parent, wxDefaultPosition, wxDefaultSize, 0, "canvas"),
-        preview(preview),
-        report(report) {
-    Bind(wxEVT_PAINT, &GuardedPreviewCanvas::OnGuardedPaint, this);
-    Bind(wxEVT_IDLE, &GuardedPreviewCanvas::OnGuardedIdle, this);
-  }
-  void Detach() { preview = nullptr; SetPreview(nullptr); }
-  void RenderAtNextPaint() { pageEdited = true; }
-
- private:
-  bool MayRender() const {
-    if (!preview) return true;
-    if (IsReportDataBusy(report)) return false;
-    const auto* printout = dynamic_cast<const MyPrintout*>(preview->GetPrintout());
-    return !printout || !printout->PagesNeedNewData();
-  }
-
-  void OnGuardedPaint(wxPaintEvent& event) {
-    if (MayRender()) {
-      if (pageEdited && preview) {
-        pageEdited = false;
-        preview->RenderPage(preview->GetCurrentPage());
-      }
-      event.Skip();
-      return;
-    }
-    wxPaintDC dc(this);
-    PrepareDC(dc);
-    preview->PaintPage(this, dc);
-  }
-
-  // The toolkit's canvas renders a dropped page at idle time, too.
-  void OnGuardedIdle(wxIdleEvent& event) {
-    if (MayRender()) event.Skip();
-  }
-
-  wxPrintPreview* preview;
-  const Quorvel* report;
-  // The toolkit keeps the page it rendered until another page or zoom is
-  // chosen; after an edit the page drawn next is rendered anew.
-  bool pageEdited = false;
-};
 
 // The bar writes its page box only when its own buttons change the page; a
 // page chosen by Find or kept by a refresh is written here.
@@ -98,8 +48,8 @@ void ShowPageNumber(wxPreviewControlBar* bar, int page) {
 
 }  // namespace
 
-wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
-                                         bool* notReady) {
+ReportPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
+                                             bool* notReady) {
   error->clear();
   *notReady = false;
   if (!report) {
@@ -117,15 +67,12 @@ wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData
   }
   printData = *report->MakePrintData(&printData);
   wxPrintDialogData dialogData(printData);
-  // The shown pages are drawn inside paint handlers: only printing lets
-  // events through while a page is drawn.
-  printing->SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
-  auto* preview = new wxPrintPreview(shown.release(), printing.release(), &dialogData);
+  auto* preview = new ReportPrintPreview(shown.release(), printing.release(), &dialogData, report);
   preview->SetZoom(zoom < 1 ? 100 : zoom);
   if (preview->IsOk()) return preview;
   *error = report->GetLastError();
   if (error->empty()) *error = _("The printer could not create the report preview.");
-  delete preview;
+  preview->Discard();
   return nullptr;
 }
 
@@ -138,7 +85,7 @@ std::int32_t PageOfRow(const Quorvel& report, std::int32_t row) {
 }
 
 ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, const wxPrintData* base,
-                                     wxPrintPreview* preview_)
+                                     ReportPrintPreview* preview_)
     : wxPanel(notebook_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       notebook(notebook_),
       report(report_) {
@@ -153,7 +100,7 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
 
 ReportPreviewPage::~ReportPreviewPage() { ClearPreviewControls(); }
 
-wxPrintPreview* ReportPreviewPage::CreatePreview(int zoom) {
+ReportPrintPreview* ReportPreviewPage::CreatePreview(int zoom) {
   wxStopWatch watch;
   DebugLog("[Preview] create start report=" + Quoted(report) + wxString::Format(" zoom=%d", zoom));
   if (!report) {
@@ -162,7 +109,7 @@ wxPrintPreview* ReportPreviewPage::CreatePreview(int zoom) {
   }
   wxString error;
   bool notReady = false;
-  wxPrintPreview* created = CreateReportPrintPreview(report, printData, zoom, &error, &notReady);
+  ReportPrintPreview* created = CreateReportPrintPreview(report, printData, zoom, &error, &notReady);
   if (created) {
     DebugLog("[Preview] create ok elapsedMs=" + Ms(watch));
     return created;
@@ -172,7 +119,7 @@ wxPrintPreview* ReportPreviewPage::CreatePreview(int zoom) {
   return nullptr;
 }
 
-void ReportPreviewPage::BuildPreviewControls(wxPrintPreview* newPreview) {
+void ReportPreviewPage::BuildPreviewControls(ReportPrintPreview* newPreview) {
   FreezeGuard frozen(this);
   wxStopWatch watch;
   DebugLog("[Preview] controls build start report=" + Quoted(report));
@@ -207,38 +154,37 @@ void ReportPreviewPage::BuildPreviewControls(wxPrintPreview* newPreview) {
   topSizer->Add(findBox, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   topSizer->Add(findButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
 
-  canvas = new GuardedPreviewCanvas(preview, this, report);
+  canvas = new wxPreviewCanvas(preview, this, wxDefaultPosition, wxDefaultSize, 0, "canvas");
   preview->SetCanvas(canvas);
+  preview->SetHost({this, [this] { return MayDrawPages(); }, [this] { ShowDrawing(); }});
   mainSizer->Add(canvas, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
 
   Layout();
-  wxStopWatch renderWatch;
-  const int page = preview->GetCurrentPage();
-  preview->RenderPage(page);
-  const long renderMs = renderWatch.Time();
-  if (renderTimeLabel) renderTimeLabel->SetLabel(wxString::Format(_("Generating time: %ld ms"), renderMs));
-  ShowCutShortPage();
-  DebugLog(wxString::Format("[Preview] initial RenderPage page=%d elapsedMs=%ld", page, renderMs));
-
-  controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
+  barMinPage = preview->GetMinPage();
+  barMaxPage = preview->GetMaxPage();
+  controlBar->SetPageInfo(barMinPage, barMaxPage);
   preview->AdjustScrollbars(canvas);
   canvas->SetFocus();
+  // Not drawn here: the page is frozen, and may not be on screen yet.
+  preview->DrawCurrentPageSoon();
   DebugLog(wxString::Format("[Preview] controls build done pages=%d elapsedMs=", preview->GetMaxPage()) + Ms(watch));
 }
 
 void ReportPreviewPage::ClearPreviewControls() {
   if (canvas) {
     mainSizer->Detach(canvas);
-    static_cast<GuardedPreviewCanvas*>(canvas)->Detach();
+    canvas->SetPreview(nullptr);
     canvas->Destroy();
     canvas = nullptr;
   }
+  if (preview) preview->SetHost({});
   if (controlBar) {
     topSizer->Detach(controlBar);
     controlBar->Destroy();
     controlBar = nullptr;
     refreshButton = nullptr;
     renderTimeLabel = nullptr;
+    cancelButton = nullptr;
   }
   for (wxWindow** window : {reinterpret_cast<wxWindow**>(&findBox), reinterpret_cast<wxWindow**>(&findButton)}) {
     if (*window) {
@@ -249,7 +195,8 @@ void ReportPreviewPage::ClearPreviewControls() {
   }
   if (preview) {
     preview->SetCanvas(nullptr);
-    delete preview;
+    // One still being drawn goes once its drawing has ended.
+    preview->Discard();
     preview = nullptr;
   }
 }
@@ -283,8 +230,16 @@ void ReportPreviewPage::AddRefreshControls() {
   }
   renderTimeLabel = new wxStaticText(controlBar, wxID_ANY, _("Generating time: -- ms"), wxDefaultPosition,
                                      wxDefaultSize, 0, "staticText");
+  cancelButton = new wxButton(controlBar, wxID_ANY, _("Cancel"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                              wxDefaultValidator, "button");
+  cancelButton->SetToolTip(_("Stop drawing this page (Escape)"));
+  cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (preview) preview->StopDrawing();
+  });
+  cancelButton->Hide();
   sizer->Insert(index, refreshButton, wxSizerFlags().Border(wxLEFT | wxTOP | wxBOTTOM).Center());
   sizer->Insert(index + 1, renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
+  sizer->Insert(index + 2, cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
   controlBar->Layout();
 }
 
@@ -308,6 +263,12 @@ wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
 }
 
 void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
+  if (DeferWhileDrawing([this] {
+        wxCommandEvent again;
+        PreviewRefresh(again);
+      })) {
+    return;
+  }
   wxStopWatch watch;
   const int zoom = preview ? preview->GetZoom() : 100;
   const int page = preview ? preview->GetCurrentPage() : 1;
@@ -318,7 +279,7 @@ void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
     DebugLog("[PreviewRefresh] failed elapsedMs=" + Ms(watch));
     return;
   }
-  wxPrintPreview* created = CreatePreview(zoom);
+  ReportPrintPreview* created = CreatePreview(zoom);
   if (!created) {
     DebugLog("[PreviewRefresh] failed elapsedMs=" + Ms(watch));
     return;
@@ -341,6 +302,12 @@ void ReportPreviewPage::ShowNotRefreshed(const wxString& why) {
 }
 
 void ReportPreviewPage::OnFind(wxCommandEvent&) {
+  if (DeferWhileDrawing([this] {
+        wxCommandEvent again;
+        OnFind(again);
+      })) {
+    return;
+  }
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
@@ -377,23 +344,61 @@ void ReportPreviewPage::FindText(const wxString& text) {
 }
 
 void ReportPreviewPage::ShowEditAtNextPaint() {
-  if (canvas) static_cast<GuardedPreviewCanvas*>(canvas)->RenderAtNextPaint();
+  if (preview) preview->PageEdited();
 }
 
-// The toolkit draws a page when it is shown; one that the report's time-out
-// cut short says so in place of the drawing time, until a page is drawn whole.
-void ReportPreviewPage::ShowCutShortPage() {
+void ReportPreviewPage::DrawShownPage() {
+  if (preview) preview->DrawCurrentPage();
+}
+
+// While the worker replaces the report's data, or while the pages are gone
+// with the data they were laid out from (until the page has them prepared
+// again), the canvas shows the page it drew before (or a blank page) and
+// draws nothing new: a page drawn then would show no rows.
+bool ReportPreviewPage::MayDrawPages() const {
+  if (IsReportDataBusy(report)) return false;
   const MyPrintout* printout = ShownPrintout();
-  if (!renderTimeLabel || !printout) return;
-  const wxString cutShort = _("Page cut short: ") + wxString(kGenerationTimedOutText);
-  const bool timedOut = printout->DrawingStop() == CancelReason::TimedOut;
-  const wxString label = renderTimeLabel->GetLabel();
-  if (timedOut == (label == cutShort)) return;
-  if (timedOut) {
-    labelBeforeCut = label;
-    renderTimeLabel->SetLabel(cutShort);
+  return !printout || !printout->PagesNeedNewData();
+}
+
+bool ReportPreviewPage::DeferWhileDrawing(std::function<void()> again) {
+  if (!preview || !preview->IsDrawing()) return false;
+  preview->StopDrawing();
+  // Deferred calls wait while the page is drawn: this one runs once it has
+  // ended (and not at all should the page still be drawn then).
+  CallAfter([this, again = std::move(again)] {
+    if (!preview || !preview->IsDrawing()) again();
+  });
+  return true;
+}
+
+void ReportPreviewPage::ShowDrawing() {
+  if (!preview || !renderTimeLabel) return;
+  if (preview->IsDrawing()) {
+    renderTimeLabel->SetLabel(wxString::Format(_("Drawing page %d..."), preview->DrawingPageNumber()));
+    if (cancelButton) cancelButton->Show();
   } else {
-    renderTimeLabel->SetLabel(labelBeforeCut);
+    const std::int32_t stop = preview->LastStop();
+    wxString label;
+    if (stop == CancelReason::TimedOut) {
+      label = _("Page cut short: ") + wxString(kGenerationTimedOutText);
+    } else if (stop == CancelReason::Cancelled) {
+      label = _("Page cut short: ") + _("drawing cancelled.");
+    } else {
+      label = wxString::Format(_("Generating time: %ld ms"), preview->LastDrawingMs());
+    }
+    renderTimeLabel->SetLabel(label);
+    if (cancelButton) cancelButton->Hide();
+    DebugLog(wxString::Format("[Preview] page drawn page=%d elapsedMs=%ld ", preview->GetCurrentPage(),
+                              preview->LastDrawingMs()) +
+             label);
+    // The toolkit counts the pages at its first page.
+    if (controlBar && (preview->GetMinPage() != barMinPage || preview->GetMaxPage() != barMaxPage)) {
+      barMinPage = preview->GetMinPage();
+      barMaxPage = preview->GetMaxPage();
+      controlBar->SetPageInfo(barMinPage, barMaxPage);
+      ShowPageNumber(controlBar, preview->GetCurrentPage());
+    }
   }
   if (controlBar) controlBar->Layout();
 }
@@ -414,10 +419,11 @@ wxString ReportPreviewPage::DataKeyNow() const {
 }
 
 bool ReportPreviewPage::RemakePreview() {
+  if (preview && preview->IsDrawing()) return false;
   const int zoom = preview ? preview->GetZoom() : 100;
   const int page = preview ? preview->GetCurrentPage() : 1;
   const wxString findText = findBox ? findBox->GetValue() : wxString();
-  wxPrintPreview* created = CreatePreview(zoom);
+  ReportPrintPreview* created = CreatePreview(zoom);
   if (!created) return false;
   BuildPreviewControls(created);
   if (findBox) findBox->ChangeValue(findText);
@@ -430,7 +436,7 @@ bool ReportPreviewPage::RemakePreview() {
 }
 
 bool ReportPreviewPage::BringPagesUpToDate() {
-  if (!report || !preview || IsReportDataBusy(report)) return false;
+  if (!report || !preview || preview->IsDrawing() || IsReportDataBusy(report)) return false;
   if (!PagesOutdated()) return true;
   const wxString wanted = DataKeyNow();
   // An edit took the data away (a new variable, summary, parameter or group
@@ -455,8 +461,7 @@ bool ReportPreviewPage::BringPagesUpToDate() {
 // made (it is made again over the same data). Zoom and page stay.
 void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
   event.Skip();
-  ShowCutShortPage();
-  if (!preview || followQueued || IsReportDataBusy(report)) return;
+  if (!preview || followQueued || preview->IsDrawing() || IsReportDataBusy(report)) return;
   MyPrintout* printout = ShownPrintout();
   if (!printout || !printout->LayoutPrepared()) return;
   if (PagesOutdated()) {
@@ -484,7 +489,9 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
 
 void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {
   // Not from inside the close button's own click: deleting the page
-  // destroys the button.
+  // destroys the button. A page being drawn is cut short first; the call
+  // comes once it has ended.
+  if (preview) preview->StopDrawing();
   CallAfter([this] { RemoveFromNotebook(); });
 }
 

@@ -2,13 +2,17 @@
 // A notebook page with the print preview of one report: the toolkit's
 // control bar and canvas, a refresh button with the time of the last page
 // render, and a find box that jumps to the page of the next matching row.
+// Pages are drawn outside paint handlers (ReportPrintPreview): while one is
+// drawn the label says so, and Cancel (or Escape) cuts it short.
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/cmndata.h>
 #include <wx/panel.h>
 #include <wx/string.h>
 
+#include "app/report_print_preview.h"
 #include "app/report_tabs.h"
 
 class MyPrintout;
@@ -19,7 +23,6 @@ class wxBoxSizer;
 class wxCommandEvent;
 class wxPreviewCanvas;
 class wxPreviewControlBar;
-class wxPrintPreview;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -27,19 +30,20 @@ class wxTextCtrl;
 // print); printData becomes the report's page on top of what it held. Null
 // with the message in *error when the printouts cannot be prepared
 // (notReady set) or the preview is not usable.
-wxPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
-                                         bool* notReady);
+ReportPrintPreview* CreateReportPrintPreview(Quorvel* report, wxPrintData& printData, int zoom, wxString* error,
+                                             bool* notReady);
 
 // The first page (from 1) whose row range holds the row, 0 for none.
 std::int32_t PageOfRow(const Quorvel& report, std::int32_t row);
 
 class ReportPreviewPage : public wxPanel, public LinkedReportPage {
  public:
-  ReportPreviewPage(wxWindow* notebook, Quorvel* report, const wxPrintData* printData, wxPrintPreview* preview);
+  ReportPreviewPage(wxWindow* notebook, Quorvel* report, const wxPrintData* printData, ReportPrintPreview* preview);
   ~ReportPreviewPage() override;
 
-  wxPrintPreview* CreatePreview(int zoom);
-  void BuildPreviewControls(wxPrintPreview* preview);
+  ReportPrintPreview* CreatePreview(int zoom);
+  // The page is drawn in a deferred call once the controls are built.
+  void BuildPreviewControls(ReportPrintPreview* preview);
   void ClearPreviewControls();
   void AddRefreshControls();
   static wxBitmap CreateRefreshBitmap();
@@ -49,17 +53,22 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void OnClosePreview(wxCommandEvent& event);
   // The report was edited: the page the preview draws next shows the edit.
   void ShowEditAtNextPaint();
+  // Draws the current page now, as the deferred call would, unless it is
+  // drawn (for a caller that wants it drawn before going on).
+  void DrawShownPage();
 
   // Closes with the design tab of its report.
   ReportTabKind GetTabKind() const override { return ReportTabKind::Preview; }
   Quorvel* GetLinkedReport() const override { return report; }
 
   Quorvel* GetReport() const { return report; }
-  wxPrintPreview* GetPreview() const { return preview; }
+  ReportPrintPreview* GetPreview() const { return preview; }
   wxPreviewCanvas* GetCanvas() const { return canvas; }
   wxPreviewControlBar* GetControlBar() const { return controlBar; }
   wxBitmapButton* GetRefreshButton() const { return refreshButton; }
   wxStaticText* GetRenderTimeLabel() const { return renderTimeLabel; }
+  // Shown while a page is drawn.
+  wxButton* GetCancelButton() const { return cancelButton; }
   wxTextCtrl* GetFindBox() const { return findBox; }
   wxButton* GetFindButton() const { return findButton; }
   std::int32_t GetNextFindRow() const { return nextFindRow; }
@@ -80,17 +89,23 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   bool RemakePreview();
   void FindText(const wxString& text);
   void ShowNotRefreshed(const wxString& why);
-  void ShowCutShortPage();
+  // While a page is drawn: the label says so and Cancel shows; after it,
+  // the label tells its drawing time, or that it was cut short.
+  void ShowDrawing();
+  bool MayDrawPages() const;
+  // While a page is drawn: stops it, and calls again once it has ended.
+  bool DeferWhileDrawing(std::function<void()> again);
   wxString DataKeyNow() const;
 
   wxWindow* notebook;
   Quorvel* report;
   wxPrintData printData;
-  wxPrintPreview* preview = nullptr;
+  ReportPrintPreview* preview = nullptr;
   wxPreviewCanvas* canvas = nullptr;
   wxPreviewControlBar* controlBar = nullptr;
   wxBitmapButton* refreshButton = nullptr;
   wxStaticText* renderTimeLabel = nullptr;
+  wxButton* cancelButton = nullptr;
   wxTextCtrl* findBox = nullptr;
   wxButton* findButton = nullptr;
   std::int32_t nextFindRow = 0;
@@ -103,8 +118,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // What the report's data were to be made from when preparing them again
   // at idle time failed: not tried again at idle time until that changes.
   wxString failedDataKey;
-  // What the label said before it told of a page cut short.
-  wxString labelBeforeCut;
+  // The page numbers the control bar was given.
+  int barMinPage = 0;
+  int barMaxPage = 0;
   wxBoxSizer* mainSizer = nullptr;
   wxBoxSizer* topSizer = nullptr;
 };

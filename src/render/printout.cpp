@@ -85,6 +85,10 @@ void MyPrintout::OnPreparePrinting() {
   if (!UpdatePageSetup(false)) return;
   AdoptDevicePaper();
   devicePaperAdopted = true;
+  // A preview asks at its first page drawn, maybe long after it was made
+  // and laid out: a run that has to read the database then belongs to the
+  // progress dialog, not to a page drawn.
+  if (IsPreview() && layoutPrepared && !DataCurrent()) return;
   PrepareLayout();
 }
 
@@ -101,7 +105,11 @@ bool MyPrintout::OnBeginDocument(int startPage, int endPage) {
   return wxPrintout::OnBeginDocument(startPage, endPage);
 }
 
-bool MyPrintout::HasPage(int page) { return page >= 1 && page <= pageCount && drawingStop == CancelReason::None; }
+// A preview draws each page as a print job of its own: one cut short ends
+// only itself, and the other pages stay there to be shown.
+bool MyPrintout::HasPage(int page) {
+  return page >= 1 && page <= pageCount && (drawingStop == CancelReason::None || IsPreview());
+}
 
 void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
   if (minPage) *minPage = 1;

@@ -40,13 +40,12 @@ class MyPrintout : public wxPrintout {
   // Pages are drawn under the report's time-out, which counts the time they
   // take to draw from OnBeginPrinting to OnEndPrinting (a print job, or one
   // page of a preview). A page that the time-out or a stop from the
-  // heartbeat cut short is the last: there are no more pages until the next
-  // OnBeginPrinting.
+  // heartbeat cut short is the last of a print job: there are no more pages
+  // until the next OnBeginPrinting.
   bool OnPrintPage(int page) override;
   void OnEndPrinting() override;
 
-  // Called between elements while a page is drawn (PageDrawingScope). Not
-  // for a preview, whose pages are drawn inside paint handlers.
+  // Called between elements while a page is drawn (PageDrawingScope).
   void SetDrawingHeartbeat(DrawingHeartbeat heartbeat) { drawingHeartbeat = std::move(heartbeat); }
   // CancelReason::TimedOut or Cancelled when a page was cut short since the
   // last OnBeginPrinting; after the time-out its message is the report's

@@ -42,26 +42,16 @@
 #include "canvas/design_page.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
+#include "preview_controls.h"
 #include "preview_pixels.h"
 #include "support/processor_time.h"
 #include "support/shell_output.h"
 
 namespace {
 
+using apptest::Click;
+using apptest::PageBoxText;
 using apptest::PreviewRenders;
-
-void Click(wxWindow* button) {
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->ProcessWindowEvent(click);
-}
-
-// The page number the control bar shows to the user.
-wxString PageBoxText(ReportPreviewPage* page) {
-  for (wxWindow* child : page->GetControlBar()->GetChildren())
-    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) return box->GetValue();
-  return "no page box";
-}
 
 // Cancels the progress dialog once its query runs.
 class CancelWhenQueryRuns : public wxTimer {
@@ -173,6 +163,7 @@ TEST_F(OutputTest, PreviewOpensATabWithEveryPageAndShowsTheFirst) {
   ASSERT_EQ(notebook->GetPageCount(), 1u);
   EXPECT_EQ(notebook->GetPageText(0), "Preview - rows");
   EXPECT_EQ(notebook->GetPage(0), page);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
 
   wxPrintPreview* preview = page->GetPreview();
   EXPECT_GT(report->cachedPageCount, 2);
@@ -399,8 +390,9 @@ TEST_F(OutputTest, APreviewPageSlowToDrawIsCutShortAtTheTimeOut) {
   ModalScript script;
   const double processorAtStart = testsupport::ProcessorSeconds();
   ReportPreviewPage* page = OpenPreview(script);
-  const double processorSeconds = testsupport::ProcessorSeconds() - processorAtStart;
   ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
+  const double processorSeconds = testsupport::ProcessorSeconds() - processorAtStart;
   EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel(), "Page cut short: Report generation timed out.");
   // The data, the layout and at most the time-out of drawing, in processor
   // time, so a busy machine only makes it slower.
@@ -757,6 +749,7 @@ TEST_F(OutputTest, TheExampleReportOpensGeneratesAndExports) {
   EXPECT_EQ(top->parameters->GetCurrentValue(0), "2026");
   EXPECT_FALSE(example.preparedCharts.empty());
   EXPECT_GT(page->GetPreview()->GetMaxPage(), 2);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
   EXPECT_GT(PixelsDrawnOnPage(page), 2000);
 
   page->GetFindBox()->SetValue("stapler");
@@ -819,6 +812,7 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   EXPECT_EQ(notebook->GetSelection(), 1);
   EXPECT_EQ(page->GetReport(), example);
   EXPECT_GT(page->GetPreview()->GetMaxPage(), 2);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
   EXPECT_GT(PixelsDrawnOnPage(page), 2000);
   // The commands still act on the design tab's report with the preview in front.
   EXPECT_EQ(frame->GetCurrentDesignPage()->canvas->report, example);

@@ -1,8 +1,10 @@
 #pragma once
 // What a preview's canvas shows of its page, drawn into a bitmap (GTK cannot
-// read a window's pixels back), and how many pages previews have rendered.
+// read a window's pixels back), waiting for the page to be drawn, and how
+// many pages previews have rendered.
 
 #include <functional>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -11,6 +13,7 @@
 #include <wx/textfile.h>
 
 #include "app/report_preview_page.h"
+#include "support/event_wait.h"
 
 namespace apptest {
 
@@ -34,16 +37,25 @@ inline int PixelsShown(ReportPreviewPage* page, const std::function<bool(int r, 
   return count;
 }
 
+// A preview draws its page in a deferred call once its tab is up.
+inline bool RunUntilPageDrawn(ReportPreviewPage* page) {
+  return testsupport::RunDeferredCallsUntil(
+      [page] { return page->GetPreview() && page->GetPreview()->PageDrawn() && !page->GetPreview()->IsDrawing(); });
+}
+
 inline bool Red(int r, int g, int b) { return r > 200 && g < 80 && b < 80; }
 
-// Renders of preview pages written to the debug log so far.
-inline int PreviewRenders(const wxString& log) {
+// The lines of the debug log so far that tell of a page drawn (or cut short).
+inline std::vector<wxString> PreviewRenderLines(const wxString& log) {
+  std::vector<wxString> lines;
   wxTextFile file;
-  if (!wxFileExists(log) || !file.Open(log)) return 0;
-  int count = 0;
+  if (!wxFileExists(log) || !file.Open(log)) return lines;
   for (size_t i = 0; i < file.GetLineCount(); ++i)
-    if (file[i].Contains("[PreviewRender] page=")) ++count;
-  return count;
+    if (file[i].Contains("[PreviewRender] page=")) lines.push_back(file[i]);
+  return lines;
 }
+
+// Renders of preview pages written to the debug log so far.
+inline int PreviewRenders(const wxString& log) { return static_cast<int>(PreviewRenderLines(log).size()); }
 
 }  // namespace apptest

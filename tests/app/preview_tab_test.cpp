@@ -62,6 +62,7 @@ TEST_F(PreviewTabTest, ThePageDrawnOnSwitchingBackShowsTheEdit) {
   auto* preview = dynamic_cast<ReportPreviewPage*>(notebook->GetPage(notebook->GetSelection()));
   ASSERT_NE(preview, nullptr);
   ASSERT_TRUE(WaitForEvents([&] { return preview->GetCanvas()->IsShownOnScreen(); }));
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(preview));
   EXPECT_GT(PixelsShown(preview, Red), 100);
   const int page = preview->GetPreview()->GetCurrentPage();
 

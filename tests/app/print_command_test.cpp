@@ -22,11 +22,13 @@
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
-#include "shown_dialog.h"
+#include "postscript_printing.h"
 #include "support/processor_time.h"
 
 namespace {
 
+using apptest::PrintToFile;
+using apptest::PrintWatcher;
 using std::chrono::milliseconds;
 
 class PrintTest : public ::testing::Test {
@@ -68,29 +70,6 @@ TEST_F(PrintTest, AFailedPreparationPrintsNothingAfterItsMessage) {
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].caption, "Generating report");
 }
-
-// Prints every page to a PostScript file: the print dialog answered as its
-// controls would leave it.
-ModalScript& PrintToFile(ModalScript& script, const std::string& file) {
-  return script.Custom([file](wxDialog* dialog) {
-    auto* print = dynamic_cast<wxGenericPrintDialog*>(dialog);
-    if (!print) {
-      ADD_FAILURE() << "expected the print dialog, got " << dialog->GetTitle();
-      return static_cast<int>(wxID_CANCEL);
-    }
-    wxPrintDialogData& pages = print->GetPrintDialogData();
-    pages.SetAllPages(true);
-    pages.SetFromPage(1);
-    pages.SetToPage(pages.GetMaxPage());
-    wxPrintData& data = pages.GetPrintData();
-    data.SetPrintMode(wxPRINT_MODE_FILE);
-    data.SetFilename(wxString::FromUTF8(file));
-    return static_cast<int>(wxID_OK);
-  });
-}
-
-// Looks at the print's progress dialog while the printing lets events through.
-using PrintWatcher = apptest::ShownDialogWatcher<wxGenericProgressDialog>;
 
 struct SlowPrintCase {
   const char* name;

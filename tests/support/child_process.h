@@ -1,7 +1,8 @@
 #pragma once
 // Runs a piece of a test in a forked child, so that a signal or an exit it
 // causes ends only the child, and a process-wide setting it makes (signal
-// dispositions, resource limits) stays out of the test binary.
+// dispositions, resource limits) stays out of the test binary. Or one test
+// of the binary in a new process of its own.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -39,7 +41,9 @@ inline void GuardAgainstWorkThatGoesOn(rlim_t processorSeconds, unsigned alarmSe
 }
 
 // The child runs fn, hands its text back through a pipe and exits with 0.
-inline ChildOutcome RunInChild(const std::function<std::string()>& fn) {
+// With childOutput, what the child writes to its standard output and error
+// comes back in the text too (a child that becomes another program).
+inline ChildOutcome RunInChild(const std::function<std::string()>& fn, bool childOutput = false) {
   ChildOutcome outcome;
   int fds[2];
   if (::pipe(fds) != 0) return outcome;
@@ -51,6 +55,10 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& fn) {
   }
   if (child == 0) {
     ::close(fds[0]);
+    if (childOutput) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::dup2(fds[1], STDERR_FILENO);
+    }
     const std::string text = fn();
     for (size_t done = 0; done < text.size();) {
       const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
@@ -86,6 +94,34 @@ inline ChildOutcome RunInChildWithin(unsigned seconds, const std::function<std::
     GuardAgainstWorkThatGoesOn(seconds, 300 + 10 * seconds);
     return fn();
   });
+}
+
+// Runs one test of this binary ("Suite.Name", a disabled one too) in a new
+// process of this binary: a forked copy of a process that talks to a display
+// cannot talk to it too, and the new process's processor time is its own.
+// The alarm ends it should it go on for good. Its output is the outcome's.
+inline ChildOutcome RunTestInNewProcess(const std::string& test, unsigned alarmSeconds) {
+  // Made before the fork: the copy of a process with threads only execs.
+  std::string self = "/proc/self/exe";
+  std::string filter = "--gtest_filter=" + test;
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  // The one test runs whole, with its output here rather than in a file.
+  std::vector<char*> env;
+  for (char** at = environ; *at != nullptr; ++at) {
+    const std::string entry = *at;
+    if (entry.rfind("GTEST_OUTPUT=", 0) != 0 && entry.rfind("GTEST_TOTAL_SHARDS=", 0) != 0 &&
+        entry.rfind("GTEST_SHARD_INDEX=", 0) != 0)
+      env.push_back(*at);
+  }
+  env.push_back(nullptr);
+  return RunInChild(
+      [&] {
+        ::alarm(alarmSeconds);
+        ::execve(self.c_str(), argv, env.data());
+        return "cannot start " + self + " for " + test;
+      },
+      true);
 }
 
 }  // namespace testsupport

@@ -1,8 +1,8 @@
 #pragma once
 // Runs the toolkit's event loop until a condition holds, for tests that wait
 // on deferred calls, idle handlers or worker threads; false after a generous
-// bound, so a loaded machine only makes the wait longer. And a count of a
-// window's paints, to wait for.
+// bound, so a loaded machine only makes the wait longer. Or the deferred
+// calls alone. And a count of a window's paints, to wait for.
 
 #include <chrono>
 #include <functional>
@@ -21,6 +21,20 @@ inline bool WaitForEvents(const std::function<bool()>& condition,
     if (std::chrono::steady_clock::now() > end) return false;
     wxYield();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Runs the deferred calls, as the program's main loop does and not inside a
+// yield (a page drawn in one lets events through as it would there), until
+// the condition holds; false after a generous bound.
+inline bool RunDeferredCallsUntil(const std::function<bool()>& condition,
+                                  std::chrono::milliseconds bound = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->ProcessPendingEvents();
+    if (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }

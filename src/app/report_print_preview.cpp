@@ -1,0 +1,225 @@
+#include "app/report_print_preview.h"
+
+#include <utility>
+
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include "app/output_commands.h"
+#include "app/preparation_guard.h"
+#include "render/printout.h"
+#include "run_support/generation_control.h"
+
+namespace {
+
+// Pages of any preview being drawn on the window's thread: while one is,
+// no other is begun (its heartbeat lets events through).
+int drawingsNow = 0;
+
+}  // namespace
+
+ReportPrintPreview::ReportPrintPreview(MyPrintout* shown_, MyPrintout* printing, wxPrintDialogData* data,
+                                       Quorvel* report_)
+    : wxPrintPreview(shown_, printing, data),
+      report(report_),
+      shown(shown_),
+      self(std::make_shared<ReportPrintPreview*>(this)) {
+  if (shown) shown->SetDrawingHeartbeat([this] { return Beat(); });
+}
+
+ReportPrintPreview::~ReportPrintPreview() { *self = nullptr; }
+
+void ReportPrintPreview::SetHost(Host newHost) { host = std::move(newHost); }
+
+void ReportPrintPreview::Discard() {
+  if (!drawing) {
+    delete this;
+    return;
+  }
+  // The page's bitmap is selected for drawing and its frames are on the
+  // stack: the drawing ends at its next heartbeat and deletes the preview.
+  discarded = true;
+  stopAsked = true;
+  host = Host{};
+  wantedPage = 0;
+  wantedZoom = 0;
+  printWanted = false;
+  SetCanvas(nullptr);
+}
+
+void ReportPrintPreview::Later(std::function<void(ReportPrintPreview&)> call) {
+  if (!wxTheApp) return;
+  wxTheApp->CallAfter([preview = self, call = std::move(call)] {
+    if (*preview) call(**preview);
+  });
+}
+
+bool ReportPrintPreview::MayDrawNow() const {
+  if (drawing || drawingsNow > 0 || discarded || !host.window || !GetCanvas()) return false;
+  if (!host.window->IsShownOnScreen()) return false;
+  // Behind a modal dialog (the progress dialog of another report, an
+  // export's) the page waits: its heartbeat would keep the dialog from input.
+  const wxWindow* top = wxGetTopLevelParent(host.window);
+  if (top && !top->IsEnabled()) return false;
+  return !host.mayDraw || host.mayDraw();
+}
+
+void ReportPrintPreview::DrawCurrentPage() {
+  if (pageDrawn || !MayDrawNow()) return;
+  // The preview may be deleted here (its host went while the page was drawn).
+  RenderPage(GetCurrentPage());
+}
+
+void ReportPrintPreview::DrawCurrentPageSoon() {
+  if (drawQueued) return;
+  drawQueued = true;
+  Later([](ReportPrintPreview& preview) {
+    preview.drawQueued = false;
+    preview.DrawCurrentPage();
+  });
+}
+
+void ReportPrintPreview::PageEdited() {
+  if (drawing) {
+    // What is being drawn is not the report as it is now.
+    editedWhileDrawn = true;
+    StopDrawing();
+    return;
+  }
+  pageDrawn = false;
+  DrawCurrentPageSoon();
+}
+
+void ReportPrintPreview::StopDrawing() {
+  if (drawing) stopAsked = true;
+}
+
+bool ReportPrintPreview::Beat() {
+  if (!drawing) return true;
+  if (!stopAsked && host.window) {
+    // Nothing lays the report out or draws it meanwhile: other previews of
+    // it wait, and so does the page's own following of the report.
+    PreparationBusyScope busy(report);
+    LetWindowInputThrough(host.window, &seen);
+  }
+  if (seen.escape || seen.closeRefused) stopAsked = true;
+  return !stopAsked;
+}
+
+bool ReportPrintPreview::RenderPage(int page) {
+  // Never a page inside a page: what an event let through asks for follows
+  // once this one has ended.
+  if (drawing || drawingsNow > 0 || !GetCanvas()) return false;
+  drawing = true;
+  ++drawingsNow;
+  stopAsked = false;
+  seen = WindowInputSeen{};
+  drawingPage = page;
+  if (host.drawingChanged) host.drawingChanged();
+  wxStopWatch watch;
+  const bool rendered = wxPrintPreview::RenderPage(page);
+  --drawingsNow;
+  drawing = false;
+  drawingPage = 0;
+  lastDrawingMs = watch.Time();
+  lastStop = shown ? shown->DrawingStop() : CancelReason::None;
+  // Also a page cut short or not drawn at all: it is drawn again only when
+  // asked, not at every idle time.
+  pageDrawn = true;
+  countedByToolkit = true;
+  if (discarded) {
+    delete this;
+    return false;
+  }
+  FollowTheDrawing();
+  return rendered;
+}
+
+void ReportPrintPreview::FollowTheDrawing() {
+  if (host.drawingChanged) host.drawingChanged();
+  if (seen.closeRefused && host.window && wxTheApp) {
+    // The close waited for the page: it is asked again now.
+    wxWeakRef<wxWindow> top(wxGetTopLevelParent(host.window));
+    wxTheApp->CallAfter([top] {
+      if (top) top->Close();
+    });
+  }
+  if (std::exchange(editedWhileDrawn, false)) PageEdited();
+  if (wantedZoom != 0) SetZoom(std::exchange(wantedZoom, 0));
+  if (wantedPage != 0) SetCurrentPage(std::exchange(wantedPage, 0));
+  if (printWanted) {
+    printWanted = false;
+    Later([](ReportPrintPreview& preview) { preview.Print(true); });
+  }
+  if (GetCanvas()) GetCanvas()->Refresh();
+}
+
+bool ReportPrintPreview::SetCurrentPage(int page) {
+  if (drawing) {
+    if (page == drawingPage && wantedPage == 0) return true;
+    wantedPage = page;
+    StopDrawing();
+    return true;
+  }
+  if (page != wxPrintPreview::GetCurrentPage()) pageDrawn = false;
+  wxPrintPreview::SetCurrentPage(page);
+  DrawCurrentPageSoon();
+  return true;
+}
+
+int ReportPrintPreview::GetCurrentPage() const {
+  return wantedPage != 0 ? wantedPage : wxPrintPreview::GetCurrentPage();
+}
+
+void ReportPrintPreview::SetZoom(int percent) {
+  if (drawing) {
+    wantedZoom = percent;
+    StopDrawing();
+    return;
+  }
+  if (percent != wxPrintPreview::GetZoom()) pageDrawn = false;
+  wxPrintPreview::SetZoom(percent);
+  DrawCurrentPageSoon();
+}
+
+int ReportPrintPreview::GetZoom() const { return wantedZoom != 0 ? wantedZoom : wxPrintPreview::GetZoom(); }
+
+int ReportPrintPreview::GetMinPage() const {
+  if (countedByToolkit || !shown) return wxPrintPreview::GetMinPage();
+  int minPage = 1, maxPage = 1, from = 1, to = 1;
+  shown->GetPageInfo(&minPage, &maxPage, &from, &to);
+  return minPage;
+}
+
+int ReportPrintPreview::GetMaxPage() const {
+  if (countedByToolkit || !shown) return wxPrintPreview::GetMaxPage();
+  int minPage = 1, maxPage = 1, from = 1, to = 1;
+  shown->GetPageInfo(&minPage, &maxPage, &from, &to);
+  return maxPage;
+}
+
+bool ReportPrintPreview::UpdatePageRendering() {
+  if (!pageDrawn && MayDrawNow()) DrawCurrentPageSoon();
+  return false;
+}
+
+bool ReportPrintPreview::PaintPage(wxPreviewCanvas* canvas, wxDC& dc) {
+  // The page's bitmap is selected into the drawing's own context.
+  if (drawing) return DrawBlankPage(canvas, dc);
+  return wxPrintPreview::PaintPage(canvas, dc);
+}
+
+bool ReportPrintPreview::Print(bool) {
+  if (drawing) {
+    printWanted = true;
+    StopDrawing();
+    return true;
+  }
+  auto* printing = dynamic_cast<MyPrintout*>(GetPrintoutForPrinting());
+  if (!printing || !report) return false;
+  wxWindow* parent = host.window ? wxGetTopLevelParent(host.window) : nullptr;
+  return PrintLaidOutPages(parent, report, *printing, GetPrintDialogData());
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The print preview of a report whose pages are drawn outside paint and idle
+// handlers, in a deferred call on the window's thread, under the shown
+// printout's drawing control with a heartbeat: the window repaints and the
+// window showing the preview takes input while a page is drawn, so that its
+// Cancel, Escape and page buttons are heard within about a second (the other
+// windows take none until the page ends). Meanwhile the canvas shows a blank
+// page, as the page's bitmap is being drawn into; no second page is drawn
+// inside the first; and a change of page or zoom, or a print, cuts the page
+// short and follows once it has ended.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <wx/print.h>
+
+#include "app/events_through.h"
+
+class MyPrintout;
+class Quorvel;
+class wxWindow;
+
+class ReportPrintPreview : public wxPrintPreview {
+ public:
+  // Takes the printouts; the report must outlive the preview.
+  ReportPrintPreview(MyPrintout* shown, MyPrintout* printing, wxPrintDialogData* data, Quorvel* report);
+  ~ReportPrintPreview() override;
+
+  struct Host {
+    // Shows the preview: takes input while a page is drawn, owns the print
+    // dialog and its messages.
+    wxWindow* window = nullptr;
+    // False while no page may be drawn (the report's data are busy or
+    // gone); the page waits for an idle time when it may.
+    std::function<bool()> mayDraw;
+    // A page began or ended being drawn.
+    std::function<void()> drawingChanged;
+  };
+  void SetHost(Host host);
+  // The host goes while a page is drawn: the drawing is stopped and the
+  // preview deletes itself once it has ended. Otherwise deletes it now.
+  void Discard();
+
+  // Draws the current page unless it is drawn already, a page is being
+  // drawn, or the host is hidden, behind a modal dialog or may not draw.
+  void DrawCurrentPage();
+  // The same in a deferred call.
+  void DrawCurrentPageSoon();
+  // The report was edited: the current page is drawn again.
+  void PageEdited();
+  bool PageDrawn() const { return pageDrawn; }
+  bool IsDrawing() const { return drawing; }
+  int DrawingPageNumber() const { return drawingPage; }
+  // Cuts the page being drawn short.
+  void StopDrawing();
+  // How the page drawn last ended (CancelReason::None when whole), and the
+  // milliseconds it took.
+  std::int32_t LastStop() const { return lastStop; }
+  long LastDrawingMs() const { return lastDrawingMs; }
+
+  // While a page is drawn, a page or zoom asked for is the one that follows.
+  bool SetCurrentPage(int page) override;
+  int GetCurrentPage() const override;
+  void SetZoom(int percent) override;
+  int GetZoom() const override;
+  // Before the toolkit's first page, which counts the pages, the count the
+  // printout was laid out with.
+  int GetMinPage() const override;
+  int GetMaxPage() const override;
+  // Draws under the heartbeat; refused while a page is drawn.
+  bool RenderPage(int page) override;
+  // The canvas asks at idle time: the page is drawn in a deferred call.
+  bool UpdatePageRendering() override;
+  // A blank page while the page is drawn.
+  bool PaintPage(wxPreviewCanvas* canvas, wxDC& dc) override;
+  // As the Print command prints; after the page being drawn.
+  bool Print(bool interactive) override;
+
+ private:
+  bool MayDrawNow() const;
+  bool Beat();
+  void FollowTheDrawing();
+  void Later(std::function<void(ReportPrintPreview&)> call);
+
+  Quorvel* report;
+  MyPrintout* shown;
+  Host host;
+  // Null once the preview is gone: deferred calls find it so.
+  std::shared_ptr<ReportPrintPreview*> self;
+  bool drawing = false;
+  bool pageDrawn = false;
+  bool drawQueued = false;
+  bool stopAsked = false;
+  bool discarded = false;
+  bool countedByToolkit = false;
+  int drawingPage = 0;
+  // Asked for while a page was drawn; 0 for none.
+  int wantedPage = 0;
+  int wantedZoom = 0;
+  bool printWanted = false;
+  bool editedWhileDrawn = false;
+  WindowInputSeen seen;
+  std::int32_t lastStop = 0;
+  long lastDrawingMs = 0;
+};

@@ -1,0 +1,515 @@
+// Preview pages slow to draw (every row runs a formula to its limit, about a
+// second each: most of a minute a page), driven in the window while they are
+// drawn. Each case runs in a new process of its own, so that one that goes
+// wrong ends there, and what a case asks of a page being drawn is bounded by
+// the processor time the page goes on using, which a busy machine does not
+// make larger.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/print.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "app/command_ids.h"
+#include "app/output_commands.h"
+#include "app/preparation_guard.h"
+#include "app/report_generation.h"
+#include "app/report_preview_page.h"
+#include "app_report_builder.h"
+#include "base/debug_log.h"
+#include "modal_script.h"
+#include "postscript_printing.h"
+#include "preview_controls.h"
+#include "preview_pixels.h"
+#include "shown_frame_fixture.h"
+#include "support/child_process.h"
+#include "support/event_wait.h"
+#include "support/processor_time.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using apptest::Click;
+using apptest::PressEscape;
+using testsupport::PaintCount;
+using testsupport::ProcessorSeconds;
+using testsupport::RunDeferredCallsUntil;
+
+bool Disabled(const std::string& suite) {
+  return suite.rfind("DISABLED_", 0) == 0 || suite.find("/DISABLED_") != std::string::npos;
+}
+
+// The cases below are disabled here: each runs in a new process of its own.
+TEST(SlowPreviewPages, EachCaseRunsInAProcessOfItsOwn) {
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+    if (!Disabled(suite.name())) continue;
+    for (int j = 0; j < suite.total_test_count(); ++j) {
+      const std::string name = std::string(suite.name()) + "." + suite.GetTestInfo(j)->name();
+      SCOPED_TRACE(name);
+      const testsupport::ChildOutcome outcome = testsupport::RunTestInNewProcess(name, 240);
+      EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal << "\n" << outcome.output;
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+      EXPECT_NE(outcome.output.find("[       OK ] " + name), std::string::npos) << outcome.output;
+    }
+  }
+}
+
+// Looks at the preview tabs every 15 ms while one draws a page (its
+// heartbeat lets the timer through).
+class DrawingWatcher : public wxTimer {
+ public:
+  DrawingWatcher(wxAuiNotebook* notebook, std::function<void(ReportPreviewPage&)> look)
+      : notebook(notebook), look(std::move(look)) {
+    Start(15);
+  }
+  void Notify() override {
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+      auto* page = dynamic_cast<ReportPreviewPage*>(notebook->GetPage(i));
+      if (!page || !page->GetPreview() || !page->GetPreview()->IsDrawing()) continue;
+      look(*page);  // which may close the page
+      return;
+    }
+  }
+
+ private:
+  wxAuiNotebook* notebook;
+  std::function<void(ReportPreviewPage&)> look;
+};
+
+class SlowPreviewPage : public ShownFrameTest {
+ protected:
+  void SetUp() override {
+    ShownFrameTest::SetUp();
+    // Room for the whole control bar, Cancel included.
+    frame_->SetSize(wxSize(1400, 1000));
+    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder_, "rows.db", 80));
+    apptest::MakeRowsSlowToDraw(*report);
+    {
+      ModalScript prepare;
+      ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame_, false));
+    }
+    SetDebugLogFolderForTesting(wxString::FromUTF8(folder_.Path()));
+    SetDebugLogEnabled(true);
+  }
+  void TearDown() override {
+    SetDebugLogEnabled(false);
+    SetDebugLogFolderForTesting("");
+    ShownFrameTest::TearDown();
+    report.reset();
+  }
+
+  // Opens the preview tab, whose first page is drawn in a deferred call
+  // from the main loop, and runs that call.
+  ReportPreviewPage* OpenAndDraw() {
+    ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+    EXPECT_NE(page, nullptr);
+    if (page) {
+      EXPECT_TRUE(apptest::RunUntilPageDrawn(page));
+    }
+    return page;
+  }
+
+  wxString Label(const ReportPreviewPage* page) const { return page->GetRenderTimeLabel()->GetLabel(); }
+
+  std::unique_ptr<Quorvel> report;
+};
+
+struct CancelCase {
+  const char* name;
+  bool pointer;  // Cancel clicked with the real pointer, else Escape pressed
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class DISABLED_SlowPreviewCancel : public SlowPreviewPage, public ::testing::WithParamInterface<CancelCase> {};
+
+// A second into the page, Cancel or Escape ends it within a formula or
+// two. Meanwhile the canvas repainted, showing a blank page (the page's
+// bitmap was being drawn into), and the label said which page was drawn;
+// after it the label says the page was cut short, and what was drawn shows.
+TEST_P(DISABLED_SlowPreviewCancel, EndsThePageSoonAndSaysSo) {
+  const CancelCase& c = GetParam();
+  std::unique_ptr<PaintCount> paints;
+  Clock::time_point first{};
+  wxString labelWhileDrawn;
+  bool cancelShown = false;
+  int redWhileDrawn = -1;
+  wxPoint pointerAt;
+  bool cancelled = false;
+  double processorAtCancel = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (!paints) {
+      first = Clock::now();
+      paints = std::make_unique<PaintCount>(page.GetCanvas());
+      page.GetCanvas()->Refresh();
+      labelWhileDrawn = Label(&page);
+      cancelShown = page.GetCancelButton()->IsShown();
+      return;
+    }
+    if (cancelled || Clock::now() < first + std::chrono::seconds(1) || paints->paints == 0) return;
+    if (redWhileDrawn < 0) redWhileDrawn = apptest::PixelsShown(&page, apptest::Red);
+    if (c.pointer) {
+      wxButton* cancel = page.GetCancelButton();
+      const wxPoint centre = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+      // The click follows at a later look, once the pointer is there.
+      if (pointerAt != centre) {
+        pointerAt = centre;
+        wxUIActionSimulator().MouseMove(centre);
+        return;
+      }
+      if (wxGetMousePosition() != centre) return;
+    }
+    cancelled = true;
+    processorAtCancel = ProcessorSeconds();
+    if (c.pointer) {
+      wxUIActionSimulator().MouseClick();
+    } else {
+      PressEscape(page.GetCanvas());
+    }
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  const double afterCancel = ProcessorSeconds() - processorAtCancel;
+  watcher.Stop();
+
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(paints) << "no events got through while the page was drawn";
+  EXPECT_GT(paints->paints, 0);
+  EXPECT_EQ(labelWhileDrawn, "Drawing page 1...");
+  EXPECT_TRUE(cancelShown);
+  EXPECT_EQ(redWhileDrawn, 0);
+  ASSERT_TRUE(cancelled);
+  // The page alone takes most of a minute of it.
+  EXPECT_LT(afterCancel, 4.0);
+  EXPECT_FALSE(page->GetPreview()->IsDrawing());
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  EXPECT_FALSE(page->GetCancelButton()->IsShown());
+  EXPECT_GT(apptest::PixelsShown(page, apptest::Red), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewCancel,
+                         ::testing::Values(CancelCase{"CancelButton", true}, CancelCase{"Escape", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class DISABLED_SlowPreview : public SlowPreviewPage {};
+
+// Under a 3 s time-out the page is cut short and says why; the canvas
+// repainted while it was drawn.
+TEST_F(DISABLED_SlowPreview, ATimeOutCutsThePageShort) {
+  report->generation.timeoutSeconds = 3;
+  std::unique_ptr<PaintCount> paints;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (paints) return;
+    paints = std::make_unique<PaintCount>(page.GetCanvas());
+    page.GetCanvas()->Refresh();
+  });
+  ModalScript script;
+  const double start = ProcessorSeconds();
+  ReportPreviewPage* page = OpenAndDraw();
+  const double used = ProcessorSeconds() - start;
+  watcher.Stop();
+
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Label(page), "Page cut short: Report generation timed out.");
+  ASSERT_TRUE(paints) << "no events got through while the page was drawn";
+  EXPECT_GT(paints->paints, 0);
+  // The time-out counts drawing on the clock, which the processor time
+  // drawing takes does not pass; the formula it catches stops at once.
+  EXPECT_LT(used, 3 + 3.0);
+}
+
+// Next clicked a second into page 1 cuts page 1 short; page 2 is drawn once
+// page 1 has ended, never inside it, and Escape ends it. A page cut short
+// leaves the others there: Next draws page 3.
+TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
+  std::vector<int> drawn;
+  Clock::time_point since{};
+  bool nextClicked = false;
+  double processorAtNext = 0;
+  double processorAtPage2 = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    const int now = page.GetPreview()->DrawingPageNumber();
+    if (drawn.empty() || drawn.back() != now) {
+      drawn.push_back(now);
+      since = Clock::now();
+      if (now == 2) processorAtPage2 = ProcessorSeconds();
+    }
+    if (Clock::now() < since + std::chrono::seconds(1)) return;
+    if (now == 1 && !nextClicked) {
+      nextClicked = true;
+      processorAtNext = ProcessorSeconds();
+      Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
+    } else if (now != 1) {
+      PressEscape(page.GetCanvas());
+    }
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(nextClicked);
+  // Page 1 ended soon after Next; page 2 was drawn after it.
+  EXPECT_GT(processorAtPage2, processorAtNext);
+  EXPECT_LT(processorAtPage2 - processorAtNext, 4.0);
+  ReportPrintPreview* preview = page->GetPreview();
+  EXPECT_EQ(preview->GetCurrentPage(), 2);
+  EXPECT_EQ(apptest::PageBoxText(page), "2");
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+
+  Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
+  EXPECT_EQ(preview->GetCurrentPage(), 3);
+  ASSERT_TRUE(RunDeferredCallsUntil([&] { return preview->PageDrawn() && !preview->IsDrawing(); }));
+  watcher.Stop();
+  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(apptest::PageBoxText(page), "3");
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  // One page after the other, each ended by what was asked.
+  const std::vector<wxString> lines = apptest::PreviewRenderLines(DebugLogFilePath());
+  ASSERT_EQ(lines.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(lines[i].Contains(wxString::Format("page=%d cut short: cancelled", i + 1))) << lines[i];
+  EXPECT_EQ(report->rowCount, 80);
+}
+
+struct CloseCase {
+  const char* name;
+  bool closeButton;  // else the notebook deletes the page, as its tab's close does
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class DISABLED_SlowPreviewClose : public SlowPreviewPage, public ::testing::WithParamInterface<CloseCase> {};
+
+// Closing the tab a second into the page ends the page soon: the tab goes
+// (with the page still drawn, or once it has ended), the drawing stops,
+// and the report and the window go on.
+TEST_P(DISABLED_SlowPreviewClose, EndsThePageSoon) {
+  const CloseCase& c = GetParam();
+  wxAuiNotebook* notebook = frame_->GetNotebook();
+  Clock::time_point first{};
+  bool closed = false;
+  double processorAtClose = 0;
+  DrawingWatcher watcher(notebook, [&](ReportPreviewPage& page) {
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (closed || Clock::now() < first + std::chrono::seconds(1)) return;
+    closed = true;
+    processorAtClose = ProcessorSeconds();
+    if (c.closeButton) {
+      Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE));
+    } else {
+      notebook->DeletePage(notebook->GetPageIndex(&page));
+    }
+  });
+  ModalScript script;
+  const wxWeakRef<ReportPreviewPage> page(ShowReportPreview(frame_, report.get()));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return notebook->GetPageCount() == 0; }));
+  const double afterClose = ProcessorSeconds() - processorAtClose;
+  watcher.Stop();
+
+  ASSERT_TRUE(closed);
+  EXPECT_LT(afterClose, 4.0);
+  EXPECT_FALSE(page);
+  EXPECT_EQ(report->rowCount, 80);
+  EXPECT_FALSE(IsReportDataBusy(report.get()));
+
+  // The window goes on: another preview opens, and Escape ends its page.
+  DrawingWatcher escape(notebook, [](ReportPreviewPage& shown) { PressEscape(shown.GetCanvas()); });
+  ReportPreviewPage* again = OpenAndDraw();
+  escape.Stop();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Label(again), "Page cut short: drawing cancelled.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewClose,
+                         ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"NotebookDeletesThePage", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While the page is drawn the other windows take no input: a menu command
+// (a new report) is dropped, and the page goes on until Escape.
+TEST_F(DISABLED_SlowPreview, OtherWindowsTakeNoInputWhileThePageIsDrawn) {
+  int looks = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (++looks == 1) {
+      wxCommandEvent command(wxEVT_MENU, qvid::MenuNew);
+      command.SetEventObject(frame_);
+      frame_->ProcessWindowEvent(command);
+    } else {
+      PressEscape(page.GetCanvas());
+    }
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  watcher.Stop();
+  ASSERT_NE(page, nullptr);
+  EXPECT_GT(looks, 1);
+  EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 1u);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  // Once the page has ended the command is taken again.
+  wxCommandEvent command(wxEVT_MENU, qvid::MenuNew);
+  command.SetEventObject(frame_);
+  frame_->ProcessWindowEvent(command);
+  EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 2u);
+}
+
+// Closing the window a second into the page: the close waits for the page,
+// which it cuts short, and follows once the page has ended.
+TEST_F(DISABLED_SlowPreview, AWindowCloseWaitsForThePageAndFollowsIt) {
+  Clock::time_point first{};
+  bool asked = false;
+  bool closedAtOnce = true;
+  double processorAtClose = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage&) {
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (asked || Clock::now() < first + std::chrono::seconds(1)) return;
+    asked = true;
+    processorAtClose = ProcessorSeconds();
+    closedAtOnce = frame_->Close();
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  const double afterClose = ProcessorSeconds() - processorAtClose;
+  watcher.Stop();
+
+  ASSERT_TRUE(asked);
+  EXPECT_FALSE(closedAtOnce);
+  EXPECT_LT(afterClose, 4.0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  // A window that closes goes at the next idle time.
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame_); }));
+}
+
+// Refresh clicked a second into the page: the page ends, then the data are
+// prepared anew and the preview made again, whose page is drawn in its turn.
+TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
+  Clock::time_point first{};
+  bool refreshed = false;
+  int drawings = 0;
+  ReportPrintPreview* drawnLast = nullptr;
+  double processorAtRefresh = 0;
+  double processorAtSecond = 0;
+  int dialogsAtRefresh = -1;
+  int dialogsAtSecond = -1;
+  ModalScript script;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (page.GetPreview() != drawnLast) {
+      drawnLast = page.GetPreview();
+      if (++drawings == 2) {
+        processorAtSecond = ProcessorSeconds();
+        dialogsAtSecond = script.generationDialogs;
+      }
+    }
+    if (drawings > 1) {
+      PressEscape(page.GetCanvas());
+      return;
+    }
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (refreshed || Clock::now() < first + std::chrono::seconds(1)) return;
+    refreshed = true;
+    processorAtRefresh = ProcessorSeconds();
+    dialogsAtRefresh = script.generationDialogs;
+    Click(page.GetRefreshButton());
+  });
+  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunDeferredCallsUntil([&] { return drawings == 2 && !page->GetPreview()->IsDrawing(); }));
+  watcher.Stop();
+  ASSERT_TRUE(refreshed);
+  // The first page ended soon, and then came the refresh's preparation
+  // (its progress dialog) and the new preview's page.
+  EXPECT_EQ(dialogsAtRefresh, 0);
+  EXPECT_EQ(dialogsAtSecond, 1);
+  EXPECT_LT(processorAtSecond - processorAtRefresh, 4.0);
+  EXPECT_EQ(drawings, 2);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  EXPECT_EQ(report->rowCount, 80);
+}
+
+struct PrintCase {
+  const char* name;
+  std::uint32_t timeoutSeconds;
+  bool cancel;  // a second after the print's progress dialog first let events through
+  const char* message;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
+// The process prints through the toolkit's PostScript printer, whose dialog
+// can be answered here.
+class DISABLED_SlowPreviewPrint : public SlowPreviewPage, public ::testing::WithParamInterface<PrintCase> {
+ protected:
+  void SetUp() override {
+    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    SlowPreviewPage::SetUp();
+  }
+};
+
+// The preview's own Print button prints as the Print command does: the
+// report's time-out or the progress dialog's Cancel ends the pages within
+// a page, and it says which.
+TEST_P(DISABLED_SlowPreviewPrint, ThePrintButtonEndsThePagesAndSaysWhy) {
+  const PrintCase& c = GetParam();
+  report->generation.timeoutSeconds = c.timeoutSeconds;
+  ModalScript script;
+  ReportPreviewPage* page = nullptr;
+  {
+    // The preview's own page is cut short at once.
+    DrawingWatcher escape(frame_->GetNotebook(), [](ReportPreviewPage& shown) { PressEscape(shown.GetCanvas()); });
+    page = OpenAndDraw();
+  }
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(Label(page), "Page cut short: drawing cancelled.");
+
+  Clock::time_point first{};
+  double processorAtFirst = 0;
+  bool cancelled = false;
+  apptest::PrintWatcher watcher([&](wxGenericProgressDialog* dialog) {
+    const Clock::time_point now = Clock::now();
+    if (first == Clock::time_point{}) {
+      first = now;
+      processorAtFirst = ProcessorSeconds();
+    }
+    if (!c.cancel || cancelled || now < first + std::chrono::seconds(1)) return;
+    cancelled = true;
+    wxWindow* button = dialog->FindWindow(wxID_CANCEL);
+    ASSERT_NE(button, nullptr);
+    Click(button);
+  });
+  apptest::PrintToFile(script, folder_.File("out.ps")).Message();
+  Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+  const double used = ProcessorSeconds() - processorAtFirst;
+  watcher.Stop();
+
+  EXPECT_NE(first, Clock::time_point{}) << "the progress dialog never let events through";
+  EXPECT_EQ(cancelled, c.cancel);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, c.message);
+  EXPECT_EQ(script.messages[0].caption, "Printing");
+  // The time-out or the second before Cancel, and a formula's limit; all
+  // the pages take some minutes of it.
+  EXPECT_LT(used, (c.cancel ? 1 : c.timeoutSeconds) + 4.0);
+}
+
+// The time-out leaves the page's first formula (a second of processor time)
+// room to end on a busy machine, so that a heartbeat comes before it.
+INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewPrint,
+                         ::testing::Values(PrintCase{"TimeOut", 6, false, "Report generation timed out."},
+                                           PrintCase{"Cancel", 0, true, "You cancelled printing"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
