@@ -22,6 +22,7 @@
 #include "app/app_services.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
+#include "app/report_preview_canvas.h"
 #include "app/report_print_preview.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
@@ -154,7 +155,7 @@ void ReportPreviewPage::BuildPreviewControls(ReportPrintPreview* newPreview) {
   topSizer->Add(findBox, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   topSizer->Add(findButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
 
-  canvas = new wxPreviewCanvas(preview, this, wxDefaultPosition, wxDefaultSize, 0, "canvas");
+  canvas = new ReportPreviewCanvas(preview, this, controlBar);
   preview->SetCanvas(canvas);
   preview->SetHost({this, [this] { return MayDrawPages(); }, [this] { ShowDrawing(); }});
   mainSizer->Add(canvas, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);

@@ -98,4 +98,61 @@ TEST_F(PreviewTabTest, ThePageDrawnOnSwitchingBackShowsTheEdit) {
   SetDebugLogFolderForTesting("");
 }
 
+// The canvas's keys and the wheel go to the page's own control bar: the
+// toolkit's canvas would take the page for a preview frame and crash.
+TEST_F(PreviewTabTest, KeysAndTheWheelOverThePageZoomAndTurnPages) {
+  ModalScript script;
+  frame_->ShowPreview();
+  wxAuiNotebook* notebook = frame_->GetNotebook();
+  auto* preview = dynamic_cast<ReportPreviewPage*>(notebook->GetPage(notebook->GetSelection()));
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(WaitForEvents([&] { return preview->GetCanvas()->IsShownOnScreen(); }));
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(preview));
+  ASSERT_GT(preview->GetPreview()->GetMaxPage(), 2);
+  wxPreviewCanvas* canvas = preview->GetCanvas();
+  const auto key = [&](int code, bool control = false) {
+    wxKeyEvent event(wxEVT_CHAR);
+    event.m_keyCode = code;
+    event.m_controlDown = control;
+    event.SetEventObject(canvas);
+    canvas->ProcessWindowEvent(event);
+    ASSERT_TRUE(apptest::RunUntilPageDrawn(preview));
+  };
+  const auto wheel = [&](int rotation, bool control) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_linesPerAction = 3;
+    event.m_controlDown = control;
+    event.SetEventObject(canvas);
+    canvas->ProcessWindowEvent(event);
+    ASSERT_TRUE(apptest::RunUntilPageDrawn(preview));
+  };
+
+  const int zoom = preview->GetPreview()->GetZoom();
+  key('+');
+  EXPECT_GT(preview->GetPreview()->GetZoom(), zoom);
+  key('-');
+  EXPECT_EQ(preview->GetPreview()->GetZoom(), zoom);
+  key(WXK_PAGEDOWN, true);
+  EXPECT_EQ(preview->GetPreview()->GetCurrentPage(), 2);
+  key(WXK_END, true);
+  EXPECT_EQ(preview->GetPreview()->GetCurrentPage(), preview->GetPreview()->GetMaxPage());
+  key(WXK_HOME, true);
+  EXPECT_EQ(preview->GetPreview()->GetCurrentPage(), 1);
+  wheel(-120, true);
+  EXPECT_GT(preview->GetPreview()->GetZoom(), zoom);
+  wheel(120, true);
+  EXPECT_EQ(preview->GetPreview()->GetZoom(), zoom);
+  // The wheel alone and the arrows scroll the page, as in any scrolled window.
+  int x = 0, y = 0;
+  canvas->GetViewStart(&x, &y);
+  wheel(-120, false);
+  key(WXK_DOWN);
+  int x2 = 0, y2 = 0;
+  canvas->GetViewStart(&x2, &y2);
+  EXPECT_GT(y2, y);
+  EXPECT_EQ(script.generationDialogs, 1);
+}
+
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The preview's canvas on a page of the main window's notebook. The
+// toolkit's canvas takes its parent for a preview frame when it handles a
+// key or the wheel, and would read a frame's control bar out of our panel:
+// here the same keys and the wheel go to the page's own control bar, and
+// never to the toolkit's handlers.
+
+#include <wx/print.h>
+
+class ReportPreviewCanvas : public wxPreviewCanvas {
+ public:
+  ReportPreviewCanvas(wxPrintPreviewBase* preview, wxWindow* parent, wxPreviewControlBar* bar);
+
+ private:
+  void OnKey(wxKeyEvent& event);
+  void OnWheel(wxMouseEvent& event);
+
+  wxPreviewControlBar* bar_;
+};
