@@ -17,13 +17,16 @@ class NumberKeys : public wxTextValidator {
 
 }  // namespace
 
-// The toolkit frees the validators it keeps at its end.
+// The toolkit frees the validators it keeps at its end. Its macro names its
+// argument three times: it is given a validator made once.
 wxValidator* WholeNumberKeys() {
   WX_PG_DOGETVALIDATOR_ENTRY()
-  WX_PG_DOGETVALIDATOR_EXIT(new NumberKeys("0123456789+-"))
+  wxValidator* keys = new NumberKeys("0123456789+-");
+  WX_PG_DOGETVALIDATOR_EXIT(keys)
 }
 
 wxValidator* RealNumberKeys() {
   WX_PG_DOGETVALIDATOR_ENTRY()
-  WX_PG_DOGETVALIDATOR_EXIT(new NumberKeys("0123456789+-.eE"))
+  wxValidator* keys = new NumberKeys("0123456789+-.eE");
+  WX_PG_DOGETVALIDATOR_EXIT(keys)
 }
