@@ -28,7 +28,7 @@
 #include "app/report_generation.h"
 #include "base/debug_log.h"
 #include "app/quorvels_frame.h"
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"

@@ -8,7 +8,7 @@
 #include "app/output_commands.h"
 #include "app/quorvels_frame.h"
 #include "app/report_file_names.h"
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 #include "app/report_tabs.h"
 #include "app/sql_editor_page.h"
 #include "base/debug_log.h"

@@ -11,7 +11,7 @@
 #include "app/command_ids.h"
 #include "app/output_commands.h"
 #include "app/quorvels_frame.h"
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
 #include "inspector/property_inspector.h"

@@ -32,7 +32,7 @@
 #include "app/output_commands.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 #include "model/layout_types.h"
 #include "model/list_items.h"
 #include "model/quorvel_section.h"

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 
 namespace apptest {
 

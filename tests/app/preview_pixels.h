@@ -12,7 +12,7 @@
 #include <wx/print.h>
 #include <wx/textfile.h>
 
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 #include "support/event_wait.h"
 
 namespace apptest {

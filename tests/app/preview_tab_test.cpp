@@ -10,7 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/print.h>
 
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 #include "base/debug_log.h"
 #include "app_report_builder.h"
 #include "frame_inspector_fixture.h"

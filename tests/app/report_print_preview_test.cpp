@@ -27,7 +27,7 @@
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 #include "app_report_builder.h"
 #include "base/debug_log.h"
 #include "modal_script.h"

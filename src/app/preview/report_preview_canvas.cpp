@@ -1,4 +1,4 @@
-#include "app/report_preview_canvas.h"
+#include "app/preview/report_preview_canvas.h"
 
 #include <algorithm>
 

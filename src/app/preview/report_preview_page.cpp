@@ -1,4 +1,4 @@
-#include "app/report_preview_page.h"
+#include "app/preview/report_preview_page.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,8 +22,8 @@
 #include "app/app_services.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
-#include "app/report_preview_canvas.h"
-#include "app/report_print_preview.h"
+#include "app/preview/report_preview_canvas.h"
+#include "app/preview/report_print_preview.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"

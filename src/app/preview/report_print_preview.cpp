@@ -1,4 +1,4 @@
-#include "app/report_print_preview.h"
+#include "app/preview/report_print_preview.h"
 
 #include <utility>
 

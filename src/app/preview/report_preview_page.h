@@ -12,7 +12,7 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
-#include "app/report_print_preview.h"
+#include "app/preview/report_print_preview.h"
 #include "app/report_tabs.h"
 
 class MyPrintout;
