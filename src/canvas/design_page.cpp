@@ -77,7 +77,7 @@ void MyScrolledWindow::OnSize(wxSizeEvent& /*event*/) {
   if (canvas) canvas->UpdateVirtualSize();
 }
 
-void MyScrolledWindow::OnPaint(wxPaintEvent& /*event*/) {
-  wxPaintDC dc(this);
-  if (canvas) canvas->Refresh(true);
-}
+// The page draws nothing of its own: the toolkit sends the canvas and the
+// rulers their own paints for what was damaged of them. Asking the canvas for
+// a repaint here painted the page again on GTK, for ever.
+void MyScrolledWindow::OnPaint(wxPaintEvent& /*event*/) { wxPaintDC dc(this); }

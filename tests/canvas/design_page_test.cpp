@@ -1,8 +1,18 @@
 // Who deletes the report: a page owns a top-level report and never a
-// subreport. Also the window classes the toolkit can create by name.
+// subreport. Also the window classes the toolkit can create by name, and a
+// page left alone in its tab paints nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <wx/aui/auibook.h>
+
 #include "design_page_fixture.h"
+#include "support/event_wait.h"
+#include "support/processor_time.h"
 
 namespace canvastest {
 namespace {
@@ -97,6 +107,84 @@ TEST(DesignPageClasses, TheToolkitCreatesTheWindowClassesByName) {
   wxRect rect;
   EXPECT_FALSE(empty.GetHighlightRect(rect));
   EXPECT_EQ(empty.DeviceToLogical(wxPoint(7, 9)), wxPoint(7, 9));
+}
+
+// One round of the loop as an idle program runs it: what is queued, then
+// the idle handlers.
+void IdleRound() {
+  wxTheApp->Yield(true);
+  wxTheApp->ProcessIdle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A design tab in front in a shown frame, as the main window holds it. Once
+// its first showing has painted, nothing happening, neither the canvas nor
+// the rulers nor the page paint again.
+TEST_F(DesignPageTest, AnIdleTabPaintsNothing) {
+  frame_ = new wxFrame(nullptr, wxID_ANY, "idle design tab", wxPoint(0, 0), wxSize(900, 700));
+  auto* notebook = new wxAuiNotebook(frame_, wxID_ANY);
+  frame_->Show();
+  auto* report = new Quorvel("idle");
+  QuorvelSection* header = AddSection(*report, "Header", SectionKind::ReportHeader, 120);
+  AddShape(header, ShapeKind::Label, "title", 10, 10, 200, 40);
+  QuorvelSection* details = AddSection(*report, "Details", SectionKind::Details, 200);
+  AddShape(details, ShapeKind::Label, "value", 20, 20, 160, 30);
+  AddShape(details, ShapeKind::Line, "rule", 0, 80, 400, 0);
+  page_ = new MyScrolledWindow(notebook, wxID_ANY, wxPoint(0, 0), 210, 297, report, &host_);
+
+  struct Watched {
+    const char* name;
+    wxWindow* window;
+    std::unique_ptr<testsupport::PaintCount> count;
+  };
+  Watched watched[] = {{"canvas", page_->canvas, nullptr},
+                       {"top ruler", page_->canvas->topRuler, nullptr},
+                       {"left ruler", page_->canvas->leftRuler, nullptr},
+                       {"page", page_, nullptr}};
+  for (Watched& w : watched) w.count = std::make_unique<testsupport::PaintCount>(w.window);
+  auto paints = [&] {
+    int total = 0;
+    for (const Watched& w : watched) total += w.count->paints;
+    return total;
+  };
+  notebook->AddPage(page_, "idle.json", true);
+  frame_->SetClientSize(900, 700);
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return page_->canvas->IsShownOnScreen() && paints() > 0; }));
+
+  // The first showing paints a few times as the frame and the notebook
+  // settle: ready once 30 rounds of the loop in a row painted nothing. A
+  // window that keeps painting never gets there.
+  int quietRounds = 0;
+  int seen = paints();
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (quietRounds < 30 && std::chrono::steady_clock::now() < bound) {
+    IdleRound();
+    quietRounds = paints() == seen ? quietRounds + 1 : 0;
+    seen = paints();
+  }
+  EXPECT_GE(quietRounds, 30) << "the tab kept painting";
+
+  // An idle second of the clock and no fewer than 60 rounds of the loop, so
+  // that a busy machine giving the test few turns still gives a repaint the
+  // chance to show.
+  for (Watched& w : watched) w.count->paints = 0;
+  const double start = testsupport::ProcessorSeconds();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (int rounds = 0; rounds < 60 || std::chrono::steady_clock::now() < end; ++rounds) IdleRound();
+  const double used = testsupport::ProcessorSeconds() - start;
+  for (const Watched& w : watched)
+    EXPECT_LE(w.count->paints, 1) << w.name << " painted while idle, " << used << " processor seconds used";
+
+  // A repaint asked of the page (after new page settings) still reaches
+  // what it holds.
+  for (Watched& w : watched) w.count->paints = 0;
+  page_->Refresh(true);
+  EXPECT_TRUE(testsupport::WaitForEvents([&] {
+    for (const Watched& w : watched) {
+      if (w.count->paints == 0) return false;
+    }
+    return true;
+  }));
 }
 
 }  // namespace
