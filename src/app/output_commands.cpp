@@ -97,7 +97,11 @@ void ExportReportPdf(QuorvelsFrame* frame, Quorvel* report) {
   const wxString path = ForceFileExtension(chosen, "pdf");
   if (!MayWriteForcedPath(chosen, path, caption)) return;
   ShowExportOutcome(frame, wxString());
-  if (!EnsureReportDataPrepared(report, frame, false)) return;
+  if (!EnsureReportDataPrepared(report, frame, false)) {
+    // The progress dialog has said why; the field says how the export ended.
+    ShowExportOutcome(frame, LastPreparationCancelled() ? _("PDF export cancelled.") : _("Can't export PDF."));
+    return;
+  }
   wxString error;
   const PdfExportResult result = RunPdfExport(frame, report, 2.0, path, &error);
   if (result == PdfExportResult::Written) {
@@ -129,7 +133,11 @@ void ExportPreparedReportData(QuorvelsFrame* frame, Quorvel* report) {
   const wxString path = ForceFileExtension(chosen, csv ? "csv" : "json");
   if (!MayWriteForcedPath(chosen, path, caption)) return;
   ShowExportOutcome(frame, wxString());
-  if (!EnsureReportDataPrepared(report, frame, false)) return;
+  if (!EnsureReportDataPrepared(report, frame, false)) {
+    // Cancelled or failed, no data were written.
+    ShowExportOutcome(frame, _("Can't export report data."));
+    return;
+  }
   wxString error;
   const bool written = csv ? report->ExportDataCsv(path, &error) : report->ExportDataJson(path, &error);
   if (written) {

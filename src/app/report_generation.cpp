@@ -37,9 +37,15 @@ wxString& FailureText() {
   return text;
 }
 
+bool& FailureWasCancel() {
+  static bool cancelled = false;
+  return cancelled;
+}
+
 }  // namespace
 
 wxString LastPreparationFailure() { return FailureText(); }
+bool LastPreparationCancelled() { return FailureWasCancel(); }
 
 wxString GenerationStageText(std::int32_t stage) {
   switch (stage) {
@@ -104,7 +110,8 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   }
   DebugLog(wxString::Format("[Generate] report=\"%s\" result=%d cancelled=%d", report->name,
                             static_cast<int>(result), userCancelled ? 1 : 0));
-  if (result == GenerationResult::Cancelled && userCancelled) {
+  FailureWasCancel() = result == GenerationResult::Cancelled && userCancelled;
+  if (FailureWasCancel()) {
     FailureText() = GenerationStageText(GenerationStage::Cancelled);
     return false;
   }

@@ -32,6 +32,8 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force);
 // Why the last GenerateReportData that returned false did not prepare its
 // report: the engine's or the dialog's message, or the cancelled text.
 wxString LastPreparationFailure();
+// Whether that was the user's Cancel, rather than a failure.
+bool LastPreparationCancelled();
 
 // The text shown for a GenerationStage; unknown stages read as preparing.
 wxString GenerationStageText(std::int32_t stage);

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
@@ -13,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
+#include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -211,6 +214,88 @@ TEST_F(StatusBarTest, EachExportShowsItsOwnOutcome) {
   EXPECT_EQ(Field0(), "Can't export report data.");
   canceller.Stop();
 }
+
+// Reads the first field as the progress dialog of a preparation comes up,
+// and presses its Cancel once it runs when asked to.
+class PreparationWatch : public wxModalDialogHook {
+ public:
+  PreparationWatch(wxStatusBar* bar, bool cancel) : bar(bar), cancel(cancel) { Register(); }
+  ~PreparationWatch() override { Unregister(); }
+  int Enter(wxDialog* dialog) override {
+    auto* progress = dynamic_cast<ReportGenerationDialog*>(dialog);
+    if (!progress) return wxID_NONE;
+    fieldsSeen.push_back(bar->GetStatusText(0));
+    if (cancel) {
+      progress->CallAfter([progress] {
+        wxCommandEvent click(wxEVT_BUTTON, progress->GetCancelButton()->GetId());
+        click.SetEventObject(progress->GetCancelButton());
+        progress->GetCancelButton()->ProcessWindowEvent(click);
+      });
+    }
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+
+  std::vector<wxString> fieldsSeen;
+
+ private:
+  wxStatusBar* bar;
+  bool cancel;
+};
+
+struct PreparationEndCase {
+  const char* name;
+  bool pdf;        // else the data export
+  bool cancelled;  // else the query fails
+  const char* outcome;
+};
+
+void PrintTo(const PreparationEndCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportPreparationEnds : public StatusBarTest, public ::testing::WithParamInterface<PreparationEndCase> {};
+
+// An export whose data preparation is cancelled or fails once its file was
+// chosen: while the preparation runs, the first field no longer shows the
+// last export's outcome; once it ended, it shows this export's.
+TEST_P(ExportPreparationEnds, TheFieldTellsTheOutcome) {
+  const PreparationEndCase& c = GetParam();
+  Quorvel* report = canvas_->report;
+  {
+    ModalScript script;
+    script.File(wxString::FromUTF8(folder_.File("before.json"))).Message();
+    ExportPreparedReportData(frame_, report);
+  }
+  ASSERT_EQ(Field0(), "Report data exported.");
+
+  report->SetSqlForServerType("", c.cancelled ? apptest::SlowSql() : "SELECT * FROM nowhere");
+  const wxString path = wxString::FromUTF8(folder_.File(c.pdf ? "out.pdf" : "out.json"));
+  ModalScript script;
+  script.File(path);
+  if (!c.cancelled) script.Message();
+  PreparationWatch watch(frame_->GetStatusBar(), c.cancelled);
+  if (c.pdf)
+    ExportReportPdf(frame_, report);
+  else
+    ExportPreparedReportData(frame_, report);
+
+  EXPECT_EQ(script.generationDialogs, 1);
+  ASSERT_EQ(watch.fieldsSeen.size(), 1u);
+  EXPECT_EQ(watch.fieldsSeen[0].utf8_string(), "");
+  if (!c.cancelled) {
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].caption, "Generating report");
+  }
+  EXPECT_EQ(Field0().utf8_string(), c.outcome);
+  EXPECT_FALSE(wxFileExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ExportPreparationEnds,
+    ::testing::Values(PreparationEndCase{"PdfFails", true, false, "Can't export PDF."},
+                      PreparationEndCase{"PdfCancelled", true, true, "PDF export cancelled."},
+                      PreparationEndCase{"DataFails", false, false, "Can't export report data."},
+                      PreparationEndCase{"DataCancelled", false, true, "Can't export report data."}),
+    [](const ::testing::TestParamInfo<PreparationEndCase>& info) { return std::string(info.param.name); });
 
 struct SqlPageCase {
   const char* name;
