@@ -29,10 +29,12 @@
 #include "app_report_builder.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
+#include "canvas/rulers.h"
 #include "model/report_writer.h"
 #include "modal_script.h"
 #include "shown_frame_fixture.h"
 #include "support/event_wait.h"
+#include "support/idle_paints.h"
 
 namespace {
 
@@ -213,6 +215,25 @@ TEST_F(StatusBarTest, EachExportShowsItsOwnOutcome) {
   }
   EXPECT_EQ(Field0(), "Can't export report data.");
   canceller.Stop();
+}
+
+// The main window with its design tab in front: once shown, nothing of it
+// paints again, neither the tab nor the status bar, the toolbar or the
+// explorer tree. The pointer stays off the window: a while after it moved
+// over the page, GTK fades the page's overlay scroll bars out, painting the
+// page as they fade.
+TEST_F(StatusBarTest, AnIdleDesignTabPaintsNothing) {
+  MyScrolledWindow* page = frame_->GetCurrentDesignPage();
+  testsupport::IdlePaints paints;
+  paints.Watch("canvas", canvas_);
+  paints.Watch("top ruler", canvas_->topRuler);
+  paints.Watch("left ruler", canvas_->leftRuler);
+  paints.Watch("design page", page);
+  paints.Watch("status bar", frame_->GetStatusBar());
+  paints.Watch("toolbar", frame_->GetMainToolBar());
+  paints.Watch("explorer tree", frame_->GetExplorerTree());
+  EXPECT_TRUE(paints.WaitUntilQuiet()) << "the main window kept painting";
+  EXPECT_EQ(paints.PaintedMoreThan(1), "");
 }
 
 // Reads the first field as the progress dialog of a preparation comes up,

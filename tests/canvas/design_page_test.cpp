@@ -3,16 +3,12 @@
 // page left alone in its tab paints nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <thread>
-
 #include <wx/aui/auibook.h>
+#include <wx/uiaction.h>
 
 #include "design_page_fixture.h"
 #include "support/event_wait.h"
-#include "support/processor_time.h"
+#include "support/idle_paints.h"
 
 namespace canvastest {
 namespace {
@@ -109,18 +105,14 @@ TEST(DesignPageClasses, TheToolkitCreatesTheWindowClassesByName) {
   EXPECT_EQ(empty.DeviceToLogical(wxPoint(7, 9)), wxPoint(7, 9));
 }
 
-// One round of the loop as an idle program runs it: what is queued, then
-// the idle handlers.
-void IdleRound() {
-  wxTheApp->Yield(true);
-  wxTheApp->ProcessIdle();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 // A design tab in front in a shown frame, as the main window holds it. Once
 // its first showing has painted, nothing happening, neither the canvas nor
 // the rulers nor the page paint again.
 TEST_F(DesignPageTest, AnIdleTabPaintsNothing) {
+  // Off the window: GTK fades a page's overlay scroll bars out, painting the
+  // page, a while after the pointer moved over it.
+  wxUIActionSimulator().MouseMove(1590, 1190);
+  wxTheApp->Yield(true);
   frame_ = new wxFrame(nullptr, wxID_ANY, "idle design tab", wxPoint(0, 0), wxSize(900, 700));
   auto* notebook = new wxAuiNotebook(frame_, wxID_ANY);
   frame_->Show();
@@ -132,59 +124,23 @@ TEST_F(DesignPageTest, AnIdleTabPaintsNothing) {
   AddShape(details, ShapeKind::Line, "rule", 0, 80, 400, 0);
   page_ = new MyScrolledWindow(notebook, wxID_ANY, wxPoint(0, 0), 210, 297, report, &host_);
 
-  struct Watched {
-    const char* name;
-    wxWindow* window;
-    std::unique_ptr<testsupport::PaintCount> count;
-  };
-  Watched watched[] = {{"canvas", page_->canvas, nullptr},
-                       {"top ruler", page_->canvas->topRuler, nullptr},
-                       {"left ruler", page_->canvas->leftRuler, nullptr},
-                       {"page", page_, nullptr}};
-  for (Watched& w : watched) w.count = std::make_unique<testsupport::PaintCount>(w.window);
-  auto paints = [&] {
-    int total = 0;
-    for (const Watched& w : watched) total += w.count->paints;
-    return total;
-  };
+  testsupport::IdlePaints paints;
+  paints.Watch("canvas", page_->canvas);
+  paints.Watch("top ruler", page_->canvas->topRuler);
+  paints.Watch("left ruler", page_->canvas->leftRuler);
+  paints.Watch("page", page_);
   notebook->AddPage(page_, "idle.json", true);
   frame_->SetClientSize(900, 700);
-  ASSERT_TRUE(testsupport::WaitForEvents([&] { return page_->canvas->IsShownOnScreen() && paints() > 0; }));
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return page_->canvas->IsShownOnScreen() && paints.Total() > 0; }));
 
-  // The first showing paints a few times as the frame and the notebook
-  // settle: ready once 30 rounds of the loop in a row painted nothing. A
-  // window that keeps painting never gets there.
-  int quietRounds = 0;
-  int seen = paints();
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (quietRounds < 30 && std::chrono::steady_clock::now() < bound) {
-    IdleRound();
-    quietRounds = paints() == seen ? quietRounds + 1 : 0;
-    seen = paints();
-  }
-  EXPECT_GE(quietRounds, 30) << "the tab kept painting";
-
-  // An idle second of the clock and no fewer than 60 rounds of the loop, so
-  // that a busy machine giving the test few turns still gives a repaint the
-  // chance to show.
-  for (Watched& w : watched) w.count->paints = 0;
-  const double start = testsupport::ProcessorSeconds();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  for (int rounds = 0; rounds < 60 || std::chrono::steady_clock::now() < end; ++rounds) IdleRound();
-  const double used = testsupport::ProcessorSeconds() - start;
-  for (const Watched& w : watched)
-    EXPECT_LE(w.count->paints, 1) << w.name << " painted while idle, " << used << " processor seconds used";
+  EXPECT_TRUE(paints.WaitUntilQuiet()) << "the tab kept painting";
+  EXPECT_EQ(paints.PaintedMoreThan(1), "");
 
   // A repaint asked of the page (after new page settings) still reaches
   // what it holds.
-  for (Watched& w : watched) w.count->paints = 0;
+  paints.Reset();
   page_->Refresh(true);
-  EXPECT_TRUE(testsupport::WaitForEvents([&] {
-    for (const Watched& w : watched) {
-      if (w.count->paints == 0) return false;
-    }
-    return true;
-  }));
+  EXPECT_TRUE(testsupport::WaitForEvents([&] { return paints.AllPainted(); }));
 }
 
 }  // namespace

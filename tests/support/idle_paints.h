@@ -1,0 +1,93 @@
+#pragma once
+// Counts the paints of a few windows while the event loop runs as an idle
+// program's does, for tests that a window left alone paints nothing.
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/window.h>
+
+#include "support/event_wait.h"
+#include "support/processor_time.h"
+
+namespace testsupport {
+
+// One round of the loop as an idle program runs it: what is queued, then
+// the idle handlers.
+inline void IdleRound() {
+  wxTheApp->Yield(true);
+  wxTheApp->ProcessIdle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+class IdlePaints {
+ public:
+  void Watch(const std::string& name, wxWindow* window) {
+    watched_.push_back({name, std::make_unique<PaintCount>(window)});
+  }
+
+  int Total() const {
+    int total = 0;
+    for (const Watched& w : watched_) total += w.count->paints;
+    return total;
+  }
+
+  // Ready once `rounds` rounds of the loop in a row painted nothing (a first
+  // showing paints a few times as the windows settle); false after a generous
+  // bound, which a window that keeps painting never gets past.
+  bool WaitUntilQuiet(int rounds = 30, std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    int quiet = 0;
+    int seen = Total();
+    while (quiet < rounds) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      IdleRound();
+      quiet = Total() == seen ? quiet + 1 : 0;
+      seen = Total();
+    }
+    return true;
+  }
+
+  // Counts from zero over an idle second of the clock and no fewer than 60
+  // rounds of the loop, so that a busy machine giving the test few turns
+  // still gives a repaint the chance to show. The windows that painted more
+  // than `allowed` times, with their counts and the processor time used.
+  std::string PaintedMoreThan(int allowed) {
+    for (Watched& w : watched_) w.count->paints = 0;
+    const double start = ProcessorSeconds();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (int rounds = 0; rounds < 60 || std::chrono::steady_clock::now() < end; ++rounds) IdleRound();
+    const double used = ProcessorSeconds() - start;
+    std::ostringstream out;
+    for (const Watched& w : watched_) {
+      if (w.count->paints > allowed) out << w.name << " painted " << w.count->paints << " times; ";
+    }
+    if (out.tellp() > 0) out << used << " processor seconds used";
+    return out.str();
+  }
+
+  void Reset() {
+    for (Watched& w : watched_) w.count->paints = 0;
+  }
+  // Whether every window painted since the last reset.
+  bool AllPainted() const {
+    for (const Watched& w : watched_) {
+      if (w.count->paints == 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Watched {
+    std::string name;
+    std::unique_ptr<PaintCount> count;
+  };
+  std::vector<Watched> watched_;
+};
+
+}  // namespace testsupport
