@@ -101,6 +101,7 @@ class PdfExport : public ::testing::Test {
     std::string error;
     double seconds = -1;           // from the moment progress marked to the export's end
     double processorSeconds = -1;  // the child's processor time meanwhile
+    std::string lastError;         // the report's, after the export
     std::string note;              // what the child noted after the export
   };
   // The export in a child; progress may mark the moment to count from, and
@@ -113,7 +114,7 @@ class PdfExport : public ::testing::Test {
           report_, 2.0, wxString::FromUTF8(Target()),
           [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, clock); }, &error);
       return std::to_string(static_cast<int>(result)) + "\n" + error.utf8_string() + "\n" +
-             (note ? note() : std::string());
+             report_.lastError.utf8_string() + "\n" + (note ? note() : std::string());
     });
     Ending ending;
     ending.seconds = drawing.seconds;
@@ -123,6 +124,7 @@ class PdfExport : public ::testing::Test {
     if (std::getline(lines, result)) {
       ending.result = std::stoi(result);
       std::getline(lines, ending.error);
+      std::getline(lines, ending.lastError);
       std::getline(lines, ending.note);
     }
     return ending;
@@ -583,10 +585,11 @@ class SlowFormats : public LongLayout {
 };
 
 // A cancel a second into the drawing is heard inside the first page: the
-// export ends cancelled about a formula later, not once the page is drawn.
-// Bounded by the processor time the export used from its first page on, so
-// a busy machine only makes it slower; the first page alone takes over half
-// a minute of it.
+// export ends cancelled about a formula later, not once the page is drawn,
+// and what the formula that ran to its limit before said is not left as the
+// report's last error. Bounded by the processor time the export used from
+// its first page on, so a busy machine only makes it slower; the first page
+// alone takes over half a minute of it.
 TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
   SlowOn(1);
   int askedWhileDrawing = 0;
@@ -600,6 +603,7 @@ TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
       [&] { return std::to_string(askedWhileDrawing); });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
   EXPECT_EQ(ending.error, "");
+  EXPECT_EQ(ending.lastError, "");
   EXPECT_GE(ending.seconds, 1);
   // The second before the cancel, one formula's limit and the page's end.
   EXPECT_GE(ending.processorSeconds, 0);
@@ -629,6 +633,7 @@ TEST_F(SlowFormats, ACancelIsHeardBetweenTheFormatsOfOneElement) {
   std::istringstream(ending.note) >> processorMs;
   EXPECT_GE(processorMs, 300) << ending.note;
   EXPECT_LT(processorMs, 2000) << ending.note;
+  EXPECT_EQ(ending.lastError, "");
   ExpectTheOldFileAlone();
 }
 
@@ -718,6 +723,7 @@ TEST_P(SlowFormatsTimeOut, EndsTheExportWithItsMessage) {
   });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Failed));
   EXPECT_EQ(ending.error, "Report generation timed out.");
+  EXPECT_EQ(ending.lastError, "Report generation timed out.");
   EXPECT_GE(ending.seconds, 3.0);
   EXPECT_GE(ending.processorSeconds, 0);
   EXPECT_LT(ending.processorSeconds, 3.0 + 6);
