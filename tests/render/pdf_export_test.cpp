@@ -35,6 +35,7 @@
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
+#include "render/text_label.h"
 #include "run_support/generation_control.h"
 #include "platform/replacing_file.h"
 #include "support/case_names.h"
@@ -782,15 +783,34 @@ class WideLabelStop : public WideLabel, public ::testing::WithParamInterface<Lab
 
 // The report's 3 s time-out running out while the label is measured (the
 // progress holding the layout until then), or a Cancel from inside it, ends
-// the export at once with its message and the old file whole.
+// the export at once with its message and the old file whole: the label is
+// not measured to its end and no page is laid out. After the time-out a late
+// beat may still ask the progress; after a No it is not asked again.
 TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
   const LabelStopCase& c = GetParam();
   if (c.timeOut) report_.generation.timeoutSeconds = 3;
+  const std::size_t textLength = report_.sections[0]->shapes.back()->value.length();
   int calls = 0;
+  bool askedWithPages = false, askedAfterNo = false;
   double processorAtStop = -1;
   const Ending ending = ExportInChild(
       [&](std::int32_t, std::int32_t pageCount, rendertest::DrawingClock&) {
-        if (pageCount != 0 || ++calls != 2) return true;
+        if (pageCount != 0) {
+          askedWithPages = true;
+          return true;
+        }
+        ++calls;
+        if (calls == 1) {
+          // Before the layout: from here on every word the label has is
+          // measured afresh.
+          ClearTextExtentCache();
+          ResetTextEngineUse();
+          return true;
+        }
+        if (calls > 2) {
+          askedAfterNo = askedAfterNo || !c.timeOut;
+          return true;
+        }
         if (c.timeOut) {
           while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -798,15 +818,22 @@ TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
         return c.timeOut;
       },
       [&] {
-        return std::to_string(calls) + " " +
+        return std::to_string(calls) + " " + std::to_string(askedWithPages) + " " + std::to_string(askedAfterNo) +
+               " " + std::to_string(TextEngineUseSinceReset().characters) + " " +
                std::to_string(static_cast<long>((testsupport::ProcessorSeconds() - processorAtStop) * 1000));
       });
   EXPECT_EQ(ending.result, static_cast<int>(c.result));
   EXPECT_EQ(ending.error, c.error);
   int asked = 0;
+  bool withPages = true, afterNo = true;
+  std::uint64_t characters = 0;
   long ms = -1;
-  std::istringstream(ending.note) >> asked >> ms;
-  EXPECT_EQ(asked, 2) << "the progress is asked once more after the stop";
+  std::istringstream(ending.note) >> asked >> withPages >> afterNo >> characters >> ms;
+  EXPECT_GE(asked, 2) << "the stop did not come from inside the layout";
+  EXPECT_FALSE(withPages) << "pages were laid out past the stop";
+  EXPECT_FALSE(afterNo) << "asked again after answering no";
+  // A few words of the label measured up to the stop, not thousands past it.
+  EXPECT_LT(characters, textLength / 20) << ending.note;
   EXPECT_GE(ms, 0) << ending.note;
   EXPECT_LT(ms, 5000);
   ExpectTheOldFileAlone();
