@@ -9,8 +9,9 @@ namespace {
 // A beat is a row, a page or a word: calling back at every one would cost
 // more than the measuring itself.
 constexpr unsigned kBeatsPerCall = 64;
-// A formula may run for a second: before one, the window follows once the
-// time passed is this long, whatever the beats.
+// A formula may run for a second, a subreport read its data for as long:
+// before one, the window follows once the time passed is this long, whatever
+// the beats.
 constexpr std::chrono::milliseconds kCallInterval{50};
 
 thread_local LayoutHeartbeatScope* currentScope = nullptr;
@@ -68,7 +69,7 @@ void layout_beat_detail::Look() {
   }
 }
 
-void LayoutBeatBeforeFormula() {
+void LayoutBeatBeforeLongStep() {
   if (--layout_beat_detail::beatsLeft == 0) {
     layout_beat_detail::Look();
     return;

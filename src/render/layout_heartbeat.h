@@ -45,10 +45,11 @@ inline void LayoutBeat() {
   if (--layout_beat_detail::beatsLeft == 0) layout_beat_detail::Look();
 }
 
-// Called before each formula of a condition, which may run for a second:
-// also a beat, and the heartbeat is called as well once some tens of
-// milliseconds passed since its last call.
-void LayoutBeatBeforeFormula();
+// Called before a step that may take long: a formula of a condition (it may
+// run for a second) or a subreport's preparation (its data are read). Also a
+// beat, and the heartbeat is called as well once some tens of milliseconds
+// passed since its last call.
+void LayoutBeatBeforeLongStep();
 
 // What a layout stopped by the generation current on this thread says: the
 // time-out's text when the report's time ran out, else that it was cancelled.

@@ -55,7 +55,7 @@ TEST(LayoutHeartbeat, AFormulaAfterTheIntervalCallsItAtOnce) {
   const Clock::time_point start = Clock::now();
   LayoutHeartbeatScope heartbeat([&called] { return called = true; });
   WaitPastTheInterval(start);
-  LayoutBeatBeforeFormula();
+  LayoutBeatBeforeLongStep();
   EXPECT_TRUE(called);
 }
 
@@ -73,7 +73,7 @@ TEST(LayoutHeartbeat, AfterANoEveryBeatCancelsWhatRuns) {
     QuorvelGenerationControl later;
     later.Begin();
     CurrentGenerationScope current(&later);
-    formula ? LayoutBeatBeforeFormula() : LayoutBeat();
+    formula ? LayoutBeatBeforeLongStep() : LayoutBeat();
     EXPECT_TRUE(later.IsCancelled()) << (formula ? "before a formula" : "at a row");
   }
 }
@@ -91,7 +91,7 @@ TEST(LayoutHeartbeat, ALayoutInsideItDoesNotCallItAgain) {
     if (++calls == 1) {
       for (int i = 0; i < kBeatBound; ++i) {
         LayoutBeat();
-        LayoutBeatBeforeFormula();
+        LayoutBeatBeforeLongStep();
       }
     }
     --depth;
