@@ -3,7 +3,8 @@
 // (page numbers, or the prepared cell it is bound to), and is drawn or, for
 // subreports being prepared, recorded. The drawing's heartbeat beats between
 // elements and before each condition of one, and a drawing that was stopped
-// draws no further.
+// draws no further and leaves the stop, not a formula's error, as the
+// report's last error.
 
 #include "render/band_rendering.h"
 
@@ -197,6 +198,12 @@ std::int32_t Quorvel::RenderPage(wxDC& dc, std::int32_t page, std::int32_t pageC
     RenderBand(dc, band, bottom, page, pageCount, nullptr, xOffset, top);
     if (!(band.section && band.section->kind == SectionKind::PageFooter)) result = std::max(result, bottom);
   }
+  // A condition that the stop ended failed for the stop, and one that ran to
+  // its limit before it belongs to a page never finished: the page cut short
+  // leaves the time-out's text, or no error after a cancel (its caller says
+  // that).
+  if (const QuorvelGenerationControl* control = CurrentGeneration(); control && control->IsCancelled())
+    lastError = control->IsTimedOut() ? wxString(kGenerationTimedOutText) : wxString();
   return result;
 }
 

@@ -8,6 +8,6 @@ bool FormulaBeat() {
   // Each is silent outside its own drawing or layout and while its own
   // heartbeat runs: only the one of the work in progress beats.
   DrawingBeat();
-  LayoutBeat();
+  LayoutBeatBeforeLongStep();
   return !IsCurrentGenerationCancelled();
 }

@@ -22,21 +22,34 @@ class LayoutHeartbeatScope {
   bool Stopped() const { return stopped_; }
 
  private:
-  friend void LayoutBeat();
+  friend struct LayoutBeats;
   LayoutHeartbeat heartbeat_;
   LayoutHeartbeatScope* previous_;
   std::chrono::steady_clock::time_point lastCall_;
-  unsigned beats_ = 0;
   bool beating_ = false;  // the heartbeat is running
   bool stopped_ = false;
 };
 
-// Called by the layout at each row, page and wrapped word and before each
-// formula of a condition: every so many beats, or once some tens of
-// milliseconds passed since the last call (a formula may run for a second),
-// it calls this thread's heartbeat, if any; once that said stop, the
+namespace layout_beat_detail {
+// Beats left on this thread until the next one that looks at the heartbeat.
+// A beat comes at every row and word: it costs one decrement, and the clock
+// is read only at the beats that look.
+extern constinit thread_local unsigned beatsLeft;
+void Look();
+}  // namespace layout_beat_detail
+
+// Called by the layout at each row, page and wrapped word: every so many
+// beats it calls this thread's heartbeat, if any; once that said stop, the
 // generation current on this thread (the layout's own) is cancelled.
-void LayoutBeat();
+inline void LayoutBeat() {
+  if (--layout_beat_detail::beatsLeft == 0) layout_beat_detail::Look();
+}
+
+// Called before a step that may take long: a formula of a condition (it may
+// run for a second) or a subreport's preparation (its data are read). Also a
+// beat, and the heartbeat is called as well once some tens of milliseconds
+// passed since its last call.
+void LayoutBeatBeforeLongStep();
 
 // What a layout stopped by the generation current on this thread says: the
 // time-out's text when the report's time ran out, else that it was cancelled.

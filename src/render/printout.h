@@ -49,7 +49,7 @@ class MyPrintout : public wxPrintout {
   void SetDrawingHeartbeat(DrawingHeartbeat heartbeat) { drawingHeartbeat = std::move(heartbeat); }
   // CancelReason::TimedOut or Cancelled when a page was cut short since the
   // last OnBeginPrinting; after the time-out its message is the report's
-  // last error.
+  // last error, after a Cancel the report has none.
   std::int32_t DrawingStop() const { return drawingStop; }
 
   std::int32_t PageCount() const { return pageCount; }

@@ -225,6 +225,12 @@ bool MeasureUnguarded(Quorvel& parent, wxDC* dc, const DragShape& element, std::
     return true;
   }
 
+  // Reading the subreport's data may take a while, row after row.
+  LayoutBeatBeforeLongStep();
+  if (IsCurrentGenerationCancelled()) {
+    parent.layoutError = LayoutStopText();
+    return false;
+  }
   wxString failure;
   try {
     auto entry = std::make_shared<PreparedSubreport>();

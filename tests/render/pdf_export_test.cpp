@@ -35,6 +35,7 @@
 #include "render/pdf_export.h"
 #include "render/pdf_page_canvas.h"
 #include "render/pdf_writer.h"
+#include "render/text_label.h"
 #include "run_support/generation_control.h"
 #include "platform/replacing_file.h"
 #include "support/case_names.h"
@@ -101,6 +102,7 @@ class PdfExport : public ::testing::Test {
     std::string error;
     double seconds = -1;           // from the moment progress marked to the export's end
     double processorSeconds = -1;  // the child's processor time meanwhile
+    std::string lastError;         // the report's, after the export
     std::string note;              // what the child noted after the export
   };
   // The export in a child; progress may mark the moment to count from, and
@@ -113,7 +115,7 @@ class PdfExport : public ::testing::Test {
           report_, 2.0, wxString::FromUTF8(Target()),
           [&](std::int32_t written, std::int32_t pageCount) { return progress(written, pageCount, clock); }, &error);
       return std::to_string(static_cast<int>(result)) + "\n" + error.utf8_string() + "\n" +
-             (note ? note() : std::string());
+             report_.lastError.utf8_string() + "\n" + (note ? note() : std::string());
     });
     Ending ending;
     ending.seconds = drawing.seconds;
@@ -123,6 +125,7 @@ class PdfExport : public ::testing::Test {
     if (std::getline(lines, result)) {
       ending.result = std::stoi(result);
       std::getline(lines, ending.error);
+      std::getline(lines, ending.lastError);
       std::getline(lines, ending.note);
     }
     return ending;
@@ -583,10 +586,11 @@ class SlowFormats : public LongLayout {
 };
 
 // A cancel a second into the drawing is heard inside the first page: the
-// export ends cancelled about a formula later, not once the page is drawn.
-// Bounded by the processor time the export used from its first page on, so
-// a busy machine only makes it slower; the first page alone takes over half
-// a minute of it.
+// export ends cancelled about a formula later, not once the page is drawn,
+// and what the formula that ran to its limit before said is not left as the
+// report's last error. Bounded by the processor time the export used from
+// its first page on, so a busy machine only makes it slower; the first page
+// alone takes over half a minute of it.
 TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
   SlowOn(1);
   int askedWhileDrawing = 0;
@@ -600,6 +604,7 @@ TEST_F(SlowFormats, ACancelEndsThePageBeingDrawn) {
       [&] { return std::to_string(askedWhileDrawing); });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Cancelled));
   EXPECT_EQ(ending.error, "");
+  EXPECT_EQ(ending.lastError, "");
   EXPECT_GE(ending.seconds, 1);
   // The second before the cancel, one formula's limit and the page's end.
   EXPECT_GE(ending.processorSeconds, 0);
@@ -629,6 +634,7 @@ TEST_F(SlowFormats, ACancelIsHeardBetweenTheFormatsOfOneElement) {
   std::istringstream(ending.note) >> processorMs;
   EXPECT_GE(processorMs, 300) << ending.note;
   EXPECT_LT(processorMs, 2000) << ending.note;
+  EXPECT_EQ(ending.lastError, "");
   ExpectTheOldFileAlone();
 }
 
@@ -718,6 +724,7 @@ TEST_P(SlowFormatsTimeOut, EndsTheExportWithItsMessage) {
   });
   EXPECT_EQ(ending.result, static_cast<int>(PdfExportResult::Failed));
   EXPECT_EQ(ending.error, "Report generation timed out.");
+  EXPECT_EQ(ending.lastError, "Report generation timed out.");
   EXPECT_GE(ending.seconds, 3.0);
   EXPECT_GE(ending.processorSeconds, 0);
   EXPECT_LT(ending.processorSeconds, 3.0 + 6);
@@ -776,15 +783,34 @@ class WideLabelStop : public WideLabel, public ::testing::WithParamInterface<Lab
 
 // The report's 3 s time-out running out while the label is measured (the
 // progress holding the layout until then), or a Cancel from inside it, ends
-// the export at once with its message and the old file whole.
+// the export at once with its message and the old file whole: the label is
+// not measured to its end and no page is laid out. After the time-out a late
+// beat may still ask the progress; after a No it is not asked again.
 TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
   const LabelStopCase& c = GetParam();
   if (c.timeOut) report_.generation.timeoutSeconds = 3;
+  const std::size_t textLength = report_.sections[0]->shapes.back()->value.length();
   int calls = 0;
+  bool askedWithPages = false, askedAfterNo = false;
   double processorAtStop = -1;
   const Ending ending = ExportInChild(
       [&](std::int32_t, std::int32_t pageCount, rendertest::DrawingClock&) {
-        if (pageCount != 0 || ++calls != 2) return true;
+        if (pageCount != 0) {
+          askedWithPages = true;
+          return true;
+        }
+        ++calls;
+        if (calls == 1) {
+          // Before the layout: from here on every word the label has is
+          // measured afresh.
+          ClearTextExtentCache();
+          ResetTextEngineUse();
+          return true;
+        }
+        if (calls > 2) {
+          askedAfterNo = askedAfterNo || !c.timeOut;
+          return true;
+        }
         if (c.timeOut) {
           while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -792,15 +818,22 @@ TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
         return c.timeOut;
       },
       [&] {
-        return std::to_string(calls) + " " +
+        return std::to_string(calls) + " " + std::to_string(askedWithPages) + " " + std::to_string(askedAfterNo) +
+               " " + std::to_string(TextEngineUseSinceReset().characters) + " " +
                std::to_string(static_cast<long>((testsupport::ProcessorSeconds() - processorAtStop) * 1000));
       });
   EXPECT_EQ(ending.result, static_cast<int>(c.result));
   EXPECT_EQ(ending.error, c.error);
   int asked = 0;
+  bool withPages = true, afterNo = true;
+  std::uint64_t characters = 0;
   long ms = -1;
-  std::istringstream(ending.note) >> asked >> ms;
-  EXPECT_EQ(asked, 2) << "the progress is asked once more after the stop";
+  std::istringstream(ending.note) >> asked >> withPages >> afterNo >> characters >> ms;
+  EXPECT_GE(asked, 2) << "the stop did not come from inside the layout";
+  EXPECT_FALSE(withPages) << "pages were laid out past the stop";
+  EXPECT_FALSE(afterNo) << "asked again after answering no";
+  // A few words of the label measured up to the stop, not thousands past it.
+  EXPECT_LT(characters, textLength / 20) << ending.note;
   EXPECT_GE(ms, 0) << ending.note;
   EXPECT_LT(ms, 5000);
   ExpectTheOldFileAlone();

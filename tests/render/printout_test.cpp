@@ -278,6 +278,7 @@ struct StopCase {
   std::uint32_t timeoutSeconds;
   bool cancelAfterASecond;
   std::int32_t stop;
+  const char* lastError;
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -285,8 +286,10 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 class SlowPrintoutStop : public SlowPrintout, public ::testing::WithParamInterface<StopCase> {};
 
 // The report's time-out, or a stop from the heartbeat a second in, cuts the
-// first page short and ends the pages: the printout says why, and after the
-// time-out the report's last error is its message.
+// first page short and ends the pages: the printout says why. The formula
+// that ran to its limit before the stop leaves no error behind: after the
+// time-out the report's last error is its message, after a Cancel there is
+// none, and the print command says it.
 TEST_P(SlowPrintoutStop, EndsThePages) {
   const StopCase& c = GetParam();
   report_.generation.timeoutSeconds = c.timeoutSeconds;
@@ -301,9 +304,7 @@ TEST_P(SlowPrintoutStop, EndsThePages) {
   std::getline(ending >> std::ws, lastError);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(stop, c.stop);
-  if (c.stop == CancelReason::TimedOut) {
-    EXPECT_EQ(lastError, "Report generation timed out.");
-  }
+  EXPECT_EQ(lastError, c.lastError);
   EXPECT_GE(ms, c.cancelAfterASecond ? 1000 : 1000LL * c.timeoutSeconds);
   // A formula's limit past the stop, counted in processor time so that a
   // busy machine only makes it slower; the page alone takes some ten
@@ -314,8 +315,8 @@ TEST_P(SlowPrintoutStop, EndsThePages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drawing, SlowPrintoutStop,
-    ::testing::Values(StopCase{"TimeOut", 3, false, CancelReason::TimedOut},
-                      StopCase{"Heartbeat", 0, true, CancelReason::Cancelled}),
+    ::testing::Values(StopCase{"TimeOut", 3, false, CancelReason::TimedOut, "Report generation timed out."},
+                      StopCase{"Heartbeat", 0, true, CancelReason::Cancelled, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

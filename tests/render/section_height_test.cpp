@@ -357,6 +357,8 @@ TEST_F(SectionHeight, SubreportWithoutCachesIsRefused) {
 // or by the report's time-out running out while the label is measured (the
 // heartbeat holding it until then), ends the layout failed with the stop's
 // message, no wrong height taken as right, and the label not measured on.
+// After the time-out a late beat may still call the heartbeat; after a No it
+// is not called again.
 struct LabelStopCase {
   const char* what;
   std::int32_t sectionKind;
@@ -392,7 +394,7 @@ TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
   const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(20, [&] {
     int calls = 0;
     LayoutHeartbeatScope heartbeat([&] {
-      ++calls;
+      if (++calls > 1) return true;
       if (!c.timeOut) return false;
       while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return true;
@@ -420,9 +422,13 @@ TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
   std::getline(read >> std::ws, error);
   EXPECT_EQ(total, -1) << outcome.output;
   EXPECT_EQ(error, c.message);
-  EXPECT_EQ(calls, 1);
+  EXPECT_GE(calls, 1);
+  if (!c.timeOut) {
+    EXPECT_EQ(calls, 1) << "called again after answering no";
+  }
   EXPECT_EQ(pages, 0u);
-  EXPECT_LT(characters, text.length() / 2);
+  // A few words of the label measured up to the stop, not thousands past it.
+  EXPECT_LT(characters, text.length() / 20) << outcome.output;
   EXPECT_LT(ms, 5000);
 }
 

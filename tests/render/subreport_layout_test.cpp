@@ -25,6 +25,7 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
+#include "render/layout_heartbeat.h"
 #include "render/subreport_preparation.h"
 #include "run_support/generation_control.h"
 #include "support/drawing_canvas.h"
@@ -364,6 +365,29 @@ TEST_F(SubreportLayout, SlowSubreportStopsAtTheParentsTimeLimit) {
   EXPECT_EQ(parent_.lastError, "Report generation timed out.");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_TRUE(parent_.layoutPages.empty());
+}
+
+// A subreport that takes a while to read, bound to a different value on every
+// row: the layout's heartbeat comes between two of them, however few beats
+// their own layouts have, and its No stops the layout before the next one is
+// read.
+TEST_F(SubreportLayout, TheHeartbeatComesBetweenSlowSubreports) {
+  parent_.variables->currentFormulas[0] = "return {$orders.id}";
+  // Well over the heartbeat's interval of some tens of milliseconds, and
+  // well under a second, each time it is read.
+  lines_->sql =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000)"
+      " SELECT count(*) AS \"lines.item\" FROM c";
+  lines_->parameters->filters[0] = "";
+  const std::uint64_t revision = lines_->dataRevision;
+  std::int32_t result = 0;
+  {
+    LayoutHeartbeatScope heartbeat([&] { return lines_->dataRevision == revision; });
+    result = Prepare();
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(parent_.lastError, "Layout was cancelled.");
+  EXPECT_EQ(lines_->dataRevision - revision, 1u) << "subreports read after the first one, of six";
 }
 
 TEST_F(SubreportLayout, CancellingTheRunStopsTheSubreportsGeneration) {
