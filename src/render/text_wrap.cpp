@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "render/element_drawing.h"
 #include "render/layout_heartbeat.h"
@@ -23,8 +24,9 @@ constexpr std::int64_t kJoinSlack = 2;
 // it adds to a line. Not so for a tab, which reaches to a stop counted from
 // the line's start, nor for a character the engine draws from another font
 // or in another direction: the run it starts or ends takes the space next
-// to it into that font. Printable ASCII in an ordinary font adds up; for
-// anything else the candidate is measured whole.
+// to it into that font. Printable ASCII adds up, also in a font that lacks
+// it (all of it then comes from one other font); for anything else the
+// candidate is measured whole.
 bool PlainWord(const wchar_t* begin, const wchar_t* end) {
   for (const wchar_t* c = begin; c != end; ++c) {
     if ((*c < 0x20 || *c > 0x7e) && *c != L'\n') return false;
@@ -178,31 +180,30 @@ bool ShownLines::Next(TextSpan& line) {
 
 namespace {
 
-wxString JoinedLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc, bool* stopped) {
-  wxString result;
+// The lines joined into out; false when the wrap was stopped.
+bool JoinLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc, wxString& out) {
   WrappedLines lines(text, width, maxLines, dc);
   TextSpan line;
   bool first = true;
   while (lines.Next(line)) {
-    if (!first) result += '\n';
+    if (!first) out += '\n';
     first = false;
-    result += SpanText(text, line);
+    out += SpanText(text, line);
   }
-  *stopped = lines.Stopped();
-  return result;
+  return !lines.Stopped();
 }
 
 }  // namespace
 
 std::optional<wxString> WrapTextUnlessStopped(const wxString& text, std::int32_t width, std::int32_t maxLines,
                                               wxDC& dc) {
-  bool stopped = false;
-  wxString wrapped = JoinedLines(text, width, maxLines, dc, &stopped);
-  if (stopped) return std::nullopt;
+  std::optional<wxString> wrapped(std::in_place);
+  if (!JoinLines(text, width, maxLines, dc, *wrapped)) return std::nullopt;
   return wrapped;
 }
 
 wxString WrapText(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc) {
-  bool stopped = false;
-  return JoinedLines(text, width, maxLines, dc, &stopped);
+  wxString wrapped;
+  JoinLines(text, width, maxLines, dc, wrapped);  // a stopped wrap's lines are what it gives
+  return wrapped;
 }

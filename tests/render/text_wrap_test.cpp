@@ -120,17 +120,19 @@ TEST_P(WrapWhereWordsDoNotAddUp, AsEveryCandidateMeasuredWhole) {
 INSTANTIATE_TEST_SUITE_P(Cases, WrapWhereWordsDoNotAddUp, ::testing::ValuesIn(kFontCases),
                          testsupport::NameFromWhat());
 
-// Random texts of Latin words, tabs and words of scripts the font lacks.
+// Random texts of Latin words, tabs and words of scripts the font lacks, in
+// fonts with Latin letters and in one without (its letters come from
+// another font).
 TEST(WrapWhereWordsDoNotAddUp, RandomTextsAsEveryCandidateMeasuredWhole) {
   wxBitmap bitmap(1, 1, 24);
   wxMemoryDC dc(bitmap);
   const wchar_t* pieces[] = {L"a",     L"Total", L"due:", L"P.",   L"\t",     L"x\ty",  L" ",
                              L"  ",    L"\n",    L"\x05E9\x05DC\x05D5\x05DD", L"\x0645\x0631\x062D\x0628\x0627",
                              L"\x4F60\x597D", L"1,234.56", L"WAVE"};
-  const char* faces[] = {"Nimbus Sans", "Nimbus Roman", "DejaVu Sans"};
+  const char* faces[] = {"Nimbus Sans", "Nimbus Roman", "DejaVu Sans", "Standard Symbols PS"};
   std::uint32_t seed = 4242;
   for (int round = 0; round < 240; ++round) {
-    dc.SetFont(wxFont(wxFontInfo(9 + round % 5).FaceName(faces[round % 3])));
+    dc.SetFont(wxFont(wxFontInfo(9 + round % 7).FaceName(faces[round % 4])));
     wxString text;
     const int count = 2 + round % 14;
     for (int i = 0; i < count; ++i) {
