@@ -25,8 +25,8 @@ constexpr std::int64_t kJoinSlack = 2;
 // the line's start, nor for a character the engine draws from another font
 // or in another direction: the run it starts or ends takes the space next
 // to it into that font. Printable ASCII adds up, also in a font that lacks
-// it (all of it then comes from one other font); for anything else the
-// candidate is measured whole.
+// it (all of it then comes from one other font). Where a word, or the word
+// before it, holds anything else, the line it ends up on is measured whole.
 bool PlainWord(const wchar_t* begin, const wchar_t* end) {
   for (const wchar_t* c = begin; c != end; ++c) {
     if ((*c < 0x20 || *c > 0x7e) && *c != L'\n') return false;
@@ -61,7 +61,13 @@ bool WrappedLines::MeasuredWider(std::size_t from, std::size_t lastLine) {
   }
   tail_.joins = 0;
   tail_.characters = tail_.measured = JoinedLength(text_.wc_str(), std::max(from, lastLine), at_);
+  Fitted();
   return false;
+}
+
+void WrappedLines::Fitted() {
+  unsure_ = false;
+  fitsTo_ = at_;
 }
 
 bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, bool plainWord) {
@@ -74,11 +80,12 @@ bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, 
   if (!lineFits_) return MeasuredWider(line_.begin, broken ? wordBreak : lastBreak_);
   // A text with line breaks is as wide as its widest line, and the lines of
   // the line so far, up to its last break, are known to fit: only what
-  // follows that break can pass the width. Where the words do not add up,
-  // and where the candidate is the whole of a short text, which its caller
-  // has mostly measured already (the extent cache holds it), that is
-  // measured whole.
-  if (!plainJoin || (line_.begin == 0 && at_ == text_.length() && at_ <= kWholeTextLength))
+  // follows that break can pass the width. The candidate of the whole of a
+  // short text is measured whole: its caller has mostly measured it already
+  // (the extent cache holds it). So is a word with a break whose words may
+  // not add up, so that the line is known to fit up to its last break.
+  const bool sure = plainJoin && !unsure_;
+  if ((line_.begin == 0 && at_ == text_.length() && at_ <= kWholeTextLength) || (broken && !sure))
     return MeasuredWider(lastBreak_, broken ? wordBreak : lastBreak_);
 
   // What follows the break is the line's last line and the space and the
@@ -97,6 +104,16 @@ bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, 
     const std::size_t added = tail_.measured > kWholeTextLength ? characters - tail_.measured : characters;
     slack += 2 * static_cast<std::int64_t>(NewChunkBoundaries(added)) * em_;
   }
+  if (!sure) {
+    // Words that may not add up are taken while their sum leaves room, and
+    // the line is measured whole where it ends (ShortenedToFit).
+    if (sum + slack <= width_) {
+      tail_ = Tail{sum, tail_.joins + 1, characters, tail_.measured};
+      unsure_ = true;
+      return false;
+    }
+    return MeasuredWider(lastBreak_, lastBreak_);
+  }
   if (sum - slack > width_) return true;
   if (sum + slack > width_) {
     const wxCoord exact = SpanWidth(dc_, text_, TextSpan{lastBreak_, headEnd, true}, width_);
@@ -105,13 +122,44 @@ bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, 
   } else {
     tail_ = Tail{sum, tail_.joins + 1, characters, tail_.measured};
   }
-  if (!broken) return false;
-  // The word's own lines after its first break, measured alone.
-  if (SpanWiderThan(dc_, text_, TextSpan{headEnd + 1, at_, true}, width_)) return true;
-  tail_.width = SpanWidth(dc_, text_, TextSpan{wordBreak, at_, true});
-  tail_.joins = 0;
-  tail_.characters = tail_.measured = at_ - wordBreak;  // a word holds no spaces
+  if (broken) {
+    // The word's own lines after its first break, measured alone.
+    if (SpanWiderThan(dc_, text_, TextSpan{headEnd + 1, at_, true}, width_)) return true;
+    tail_.width = SpanWidth(dc_, text_, TextSpan{wordBreak, at_, true});
+    tail_.joins = 0;
+    tail_.characters = tail_.measured = at_ - wordBreak;  // a word holds no spaces
+  }
+  Fitted();
   return false;
+}
+
+bool WrappedLines::ShortenedToFit() {
+  if (!unsure_) return false;
+  unsure_ = false;
+  // A line is no narrower for a word more, so the first candidate that is
+  // wider is found by taking words off the line's end until it fits; the
+  // line up to fitsTo_ was measured and fits. The sum is seldom off by more
+  // than a word, so this measures the line about once.
+  const wchar_t* data = text_.wc_str();
+  std::size_t end = line_.end;
+  while (end > fitsTo_ && SpanWidth(dc_, text_, TextSpan{lastBreak_, end, true}, width_) > width_) {
+    while (data[end - 1] != L' ') --end;
+    while (data[end - 1] == L' ') --end;
+  }
+  if (end == line_.end) return false;
+  line_.end = end;
+  at_ = end;
+  restart_ = true;
+  return true;
+}
+
+void WrappedLines::StartLine(std::size_t wordBegin, std::size_t wordBreak, bool plainWord) {
+  line_ = TextSpan{wordBegin, at_, true};
+  lastBreak_ = wordBreak;
+  lineFits_ = false;
+  lastWordPlain_ = plainWord;
+  unsure_ = false;
+  fitsTo_ = at_;  // a word alone stays on its line
 }
 
 bool WrappedLines::Next(TextSpan& line) {
@@ -131,17 +179,27 @@ bool WrappedLines::Next(TextSpan& line) {
     const wchar_t* br = std::find(std::make_reverse_iterator(data + at_), std::make_reverse_iterator(data + wordBegin),
                                   L'\n').base();
     const std::size_t wordBreak = static_cast<std::size_t>(br - data);  // wordBegin when it has none
+    const bool plain = PlainWord(data + wordBegin, data + at_);
+    // The word after a line cut short was found not to fit behind it.
+    if (restart_) {
+      restart_ = false;
+      StartLine(wordBegin, wordBreak, plain);
+      continue;
+    }
     // The line so far, a space and the word; or the first word alone.
-    const bool wider = CandidateWider(wordBegin, wordBreak, PlainWord(data + wordBegin, data + at_));
+    const bool wider = CandidateWider(wordBegin, wordBreak, plain);
     const bool first = firstWord_;
     firstWord_ = false;
     if (wider) {
       ++lines_;
+      if (ShortenedToFit()) {
+        if (lines_ >= maxLines_) done_ = true;  // the rest is dropped
+        line = line_;
+        return true;
+      }
       if (lines_ >= maxLines_) break;  // this word and the rest are dropped
       line = line_;
-      line_ = TextSpan{wordBegin, at_, true};
-      lastBreak_ = wordBreak;
-      lineFits_ = false;
+      StartLine(wordBegin, wordBreak, plain);
       return true;
     }
     if (first) {
@@ -152,6 +210,13 @@ bool WrappedLines::Next(TextSpan& line) {
       if (wordBreak > wordBegin) lastBreak_ = wordBreak;
     }
     lineFits_ = true;
+  }
+  // The last line too is measured whole when its words may not add up.
+  if (ShortenedToFit()) {
+    ++lines_;
+    if (lines_ >= maxLines_) done_ = true;
+    line = line_;
+    return true;
   }
   done_ = true;
   line = line_;

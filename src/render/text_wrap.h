@@ -39,6 +39,14 @@ class WrappedLines {
   // Whether [from, at_) measured whole is wider; when it is not, tail_ is
   // its last line, which begins at lastLine, measured whole.
   bool MeasuredWider(std::size_t from, std::size_t lastLine);
+  // The line is known to fit up to at_.
+  void Fitted();
+  // When the line's words were taken on a sum that may be off: whether the
+  // line, measured whole, had to be cut short to fit; then the walk goes on
+  // after its new end.
+  bool ShortenedToFit();
+  // The word [wordBegin, at_) begins a line.
+  void StartLine(std::size_t wordBegin, std::size_t wordBreak, bool plainWord);
 
   std::size_t at_ = 0;
   TextSpan line_;
@@ -50,6 +58,12 @@ class WrappedLines {
   // Whether the line's last word is one whose width measured alone adds up
   // (see PlainWord in text_wrap.cpp).
   bool lastWordPlain_ = false;
+  // Whether the line holds words taken on a sum that may be off, after
+  // fitsTo_, up to which it is known to fit.
+  bool unsure_ = false;
+  std::size_t fitsTo_ = 0;
+  // Whether the line was cut short, so that the next word begins a line.
+  bool restart_ = false;
   bool done_ = false;
   bool stopped_ = false;
   std::int32_t lines_ = 0;

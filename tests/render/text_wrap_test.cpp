@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@
 #include "render/text_label.h"
 #include "render/text_wrap.h"
 #include "support/case_names.h"
+#include "support/child_process.h"
 #include "support/drawing_canvas.h"
+#include "support/processor_time.h"
+#include "support/wide_label.h"
 
 namespace {
 
@@ -195,6 +199,51 @@ TEST(WrapLinesCost, WholeTextMeasuredOnceServesItsLastCandidate) {
     EXPECT_EQ(WrapText(c.text, c.width, 3, dc), c.wrapped);
     EXPECT_EQ(TextEngineUseSinceReset().characters, 0u) << c.text;
   }
+}
+
+// The wide label's 20,000 words with every third one holding an accent, a
+// tab or a Hebrew letter, none of which adds up word by word: wrapped to a
+// million units (one line) and to narrower widths, the text goes to the
+// engine a few times over, not once for every word on a line. Measured
+// whole for every such word, it goes some thousand times over and takes
+// minutes: the wrap runs in a child whose processor time is bounded.
+TEST(WrapLinesCost, WordsThatDoNotAddUpAreNotMeasuredWithTheirWholeLine) {
+  wxString text = testsupport::Words(testsupport::kWideLabelWords);
+  const wchar_t marks[] = {L'\x00E9', L'\t', L'\x05E9'};
+  int word = 0;
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (text[i] != ' ') continue;
+    if (++word % 3 == 0) text[i - 1] = marks[(word / 3) % 3];
+  }
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
+  ASSERT_GT(dc.GetTextExtent(text.substr(0, 200)).x, 0);  // the fonts are loaded before the fork
+  const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(20, [&] {
+    std::string figures;
+    for (const std::int32_t width : {20000, 300000, testsupport::kWideLabelWidth}) {
+      ClearTextExtentCache();
+      ResetTextEngineUse();
+      const wxString wrapped = WrapText(text, width, 1000000, dc);
+      figures += std::to_string(width) + " " + std::to_string(wrapped.Freq('\n') + 1) + " " +
+                 std::to_string(TextEngineUseSinceReset().characters) + "\n";
+    }
+    return figures;
+  });
+  ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  ASSERT_EQ(outcome.exitCode, 0) << "the child went on past its processor time";
+  std::istringstream figures(outcome.output);
+  std::int32_t width = 0;
+  std::size_t lines = 0;
+  std::uint64_t characters = 0;
+  int widths = 0;
+  while (figures >> width >> lines >> characters) {
+    ++widths;
+    SCOPED_TRACE("width " + std::to_string(width));
+    EXPECT_GE(lines, width == testsupport::kWideLabelWidth ? 1u : 2u);
+    EXPECT_LE(characters, 8 * text.length());
+  }
+  EXPECT_EQ(widths, 3) << outcome.output;
 }
 
 // Two words that together are too long to measure whole, so that the line
