@@ -201,6 +201,41 @@ TEST(WrapLinesCost, WholeTextMeasuredOnceServesItsLastCandidate) {
   }
 }
 
+// So many words of 2 to 9 letters, every third ending in an accented letter,
+// a tab or a Hebrew letter in turn.
+wxString MarkedWords(std::size_t count) {
+  wxString text = testsupport::Words(count);
+  const wchar_t marks[] = {L'\x00E9', L'\t', L'\x05E9'};
+  int word = 0;
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (text[i] != ' ') continue;
+    if (++word % 3 == 0) text[i - 1] = marks[(word / 3) % 3];
+  }
+  return text;
+}
+
+// A text too long to measure whole, of such words, and short ones with at
+// most so many lines: the lines are those of every candidate measured whole.
+TEST(WrapWhereWordsDoNotAddUp, LongTextAndFewLinesAsEveryCandidateMeasuredWhole) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(10).FaceName("Nimbus Sans")));
+  const wxString text = MarkedWords(3000);
+  ASSERT_GT(text.length(), kWholeTextLength);
+  for (const std::int32_t width : {90, 333}) {
+    ASSERT_EQ(WrapText(text, width, 100000, dc).utf8_string(), PlainWrap(text, width, 100000, dc).utf8_string())
+        << "width " << width;
+  }
+  const wxString shorter = MarkedWords(40);
+  for (std::int32_t maxLines = 0; maxLines <= 4; ++maxLines) {
+    for (std::int32_t width = 30; width <= 400; width += 7) {
+      ASSERT_EQ(WrapText(shorter, width, maxLines, dc).utf8_string(),
+                PlainWrap(shorter, width, maxLines, dc).utf8_string())
+          << "width " << width << " lines " << maxLines;
+    }
+  }
+}
+
 // The wide label's 20,000 words with every third one holding an accent, a
 // tab or a Hebrew letter, none of which adds up word by word: wrapped to a
 // million units (one line) and to narrower widths, the text goes to the
@@ -208,13 +243,7 @@ TEST(WrapLinesCost, WholeTextMeasuredOnceServesItsLastCandidate) {
 // whole for every such word, it goes some thousand times over and takes
 // minutes: the wrap runs in a child whose processor time is bounded.
 TEST(WrapLinesCost, WordsThatDoNotAddUpAreNotMeasuredWithTheirWholeLine) {
-  wxString text = testsupport::Words(testsupport::kWideLabelWords);
-  const wchar_t marks[] = {L'\x00E9', L'\t', L'\x05E9'};
-  int word = 0;
-  for (size_t i = 0; i < text.length(); ++i) {
-    if (text[i] != ' ') continue;
-    if (++word % 3 == 0) text[i - 1] = marks[(word / 3) % 3];
-  }
+  const wxString text = MarkedWords(testsupport::kWideLabelWords);
   wxBitmap bitmap(1, 1, 24);
   wxMemoryDC dc(bitmap);
   dc.SetFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
