@@ -44,11 +44,12 @@ wxCoord SpanWidth(wxDC& dc, const wxString& text, const TextSpan& span,
                   wxCoord limit = std::numeric_limits<wxCoord>::max());
 
 // A span of more than kWholeTextLength characters is measured as the sum of
-// chunks of so many characters from its start. A sum of pieces of it may be
-// off that measure by less than twice the font's height at each chunk's
-// boundary (a kerned pair cut apart, and the chunk's own rounding): the most
-// boundaries that the measure of a span has and that of its first part,
-// shorter by added characters and measured in chunks too, does not.
+// chunks of a fixed number of characters from its start, so that a sum of
+// other pieces of it may be off that measure by less than twice the font's
+// height at each chunk boundary (a kerned pair cut apart, and the chunk's
+// own rounding). How many boundaries, at most, the measure of a span has
+// that the measure of its first part, added characters shorter and measured
+// in chunks too, has not.
 std::size_t NewChunkBoundaries(std::size_t added);
 
 // The width of a text as the extent cache gives it, but a long text only
