@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -52,6 +53,20 @@ wxString PlainWrap(const wxString& text, std::int32_t width, std::int32_t maxLin
     }
   }
   return result + line;
+}
+
+// The first line in which a wrapped text differs from the plain wrap's, or
+// nothing when they are the same.
+std::string FirstDifference(const wxString& wrapped, const wxString& plain) {
+  const wxArrayString got = wxSplit(wrapped, '\n', '\0');
+  const wxArrayString want = wxSplit(plain, '\n', '\0');
+  for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+    const wxString a = i < got.size() ? got[i] : wxString("(none)");
+    const wxString b = i < want.size() ? want[i] : wxString("(none)");
+    if (a != b)
+      return "line " + std::to_string(i + 1) + " \"" + a.utf8_string() + "\", measured whole \"" + b.utf8_string() + "\"";
+  }
+  return "";
 }
 
 // The lines of more than one word that are wider than width, measured whole.
@@ -223,7 +238,7 @@ TEST(WrapWhereWordsDoNotAddUp, LongTextAndFewLinesAsEveryCandidateMeasuredWhole)
   const wxString text = MarkedWords(3000);
   ASSERT_GT(text.length(), kWholeTextLength);
   for (const std::int32_t width : {90, 333}) {
-    ASSERT_EQ(WrapText(text, width, 100000, dc).utf8_string(), PlainWrap(text, width, 100000, dc).utf8_string())
+    EXPECT_EQ(FirstDifference(WrapText(text, width, 100000, dc), PlainWrap(text, width, 100000, dc)), "")
         << "width " << width;
   }
   const wxString shorter = MarkedWords(40);
