@@ -16,11 +16,12 @@ PACKAGES=(
   libsecret-1-dev
 )
 
-# The test suite: GoogleTest, the private X server, the checkers, the database
+# The test suite: GoogleTest, the private X server, the checkers, fonts that lack
+# some scripts (for the word wrap), the database
 # servers and the tools the server scripts use.
 TEST_PACKAGES=(
   git libgtest-dev libgmock-dev sqlite3 freetds-bin
-  xvfb xauth zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript
+  xvfb xauth zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript fonts-urw-base35
   postgresql mariadb-server mariadb-client python3 locales xdotool openssl
   clang-14 libclang-rt-14-dev
   gnome-keyring dbus-daemon dbus-bin

@@ -127,7 +127,6 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
   const WideRect box{page.x, page.y, page.width, page.height};
   const DrawingReach reach(dc);
   const wxRect r = reach.Clamp(box);
-  const WideRect shown{r.x, r.y, r.width, r.height};
   const wxCoord cx = r.x;
   const wxCoord cy = r.y;
   const wxCoord w = r.width;
@@ -159,7 +158,7 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
 
   switch (kind) {
     case ShapeKind::Label: {
-      if (barcode != BarcodeType::None && DrawBarcode(dc, shown, barcode, value, font, textColor)) break;
+      if (barcode != BarcodeType::None && DrawBarcode(dc, box, barcode, value, font, textColor)) break;
       // The lines the output prints: a typed backslash-n became a line break
       // when the text was committed, and one read from a file prints as it is.
       drawClipped(value, alignment);
@@ -168,7 +167,7 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
     case ShapeKind::DataField:
     case ShapeKind::VarField:
     case ShapeKind::ParamField:
-      if (barcode != BarcodeType::None && DrawBarcode(dc, shown, barcode, value, font, textColor)) break;
+      if (barcode != BarcodeType::None && DrawBarcode(dc, box, barcode, value, font, textColor)) break;
       drawClipped(value, alignment);
       break;
     case ShapeKind::SumField:
@@ -205,7 +204,7 @@ void DragShape::DrawDesign(wxDC& dc, wxDC& overlay, bool selected, bool hover) c
       drawClipped(SubreportCaption(dc, name, r.width), alignment);
       break;
     case ShapeKind::Chart:
-      DrawChartDesign(dc, shown, chart);
+      DrawChartDesign(dc, box, chart);
       break;
     default:
       break;

@@ -9,6 +9,8 @@
 
 namespace {
 
+// What the engine is given at a time when a long text is measured.
+constexpr std::size_t kChunkLength = 4096;
 // The first stretch of a long line tried for drawing: most fonts fill a page
 // with fewer characters; a stretch that does not reach far enough doubles.
 constexpr std::size_t kFirstStretchLength = 256;
@@ -155,6 +157,12 @@ wxCoord SpanWidth(wxDC& dc, const wxString& text, const TextSpan& span, wxCoord 
     sum += DirectExtent(dc, chunk).x;
   }
   return static_cast<wxCoord>(std::min<std::int64_t>(sum, std::numeric_limits<wxCoord>::max()));
+}
+
+std::size_t NewChunkBoundaries(std::size_t added) {
+  // The added characters hold at most added / kChunkLength boundaries; the
+  // part's last chunk, cut short, is cut again, and the span's last one too.
+  return added / kChunkLength + 2;
 }
 
 wxCoord TextWidthUpTo(wxDC& dc, const wxString& text, wxCoord limit) {

@@ -15,8 +15,6 @@
 #include <wx/string.h>
 
 inline constexpr std::size_t kWholeTextLength = 16384;
-// What the engine is given at a time when a long text is measured.
-inline constexpr std::size_t kChunkLength = 4096;
 
 inline bool IsLongText(const wxString& text) { return text.length() > kWholeTextLength; }
 
@@ -44,6 +42,15 @@ bool SpanWiderThan(wxDC& dc, const wxString& text, const TextSpan& span, wxCoord
 // counted only until it passes limit.
 wxCoord SpanWidth(wxDC& dc, const wxString& text, const TextSpan& span,
                   wxCoord limit = std::numeric_limits<wxCoord>::max());
+
+// A span of more than kWholeTextLength characters is measured as the sum of
+// chunks of a fixed number of characters from its start, so that a sum of
+// other pieces of it may be off that measure by less than twice the font's
+// height at each chunk boundary (a kerned pair cut apart, and the chunk's
+// own rounding). How many boundaries, at most, the measure of a span has
+// that the measure of its first part, added characters shorter and measured
+// in chunks too, has not.
+std::size_t NewChunkBoundaries(std::size_t added);
 
 // The width of a text as the extent cache gives it, but a long text only
 // until its chunks pass limit: comparisons with limit come out the same.

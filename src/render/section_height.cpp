@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,7 +29,6 @@
 #include "render/subreport_preparation.h"
 #include "render/text_label.h"
 #include "render/text_wrap.h"
-#include "run_support/generation_control.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ TextHeightMemo& Memo() {
 
 // A long text's lines counted one by one, never wrapped into a copy: as many
 // as drawing would show, each as tall as the first that is not empty.
-std::int32_t GrownLongTextHeight(wxDC& dc, const DragShape& element, const wxString& text) {
+// Nothing when the wrap was stopped.
+std::optional<std::int32_t> GrownLongTextHeight(wxDC& dc, const DragShape& element, const wxString& text) {
   ShownLines lines(text, element.width, element.maxLines, dc);
   std::int64_t count = 0;
   wxCoord lineHeight = 0;
@@ -101,14 +102,16 @@ std::int32_t GrownLongTextHeight(wxDC& dc, const DragShape& element, const wxStr
     ++count;
     if (lineHeight == 0 && !line.empty()) lineHeight = LongTextLineHeight(dc, text, line);
   }
+  if (lines.Stopped()) return std::nullopt;
   if (lineHeight <= 0) lineHeight = CachedTextExtent(dc, "W").y;
   return static_cast<std::int32_t>(std::min<std::int64_t>(count * std::max<wxCoord>(lineHeight, 1), kInt32Max));
 }
 
 // Height of the text as drawn when it grows: wrapped to the element's width,
 // as many lines as that gives times the line height the context measures.
-// Without a context the line height comes from the point size.
-std::int32_t GrownTextHeight(wxDC* dc, const DragShape& element, const wxString& text) {
+// Without a context the line height comes from the point size. Nothing when
+// the wrap was stopped.
+std::optional<std::int32_t> GrownTextHeight(wxDC* dc, const DragShape& element, const wxString& text) {
   if (!dc) {
     const std::int32_t lines = 1 + static_cast<std::int32_t>(std::count(text.begin(), text.end(), '\n'));
     const std::int64_t pt = std::max(element.font.IsOk() ? element.font.GetPointSize() : 1, 1);
@@ -122,10 +125,11 @@ std::int32_t GrownTextHeight(wxDC* dc, const DragShape& element, const wxString&
     const wxSize whole = CachedTextExtent(*dc, text);
     if (whole.x <= element.width) return whole.y;
   }
-  const wxString wrapped = WrapText(text, element.width, element.maxLines, *dc);
-  const std::int64_t lines = 1 + std::count(wrapped.begin(), wrapped.end(), '\n');
+  const std::optional<wxString> wrapped = WrapTextUnlessStopped(text, element.width, element.maxLines, *dc);
+  if (!wrapped) return std::nullopt;
+  const std::int64_t lines = 1 + std::count(wrapped->begin(), wrapped->end(), '\n');
   wxCoord lineHeight = 0;
-  CachedMultiLineTextExtent(*dc, wrapped, &lineHeight);
+  CachedMultiLineTextExtent(*dc, *wrapped, &lineHeight);
   if (lineHeight <= 0) lineHeight = CachedTextExtent(*dc, "W").y;
   return static_cast<std::int32_t>(std::min<std::int64_t>(lines * std::max<wxCoord>(lineHeight, 1), kInt32Max));
 }
@@ -187,12 +191,14 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
         if (const std::int32_t* known = Memo().Find(element, key)) {
           textHeight = *known;
         } else {
-          textHeight = GrownTextHeight(dc, *element, label ? element->value : cell->Text());
+          const std::optional<std::int32_t> measured =
+              GrownTextHeight(dc, *element, label ? element->value : cell->Text());
           // A stop inside the wrap leaves its lines short: the layout fails.
-          if (IsCurrentGenerationCancelled()) {
+          if (!measured) {
             layoutError = LayoutStopText();
             return 0;
           }
+          textHeight = *measured;
           Memo().Store(element, key, textHeight);
         }
         if (textHeight > element->height) grown = textHeight > kInt32Max - 4 ? kInt32Max : textHeight + 4;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include <wx/dc.h>
 #include <wx/string.h>
@@ -15,13 +16,16 @@
 // The lines of WrapText(text, width, maxLines), each a span of text that
 // joins its spaces; a line break inside a word stays inside its line.
 // Measuring a long text takes a while: the layout's heartbeat beats at every
-// word, and the lines end early once the generation current on this thread
-// is cancelled (the caller then tells the stop by that generation).
+// word, and the walk stops once the generation current on this thread is
+// cancelled.
 class WrappedLines {
  public:
   WrappedLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc);
-  // The next line; false when there is none left.
+  // The next line; false when there is none left or the walk was stopped.
   bool Next(TextSpan& line);
+  // Whether the walk was stopped before its last line: the lines given are
+  // then short of the text.
+  bool Stopped() const { return stopped_; }
 
  private:
   const wxString& text_;
@@ -30,15 +34,19 @@ class WrappedLines {
   wxDC& dc_;
   // Whether the candidate of the line so far, a space and the word
   // [wordBegin, at_) is wider than the width; the word's last line begins
-  // at wordBreak. When it is not, tailWidth_ holds its last line's width.
-  bool CandidateWider(std::size_t wordBegin, std::size_t wordBreak);
-  // Whether [from, at_) measured whole is wider; when it is not, tailWidth_
-  // holds the exact width of its last line, which begins at lastLine and
-  // reads as tailLength characters.
-  bool MeasuredWider(std::size_t from, std::size_t lastLine, std::size_t tailLength);
-  // How far a sum of pieces may be off a long line measured whole in chunks
-  // when so many of its characters were not measured whole with it.
-  std::int64_t ChunkSlack(std::size_t length);
+  // at wordBreak. When it is not, tail_ describes the candidate's last line.
+  bool CandidateWider(std::size_t wordBegin, std::size_t wordBreak, bool plainWord);
+  // Whether [from, at_) measured whole is wider; when it is not, tail_ is
+  // its last line, which begins at lastLine, measured whole.
+  bool MeasuredWider(std::size_t from, std::size_t lastLine);
+  // The line is known to fit up to at_.
+  void Fitted();
+  // When the line's words were taken on a sum that may be off: whether the
+  // line, measured whole, had to be cut short to fit; then the walk goes on
+  // after its new end.
+  bool ShortenedToFit();
+  // The word [wordBegin, at_) begins a line.
+  void StartLine(std::size_t wordBegin, std::size_t wordBreak, bool plainWord);
 
   std::size_t at_ = 0;
   TextSpan line_;
@@ -47,15 +55,27 @@ class WrappedLines {
   std::size_t lastBreak_ = 0;
   bool lineFits_ = false;
   bool firstWord_ = true;
+  // Whether the line's last word is one whose width measured alone adds up
+  // (see PlainWord in text_wrap.cpp).
+  bool lastWordPlain_ = false;
+  // Whether the line holds words taken on a sum that may be off, after
+  // fitsTo_, up to which it is known to fit.
+  bool unsure_ = false;
+  std::size_t fitsTo_ = 0;
+  // Whether the line was cut short, so that the next word begins a line.
+  bool restart_ = false;
   bool done_ = false;
+  bool stopped_ = false;
   std::int32_t lines_ = 0;
-  // When the line fits: the width of its last line (the sum of its words'
-  // widths since it was last measured whole), how far off that sum may be,
-  // the characters it reads as, and those it read as when last measured.
-  std::int64_t tailWidth_ = 0;
-  std::int64_t tailSlack_ = 0;
-  std::size_t tailLength_ = 0;
-  std::size_t measuredLength_ = 0;
+  // The last line of the line so far, once it fits: its width, the words
+  // summed onto it since it was last measured whole, and the characters it
+  // reads as now and when it was last measured whole.
+  struct Tail {
+    std::int64_t width = 0;
+    std::int64_t joins = 0;
+    std::size_t characters = 0;
+    std::size_t measured = 0;
+  } tail_;
   wxCoord em_ = -1;  // the font's height, once asked for
 };
 
@@ -64,8 +84,9 @@ class WrappedLines {
 class ShownLines {
  public:
   ShownLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc);
-  // The next line; false when there is none left.
+  // The next line; false when there is none left or the walk was stopped.
   bool Next(TextSpan& line);
+  bool Stopped() const { return wrapped_.Stopped(); }
 
  private:
   const wxString& text_;
@@ -73,3 +94,7 @@ class ShownLines {
   TextSpan rest_;  // of the current wrapped line, not yet split
   bool pending_ = false;
 };
+
+// WrapText's result, or nothing when the wrap was stopped before its end.
+std::optional<wxString> WrapTextUnlessStopped(const wxString& text, std::int32_t width, std::int32_t maxLines,
+                                              wxDC& dc);

@@ -1,0 +1,319 @@
+// Word wrapping where a word's width measured alone is not what it adds to
+// its line: a tab reaches to a stop counted from the line's start, and a
+// word the font lacks is drawn from another font, which takes the space next
+// to it along. The lines must be those of every candidate measured whole, so
+// that no line of more than one word is wider than its box.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/tokenzr.h>
+
+#include "model/drag_shape.h"
+#include "model/quorvel_section.h"
+#include "render/element_drawing.h"
+#include "render/long_text.h"
+#include "render/text_label.h"
+#include "render/text_wrap.h"
+#include "support/case_names.h"
+#include "support/child_process.h"
+#include "support/drawing_canvas.h"
+#include "support/processor_time.h"
+#include "support/wide_label.h"
+
+namespace {
+
+// Word wrapping as written out plainly: every candidate line measured whole.
+wxString PlainWrap(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc) {
+  wxString result;
+  wxString line;
+  std::int32_t lines = 0;
+  bool firstWord = true;
+  for (size_t i = 0; i < text.length();) {
+    while (i < text.length() && text[i] == ' ') ++i;
+    if (i >= text.length()) break;
+    size_t end = text.find(' ', i);
+    if (end == wxString::npos) end = text.length();
+    const wxString word = text.substr(i, end - i);
+    i = end;
+    const wxString candidate = firstWord ? word : line + " " + word;
+    firstWord = false;
+    if (dc.GetTextExtent(candidate).x > width) {
+      if (++lines >= maxLines) break;
+      result += line + "\n";
+      line = word;
+    } else {
+      line = candidate;
+    }
+  }
+  return result + line;
+}
+
+// The first line in which a wrapped text differs from the plain wrap's, or
+// nothing when they are the same.
+std::string FirstDifference(const wxString& wrapped, const wxString& plain) {
+  const wxArrayString got = wxSplit(wrapped, '\n', '\0');
+  const wxArrayString want = wxSplit(plain, '\n', '\0');
+  for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+    const wxString a = i < got.size() ? got[i] : wxString("(none)");
+    const wxString b = i < want.size() ? want[i] : wxString("(none)");
+    if (a != b)
+      return "line " + std::to_string(i + 1) + " \"" + a.utf8_string() + "\", measured whole \"" + b.utf8_string() + "\"";
+  }
+  return "";
+}
+
+// The lines of more than one word that are wider than width, measured whole.
+std::vector<wxString> WideLines(const wxString& wrapped, std::int32_t width, wxDC& dc) {
+  std::vector<wxString> wide;
+  for (const wxString& line : wxSplit(wrapped, '\n', '\0')) {
+    if (line.Find(' ') != wxNOT_FOUND && dc.GetTextExtent(line).x > width) wide.push_back(line);
+  }
+  return wide;
+}
+
+struct FontCase {
+  const char* what;
+  const char* face;
+  int points;
+  double scale;  // the context's user scale, as pages are drawn
+  std::vector<const wchar_t*> texts;
+  std::int32_t fromWidth;
+  std::int32_t toWidth;
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.what; }
+
+const FontCase kFontCases[] = {
+    {"tabs in sans 10",
+     "DejaVu Sans",
+     10,
+     1.0,
+     {L"Total amount\tdue: 1,234.56 EUR net\tpayable within 30 days",
+      L"a\tb c\td e\tf gg\thh ii\tjj kkk\tlll mmm\tnnn", L"Name:\tJ. Wyatt Phone:\t555 0101 Fax:\t555 0102"},
+     60,
+     260},
+    {"tabs in mono 8", "DejaVu Sans Mono", 8, 1.0, {L"Item\tQty\tPrice total\tnet\tgross", L"x\ty\tz w\tv u"}, 40, 300},
+    {"tabs in serif 9 at 1.5", "DejaVu Serif", 9, 1.5, {L"Total amount\tdue: 1,234.56 EUR net\tpayable within 30 days"},
+     60, 260},
+    {"Arabic from a font without it", "Nimbus Sans", 11, 1.0,
+     {L"\x0628\x0627\x0644\x0639\x0627\x0644\x0645 P.\x0628\x0627\x0644\x0639\x0627\x0644\x0645 and on",
+      L"\x0628\x0627\x0644\x0639\x0627\x0644\x0645 P.\x0628\x0627\x0644\x0639\x0627\x0644\x0645 \x0628\x0627\x0644\x0639\x0627\x0644\x0645 P. Q.",
+      L"Hello \x0645\x0631\x062D\x0628\x0627 world \x0628\x0627\x0644\x0639\x0627\x0644\x0645 P. again and again"},
+     30, 240},
+    {"Hebrew from a font without it", "Nimbus Roman", 12, 1.0,
+     {L"\x05E9\x05DC\x05D5\x05DD P. and on", L"\x05E9\x05DC\x05D5\x05DD P.\x05E9\x05DC\x05D5\x05DD P. Q. R.", L"A \x05E9\x05DC\x05D5\x05DD B. \x05E9\x05DC\x05D5\x05DD \x05E2\x05D5\x05DC\x05DD C D E"},
+     20, 200},
+    {"CJK and accents in sans 10 at 2", "DejaVu Sans", 10, 2.0,
+     {L"Caf\x00E9 \x4F60\x597D world \x00FC\x00F1\x00EE c\x00F6d\x00E9 \x65E5\x672C P.Q. r\x00E9sum\x00E9 na\x00EFve"}, 20,
+     300},
+};
+
+class WrapWhereWordsDoNotAddUp : public ::testing::TestWithParam<FontCase> {};
+
+// At every width the lines are those of every candidate measured whole, and
+// so none of more than one word is wider than the width.
+TEST_P(WrapWhereWordsDoNotAddUp, AsEveryCandidateMeasuredWhole) {
+  const FontCase& c = GetParam();
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetUserScale(c.scale, c.scale);
+  dc.SetFont(wxFont(wxFontInfo(c.points).FaceName(c.face)));
+  ASSERT_EQ(dc.GetFont().GetFaceName(), c.face) << "the font is not installed";
+  for (const wchar_t* text : c.texts) {
+    for (std::int32_t width = c.fromWidth; width <= c.toWidth; ++width) {
+      ClearTextExtentCache();
+      const wxString wrapped = WrapText(text, width, 1000, dc);
+      ASSERT_EQ(wrapped.utf8_string(), PlainWrap(text, width, 1000, dc).utf8_string()) << "width " << width;
+      ASSERT_TRUE(WideLines(wrapped, width, dc).empty()) << "width " << width;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrapWhereWordsDoNotAddUp, ::testing::ValuesIn(kFontCases),
+                         testsupport::NameFromWhat());
+
+// Random texts of Latin words, tabs and words of scripts the font lacks, in
+// fonts with Latin letters and in one without (its letters come from
+// another font).
+TEST(WrapWhereWordsDoNotAddUp, RandomTextsAsEveryCandidateMeasuredWhole) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  const wchar_t* pieces[] = {L"a",     L"Total", L"due:", L"P.",   L"\t",     L"x\ty",  L" ",
+                             L"  ",    L"\n",    L"\x05E9\x05DC\x05D5\x05DD", L"\x0645\x0631\x062D\x0628\x0627",
+                             L"\x4F60\x597D", L"1,234.56", L"WAVE"};
+  const char* faces[] = {"Nimbus Sans", "Nimbus Roman", "DejaVu Sans", "Standard Symbols PS"};
+  std::uint32_t seed = 4242;
+  for (int round = 0; round < 240; ++round) {
+    dc.SetFont(wxFont(wxFontInfo(9 + round % 7).FaceName(faces[round % 4])));
+    wxString text;
+    const int count = 2 + round % 14;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % (sizeof(pieces) / sizeof(pieces[0]))];
+      if ((seed >> 8) % 3 != 0) text += ' ';
+    }
+    for (std::int32_t width = 20; width <= 200; width += 3) {
+      const wxString wrapped = WrapText(text, width, 1000, dc);
+      ASSERT_EQ(wrapped.utf8_string(), PlainWrap(text, width, 1000, dc).utf8_string())
+          << "text \"" << text << "\" in " << dc.GetFont().GetNativeFontInfoUserDesc() << " width " << width;
+      ASSERT_TRUE(WideLines(wrapped, width, dc).empty());
+    }
+  }
+}
+
+// Drawn as a growing label, the tab's line keeps its ink inside the box.
+TEST(WrapWhereWordsDoNotAddUp, DrawnLabelKeepsItsInkInsideTheBox) {
+  const wxString text = "Total amount\tdue: 1,234.56 EUR net\tpayable within 30 days";
+  QuorvelSection section("Details", 200, 0, SectionKind::Details, true, 0, *wxWHITE, "", "");
+  for (std::int32_t width = 170; width <= 185; ++width) {
+    DragShape label(ShapeKind::Label, "label", text, &section);
+    label.x = 10;
+    label.y = 10;
+    label.width = width;
+    label.height = 20;
+    label.font = wxFont(wxFontInfo(10).FaceName("DejaVu Sans"));
+    label.canGrow = true;
+    label.maxLines = 100;
+    rendertest::Canvas canvas(400, 200);
+    label.Draw(canvas.dc(), 200, text, 0, 0);
+    const wxImage& image = canvas.Image();
+    const int right = label.x + 1 + width;  // the text is laid out a unit in
+    EXPECT_GT(rendertest::InkInside(image, wxRect(0, 0, right, 200)), 100) << "width " << width;
+    EXPECT_EQ(rendertest::InkInside(image, wxRect(right, 0, 400 - right, 200)), 0) << "width " << width;
+  }
+}
+
+// A short text that does not fit, once measured whole (as the height of a
+// growing field measures it first), wraps without another measurement: the
+// candidate of its last word is the whole text.
+TEST(WrapLinesCost, WholeTextMeasuredOnceServesItsLastCandidate) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(8).FaceName("DejaVu Sans")));
+  const struct {
+    const char* text;
+    std::int32_t width;
+    const char* wrapped;
+  } cases[] = {
+      {"customer 977", 60, "customer\n977"},
+      {"customer 5", 200, "customer 5"},
+  };
+  for (const auto& c : cases) {
+    ClearTextExtentCache();
+    CachedTextExtent(dc, c.text);
+    // The first word, as another row of the same column measured it.
+    CachedTextExtent(dc, wxString(c.text).BeforeFirst(' '));
+    ResetTextEngineUse();
+    EXPECT_EQ(WrapText(c.text, c.width, 3, dc), c.wrapped);
+    EXPECT_EQ(TextEngineUseSinceReset().characters, 0u) << c.text;
+  }
+}
+
+// So many words of 2 to 9 letters, every third ending in an accented letter,
+// a tab or a Hebrew letter in turn.
+wxString MarkedWords(std::size_t count) {
+  wxString text = testsupport::Words(count);
+  const wchar_t marks[] = {L'\x00E9', L'\t', L'\x05E9'};
+  int word = 0;
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (text[i] != ' ') continue;
+    if (++word % 3 == 0) text[i - 1] = marks[(word / 3) % 3];
+  }
+  return text;
+}
+
+// A text too long to measure whole, of such words, and short ones with at
+// most so many lines: the lines are those of every candidate measured whole.
+TEST(WrapWhereWordsDoNotAddUp, LongTextAndFewLinesAsEveryCandidateMeasuredWhole) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(10).FaceName("Nimbus Sans")));
+  const wxString text = MarkedWords(3000);
+  ASSERT_GT(text.length(), kWholeTextLength);
+  for (const std::int32_t width : {90, 333}) {
+    EXPECT_EQ(FirstDifference(WrapText(text, width, 100000, dc), PlainWrap(text, width, 100000, dc)), "")
+        << "width " << width;
+  }
+  const wxString shorter = MarkedWords(40);
+  for (std::int32_t maxLines = 0; maxLines <= 4; ++maxLines) {
+    for (std::int32_t width = 30; width <= 400; width += 7) {
+      ASSERT_EQ(WrapText(shorter, width, maxLines, dc).utf8_string(),
+                PlainWrap(shorter, width, maxLines, dc).utf8_string())
+          << "width " << width << " lines " << maxLines;
+    }
+  }
+}
+
+// The wide label's 20,000 words with every third one holding an accent, a
+// tab or a Hebrew letter, none of which adds up word by word: wrapped to a
+// million units (one line) and to narrower widths, the text goes to the
+// engine a few times over, not once for every word on a line. Measured
+// whole for every such word, it goes some thousand times over and takes
+// minutes: the wrap runs in a child whose processor time is bounded.
+TEST(WrapLinesCost, WordsThatDoNotAddUpAreNotMeasuredWithTheirWholeLine) {
+  const wxString text = MarkedWords(testsupport::kWideLabelWords);
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
+  ASSERT_GT(dc.GetTextExtent(text.substr(0, 200)).x, 0);  // the fonts are loaded before the fork
+  const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(20, [&] {
+    std::string figures;
+    for (const std::int32_t width : {20000, 300000, testsupport::kWideLabelWidth}) {
+      ClearTextExtentCache();
+      ResetTextEngineUse();
+      const wxString wrapped = WrapText(text, width, 1000000, dc);
+      figures += std::to_string(width) + " " + std::to_string(wrapped.Freq('\n') + 1) + " " +
+                 std::to_string(TextEngineUseSinceReset().characters) + "\n";
+    }
+    return figures;
+  });
+  ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  ASSERT_EQ(outcome.exitCode, 0) << "the child went on past its processor time";
+  std::istringstream figures(outcome.output);
+  std::int32_t width = 0;
+  std::size_t lines = 0;
+  std::uint64_t characters = 0;
+  int widths = 0;
+  while (figures >> width >> lines >> characters) {
+    ++widths;
+    SCOPED_TRACE("width " + std::to_string(width));
+    EXPECT_GE(lines, width == testsupport::kWideLabelWidth ? 1u : 2u);
+    EXPECT_LE(characters, 8 * text.length());
+  }
+  EXPECT_EQ(widths, 3) << outcome.output;
+}
+
+// Two words that together are too long to measure whole, so that the line
+// is measured in chunks, each cut between a kerned pair of letters: summed,
+// the words come out narrower than the line measured as it is drawn. At
+// every width around it the line is one line only where it fits measured in
+// chunks.
+TEST(WrapLongLine, FitsOnlyWhereItsChunksFit) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(72).FaceName("DejaVu Sans")));
+  wxString first;
+  wxString second;
+  for (int i = 0; i < 4500; ++i) first += "AV";
+  for (int i = 0; i < 4000; ++i) second += "AV";
+  const wxString text = first + " " + second;
+  ASSERT_GT(text.length(), kWholeTextLength);
+  const wxCoord chunked = SpanWidth(dc, text, TextSpan{0, text.length(), true});
+  const wxCoord summed = dc.GetTextExtent(first).x + dc.GetTextExtent(" " + second).x;
+  // Wider measured in chunks by more than the rounding of a join.
+  ASSERT_GT(chunked, summed + 4);
+  for (wxCoord width = summed - 8; width <= chunked + 8; ++width) {
+    const wxString wrapped = WrapText(text, width, 10, dc);
+    EXPECT_EQ(wrapped == text, width >= chunked) << "width " << width << ", " << summed << " summed, " << chunked
+                                                  << " in chunks";
+  }
+}
+
+}  // namespace
