@@ -45,8 +45,9 @@ class CloseRequestsRefused : public wxEventFilter {
 
 }  // namespace
 
-PdfExportPacing::PdfExportPacing(Clock::time_point start, Clock::duration showDelay)
-    : showAt_(start + showDelay), nextEvents_(start) {}
+PdfExportPacing::PdfExportPacing(Clock::time_point start, Clock::duration showDelay, bool eventsAtFirstCall)
+    : showAt_(start + showDelay), nextEvents_(start + (eventsAtFirstCall ? Clock::duration{} : kEventInterval)),
+      first_(eventsAtFirstCall) {}
 
 PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
   Step step;
@@ -118,13 +119,13 @@ void PdfExportDialog::OnClose(wxCloseEvent& event) {
 }
 
 PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title,
-                             const wxString& cancelling)
+                             const wxString& cancelling, bool eventsAtFirstStep)
     : parent(parent),
       title(title),
       cancelling(cancelling),
       busy(report),
       refused(std::make_unique<CloseRequestsRefused>(&closable)),
-      pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay()) {}
+      pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay(), eventsAtFirstStep) {}
 
 PagesProgress::~PagesProgress() {
   others.reset();
@@ -159,7 +160,7 @@ PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, co
     if (error != nullptr) *error = _("No report selected.");
     return PdfExportResult::Failed;
   }
-  PagesProgress progress(parent, report, _("Export PDF"), _("Cancelling export..."));
+  PagesProgress progress(parent, report, _("Export PDF"), _("Cancelling export..."), true);
   return ExportPdfWithProgress(
       *report, scale, path,
       [&progress](std::int32_t written, std::int32_t pageCount) { return progress.Step(written, pageCount); },

@@ -36,7 +36,8 @@ class PdfExportPacing {
   // to follow, rarely enough to cost nothing next to the pages.
   static constexpr Clock::duration kEventInterval = std::chrono::milliseconds(20);
 
-  PdfExportPacing(Clock::time_point start, Clock::duration showDelay);
+  // Events at the first call, else from the first interval on.
+  PdfExportPacing(Clock::time_point start, Clock::duration showDelay, bool eventsAtFirstCall = true);
 
   struct Step {
     bool showDialog = false;        // once, the first time the delay has passed
@@ -88,7 +89,12 @@ class PdfExportDialog : public wxDialog {
 // meanwhile: open previews repaint the pages they have and lay out nothing.
 class PagesProgress {
  public:
-  PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title, const wxString& cancelling);
+  // A work that follows a dialog (the file dialog of an export) repaints
+  // what it covered at its first step; one that comes straight after
+  // another (the layout after the generation) first at the event interval,
+  // so that a quick one lets nothing through.
+  PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title, const wxString& cancelling,
+                bool eventsAtFirstStep);
   // Takes the dialog away.
   ~PagesProgress();
   PagesProgress(const PagesProgress&) = delete;
