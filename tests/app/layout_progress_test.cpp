@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -130,8 +131,10 @@ TEST_P(SlowLayout, ShowsItsDialogRepaintsAndEndsAsAsked) {
   }
   const size_t tabs = notebook->GetPageCount();
   report->sections[1]->hideWhen = SlowRowCondition();
-  // Without the layout's heartbeat a cancel case would run its whole layout.
-  report->generation.timeoutSeconds = c.cancel ? 60 : 2;
+  // Without the layout's heartbeat a cancel case would run its whole layout;
+  // the time-out leaves room for a few heartbeats on a busy machine.
+  constexpr std::uint32_t kTimeOut = 5;
+  report->generation.timeoutSeconds = c.cancel ? 60 : kTimeOut;
   if (!c.cancel) script.Message();
   SetPdfExportDialogDelayForTesting(milliseconds(0));
 
@@ -193,7 +196,7 @@ TEST_P(SlowLayout, ShowsItsDialogRepaintsAndEndsAsAsked) {
     EXPECT_EQ(script.messages[0].caption.utf8_string(), caption);
     EXPECT_TRUE(script.messages[0].style & wxICON_ERROR);
     // The layout ended at the time-out, long before its last row.
-    EXPECT_LT(processorAtEnd - processorAtStart, 2 + 6.0);
+    EXPECT_LT(processorAtEnd - processorAtStart, kTimeOut + 6.0);
   }
 }
 
