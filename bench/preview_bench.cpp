@@ -1,7 +1,8 @@
 // Opening the preview of a report of about 10,000 pages from the designer
-// (progress dialog, worker, printouts, preview and its first page render)
-// against generation plus pagination alone, measured in the same run on
-// fresh copies of the same report. Needs a display (run under Xvfb).
+// (progress dialog, worker, printouts, preview, and its first page drawn in
+// the main loop that follows the command and painted) against generation
+// plus pagination alone, measured in the same run on fresh copies of the
+// same report. Needs a display (run under Xvfb).
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -13,12 +14,15 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/print.h>
 
@@ -117,13 +121,69 @@ double GenerateAndPaginate(const std::string& db, int* pages, bool onWorker = fa
   return seconds;
 }
 
-// The Preview command up to its first page rendered and painted.
-double OpenPreview(QuorvelsFrame* frame, const std::string& db, int* pages) {
+// Runs a loop as the program's main loop runs (its deferred calls, idle
+// handlers and the display's events) until the condition holds.
+class LoopUntil : public wxEvtHandler {
+ public:
+  explicit LoopUntil(std::function<bool()> done) : done_(std::move(done)) {
+    if (done_()) return;
+    wxTheApp->Bind(wxEVT_IDLE, &LoopUntil::OnIdle, this);
+    loop_.Run();
+    wxTheApp->Unbind(wxEVT_IDLE, &LoopUntil::OnIdle, this);
+  }
+
+ private:
+  void OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (done_())
+      loop_.Exit();
+    else
+      event.RequestMore();
+  }
+  std::function<bool()> done_;
+  wxGUIEventLoop loop_;
+};
+
+// Lets the window finish what it has to do (the repaint after the last tab
+// went) before a timing starts, as a user's window is idle when the command
+// comes: the loop runs for a few frames' time.
+void Settle() {
+  const auto start = Clock::now();
+  LoopUntil settled([start] { return Clock::now() - start > std::chrono::milliseconds(40); });
+}
+
+// The first paint of the preview's canvas with its page drawn.
+class PagePainted : public wxEvtHandler {
+ public:
+  explicit PagePainted(ReportPreviewPage* page) : page_(page) {
+    page_->GetCanvas()->Bind(wxEVT_PAINT, &PagePainted::OnPaint, this);
+  }
+  ~PagePainted() override { page_->GetCanvas()->Unbind(wxEVT_PAINT, &PagePainted::OnPaint, this); }
+  bool painted = false;
+
+ private:
+  void OnPaint(wxPaintEvent& event) {
+    const ReportPrintPreview* preview = page_->GetPreview();
+    if (preview && preview->PageDrawn() && !preview->IsDrawing()) painted = true;
+    event.Skip();
+  }
+  ReportPreviewPage* page_;
+};
+
+// The Preview command up to the first paint of its page drawn. The command
+// returns with the tab open; the page is drawn in a deferred call from the
+// main loop that follows.
+double OpenPreview(QuorvelsFrame* frame, const std::string& db, int* pages, double* returned) {
   std::unique_ptr<Quorvel> report = MakeReport(db);
+  Settle();
   const auto start = Clock::now();
   ReportPreviewPage* page = ShowReportPreview(frame, report.get());
   if (!page) return -1;
-  page->GetCanvas()->Update();
+  *returned = Seconds(start);
+  {
+    PagePainted shown(page);
+    LoopUntil painted([&shown] { return shown.painted; });
+  }
   const double seconds = Seconds(start);
   *pages = page->GetPreview()->GetMaxPage();
   frame->GetNotebook()->DeletePage(frame->GetNotebook()->GetPageIndex(page));
@@ -192,19 +252,23 @@ int main(int argc, char** argv) {
 
     int pagesAlone = 0, pagesShown = 0;
     GenerateAndPaginate(db, &pagesAlone);  // warms the file cache and the formula state
-    std::vector<double> alone, aloneOnWorker, shown;
+    std::vector<double> alone, aloneOnWorker, shown, returned;
     for (int i = 0; i < repeats; ++i) {
       alone.push_back(GenerateAndPaginate(db, &pagesAlone));
       aloneOnWorker.push_back(GenerateAndPaginate(db, &pagesAlone, true));
-      shown.push_back(OpenPreview(frame, db, &pagesShown));
+      double back = 0;
+      shown.push_back(OpenPreview(frame, db, &pagesShown, &back));
+      returned.push_back(back);
     }
     const double a = Median(alone);
     const double w = Median(aloneOnWorker);
     const double s = Median(shown);
+    const double r = Median(returned);
     std::printf("rows %d, pages %d (preview %d), %d runs, medians:\n", targetPages * kRowsPerPage, pagesAlone,
                 pagesShown, repeats);
     std::printf("  generation + pagination alone     %8.3f s\n", a);
     std::printf("  the same, generation on a thread  %8.3f s\n", w);
+    std::printf("  preview command returned          %8.3f s\n", r);
     std::printf("  preview command to first page     %8.3f s\n", s);
     std::printf("  ratio to alone                    %8.2f (goal 1.20 or less)\n", s / a);
     std::printf("  ratio to alone on a thread        %8.2f\n", s / w);

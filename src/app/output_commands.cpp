@@ -12,6 +12,7 @@
 
 #include "app/app_services.h"
 #include "app/events_through.h"
+#include "app/layout_progress.h"
 #include "app/pdf_export_progress.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
@@ -54,8 +55,9 @@ bool MayWriteForcedPath(const wxString& chosen, const wxString& forced, const wx
   return answer == wxYES;
 }
 
-// The first status field tells the last export's outcome. It is emptied as
-// an export starts, so that an earlier one's never stands for it.
+// The first status field tells the last export's outcome, or that a preview
+// or a print was cancelled while its pages were laid out. It is emptied as
+// each starts, so that an earlier one's never stands for it.
 void ShowExportOutcome(QuorvelsFrame* frame, const wxString& text) {
   if (frame->GetStatusBar()) frame->SetStatusText(text, 0);
 }
@@ -175,7 +177,21 @@ ReportPreviewPage* ShowReportPreview(QuorvelsFrame* frame, Quorvel* report) {
   wxPrintData printData = frame->GetPrintData() ? *frame->GetPrintData() : wxPrintData();
   wxString error;
   bool notReady = false;
-  ReportPrintPreview* preview = CreateReportPrintPreview(report, printData, 100, &error, &notReady);
+  ReportPrintPreview* preview = nullptr;
+  bool cancelled = false;
+  // A cancel says so there: an earlier outcome does not stand for this one.
+  ShowExportOutcome(frame, wxString());
+  {
+    LayoutProgress layout(frame, report, _("Previewing"));
+    preview = CreateReportPrintPreview(report, printData, 100, &error, &notReady);
+    cancelled = layout.Cancelled();
+  }
+  if (cancelled) {
+    // As the user asked: no tab, and nothing more to say.
+    if (preview) preview->Discard();
+    ShowExportOutcome(frame, _("Preview cancelled."));
+    return nullptr;
+  }
   if (!preview) {
     if (!notReady) DebugLog("[UI Preview] error preview not ok elapsedMs=" + Ms(watch));
     wxMessageBox(error, _("Previewing"), wxOK | wxICON_ERROR, frame);
@@ -202,7 +218,19 @@ void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {
   std::unique_ptr<wxPrintData> printData = report->MakePrintData(frame->GetPrintData());
   wxPrintDialogData dialogData(*printData);
   MyPrintout printout(report);
-  if (!printout.UpdatePageSetup(true)) {
+  bool laidOut = false;
+  bool cancelled = false;
+  ShowExportOutcome(frame, wxString());
+  {
+    LayoutProgress layout(frame, report, _("Printing"));
+    laidOut = printout.UpdatePageSetup(true);
+    cancelled = layout.Cancelled();
+  }
+  if (cancelled) {
+    ShowExportOutcome(frame, _("Printing cancelled."));
+    return;
+  }
+  if (!laidOut) {
     const wxString error = report->GetLastError();
     wxMessageBox(error.empty() ? _("Cannot prepare report for printing.") : error, _("Printing"),
                  wxOK | wxICON_ERROR, frame);

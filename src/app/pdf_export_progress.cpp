@@ -45,8 +45,9 @@ class CloseRequestsRefused : public wxEventFilter {
 
 }  // namespace
 
-PdfExportPacing::PdfExportPacing(Clock::time_point start, Clock::duration showDelay)
-    : showAt_(start + showDelay), nextEvents_(start) {}
+PdfExportPacing::PdfExportPacing(Clock::time_point start, Clock::duration showDelay, bool eventsAtFirstCall)
+    : showAt_(start + showDelay), nextEvents_(start + (eventsAtFirstCall ? Clock::duration{} : kEventInterval)),
+      first_(eventsAtFirstCall) {}
 
 PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
   Step step;
@@ -69,9 +70,10 @@ wxString PdfExportProgressText(std::int32_t written, std::int32_t pageCount) {
                           DecimalText(static_cast<std::uint64_t>(pageCount)));
 }
 
-PdfExportDialog::PdfExportDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, _("Export PDF"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog") {
+PdfExportDialog::PdfExportDialog(wxWindow* parent, const wxString& title, const wxString& cancelling)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+               "dialog"),
+      cancellingText(cancelling) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   progressLabel = new wxStaticText(this, wxID_ANY, PdfExportProgressText(0, 0));
   sizer->Add(progressLabel, 0, wxEXPAND | wxALL, 12);
@@ -104,7 +106,7 @@ void PdfExportDialog::RequestCancel() {
   if (cancelRequested) return;
   cancelRequested = true;
   cancelButton->Disable();
-  progressLabel->SetLabel(_("Cancelling export..."));
+  progressLabel->SetLabel(cancellingText);
 }
 
 // Consumed, so that the dialog's own cancel handling does not hide it.
@@ -116,42 +118,53 @@ void PdfExportDialog::OnClose(wxCloseEvent& event) {
   if (event.CanVeto()) event.Veto();
 }
 
+PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title,
+                             const wxString& cancelling, bool eventsAtFirstStep)
+    : parent(parent),
+      title(title),
+      cancelling(cancelling),
+      busy(report),
+      refused(std::make_unique<CloseRequestsRefused>(&closable)),
+      pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay(), eventsAtFirstStep) {}
+
+PagesProgress::~PagesProgress() {
+  others.reset();
+  if (dialog != nullptr) {
+    dialog->Hide();
+    dialog->Destroy();
+  }
+}
+
+bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
+  const PdfExportPacing::Step step = pacing.At(PdfExportPacing::Clock::now());
+  if (step.showDialog) {
+    dialog = new PdfExportDialog(parent, title, cancelling);
+    closable = dialog;
+    dialog->ShowProgress(written, pageCount);
+    others = std::make_unique<wxWindowDisabler>(dialog);
+    // The work goes back to it at once.
+    ShowPainted(dialog);
+  }
+  if (dialog != nullptr) dialog->ShowProgress(written, pageCount);
+  // Input only once the dialog shows: before that, input meant for other
+  // windows waits until the work is over.
+  if (step.letEventsThrough) LetEventsThrough(dialog != nullptr);
+  return !CancelRequested();
+}
+
+bool PagesProgress::CancelRequested() const { return dialog != nullptr && dialog->WasCancelRequested(); }
+
 PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, const wxString& path, wxString* error) {
   if (error != nullptr) error->clear();
   if (report == nullptr) {
     if (error != nullptr) *error = _("No report selected.");
     return PdfExportResult::Failed;
   }
-  // Open previews repaint the pages they have and lay out nothing meanwhile.
-  PreparationBusyScope busy(report);
-  PdfExportDialog* dialog = nullptr;
-  const wxWindow* closable = nullptr;
-  CloseRequestsRefused refused(&closable);
-  std::unique_ptr<wxWindowDisabler> others;
-  PdfExportPacing pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay());
-  auto progress = [&](std::int32_t written, std::int32_t pageCount) {
-    const PdfExportPacing::Step step = pacing.At(PdfExportPacing::Clock::now());
-    if (step.showDialog) {
-      dialog = new PdfExportDialog(parent);
-      closable = dialog;
-      dialog->ShowProgress(written, pageCount);
-      others = std::make_unique<wxWindowDisabler>(dialog);
-      // The export goes back to work at once.
-      ShowPainted(dialog);
-    }
-    if (dialog != nullptr) dialog->ShowProgress(written, pageCount);
-    // Input only once the dialog shows: before that, input meant for other
-    // windows waits until the export is over.
-    if (step.letEventsThrough) LetEventsThrough(dialog != nullptr);
-    return dialog == nullptr || !dialog->WasCancelRequested();
-  };
-  const PdfExportResult result = ExportPdfWithProgress(*report, scale, path, progress, error);
-  others.reset();
-  if (dialog != nullptr) {
-    dialog->Hide();
-    dialog->Destroy();
-  }
-  return result;
+  PagesProgress progress(parent, report, _("Export PDF"), _("Cancelling export..."), true);
+  return ExportPdfWithProgress(
+      *report, scale, path,
+      [&progress](std::int32_t written, std::int32_t pageCount) { return progress.Step(written, pageCount); },
+      error);
 }
 
 std::chrono::milliseconds PdfExportDialogDelay() { return DialogDelay(); }

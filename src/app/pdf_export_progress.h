@@ -5,23 +5,28 @@
 // export waits for its workers it lets the window repaint. An export still
 // running after a short delay shows a dialog of the pages written with
 // Cancel, and the other windows take no input until it ends; a shorter one
-// shows nothing. A cancelled export leaves the old file as it was.
+// shows nothing. A cancelled export leaves the old file as it was. The
+// pages of a preview or a print are laid out with the same progress.
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include "app/preparation_guard.h"
 #include "render/pdf_export.h"
 
 class Quorvel;
 class wxButton;
 class wxCloseEvent;
 class wxCommandEvent;
+class wxEventFilter;
 class wxGauge;
 class wxStaticText;
 class wxWindow;
+class wxWindowDisabler;
 
 // When the export shows its dialog and when it lets events through.
 class PdfExportPacing {
@@ -31,7 +36,8 @@ class PdfExportPacing {
   // to follow, rarely enough to cost nothing next to the pages.
   static constexpr Clock::duration kEventInterval = std::chrono::milliseconds(20);
 
-  PdfExportPacing(Clock::time_point start, Clock::duration showDelay);
+  // Events at the first call, else from the first interval on.
+  PdfExportPacing(Clock::time_point start, Clock::duration showDelay, bool eventsAtFirstCall = true);
 
   struct Step {
     bool showDialog = false;        // once, the first time the delay has passed
@@ -49,9 +55,11 @@ class PdfExportPacing {
 // "12 of 100 pages written", or "Laying out pages..." while the count is unknown.
 wxString PdfExportProgressText(std::int32_t written, std::int32_t pageCount);
 
+// The export's dialog, and with another title that of a layout.
 class PdfExportDialog : public wxDialog {
  public:
-  explicit PdfExportDialog(wxWindow* parent);
+  explicit PdfExportDialog(wxWindow* parent, const wxString& title = _("Export PDF"),
+                           const wxString& cancelling = _("Cancelling export..."));
 
   // Shows the pages written of the page count; a changed text only.
   void ShowProgress(std::int32_t written, std::int32_t pageCount);
@@ -69,13 +77,50 @@ class PdfExportDialog : public wxDialog {
   wxStaticText* progressLabel = nullptr;
   wxGauge* gauge = nullptr;
   wxButton* cancelButton = nullptr;
+  wxString cancellingText;
   bool cancelRequested = false;
+};
+
+// Work on the window's thread that goes through a report's pages (laying
+// them out, writing them) and tells how far it is between its steps: the
+// window repaints; once the work has run for the dialog's delay, the dialog
+// (owned by parent) shows with Cancel, the other windows take no input and
+// their close requests are refused until the work ends. The report is busy
+// meanwhile: open previews repaint the pages they have and lay out nothing.
+class PagesProgress {
+ public:
+  // A work that follows a dialog (the file dialog of an export) repaints
+  // what it covered at its first step; one that comes straight after
+  // another (the layout after the generation) first at the event interval,
+  // so that a quick one lets nothing through.
+  PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title, const wxString& cancelling,
+                bool eventsAtFirstStep);
+  // Takes the dialog away.
+  ~PagesProgress();
+  PagesProgress(const PagesProgress&) = delete;
+  PagesProgress& operator=(const PagesProgress&) = delete;
+
+  // Pages written of the page count, 0 of 0 while they are laid out; false
+  // once Cancel was asked for.
+  bool Step(std::int32_t written, std::int32_t pageCount);
+  bool CancelRequested() const;
+
+ private:
+  wxWindow* parent;
+  wxString title;
+  wxString cancelling;
+  PreparationBusyScope busy;
+  PdfExportDialog* dialog = nullptr;
+  const wxWindow* closable = nullptr;
+  std::unique_ptr<wxEventFilter> refused;
+  std::unique_ptr<wxWindowDisabler> others;
+  PdfExportPacing pacing;
 };
 
 // Exports the report with the dialog (owned by parent) once the delay has
 // passed; on failure the error text.
 PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, const wxString& path, wxString* error);
 
-// Half a second unless a test set another delay.
+// Half a second unless a test set another delay; also a layout's.
 std::chrono::milliseconds PdfExportDialogDelay();
 void SetPdfExportDialogDelayForTesting(std::chrono::milliseconds delay);

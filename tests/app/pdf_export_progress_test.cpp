@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -38,25 +39,51 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// An export lets events through at its first call (it repaints what the
+// file dialog covered); a layout, which follows the generation at once,
+// only from the first interval on, so that a quick one goes on unheld.
 TEST(PdfExportPacingTest, ShowsOnlyAfterTheDelayAndLetsEventsThroughAtIntervals) {
   const auto start = PdfExportPacing::Clock::time_point{} + std::chrono::hours(1);
-  PdfExportPacing pacing(start, milliseconds(500));
   struct Step {
     int atMs;
     bool show;
     bool events;
   };
-  const Step steps[] = {
-      {0, false, true},  // the first call repaints what the file dialog covered
-      {5, false, false},      {19, false, false}, {20, false, true}, {30, false, false}, {499, false, true},
-      {500, true, true},  // the dialog, and at once the events that draw it
-      {505, false, false},  // shown once
-      {2000, false, true},
+  struct Sequence {
+    bool eventsAtFirstCall;
+    std::vector<Step> steps;
   };
-  for (const Step& s : steps) {
-    const PdfExportPacing::Step step = pacing.At(start + milliseconds(s.atMs));
-    EXPECT_EQ(step.showDialog, s.show) << s.atMs << " ms";
-    EXPECT_EQ(step.letEventsThrough, s.events) << s.atMs << " ms";
+  const Sequence sequences[] = {
+      {true,
+       {
+           {0, false, true},
+           {5, false, false},
+           {19, false, false},
+           {20, false, true},
+           {30, false, false},
+           {499, false, true},
+           {500, true, true},  // the dialog, and at once the events that draw it
+           {505, false, false},  // shown once
+           {2000, false, true},
+       }},
+      {false,
+       {
+           {0, false, false},
+           {19, false, false},
+           {20, false, true},
+           {30, false, false},
+           {40, false, true},
+           {500, true, true},
+           {505, false, false},
+       }},
+  };
+  for (const Sequence& sequence : sequences) {
+    PdfExportPacing pacing(start, milliseconds(500), sequence.eventsAtFirstCall);
+    for (const Step& s : sequence.steps) {
+      const PdfExportPacing::Step step = pacing.At(start + milliseconds(s.atMs));
+      EXPECT_EQ(step.showDialog, s.show) << s.atMs << " ms, events at first call " << sequence.eventsAtFirstCall;
+      EXPECT_EQ(step.letEventsThrough, s.events) << s.atMs << " ms, events at first call " << sequence.eventsAtFirstCall;
+    }
   }
 }
 

@@ -197,6 +197,76 @@ TEST_F(GenerationTest, TheDialogPaintsBeforeItsWorkerAndItsProgressLaysNothingOu
   EXPECT_EQ(dialog.GetStageLabel()->GetLabel(), "Generation cancelled.");
 }
 
+// The paints of the dialog's two texts, and its timer's ticks.
+class TextPaints : public wxEvtHandler {
+ public:
+  explicit TextPaints(ReportGenerationDialog* dialog) : dialog(dialog) {
+    dialog->GetStageLabel()->Bind(wxEVT_PAINT, &TextPaints::OnPaint, this);
+    dialog->GetStatsLabel()->Bind(wxEVT_PAINT, &TextPaints::OnPaint, this);
+    // Bound after the dialog's own handler, so called before it.
+    dialog->Bind(wxEVT_TIMER, &TextPaints::OnTick, this);
+  }
+  ~TextPaints() override {
+    dialog->GetStageLabel()->Unbind(wxEVT_PAINT, &TextPaints::OnPaint, this);
+    dialog->GetStatsLabel()->Unbind(wxEVT_PAINT, &TextPaints::OnPaint, this);
+    dialog->Unbind(wxEVT_TIMER, &TextPaints::OnTick, this);
+  }
+  int paints = 0;
+  int ticks = 0;
+
+ private:
+  void OnPaint(wxPaintEvent& event) {
+    ++paints;
+    event.Skip();
+  }
+  void OnTick(wxTimerEvent& event) {
+    ++ticks;
+    event.Skip();
+  }
+  ReportGenerationDialog* dialog;
+};
+
+// While the query runs, tick after tick reads the same stage and counts: the
+// texts stay as they are and are not drawn again (a text set anew is drawn
+// again at every tick, ten times a second, however busy the display).
+TEST_F(GenerationTest, TicksWithTheSameProgressDrawNoTextAgain) {
+  report->sql = apptest::SlowSql();
+  ReportGenerationDialog dialog(frame, report.get());
+  TextPaints texts(&dialog);
+  int paintsAtStart = -1;
+  int ticksAtStart = 0;
+  wxString stage, stats;
+  int paintsOverTicks = -1;
+  int ticksCounted = 0;
+  DialogWatcher watcher(
+      [&](ReportGenerationDialog* shown) {
+        if (!QueryRunning(shown) || shown->GetStatsLabel()->GetLabel().empty()) return false;
+        if (paintsAtStart < 0) {
+          // Once the texts changed to these and have been drawn.
+          if (texts.paints == 0) return false;
+          paintsAtStart = texts.paints;
+          ticksAtStart = texts.ticks;
+          stage = shown->GetStageLabel()->GetLabel();
+          stats = shown->GetStatsLabel()->GetLabel();
+          return false;
+        }
+        return texts.ticks - ticksAtStart >= 8;
+      },
+      [&](ReportGenerationDialog* shown) {
+        paintsOverTicks = texts.paints - paintsAtStart;
+        ticksCounted = texts.ticks - ticksAtStart;
+        // The same texts all along.
+        EXPECT_EQ(shown->GetStageLabel()->GetLabel(), stage);
+        EXPECT_EQ(shown->GetStatsLabel()->GetLabel(), stats);
+        PressCancel(shown);
+      });
+  EXPECT_EQ(dialog.Run(), GenerationResult::Cancelled);
+  ASSERT_TRUE(watcher.fired);
+  EXPECT_GE(ticksCounted, 8);
+  // None, unless something else laid a window over the dialog meanwhile.
+  EXPECT_LT(paintsOverTicks, ticksCounted / 2) << ticksCounted << " ticks";
+}
+
 TEST_F(GenerationTest, UnchangedDataAreNotGeneratedAgainUnlessForced) {
   ModalScript script;
   ASSERT_TRUE(GenerateReportData(report.get(), frame, false));

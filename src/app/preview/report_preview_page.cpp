@@ -20,6 +20,7 @@
 #include <wx/aui/auibook.h>
 
 #include "app/app_services.h"
+#include "app/layout_progress.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
 #include "app/preview/report_preview_canvas.h"
@@ -110,7 +111,22 @@ ReportPrintPreview* ReportPreviewPage::CreatePreview(int zoom) {
   }
   wxString error;
   bool notReady = false;
-  ReportPrintPreview* created = CreateReportPrintPreview(report, printData, zoom, &error, &notReady);
+  ReportPrintPreview* created = nullptr;
+  bool cancelled = false;
+  {
+    LayoutProgress layout(this, report, _("Previewing"));
+    created = CreateReportPrintPreview(report, printData, zoom, &error, &notReady);
+    cancelled = layout.Cancelled();
+  }
+  if (cancelled) {
+    // The old preview stays, as the user asked, and is not made again at
+    // idle time until what its data are made from changes.
+    if (created) created->Discard();
+    failedDataKey = DataKeyNow();
+    ShowNotRefreshed(_("Layout was cancelled."));
+    DebugLog("[Preview] create cancelled elapsedMs=" + Ms(watch));
+    return nullptr;
+  }
   if (created) {
     DebugLog("[Preview] create ok elapsedMs=" + Ms(watch));
     return created;

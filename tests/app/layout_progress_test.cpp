@@ -1,0 +1,238 @@
+// The pages of a preview (a new tab or its refresh) and of a print, laid out
+// from the window through the real commands: a layout held up by slow
+// section conditions shows its dialog, lets the window repaint, hears Cancel
+// and the report's time-out, and the command says how it ended; a quick
+// one shows no dialog at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/filefn.h>
+#include <wx/generic/printps.h>
+#include <wx/print.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+
+#include "app/output_commands.h"
+#include "app/pdf_export_progress.h"
+#include "app/preview/report_preview_page.h"
+#include "app/quorvels_frame.h"
+#include "app_report_builder.h"
+#include "modal_script.h"
+#include "platform/settings_store_location.h"
+#include "postscript_printing.h"
+#include "preview_controls.h"
+#include "preview_pixels.h"
+#include "run_support/generation_control.h"
+#include "shown_dialog.h"
+#include "support/case_names.h"
+#include "support/processor_time.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A Lua loop of about a tenth of a second of processor time, well inside
+// the formula's limits (its work hides in comparisons of two 4 MiB texts),
+// run for every row as the layout decides whether to leave the row out.
+const char* SlowRowCondition() {
+  return "return (function() local a = ('x'):rep(2^22) local b = a .. 'y' "
+         "for i = 1, 300 do local c = a < b end return false end)()";
+}
+
+// The paints of every progress dialog shown meanwhile.
+class DialogPaints : public wxEventFilter {
+ public:
+  DialogPaints() { wxEvtHandler::AddFilter(this); }
+  ~DialogPaints() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<PdfExportDialog*>(event.GetEventObject())) ++paints;
+    return Event_Skip;
+  }
+  int paints = 0;
+};
+
+// Paints of one window from the moment they are asked for.
+struct PaintsAsked : wxEvtHandler {
+  explicit PaintsAsked(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
+  void Ask() {
+    asked = true;
+    window->Refresh();
+  }
+  void OnPaint(wxPaintEvent& event) {
+    if (asked) painted = true;
+    event.Skip();
+  }
+  wxWindow* window;
+  bool asked = false;
+  bool painted = false;
+};
+
+class LayoutProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The GTK print dialog needs a person; the PostScript one is answered here.
+    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
+    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "rows.db", 120));
+    frame = new QuorvelsFrame();
+    frame->Show();
+  }
+  void TearDown() override {
+    SetPdfExportDialogDelayForTesting(milliseconds(500));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    report.reset();
+    settings.reset();
+  }
+
+  TempFolder folder;
+  std::unique_ptr<platform::ScopedSettingsFile> settings;
+  std::unique_ptr<Quorvel> report;
+  QuorvelsFrame* frame = nullptr;
+};
+
+enum class Command { Preview, Refresh, Print };
+
+struct SlowLayoutCase {
+  const char* what;
+  Command command;
+  bool cancel;  // else the report's time-out ends the layout
+};
+
+void PrintTo(const SlowLayoutCase& c, std::ostream* os) { *os << c.what; }
+
+class SlowLayout : public LayoutProgressTest, public ::testing::WithParamInterface<SlowLayoutCase> {};
+
+// Cancel is clicked once the dialog has painted and the main window has
+// repainted a part asked for while the layout ran. Cancel ends the layout
+// within about a condition's processor time (the whole layout takes many
+// seconds of it), and the time-out with its message.
+TEST_P(SlowLayout, ShowsItsDialogRepaintsAndEndsAsAsked) {
+  const SlowLayoutCase& c = GetParam();
+  const bool print = c.command == Command::Print;
+  const std::string caption = print ? "Printing" : "Previewing";
+  ModalScript script;
+  wxAuiNotebook* notebook = frame->GetNotebook();
+  ReportPreviewPage* page = nullptr;
+  wxPrintPreview* old = nullptr;
+  if (c.command == Command::Refresh) {
+    page = ShowReportPreview(frame, report.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
+    old = page->GetPreview();
+  }
+  const size_t tabs = notebook->GetPageCount();
+  report->sections[1]->hideWhen = SlowRowCondition();
+  // Without the layout's heartbeat a cancel case would run its whole layout;
+  // the time-out leaves room for a few heartbeats on a busy machine.
+  constexpr std::uint32_t kTimeOut = 5;
+  report->generation.timeoutSeconds = c.cancel ? 60 : kTimeOut;
+  if (!c.cancel) script.Message();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+
+  wxStatusBar* status = frame->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  PaintsAsked statusPaints(status);
+  DialogPaints dialogPaints;
+  std::string title;
+  std::string stage;
+  bool othersDisabled = false;
+  bool cancelled = false;
+  double processorAtCancel = -1;
+  apptest::ShownDialogWatcher<PdfExportDialog> watcher([&](PdfExportDialog* dialog) {
+    title = dialog->GetTitle().utf8_string();
+    if (stage.empty()) stage = dialog->GetProgressLabel()->GetLabel().utf8_string();
+    othersDisabled = othersDisabled || !frame->IsEnabled();
+    if (!statusPaints.asked) statusPaints.Ask();
+    if (!c.cancel || cancelled || !statusPaints.painted || dialogPaints.paints == 0) return;
+    cancelled = true;
+    processorAtCancel = testsupport::ProcessorSeconds();
+    apptest::Click(dialog->GetCancelButton());
+    EXPECT_EQ(dialog->GetProgressLabel()->GetLabel().utf8_string(), "Cancelling layout...");
+  });
+  const double processorAtStart = testsupport::ProcessorSeconds();
+  ReportPreviewPage* opened = nullptr;
+  switch (c.command) {
+    case Command::Preview: opened = ShowReportPreview(frame, report.get()); break;
+    case Command::Refresh: apptest::Click(page->GetRefreshButton()); break;
+    case Command::Print: PrintReportPages(frame, report.get()); break;
+  }
+  const double processorAtEnd = testsupport::ProcessorSeconds();
+  watcher.Stop();
+
+  EXPECT_TRUE(watcher.seen) << "no layout dialog";
+  EXPECT_EQ(title, caption);
+  EXPECT_EQ(stage, "Laying out pages...");
+  EXPECT_GT(dialogPaints.paints, 0);
+  EXPECT_TRUE(statusPaints.painted) << "the window did not repaint while the pages were laid out";
+  EXPECT_TRUE(othersDisabled);
+  EXPECT_EQ(apptest::ShownDialog<PdfExportDialog>(), nullptr);
+  EXPECT_TRUE(frame->IsEnabled());
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(notebook->GetPageCount(), tabs);
+  if (page) {
+    EXPECT_EQ(page->GetPreview(), old);
+  }
+  if (c.cancel) {
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(processorAtEnd - processorAtCancel, 2.0);
+    EXPECT_TRUE(script.messages.empty());
+    if (page) {
+      EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel().utf8_string(), "Not refreshed: Layout was cancelled.");
+    } else {
+      EXPECT_EQ(status->GetStatusText(0).utf8_string(), print ? "Printing cancelled." : "Preview cancelled.");
+    }
+  } else {
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].message.utf8_string(), kGenerationTimedOutText);
+    EXPECT_EQ(script.messages[0].caption.utf8_string(), caption);
+    EXPECT_TRUE(script.messages[0].style & wxICON_ERROR);
+    // The layout ended at the time-out, long before its last row.
+    EXPECT_LT(processorAtEnd - processorAtStart, kTimeOut + 6.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SlowLayout,
+    ::testing::Values(SlowLayoutCase{"preview cancelled", Command::Preview, true},
+                      SlowLayoutCase{"preview timed out", Command::Preview, false},
+                      SlowLayoutCase{"refresh cancelled", Command::Refresh, true},
+                      SlowLayoutCase{"refresh timed out", Command::Refresh, false},
+                      SlowLayoutCase{"print cancelled", Command::Print, true},
+                      SlowLayoutCase{"print timed out", Command::Print, false}),
+    testsupport::NameFromWhat());
+
+// A layout shorter than the dialog's delay shows nothing: the tab opens, or
+// the pages print, as before.
+TEST_F(LayoutProgressTest, AQuickLayoutShowsNoDialog) {
+  SetPdfExportDialogDelayForTesting(std::chrono::hours(1));
+  apptest::ShownDialogWatcher<PdfExportDialog> watcher([](PdfExportDialog*) {});
+  {
+    ModalScript script;
+    ReportPreviewPage* page = ShowReportPreview(frame, report.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(apptest::RunUntilPageDrawn(page));
+    EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 1u);
+  }
+  {
+    ModalScript script;
+    const std::string file = folder.File("out.ps");
+    apptest::PrintToFile(script, file);
+    PrintReportPages(frame, report.get());
+    EXPECT_TRUE(wxFileExists(wxString::FromUTF8(file)));
+    EXPECT_TRUE(script.messages.empty());
+  }
+  watcher.Stop();
+  EXPECT_FALSE(watcher.seen);
+  for (wxWindow* window : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<PdfExportDialog*>(window), nullptr);
+}
+
+}  // namespace
