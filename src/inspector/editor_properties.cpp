@@ -7,11 +7,20 @@
 #include "inspector/escaped_row_text.h"
 #include "inspector/formula_editor_dialog.h"
 #include "inspector/label_editor_dialog.h"
+#include "inspector/row_entry_fit.h"
 
 PropertyGridLabelEditor::PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text)
-    : wxLongStringProperty(label, name, text) {}
+    : wxLongStringProperty(label, name, text) {
+  // The base class set the value before this class's own OnSetValue was in place.
+  OnSetValue();
+}
 
 PropertyGridLabelEditor::~PropertyGridLabelEditor() = default;
+
+void PropertyGridLabelEditor::OnSetValue() {
+  wxLongStringProperty::OnSetValue();
+  OfferEntryWhenWhole(*this, TextWithRowEscapes(m_value.IsNull() ? wxString() : m_value.GetString()));
+}
 
 wxString PropertyGridLabelEditor::ValueToString(wxVariant& value, int /*argFlags*/) const {
   return TextWithRowEscapes(value.IsNull() ? wxString() : value.GetString());

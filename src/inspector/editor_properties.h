@@ -8,7 +8,8 @@ class Quorvel;
 
 // Its one-line text shows the label's text with the row's escapes (a line
 // break as backslash-n, a backslash doubled, a NUL as backslash-x00) and
-// reads them back; the editor shows and gives back the text itself.
+// reads them back; the editor shows and gives back the text itself. A text
+// too long for the one-line entry is shown without one.
 class PropertyGridLabelEditor : public wxLongStringProperty {
  public:
   PropertyGridLabelEditor(const wxString& label, const wxString& name, const wxString& text);
@@ -16,6 +17,7 @@ class PropertyGridLabelEditor : public wxLongStringProperty {
 
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
+  void OnSetValue() override;
 
  protected:
   bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;

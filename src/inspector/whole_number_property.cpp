@@ -30,12 +30,15 @@ WholeNumberTextProperty::WholeNumberTextProperty(const wxString& label, const wx
 
 WholeNumberTextProperty::~WholeNumberTextProperty() = default;
 
-bool WholeNumberTextProperty::ValidateValue(wxVariant& value, wxPGValidationInfo& /*info*/) const {
-  if (value.IsNull() || value.GetType() != "string") return true;
-  const wxString text = value.GetString();
+bool WholeNumberTextProperty::StringToValue(wxVariant& variant, const wxString& text, int /*argFlags*/) const {
   std::int32_t number = 0;
+  if (!ReadWholeNumber(text, number)) {
+    variant = UnreadNumberValue(NotWholeNumberMessage(text));
+    return true;
+  }
   // The row shows the number it holds, not the blanks or zeros around it.
-  value = ReadWholeNumber(text, number) ? wxVariant(wxString::Format("%d", number))
-                                        : UnreadNumberValue(NotWholeNumberMessage(text));
+  const wxString shown = wxString::Format("%d", number);
+  if (!variant.IsNull() && variant.GetType() == "string" && variant.GetString() == shown) return false;
+  variant = shown;
   return true;
 }

@@ -18,14 +18,13 @@ class WholeNumberProperty : public wxIntProperty {
   wxValidator* DoGetValidator() const override;
 };
 
-// A whole number shown and held as text (a section's height), read the same
-// way whether typed or set.
+// A whole number shown and held as text (a section's height). A typed text
+// that reads becomes the number's own text, one that does not an unread
+// value.
 class WholeNumberTextProperty : public wxStringProperty {
  public:
   WholeNumberTextProperty(const wxString& label, const wxString& name, const wxString& text);
   ~WholeNumberTextProperty() override;
 
-  // A text that reads becomes the number's own text, one that does not an
-  // unread value.
-  bool ValidateValue(wxVariant& value, wxPGValidationInfo& info) const override;
+  bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
 };

@@ -398,5 +398,64 @@ TEST_F(NumberRowsTest, TextThatDoesNotReadIsRefusedWhenAnotherElementIsShown) {
   EXPECT_EQ(inspector->GetCurrentElement(), label);
 }
 
+// After a refused text the row is left as it was before the typing: its
+// text shows the value again and is not marked typed into, so moving on
+// neither refuses the text a second time nor writes it. Refused at Enter or
+// when the row is left with the text typed.
+struct RefusedThenLeft {
+  const char* what;
+  Page page;
+  const char* row;
+  const char* refused;
+};
+
+const RefusedThenLeft kRefusedThenLeft[] = {
+    {"whole number", Page::Frame, "Border width", "3px"},
+    {"child of a pair", Page::Frame, "Position.x", "12x"},
+    {"pair", Page::Frame, "Size", "120; 5o"},
+    {"real number", Page::Chart, "Target 1 value", "1,5"},
+    {"section height", Page::Section, "Height", "12mm"},
+};
+
+class RefusedThenLeftTest : public NumberRowsTest, public ::testing::WithParamInterface<RefusedThenLeft> {};
+
+TEST_P(RefusedThenLeftTest, LeavesNothingTyped) {
+  const RefusedThenLeft& c = GetParam();
+  Show(c.page);
+  wxPGProperty* row = RowOf(c.row);
+  ASSERT_NE(row, nullptr);
+  const wxString shown = row->GetValueAsString();
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  const auto expectLeftAsItWas = [&](const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(EditorText(), shown);
+    EXPECT_FALSE(grid->IsEditorsValueModified());
+    {
+      NoDialogs none;
+      inspector->CommitPendingEdit();
+      Pump();
+    }
+    ASSERT_NE(RowOf(c.row), nullptr);
+    EXPECT_EQ(RowOf(c.row)->GetValueAsString(), shown);
+    EXPECT_EQ(host.modifiedCalls, 0);
+  };
+
+  SeenMessage atEnter;
+  wxTEST_DIALOG(Type(row, c.refused), ExpectMessage(&atEnter));
+  ASSERT_EQ(atEnter.count, 1);
+  expectLeftAsItWas("refused at Enter");
+
+  auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+  ASSERT_NE(editor, nullptr);
+  editor->SetValue(c.refused);
+  ASSERT_TRUE(grid->IsEditorsValueModified());
+  SeenMessage onLeaving;
+  wxTEST_DIALOG(grid->CommitChangesFromEditor(), ExpectMessage(&onLeaving));
+  ASSERT_EQ(onLeaving.count, 1);
+  expectLeftAsItWas("refused on leaving the row");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedThenLeftTest, ::testing::ValuesIn(kRefusedThenLeft), testsupport::NameFromWhat());
+
 }  // namespace
 }  // namespace inspectortest

@@ -73,17 +73,18 @@ TEST_F(SectionPageTest, ChangesAreWrittenToTheSelectedSection) {
   inspector->ShowSectionProperties(section);
   ASSERT_TRUE(Change("Section name", wxVariant("Lines")));
   EXPECT_EQ(section->name, "Lines");
-  // A height that does not read whole is refused, not read up to the letters.
+  // A typed height that does not read whole is refused, not read up to the
+  // letters; one that reads is shown as the number it holds.
   SeenMessage trailing;
   SeenMessage letters;
-  wxTEST_DIALOG(EXPECT_FALSE(Change("Height", wxVariant("12abc"))), ExpectMessage(&trailing));
+  wxTEST_DIALOG(Type("Height", "12abc"), ExpectMessage(&trailing));
   EXPECT_EQ(section->height, 120);
-  wxTEST_DIALOG(EXPECT_FALSE(Change("Height", wxVariant("letters"))), ExpectMessage(&letters));
+  wxTEST_DIALOG(Type("Height", "letters"), ExpectMessage(&letters));
   EXPECT_EQ(section->height, 120);
   EXPECT_EQ(trailing.message, "\"12abc\" is not a whole number from -2147483648 to 2147483647.");
   EXPECT_EQ(letters.caption, "Height");
   EXPECT_EQ(Text("Height"), "120");
-  ASSERT_TRUE(Change("Height", wxVariant("  +40")));
+  Type("Height", "  +40");
   EXPECT_EQ(section->height, 40);
   EXPECT_EQ(Text("Height"), "40");
   ASSERT_TRUE(Change("Visible", wxVariant(false)));
