@@ -236,21 +236,32 @@ TEST_F(GenerationTest, TicksWithTheSameProgressDrawNoTextAgain) {
   int paintsAtStart = -1;
   int ticksAtStart = 0;
   wxString stage, stats;
+  int settledSince = -1;
   int paintsOverTicks = -1;
   int ticksCounted = 0;
+  // Counted from once the texts have read the same for a few ticks and been
+  // drawn, so that a late paint of their last change (a busy display) is
+  // not counted; a text set anew at every tick would be drawn twice a tick.
+  constexpr int kSettleTicks = 3;
+  constexpr int kCountedTicks = 16;
   DialogWatcher watcher(
       [&](ReportGenerationDialog* shown) {
         if (!QueryRunning(shown) || shown->GetStatsLabel()->GetLabel().empty()) return false;
         if (paintsAtStart < 0) {
-          // Once the texts changed to these and have been drawn.
-          if (texts.paints == 0) return false;
+          const wxString nowStage = shown->GetStageLabel()->GetLabel();
+          const wxString nowStats = shown->GetStatsLabel()->GetLabel();
+          if (settledSince < 0 || nowStage != stage || nowStats != stats) {
+            stage = nowStage;
+            stats = nowStats;
+            settledSince = texts.ticks;
+            return false;
+          }
+          if (texts.paints == 0 || texts.ticks - settledSince < kSettleTicks) return false;
           paintsAtStart = texts.paints;
           ticksAtStart = texts.ticks;
-          stage = shown->GetStageLabel()->GetLabel();
-          stats = shown->GetStatsLabel()->GetLabel();
           return false;
         }
-        return texts.ticks - ticksAtStart >= 8;
+        return texts.ticks - ticksAtStart >= kCountedTicks;
       },
       [&](ReportGenerationDialog* shown) {
         paintsOverTicks = texts.paints - paintsAtStart;
@@ -262,7 +273,7 @@ TEST_F(GenerationTest, TicksWithTheSameProgressDrawNoTextAgain) {
       });
   EXPECT_EQ(dialog.Run(), GenerationResult::Cancelled);
   ASSERT_TRUE(watcher.fired);
-  EXPECT_GE(ticksCounted, 8);
+  EXPECT_GE(ticksCounted, kCountedTicks);
   // None, unless something else laid a window over the dialog meanwhile.
   EXPECT_LT(paintsOverTicks, ticksCounted / 2) << ticksCounted << " ticks";
 }
