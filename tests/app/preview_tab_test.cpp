@@ -154,9 +154,10 @@ TEST_F(PreviewTabTest, KeysAndTheWheelOverThePageZoomAndTurnPages) {
   EXPECT_EQ(preview->GetPreview()->GetCurrentPage(), preview->GetPreview()->GetMaxPage());
   key(WXK_HOME, true);
   EXPECT_EQ(preview->GetPreview()->GetCurrentPage(), 1);
-  wheel(-120, true);
-  EXPECT_GT(preview->GetPreview()->GetZoom(), zoom);
+  // Up (away from the user) zooms in, as on the design page.
   wheel(120, true);
+  EXPECT_GT(preview->GetPreview()->GetZoom(), zoom);
+  wheel(-120, true);
   EXPECT_EQ(preview->GetPreview()->GetZoom(), zoom);
   // The wheel alone and the arrows scroll the page, as in any scrolled window.
   int x = 0, y = 0;

@@ -71,7 +71,8 @@ bool ReportPreviewCanvas::TakeKey(wxKeyEvent& event) {
   }
 }
 
-// Ctrl with the wheel zooms in the toolkit's steps; the wheel alone scrolls.
+// Ctrl with the wheel zooms in the toolkit's steps, in as the wheel turns up
+// (away from the user), as on the design page; the wheel alone scrolls.
 void ReportPreviewCanvas::OnWheel(wxMouseEvent& event) {
   if (!event.ControlDown() || event.GetWheelRotation() == 0) {
     HandleOnMouseWheel(event);
@@ -79,7 +80,7 @@ void ReportPreviewCanvas::OnWheel(wxMouseEvent& event) {
   }
   const int current = bar_->GetZoomControl();
   int delta = current < 100 ? 5 : current <= 120 ? 10 : 50;
-  if (event.GetWheelRotation() > 0) delta = -delta;
+  if (event.GetWheelRotation() < 0) delta = -delta;
   const int zoom = std::clamp(current + delta, 10, 200);
   if (zoom == current) return;
   bar_->SetZoomControl(zoom);
