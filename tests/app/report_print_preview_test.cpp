@@ -206,6 +206,64 @@ INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewCancel,
                          ::testing::Values(CancelCase{"CancelButton", true}, CancelCase{"Escape", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A window shown whole: its best size, inside its parent's client area.
+::testing::AssertionResult Whole(const wxWindow* window) {
+  if (!window->IsShownOnScreen()) return ::testing::AssertionFailure() << "not shown";
+  const wxRect rect = window->GetRect();
+  const wxSize best = window->GetBestSize();
+  const wxSize room = window->GetParent()->GetClientSize();
+  if (rect.width < best.x || rect.height < best.y || rect.x < 0 || rect.y < 0 || rect.GetRight() >= room.x ||
+      rect.GetBottom() >= room.y) {
+    return ::testing::AssertionFailure() << "at " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                         << rect.height << " of " << best.x << "x" << best.y << " in "
+                                         << room.x << "x" << room.y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct FitCase {
+  const char* name;
+  int width;                    // of the main window
+  std::uint32_t timeoutSeconds;  // else Escape cuts the page short
+  const char* cutShort;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class DISABLED_SlowPreviewFit : public SlowPreviewPage, public ::testing::WithParamInterface<FitCase> {};
+
+// While a page is drawn its label and Cancel are shown whole, and so is the
+// label that says why it was cut short, down to the narrowest main window.
+TEST_P(DISABLED_SlowPreviewFit, TheLabelAndCancelAreWhole) {
+  const FitCase& c = GetParam();
+  frame_->SetSize(wxSize(c.width, 700));
+  report->generation.timeoutSeconds = c.timeoutSeconds;
+  bool looked = false;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (looked) return;
+    looked = true;
+    EXPECT_EQ(Label(&page), "Drawing page 1...");
+    EXPECT_TRUE(Whole(page.GetRenderTimeLabel())) << "the label";
+    EXPECT_TRUE(Whole(page.GetCancelButton())) << "Cancel";
+    if (c.timeoutSeconds == 0) PressEscape(page.GetCanvas());
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  watcher.Stop();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(looked);
+  EXPECT_EQ(frame_->GetSize().x, c.width);
+  EXPECT_EQ(Label(page), c.cutShort);
+  EXPECT_TRUE(Whole(page->GetRenderTimeLabel())) << "the label";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, DISABLED_SlowPreviewFit,
+    ::testing::Values(FitCase{"Narrowest", 640, 0, "Page cut short: drawing cancelled."},
+                      FitCase{"NarrowestTimedOut", 640, 3, "Page cut short: Report generation timed out."},
+                      FitCase{"Wide1280", 1280, 0, "Page cut short: drawing cancelled."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class DISABLED_SlowPreview : public SlowPreviewPage {};
 
 // Under a 3 s time-out the page is cut short and says why; the canvas

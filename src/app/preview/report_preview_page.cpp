@@ -94,6 +94,10 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
   mainSizer = new wxBoxSizer(wxVERTICAL);
   topSizer = new wxBoxSizer(wxHORIZONTAL);
   mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, 4);
+  // A row of its own: the control bar has no room left for them at the
+  // main window's narrower widths.
+  statusSizer = new wxBoxSizer(wxHORIZONTAL);
+  mainSizer->Add(statusSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   SetSizer(mainSizer);
   BuildPreviewControls(preview_);
   Bind(wxEVT_IDLE, &ReportPreviewPage::OnIdleFollowReport, this);
@@ -184,12 +188,12 @@ void ReportPreviewPage::ClearPreviewControls() {
     controlBar->Destroy();
     controlBar = nullptr;
     refreshButton = nullptr;
-    renderTimeLabel = nullptr;
-    cancelButton = nullptr;
   }
-  for (wxWindow** window : {reinterpret_cast<wxWindow**>(&findBox), reinterpret_cast<wxWindow**>(&findButton)}) {
+  for (wxWindow** window : {reinterpret_cast<wxWindow**>(&findBox), reinterpret_cast<wxWindow**>(&findButton),
+                            reinterpret_cast<wxWindow**>(&renderTimeLabel),
+                            reinterpret_cast<wxWindow**>(&cancelButton)}) {
     if (*window) {
-      topSizer->Detach(*window);
+      (*window)->GetContainingSizer()->Detach(*window);
       (*window)->Destroy();
       *window = nullptr;
     }
@@ -229,18 +233,21 @@ void ReportPreviewPage::AddRefreshControls() {
       break;
     }
   }
-  renderTimeLabel = new wxStaticText(controlBar, wxID_ANY, _("Generating time: -- ms"), wxDefaultPosition,
-                                     wxDefaultSize, 0, "staticText");
-  cancelButton = new wxButton(controlBar, wxID_ANY, _("Cancel"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+  // Ellipsized rather than pushing Cancel out where a long reason does not fit.
+  renderTimeLabel = new wxStaticText(this, wxID_ANY, _("Generating time: -- ms"), wxDefaultPosition, wxDefaultSize,
+                                     wxST_ELLIPSIZE_END, "staticText");
+  cancelButton = new wxButton(this, wxID_ANY, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "button");
+  // As tall as Cancel, so that the row keeps its height when Cancel shows.
+  renderTimeLabel->SetMinSize(wxSize(1, cancelButton->GetBestSize().y));
   cancelButton->SetToolTip(_("Stop drawing this page (Escape)"));
   cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (preview) preview->StopDrawing();
   });
   cancelButton->Hide();
   sizer->Insert(index, refreshButton, wxSizerFlags().Border(wxLEFT | wxTOP | wxBOTTOM).Center());
-  sizer->Insert(index + 1, renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
-  sizer->Insert(index + 2, cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
+  statusSizer->Add(renderTimeLabel, wxSizerFlags(1).Border(wxLEFT | wxRIGHT).Center());
+  statusSizer->Add(cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
   controlBar->Layout();
 }
 
@@ -299,7 +306,7 @@ void ReportPreviewPage::ShowNotRefreshed(const wxString& why) {
   if (!renderTimeLabel) return;
   renderTimeLabel->SetLabel(_("Not refreshed: ") + why.BeforeFirst('\n'));
   renderTimeLabel->SetToolTip(why);
-  if (controlBar) controlBar->Layout();
+  statusSizer->Layout();
 }
 
 void ReportPreviewPage::OnFind(wxCommandEvent&) {
@@ -401,7 +408,7 @@ void ReportPreviewPage::ShowDrawing() {
       ShowPageNumber(controlBar, preview->GetCurrentPage());
     }
   }
-  if (controlBar) controlBar->Layout();
+  statusSizer->Layout();
 }
 
 MyPrintout* ReportPreviewPage::ShownPrintout() const {

@@ -123,4 +123,6 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   int barMaxPage = 0;
   wxBoxSizer* mainSizer = nullptr;
   wxBoxSizer* topSizer = nullptr;
+  // The render-time label and Cancel.
+  wxBoxSizer* statusSizer = nullptr;
 };
