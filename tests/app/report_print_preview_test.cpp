@@ -298,6 +298,7 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
   std::vector<int> drawn;
   Clock::time_point since{};
   bool nextClicked = false;
+  wxString labelAtNext, boxAtNext;
   double processorAtNext = 0;
   double processorAtPage2 = 0;
   DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
@@ -312,6 +313,9 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
       nextClicked = true;
       processorAtNext = ProcessorSeconds();
       Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
+      // The label says at once what happens to the page the box shows.
+      labelAtNext = Label(&page);
+      boxAtNext = apptest::PageBoxText(&page);
     } else if (now != 1) {
       PressEscape(page.GetCanvas());
     }
@@ -320,6 +324,8 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
   ReportPreviewPage* page = OpenAndDraw();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(nextClicked);
+  EXPECT_EQ(boxAtNext, "2");
+  EXPECT_EQ(labelAtNext, "Drawing page 2...");
   // Page 1 ended soon after Next; page 2 was drawn after it.
   EXPECT_GT(processorAtPage2, processorAtNext);
   EXPECT_LT(processorAtPage2 - processorAtNext, 4.0);
@@ -330,6 +336,8 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
 
   Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
   EXPECT_EQ(preview->GetCurrentPage(), 3);
+  // Not the cut-short text of page 2 over page 3 until page 3 begins.
+  EXPECT_EQ(Label(page), "Drawing page 3...");
   ASSERT_TRUE(RunDeferredCallsUntil([&] { return preview->PageDrawn() && !preview->IsDrawing(); }));
   watcher.Stop();
   EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3}));

@@ -233,21 +233,21 @@ void ReportPreviewPage::AddRefreshControls() {
       break;
     }
   }
-  // Ellipsized rather than pushing Cancel out where a long reason does not fit.
   renderTimeLabel = new wxStaticText(this, wxID_ANY, _("Generating time: -- ms"), wxDefaultPosition, wxDefaultSize,
-                                     wxST_ELLIPSIZE_END, "staticText");
+                                     0, "staticText");
   cancelButton = new wxButton(this, wxID_ANY, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "button");
   // As tall as Cancel, so that the row keeps its height when Cancel shows.
-  renderTimeLabel->SetMinSize(wxSize(1, cancelButton->GetBestSize().y));
+  renderTimeLabel->SetMinSize(wxSize(-1, cancelButton->GetBestSize().y));
   cancelButton->SetToolTip(_("Stop drawing this page (Escape)"));
   cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (preview) preview->StopDrawing();
   });
   cancelButton->Hide();
   sizer->Insert(index, refreshButton, wxSizerFlags().Border(wxLEFT | wxTOP | wxBOTTOM).Center());
-  statusSizer->Add(renderTimeLabel, wxSizerFlags(1).Border(wxLEFT | wxRIGHT).Center());
+  statusSizer->Add(renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
   statusSizer->Add(cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
+  statusSizer->AddStretchSpacer();
   controlBar->Layout();
 }
 
@@ -382,9 +382,11 @@ bool ReportPreviewPage::DeferWhileDrawing(std::function<void()> again) {
 
 void ReportPreviewPage::ShowDrawing() {
   if (!preview || !renderTimeLabel) return;
-  if (preview->IsDrawing()) {
-    renderTimeLabel->SetLabel(wxString::Format(_("Drawing page %d..."), preview->DrawingPageNumber()));
-    if (cancelButton) cancelButton->Show();
+  // The page the page box shows: the one asked for while another is drawn,
+  // or one to be drawn in a moment.
+  if (preview->IsDrawing() || !preview->PageDrawn()) {
+    renderTimeLabel->SetLabel(wxString::Format(_("Drawing page %d..."), preview->GetCurrentPage()));
+    if (cancelButton) cancelButton->Show(preview->IsDrawing());
   } else {
     const std::int32_t stop = preview->LastStop();
     wxString label;

@@ -90,7 +90,12 @@ void ReportPrintPreview::PageEdited() {
     return;
   }
   pageDrawn = false;
+  Changed();
   DrawCurrentPageSoon();
+}
+
+void ReportPrintPreview::Changed() {
+  if (host.drawingChanged) host.drawingChanged();
 }
 
 void ReportPrintPreview::StopDrawing() {
@@ -118,7 +123,7 @@ bool ReportPrintPreview::RenderPage(int page) {
   stopAsked = false;
   seen = WindowInputSeen{};
   drawingPage = page;
-  if (host.drawingChanged) host.drawingChanged();
+  Changed();
   wxStopWatch watch;
   const bool rendered = wxPrintPreview::RenderPage(page);
   --drawingsNow;
@@ -139,7 +144,7 @@ bool ReportPrintPreview::RenderPage(int page) {
 }
 
 void ReportPrintPreview::FollowTheDrawing() {
-  if (host.drawingChanged) host.drawingChanged();
+  Changed();
   if (seen.closeRefused && host.window && wxTheApp) {
     // The close waited for the page: it is asked again now.
     wxWeakRef<wxWindow> top(wxGetTopLevelParent(host.window));
@@ -162,10 +167,12 @@ bool ReportPrintPreview::SetCurrentPage(int page) {
     if (page == drawingPage && wantedPage == 0) return true;
     wantedPage = page;
     StopDrawing();
+    Changed();
     return true;
   }
   if (page != wxPrintPreview::GetCurrentPage()) pageDrawn = false;
   wxPrintPreview::SetCurrentPage(page);
+  if (!pageDrawn) Changed();
   DrawCurrentPageSoon();
   return true;
 }
@@ -182,6 +189,7 @@ void ReportPrintPreview::SetZoom(int percent) {
   }
   if (percent != wxPrintPreview::GetZoom()) pageDrawn = false;
   wxPrintPreview::SetZoom(percent);
+  if (!pageDrawn) Changed();
   DrawCurrentPageSoon();
 }
 

@@ -34,7 +34,8 @@ class ReportPrintPreview : public wxPrintPreview {
     // False while no page may be drawn (the report's data are busy or
     // gone); the page waits for an idle time when it may.
     std::function<bool()> mayDraw;
-    // A page began or ended being drawn.
+    // A page began or ended being drawn, or the page shown is to be drawn
+    // anew (another page or zoom, an edit).
     std::function<void()> drawingChanged;
   };
   void SetHost(Host host);
@@ -81,6 +82,7 @@ class ReportPrintPreview : public wxPrintPreview {
   bool MayDrawNow() const;
   bool Beat();
   void FollowTheDrawing();
+  void Changed();
   void Later(std::function<void(ReportPrintPreview&)> call);
 
   Quorvel* report;
