@@ -460,6 +460,31 @@ TEST_F(DISABLED_SlowPreview, AWindowCloseWaitsForThePageAndFollowsIt) {
   EXPECT_TRUE(RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame_); }));
 }
 
+// A close that cannot be refused a second into the page: the window goes at
+// the next idle time, which waits for the page, so the page ends soon.
+TEST_F(DISABLED_SlowPreview, AForcedWindowCloseEndsThePage) {
+  Clock::time_point first{};
+  bool closed = false;
+  double processorAtClose = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage&) {
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (closed || Clock::now() < first + std::chrono::seconds(1)) return;
+    closed = true;
+    processorAtClose = ProcessorSeconds();
+    frame_->Close(true);
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  const double afterClose = ProcessorSeconds() - processorAtClose;
+  watcher.Stop();
+
+  ASSERT_TRUE(closed);
+  EXPECT_LT(afterClose, 4.0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  EXPECT_TRUE(wxPendingDelete.Member(frame_));
+}
+
 // Refresh clicked a second into the page: the page ends, then the data are
 // prepared anew and the preview made again, whose page is drawn in its turn.
 TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {

@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include "app/events_through.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
 #include "render/printout.h"
@@ -108,10 +109,19 @@ bool ReportPrintPreview::Beat() {
     // Nothing lays the report out or draws it meanwhile: other previews of
     // it wait, and so does the page's own following of the report.
     PreparationBusyScope busy(report);
-    LetWindowInputThrough(host.window, &seen);
+    PreviewInputFilter only(host.window, &seen);
+    LetInputThrough();
   }
-  if (seen.escape || seen.closeRefused) stopAsked = true;
+  if (seen.escape || seen.closeRefused || WindowGoing()) stopAsked = true;
   return !stopAsked;
+}
+
+// A close that could not be refused, or a window destroyed meanwhile: the
+// window goes at the next idle time, which waits for the page.
+bool ReportPrintPreview::WindowGoing() const {
+  if (seen.closeForced) return true;
+  wxWindow* top = host.window ? wxGetTopLevelParent(host.window) : nullptr;
+  return top != nullptr && (top->IsBeingDeleted() || wxPendingDelete.Member(top));
 }
 
 bool ReportPrintPreview::RenderPage(int page) {

@@ -15,7 +15,7 @@
 
 #include <wx/print.h>
 
-#include "app/events_through.h"
+#include "app/preview/preview_input_filter.h"
 
 class MyPrintout;
 class Quorvel;
@@ -81,6 +81,7 @@ class ReportPrintPreview : public wxPrintPreview {
  private:
   bool MayDrawNow() const;
   bool Beat();
+  bool WindowGoing() const;
   void FollowTheDrawing();
   void Changed();
   void Later(std::function<void(ReportPrintPreview&)> call);
