@@ -24,6 +24,8 @@
 #include <wx/weakref.h>
 
 #include "app/command_ids.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
@@ -458,6 +460,55 @@ TEST_F(DISABLED_SlowPreview, AWindowCloseWaitsForThePageAndFollowsIt) {
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
   // A window that closes goes at the next idle time.
   EXPECT_TRUE(RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame_); }));
+}
+
+// The first preview of data not prepared yet: the progress dialog takes the
+// keyboard as it shows over the pointer, and gives it back as it closes,
+// while the preview's tab is taken and the design tab hidden. Escape pressed
+// then as the user presses it, with the pointer over the page, cuts the
+// first page short.
+TEST_F(DISABLED_SlowPreview, EscapeReachesTheFirstPageAfterTheProgressDialog) {
+  report->InvalidateData();
+  // A design tab with the focus, which the preview's tab hides.
+  frame_->NewReport();
+  ASSERT_NE(frame_->GetCurrentDesignPage(), nullptr);
+  wxWindow* design = frame_->GetCurrentDesignPage()->canvas;
+  design->SetFocus();
+  wxUIActionSimulator input;
+  // Keys go to the window under the pointer: there is no window manager.
+  // The dialog shows centred over the main window, under the pointer.
+  const wxRect frameRect = frame_->GetScreenRect();
+  const wxPoint centre = frameRect.GetPosition() + frameRect.GetSize() / 2;
+  input.MouseMove(centre);
+  ASSERT_TRUE(testsupport::WaitForEvents(
+      [&] { return wxGetMousePosition() == centre && wxWindow::FindFocus() == design; }));
+  wxYield();
+  bool pressed = false;
+  double processorAtEscape = 0;
+  wxPoint over;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (pressed) return;
+    wxWindow* canvas = page.GetCanvas();
+    const wxPoint inside = canvas->GetScreenRect().GetPosition() + canvas->GetSize() / 2;
+    if (over != inside) {
+      over = inside;
+      wxUIActionSimulator().MouseMove(inside);
+      return;
+    }
+    if (wxGetMousePosition() != inside) return;
+    pressed = true;
+    processorAtEscape = ProcessorSeconds();
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  const double afterEscape = ProcessorSeconds() - processorAtEscape;
+  watcher.Stop();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(script.generationDialogs, 1);
+  ASSERT_TRUE(pressed);
+  EXPECT_LT(afterEscape, 4.0);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
 }
 
 // A close that cannot be refused a second into the page: the window goes at

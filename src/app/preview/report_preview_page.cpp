@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -170,6 +171,8 @@ void ReportPreviewPage::BuildPreviewControls(ReportPrintPreview* newPreview) {
   controlBar->SetPageInfo(barMinPage, barMaxPage);
   preview->AdjustScrollbars(canvas);
   canvas->SetFocus();
+  // Again as its first page begins, once the page is in the notebook.
+  focusAtFirstPage = true;
   // Not drawn here: the page is frozen, and may not be on screen yet.
   preview->DrawCurrentPageSoon();
   DebugLog(wxString::Format("[Preview] controls build done pages=%d elapsedMs=", preview->GetMaxPage()) + Ms(watch));
@@ -384,6 +387,7 @@ void ReportPreviewPage::ShowDrawing() {
   if (!preview || !renderTimeLabel) return;
   // The page the page box shows: the one asked for while another is drawn,
   // or one to be drawn in a moment.
+  if (preview->IsDrawing() && std::exchange(focusAtFirstPage, false)) FocusCanvas();
   if (preview->IsDrawing() || !preview->PageDrawn()) {
     renderTimeLabel->SetLabel(wxString::Format(_("Drawing page %d..."), preview->GetCurrentPage()));
     if (cancelButton) cancelButton->Show(preview->IsDrawing());
@@ -411,6 +415,18 @@ void ReportPreviewPage::ShowDrawing() {
     }
   }
   statusSizer->Layout();
+}
+
+// Taking a new page hides the old one, and GTK drops the focus of a window
+// hidden; when the main window is not the active one then (the progress
+// dialog has just closed), the toolkit is not told, still names the canvas,
+// and takes the canvas's SetFocus for done. The main window is then left
+// without a focus and no key, Escape included, reaches any window. The
+// control bar first takes the focus, so that the canvas's is given anew.
+void ReportPreviewPage::FocusCanvas() {
+  if (!canvas || !controlBar || !canvas->IsShownOnScreen()) return;
+  controlBar->SetFocus();
+  canvas->SetFocus();
 }
 
 MyPrintout* ReportPreviewPage::ShownPrintout() const {

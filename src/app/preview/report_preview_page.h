@@ -92,6 +92,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // While a page is drawn: the label says so and Cancel shows; after it,
   // the label tells its drawing time, or that it was cut short.
   void ShowDrawing();
+  // Gives the canvas the keyboard focus, also where the toolkit thinks it
+  // has it already.
+  void FocusCanvas();
   bool MayDrawPages() const;
   // While a page is drawn: stops it, and calls again once it has ended.
   bool DeferWhileDrawing(std::function<void()> again);
@@ -109,6 +112,8 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   wxTextCtrl* findBox = nullptr;
   wxButton* findButton = nullptr;
   std::int32_t nextFindRow = 0;
+  // The canvas takes the focus again as the first page of a build begins.
+  bool focusAtFirstPage = false;
   // The page count a preview was last made again for, so that one that
   // cannot be made is not tried at every idle time.
   std::int32_t followedPageCount = -1;
