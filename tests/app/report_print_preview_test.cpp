@@ -582,6 +582,84 @@ TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
   EXPECT_EQ(report->rowCount, 80);
 }
 
+struct AskedCase {
+  const char* name;
+  std::function<void(ReportPreviewPage&)> ask;
+  int page;      // the page drawn next
+  bool zoomed;   // at a larger zoom
+};
+
+void PrintTo(const AskedCase& c, std::ostream* os) { *os << c.name; }
+
+class DISABLED_SlowPreviewAsked : public SlowPreviewPage, public ::testing::WithParamInterface<AskedCase> {};
+
+// Asked for a second into page 1: page 1 ends soon, then what was asked
+// follows, and its page is drawn in its turn (Escape ends it).
+TEST_P(DISABLED_SlowPreviewAsked, FollowsThePageBeingDrawn) {
+  const AskedCase& c = GetParam();
+  Clock::time_point first{};
+  bool asked = false;
+  bool escaped = false;
+  int pageDrawnNext = 0;
+  int zoomDrawnNext = 0;
+  double processorAtAsk = 0;
+  double processorAtNext = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    ReportPrintPreview* preview = page.GetPreview();
+    // What is drawn now, not what was asked for meanwhile.
+    const int zoomNow = preview->wxPrintPreview::GetZoom();
+    if (preview->DrawingPageNumber() != 1 || zoomNow != 100) {
+      if (!escaped) {
+        processorAtNext = ProcessorSeconds();
+        pageDrawnNext = preview->DrawingPageNumber();
+        zoomDrawnNext = zoomNow;
+        PressEscape(page.GetCanvas());
+      }
+      escaped = true;
+      return;
+    }
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (asked || Clock::now() < first + std::chrono::seconds(1)) return;
+    asked = true;
+    processorAtAsk = ProcessorSeconds();
+    c.ask(page);
+  });
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunDeferredCallsUntil(
+      [&] { return escaped && page->GetPreview()->PageDrawn() && !page->GetPreview()->IsDrawing(); }));
+  watcher.Stop();
+  ASSERT_TRUE(asked);
+  EXPECT_LT(processorAtNext - processorAtAsk, 4.0);
+  EXPECT_EQ(pageDrawnNext, c.page);
+  EXPECT_EQ(zoomDrawnNext > 100, c.zoomed) << zoomDrawnNext;
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), c.page);
+  EXPECT_EQ(apptest::PageBoxText(page), wxString::Format("%d", c.page));
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  // Page 1 ended by the request, and the next by Escape, one after the other.
+  const std::vector<wxString> lines = apptest::PreviewRenderLines(DebugLogFilePath());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].Contains("page=1 cut short: cancelled")) << lines[0];
+  EXPECT_TRUE(lines[1].Contains(wxString::Format("page=%d cut short: cancelled", c.page))) << lines[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DISABLED_SlowPreviewAsked,
+    ::testing::Values(AskedCase{"ZoomIn",
+                                [](ReportPreviewPage& page) {
+                                  Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_ZOOM_IN));
+                                },
+                                1, true},
+                      // Row 50 is on page 2 (39 rows a page).
+                      AskedCase{"Find",
+                                [](ReportPreviewPage& page) {
+                                  page.GetFindBox()->ChangeValue("row 50");
+                                  Click(page.GetFindButton());
+                                },
+                                2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PrintCase {
   const char* name;
   std::uint32_t timeoutSeconds;
