@@ -725,6 +725,53 @@ TEST_P(DISABLED_SlowPreviewPrint, ThePrintButtonEndsThePagesAndSaysWhy) {
   EXPECT_LT(used, (c.cancel ? 1 : c.timeoutSeconds) + 4.0);
 }
 
+class DISABLED_SlowPreviewPrintAsked : public SlowPreviewPage {
+ protected:
+  void SetUp() override {
+    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    SlowPreviewPage::SetUp();
+  }
+};
+
+// Print clicked a second into the page: the page ends soon, and the print
+// begins once it has ended, never inside it.
+TEST_F(DISABLED_SlowPreviewPrintAsked, APrintAskedForFollowsThePageBeingDrawn) {
+  Clock::time_point first{};
+  bool asked = false;
+  double processorAtAsk = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (asked || Clock::now() < first + std::chrono::seconds(1)) return;
+    asked = true;
+    processorAtAsk = ProcessorSeconds();
+    Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+  });
+  ReportPreviewPage* page = nullptr;
+  bool printSeen = false;
+  bool drawingAtPrint = true;
+  double processorAtPrint = 0;
+  apptest::PrintWatcher printing([&](wxGenericProgressDialog* dialog) {
+    if (printSeen) return;
+    printSeen = true;
+    processorAtPrint = ProcessorSeconds();
+    drawingAtPrint = page->GetPreview()->IsDrawing();
+    Click(dialog->FindWindow(wxID_CANCEL));
+  });
+  ModalScript script;
+  apptest::PrintToFile(script, folder_.File("out.ps")).Message();
+  page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunDeferredCallsUntil([&] { return script.messages.size() == 1; }));
+  watcher.Stop();
+  printing.Stop();
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(printSeen);
+  EXPECT_FALSE(drawingAtPrint);
+  EXPECT_LT(processorAtPrint - processorAtAsk, 4.0);
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+}
+
 // The time-out leaves the page's first formula (a second of processor time)
 // room to end on a busy machine, so that a heartbeat comes before it.
 INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewPrint,
