@@ -36,6 +36,7 @@
 #include "postscript_printing.h"
 #include "preview_controls.h"
 #include "preview_pixels.h"
+#include "shown_dialog.h"
 #include "shown_frame_fixture.h"
 #include "support/child_process.h"
 #include "support/event_wait.h"
@@ -567,11 +568,20 @@ TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
     dialogsAtRefresh = script.generationDialogs;
     Click(page.GetRefreshButton());
   });
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ReportPreviewPage* page = nullptr;
+  // The refresh's preparation begins once the page has ended, not inside it.
+  bool drawingAtPreparation = false;
+  apptest::ShownDialogWatcher<ReportGenerationDialog> preparing([&](ReportGenerationDialog*) {
+    if (page && page->GetPreview() && page->GetPreview()->IsDrawing()) drawingAtPreparation = true;
+  });
+  page = ShowReportPreview(frame_, report.get());
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(RunDeferredCallsUntil([&] { return drawings == 2 && !page->GetPreview()->IsDrawing(); }));
   watcher.Stop();
+  preparing.Stop();
   ASSERT_TRUE(refreshed);
+  EXPECT_TRUE(preparing.seen);
+  EXPECT_FALSE(drawingAtPreparation);
   // The first page ended soon, and then came the refresh's preparation
   // (its progress dialog) and the new preview's page.
   EXPECT_EQ(dialogsAtRefresh, 0);
