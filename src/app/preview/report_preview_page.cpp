@@ -274,12 +274,7 @@ wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
 }
 
 void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
-  if (DeferWhileDrawing([this] {
-        wxCommandEvent again;
-        PreviewRefresh(again);
-      })) {
-    return;
-  }
+  if (DeferWhileDrawing(&ReportPreviewPage::PreviewRefresh)) return;
   wxStopWatch watch;
   const int zoom = preview ? preview->GetZoom() : 100;
   const int page = preview ? preview->GetCurrentPage() : 1;
@@ -313,12 +308,7 @@ void ReportPreviewPage::ShowNotRefreshed(const wxString& why) {
 }
 
 void ReportPreviewPage::OnFind(wxCommandEvent&) {
-  if (DeferWhileDrawing([this] {
-        wxCommandEvent again;
-        OnFind(again);
-      })) {
-    return;
-  }
+  if (DeferWhileDrawing(&ReportPreviewPage::OnFind)) return;
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
@@ -354,7 +344,7 @@ void ReportPreviewPage::FindText(const wxString& text) {
   }
 }
 
-void ReportPreviewPage::ShowEditAtNextPaint() {
+void ReportPreviewPage::ShowEdit() {
   if (preview) preview->PageEdited();
 }
 
@@ -372,13 +362,15 @@ bool ReportPreviewPage::MayDrawPages() const {
   return !printout || !printout->PagesNeedNewData();
 }
 
-bool ReportPreviewPage::DeferWhileDrawing(std::function<void()> again) {
+bool ReportPreviewPage::DeferWhileDrawing(void (ReportPreviewPage::*handler)(wxCommandEvent&)) {
   if (!preview || !preview->IsDrawing()) return false;
   preview->StopDrawing();
   // Deferred calls wait while the page is drawn: this one runs once it has
   // ended (and not at all should the page still be drawn then).
-  CallAfter([this, again = std::move(again)] {
-    if (!preview || !preview->IsDrawing()) again();
+  CallAfter([this, handler] {
+    if (preview && preview->IsDrawing()) return;
+    wxCommandEvent again;
+    (this->*handler)(again);
   });
   return true;
 }
@@ -493,8 +485,7 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
   if (PagesOutdated()) {
     // Preparing data shows the progress dialog: only for pages the user
     // sees, not over another modal dialog, and not again for what failed.
-    const wxWindow* top = wxGetTopLevelParent(this);
-    if (!IsShownOnScreen() || (top && !top->IsEnabled()) || DataKeyNow() == failedDataKey) return;
+    if (!ShownAndFree(this) || DataKeyNow() == failedDataKey) return;
     followQueued = true;
     CallAfter([this] {
       followQueued = false;

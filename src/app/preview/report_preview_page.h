@@ -51,8 +51,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void PreviewRefresh(wxCommandEvent& event);
   void OnFind(wxCommandEvent& event);
   void OnClosePreview(wxCommandEvent& event);
-  // The report was edited: the page the preview draws next shows the edit.
-  void ShowEditAtNextPaint();
+  // The report was edited: the page shown is drawn again (in a deferred
+  // call, or once the page being drawn has ended).
+  void ShowEdit();
   // Draws the current page now, as the deferred call would, unless it is
   // drawn (for a caller that wants it drawn before going on).
   void DrawShownPage();
@@ -96,8 +97,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // has it already.
   void FocusCanvas();
   bool MayDrawPages() const;
-  // While a page is drawn: stops it, and calls again once it has ended.
-  bool DeferWhileDrawing(std::function<void()> again);
+  // While a page is drawn: stops it, and calls the handler again once it
+  // has ended.
+  bool DeferWhileDrawing(void (ReportPreviewPage::*handler)(wxCommandEvent&));
   wxString DataKeyNow() const;
 
   wxWindow* notebook;

@@ -21,6 +21,11 @@ class MyPrintout;
 class Quorvel;
 class wxWindow;
 
+// Shown on screen and not behind a modal dialog (the progress dialog of
+// another report, an export's): a page drawn then, or data prepared, would
+// keep that dialog from input.
+bool ShownAndFree(const wxWindow* window);
+
 class ReportPrintPreview : public wxPrintPreview {
  public:
   // Takes the printouts; the report must outlive the preview.
@@ -56,7 +61,8 @@ class ReportPrintPreview : public wxPrintPreview {
   // Cuts the page being drawn short.
   void StopDrawing();
   // How the page drawn last ended (CancelReason::None when whole), and the
-  // milliseconds it took.
+  // milliseconds its drawing took (not the time the window took events
+  // meanwhile).
   std::int32_t LastStop() const { return lastStop; }
   long LastDrawingMs() const { return lastDrawingMs; }
 
@@ -106,4 +112,6 @@ class ReportPrintPreview : public wxPrintPreview {
   WindowInputSeen seen;
   std::int32_t lastStop = 0;
   long lastDrawingMs = 0;
+  // Of the page being drawn, letting events through.
+  long yieldedMs = 0;
 };
