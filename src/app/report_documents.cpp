@@ -84,7 +84,7 @@ void QuorvelsFrame::ShowEditInPreviews(const Quorvel* report, const Quorvel* roo
   if (!m_notebook || !report) return;
   for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
     auto* preview = dynamic_cast<ReportPreviewPage*>(m_notebook->GetPage(i));
-    if (preview && (preview->GetReport() == report || preview->GetReport() == root)) preview->ShowEditAtNextPaint();
+    if (preview && (preview->GetReport() == report || preview->GetReport() == root)) preview->ShowEdit();
   }
 }
 

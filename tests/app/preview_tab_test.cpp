@@ -8,7 +8,9 @@
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
+#include <wx/menu.h>
 #include <wx/print.h>
+#include <wx/uiaction.h>
 
 #include "app/preview/report_preview_page.h"
 #include "base/debug_log.h"
@@ -38,6 +40,18 @@ class PreviewTabTest : public apptest::FrameInspectorTest {
     ASSERT_TRUE(SaveReportJson(path, report.get(), &error)) << error;
     frame_->OpenReport(path);
     ASSERT_NE(CurrentReport(), nullptr);
+  }
+
+  // Opens the preview of the report and waits for its first page.
+  ReportPreviewPage* OpenPreview() {
+    frame_->ShowPreview();
+    wxAuiNotebook* notebook = frame_->GetNotebook();
+    auto* preview = dynamic_cast<ReportPreviewPage*>(notebook->GetPage(notebook->GetSelection()));
+    EXPECT_NE(preview, nullptr);
+    if (!preview) return nullptr;
+    EXPECT_TRUE(WaitForEvents([&] { return preview->GetCanvas()->IsShownOnScreen(); }));
+    EXPECT_TRUE(apptest::RunUntilPageDrawn(preview));
+    return preview;
   }
 
   // Brings the tab to the front and waits until its window has painted.
@@ -140,9 +154,10 @@ TEST_F(PreviewTabTest, KeysAndTheWheelOverThePageZoomAndTurnPages) {
   EXPECT_EQ(preview->GetPreview()->GetCurrentPage(), preview->GetPreview()->GetMaxPage());
   key(WXK_HOME, true);
   EXPECT_EQ(preview->GetPreview()->GetCurrentPage(), 1);
-  wheel(-120, true);
-  EXPECT_GT(preview->GetPreview()->GetZoom(), zoom);
+  // Up (away from the user) zooms in, as on the design page.
   wheel(120, true);
+  EXPECT_GT(preview->GetPreview()->GetZoom(), zoom);
+  wheel(-120, true);
   EXPECT_EQ(preview->GetPreview()->GetZoom(), zoom);
   // The wheel alone and the arrows scroll the page, as in any scrolled window.
   int x = 0, y = 0;
@@ -154,5 +169,72 @@ TEST_F(PreviewTabTest, KeysAndTheWheelOverThePageZoomAndTurnPages) {
   EXPECT_GT(y2, y);
   EXPECT_EQ(script.generationDialogs, 1);
 }
+
+struct PageKeyCase {
+  const char* name;
+  int key;
+  int modifiers;
+  // What the key did, looked at as it goes through the window.
+  std::function<bool(QuorvelsFrame*, ReportPreviewPage*, bool menuOpened)> done;
+};
+
+void PrintTo(const PageKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class PreviewPageKeys : public PreviewTabTest, public ::testing::WithParamInterface<PageKeyCase> {};
+
+// A key pressed on the page with the keyboard focus there, as the user
+// presses it: the page takes its own keys, and every other key reaches the
+// window's menus, accelerators and focus navigation.
+TEST_P(PreviewPageKeys, ReachWhatTheyAreFor) {
+  const PageKeyCase& c = GetParam();
+  ModalScript script;
+  ReportPreviewPage* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  wxPreviewCanvas* canvas = preview->GetCanvas();
+  canvas->SetFocus();
+  ASSERT_TRUE(WaitForEvents([&] { return wxWindow::FindFocus() == canvas; }));
+  bool menuOpened = false;
+  auto opened = [&](wxMenuEvent& event) {
+    menuOpened = true;
+    event.Skip();
+  };
+  frame_->Bind(wxEVT_MENU_OPEN, opened);
+  wxUIActionSimulator keys;
+  // Keys go to the window under the pointer: there is no window manager.
+  keys.MouseMove(canvas->GetScreenRect().GetPosition() + canvas->GetSize() / 2);
+  wxYield();
+  keys.Char(c.key, c.modifiers);
+  EXPECT_TRUE(WaitForEvents([&] { return c.done(frame_, preview, menuOpened); }))
+      << "the key did not do what it is for";
+  if (menuOpened) {
+    keys.Char(WXK_ESCAPE);
+    wxYield();
+  }
+  frame_->Unbind(wxEVT_MENU_OPEN, opened);
+  wxTheApp->ProcessIdle();
+}
+
+size_t Tabs(QuorvelsFrame* frame) { return frame->GetNotebook()->GetPageCount(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PreviewPageKeys,
+    ::testing::Values(
+        PageKeyCase{"CtrlNOpensANewReport", 'n', wxMOD_CONTROL,
+                    [](QuorvelsFrame* frame, ReportPreviewPage*, bool) { return Tabs(frame) == 3; }},
+        PageKeyCase{"ShiftCtrlPOpensAnotherPreview", 'p', wxMOD_CONTROL | wxMOD_SHIFT,
+                    [](QuorvelsFrame* frame, ReportPreviewPage*, bool) { return Tabs(frame) == 3; }},
+        PageKeyCase{"AltFOpensTheFileMenu", 'f', wxMOD_ALT,
+                    [](QuorvelsFrame*, ReportPreviewPage*, bool menuOpened) { return menuOpened; }},
+        PageKeyCase{"TabMovesTheFocusOn", WXK_TAB, wxMOD_NONE,
+                    [](QuorvelsFrame*, ReportPreviewPage* page, bool) {
+                      return wxWindow::FindFocus() != nullptr && wxWindow::FindFocus() != page->GetCanvas();
+                    }},
+        PageKeyCase{"PlusZoomsThePageIn", '+', wxMOD_SHIFT,
+                    [](QuorvelsFrame*, ReportPreviewPage* page, bool) { return page->GetPreview()->GetZoom() > 100; }},
+        PageKeyCase{"CtrlPageDownTurnsThePage", WXK_PAGEDOWN, wxMOD_CONTROL,
+                    [](QuorvelsFrame*, ReportPreviewPage* page, bool) {
+                      return page->GetPreview()->GetCurrentPage() == 2;
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <wx/weakref.h>
 
 #include "app/command_ids.h"
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
@@ -34,6 +36,7 @@
 #include "postscript_printing.h"
 #include "preview_controls.h"
 #include "preview_pixels.h"
+#include "shown_dialog.h"
 #include "shown_frame_fixture.h"
 #include "support/child_process.h"
 #include "support/event_wait.h"
@@ -206,6 +209,64 @@ INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewCancel,
                          ::testing::Values(CancelCase{"CancelButton", true}, CancelCase{"Escape", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A window shown whole: its best size, inside its parent's client area.
+::testing::AssertionResult Whole(const wxWindow* window) {
+  if (!window->IsShownOnScreen()) return ::testing::AssertionFailure() << "not shown";
+  const wxRect rect = window->GetRect();
+  const wxSize best = window->GetBestSize();
+  const wxSize room = window->GetParent()->GetClientSize();
+  if (rect.width < best.x || rect.height < best.y || rect.x < 0 || rect.y < 0 || rect.GetRight() >= room.x ||
+      rect.GetBottom() >= room.y) {
+    return ::testing::AssertionFailure() << "at " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                         << rect.height << " of " << best.x << "x" << best.y << " in "
+                                         << room.x << "x" << room.y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct FitCase {
+  const char* name;
+  int width;                    // of the main window
+  std::uint32_t timeoutSeconds;  // else Escape cuts the page short
+  const char* cutShort;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class DISABLED_SlowPreviewFit : public SlowPreviewPage, public ::testing::WithParamInterface<FitCase> {};
+
+// While a page is drawn its label and Cancel are shown whole, and so is the
+// label that says why it was cut short, down to the narrowest main window.
+TEST_P(DISABLED_SlowPreviewFit, TheLabelAndCancelAreWhole) {
+  const FitCase& c = GetParam();
+  frame_->SetSize(wxSize(c.width, 700));
+  report->generation.timeoutSeconds = c.timeoutSeconds;
+  bool looked = false;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (looked) return;
+    looked = true;
+    EXPECT_EQ(Label(&page), "Drawing page 1...");
+    EXPECT_TRUE(Whole(page.GetRenderTimeLabel())) << "the label";
+    EXPECT_TRUE(Whole(page.GetCancelButton())) << "Cancel";
+    if (c.timeoutSeconds == 0) PressEscape(page.GetCanvas());
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  watcher.Stop();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(looked);
+  EXPECT_EQ(frame_->GetSize().x, c.width);
+  EXPECT_EQ(Label(page), c.cutShort);
+  EXPECT_TRUE(Whole(page->GetRenderTimeLabel())) << "the label";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, DISABLED_SlowPreviewFit,
+    ::testing::Values(FitCase{"Narrowest", 640, 0, "Page cut short: drawing cancelled."},
+                      FitCase{"NarrowestTimedOut", 640, 3, "Page cut short: Report generation timed out."},
+                      FitCase{"Wide1280", 1280, 0, "Page cut short: drawing cancelled."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class DISABLED_SlowPreview : public SlowPreviewPage {};
 
 // Under a 3 s time-out the page is cut short and says why; the canvas
@@ -240,6 +301,7 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
   std::vector<int> drawn;
   Clock::time_point since{};
   bool nextClicked = false;
+  wxString labelAtNext, boxAtNext;
   double processorAtNext = 0;
   double processorAtPage2 = 0;
   DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
@@ -254,6 +316,9 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
       nextClicked = true;
       processorAtNext = ProcessorSeconds();
       Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
+      // The label says at once what happens to the page the box shows.
+      labelAtNext = Label(&page);
+      boxAtNext = apptest::PageBoxText(&page);
     } else if (now != 1) {
       PressEscape(page.GetCanvas());
     }
@@ -262,6 +327,8 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
   ReportPreviewPage* page = OpenAndDraw();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(nextClicked);
+  EXPECT_EQ(boxAtNext, "2");
+  EXPECT_EQ(labelAtNext, "Drawing page 2...");
   // Page 1 ended soon after Next; page 2 was drawn after it.
   EXPECT_GT(processorAtPage2, processorAtNext);
   EXPECT_LT(processorAtPage2 - processorAtNext, 4.0);
@@ -272,6 +339,8 @@ TEST_F(DISABLED_SlowPreview, AnotherPageAskedForFollowsThePageBeingDrawn) {
 
   Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
   EXPECT_EQ(preview->GetCurrentPage(), 3);
+  // Not the cut-short text of page 2 over page 3 until page 3 begins.
+  EXPECT_EQ(Label(page), "Drawing page 3...");
   ASSERT_TRUE(RunDeferredCallsUntil([&] { return preview->PageDrawn() && !preview->IsDrawing(); }));
   watcher.Stop();
   EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3}));
@@ -394,6 +463,80 @@ TEST_F(DISABLED_SlowPreview, AWindowCloseWaitsForThePageAndFollowsIt) {
   EXPECT_TRUE(RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame_); }));
 }
 
+// The first preview of data not prepared yet: the progress dialog takes the
+// keyboard as it shows over the pointer, and gives it back as it closes,
+// while the preview's tab is taken and the design tab hidden. Escape pressed
+// then as the user presses it, with the pointer over the page, cuts the
+// first page short.
+TEST_F(DISABLED_SlowPreview, EscapeReachesTheFirstPageAfterTheProgressDialog) {
+  report->InvalidateData();
+  // A design tab with the focus, which the preview's tab hides.
+  frame_->NewReport();
+  ASSERT_NE(frame_->GetCurrentDesignPage(), nullptr);
+  wxWindow* design = frame_->GetCurrentDesignPage()->canvas;
+  design->SetFocus();
+  wxUIActionSimulator input;
+  // Keys go to the window under the pointer: there is no window manager.
+  // The dialog shows centred over the main window, under the pointer.
+  const wxRect frameRect = frame_->GetScreenRect();
+  const wxPoint centre = frameRect.GetPosition() + frameRect.GetSize() / 2;
+  input.MouseMove(centre);
+  ASSERT_TRUE(testsupport::WaitForEvents(
+      [&] { return wxGetMousePosition() == centre && wxWindow::FindFocus() == design; }));
+  wxYield();
+  bool pressed = false;
+  double processorAtEscape = 0;
+  wxPoint over;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (pressed) return;
+    wxWindow* canvas = page.GetCanvas();
+    const wxPoint inside = canvas->GetScreenRect().GetPosition() + canvas->GetSize() / 2;
+    if (over != inside) {
+      over = inside;
+      wxUIActionSimulator().MouseMove(inside);
+      return;
+    }
+    if (wxGetMousePosition() != inside) return;
+    pressed = true;
+    processorAtEscape = ProcessorSeconds();
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  const double afterEscape = ProcessorSeconds() - processorAtEscape;
+  watcher.Stop();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(script.generationDialogs, 1);
+  ASSERT_TRUE(pressed);
+  EXPECT_LT(afterEscape, 4.0);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+}
+
+// A close that cannot be refused a second into the page: the window goes at
+// the next idle time, which waits for the page, so the page ends soon.
+TEST_F(DISABLED_SlowPreview, AForcedWindowCloseEndsThePage) {
+  Clock::time_point first{};
+  bool closed = false;
+  double processorAtClose = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage&) {
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (closed || Clock::now() < first + std::chrono::seconds(1)) return;
+    closed = true;
+    processorAtClose = ProcessorSeconds();
+    frame_->Close(true);
+  });
+  ModalScript script;
+  ReportPreviewPage* page = OpenAndDraw();
+  const double afterClose = ProcessorSeconds() - processorAtClose;
+  watcher.Stop();
+
+  ASSERT_TRUE(closed);
+  EXPECT_LT(afterClose, 4.0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  EXPECT_TRUE(wxPendingDelete.Member(frame_));
+}
+
 // Refresh clicked a second into the page: the page ends, then the data are
 // prepared anew and the preview made again, whose page is drawn in its turn.
 TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
@@ -425,11 +568,20 @@ TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
     dialogsAtRefresh = script.generationDialogs;
     Click(page.GetRefreshButton());
   });
-  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ReportPreviewPage* page = nullptr;
+  // The refresh's preparation begins once the page has ended, not inside it.
+  bool drawingAtPreparation = false;
+  apptest::ShownDialogWatcher<ReportGenerationDialog> preparing([&](ReportGenerationDialog*) {
+    if (page && page->GetPreview() && page->GetPreview()->IsDrawing()) drawingAtPreparation = true;
+  });
+  page = ShowReportPreview(frame_, report.get());
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(RunDeferredCallsUntil([&] { return drawings == 2 && !page->GetPreview()->IsDrawing(); }));
   watcher.Stop();
+  preparing.Stop();
   ASSERT_TRUE(refreshed);
+  EXPECT_TRUE(preparing.seen);
+  EXPECT_FALSE(drawingAtPreparation);
   // The first page ended soon, and then came the refresh's preparation
   // (its progress dialog) and the new preview's page.
   EXPECT_EQ(dialogsAtRefresh, 0);
@@ -439,6 +591,84 @@ TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
   EXPECT_EQ(report->rowCount, 80);
 }
+
+struct AskedCase {
+  const char* name;
+  std::function<void(ReportPreviewPage&)> ask;
+  int page;      // the page drawn next
+  bool zoomed;   // at a larger zoom
+};
+
+void PrintTo(const AskedCase& c, std::ostream* os) { *os << c.name; }
+
+class DISABLED_SlowPreviewAsked : public SlowPreviewPage, public ::testing::WithParamInterface<AskedCase> {};
+
+// Asked for a second into page 1: page 1 ends soon, then what was asked
+// follows, and its page is drawn in its turn (Escape ends it).
+TEST_P(DISABLED_SlowPreviewAsked, FollowsThePageBeingDrawn) {
+  const AskedCase& c = GetParam();
+  Clock::time_point first{};
+  bool asked = false;
+  bool escaped = false;
+  int pageDrawnNext = 0;
+  int zoomDrawnNext = 0;
+  double processorAtAsk = 0;
+  double processorAtNext = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    ReportPrintPreview* preview = page.GetPreview();
+    // What is drawn now, not what was asked for meanwhile.
+    const int zoomNow = preview->wxPrintPreview::GetZoom();
+    if (preview->DrawingPageNumber() != 1 || zoomNow != 100) {
+      if (!escaped) {
+        processorAtNext = ProcessorSeconds();
+        pageDrawnNext = preview->DrawingPageNumber();
+        zoomDrawnNext = zoomNow;
+        PressEscape(page.GetCanvas());
+      }
+      escaped = true;
+      return;
+    }
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (asked || Clock::now() < first + std::chrono::seconds(1)) return;
+    asked = true;
+    processorAtAsk = ProcessorSeconds();
+    c.ask(page);
+  });
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunDeferredCallsUntil(
+      [&] { return escaped && page->GetPreview()->PageDrawn() && !page->GetPreview()->IsDrawing(); }));
+  watcher.Stop();
+  ASSERT_TRUE(asked);
+  EXPECT_LT(processorAtNext - processorAtAsk, 4.0);
+  EXPECT_EQ(pageDrawnNext, c.page);
+  EXPECT_EQ(zoomDrawnNext > 100, c.zoomed) << zoomDrawnNext;
+  EXPECT_EQ(page->GetPreview()->GetCurrentPage(), c.page);
+  EXPECT_EQ(apptest::PageBoxText(page), wxString::Format("%d", c.page));
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
+  // Page 1 ended by the request, and the next by Escape, one after the other.
+  const std::vector<wxString> lines = apptest::PreviewRenderLines(DebugLogFilePath());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].Contains("page=1 cut short: cancelled")) << lines[0];
+  EXPECT_TRUE(lines[1].Contains(wxString::Format("page=%d cut short: cancelled", c.page))) << lines[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DISABLED_SlowPreviewAsked,
+    ::testing::Values(AskedCase{"ZoomIn",
+                                [](ReportPreviewPage& page) {
+                                  Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_ZOOM_IN));
+                                },
+                                1, true},
+                      // Row 50 is on page 2 (39 rows a page).
+                      AskedCase{"Find",
+                                [](ReportPreviewPage& page) {
+                                  page.GetFindBox()->ChangeValue("row 50");
+                                  Click(page.GetFindButton());
+                                },
+                                2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PrintCase {
   const char* name;
@@ -503,6 +733,53 @@ TEST_P(DISABLED_SlowPreviewPrint, ThePrintButtonEndsThePagesAndSaysWhy) {
   // The time-out or the second before Cancel, and a formula's limit; all
   // the pages take some minutes of it.
   EXPECT_LT(used, (c.cancel ? 1 : c.timeoutSeconds) + 4.0);
+}
+
+class DISABLED_SlowPreviewPrintAsked : public SlowPreviewPage {
+ protected:
+  void SetUp() override {
+    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    SlowPreviewPage::SetUp();
+  }
+};
+
+// Print clicked a second into the page: the page ends soon, and the print
+// begins once it has ended, never inside it.
+TEST_F(DISABLED_SlowPreviewPrintAsked, APrintAskedForFollowsThePageBeingDrawn) {
+  Clock::time_point first{};
+  bool asked = false;
+  double processorAtAsk = 0;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    if (first == Clock::time_point{}) first = Clock::now();
+    if (asked || Clock::now() < first + std::chrono::seconds(1)) return;
+    asked = true;
+    processorAtAsk = ProcessorSeconds();
+    Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+  });
+  ReportPreviewPage* page = nullptr;
+  bool printSeen = false;
+  bool drawingAtPrint = true;
+  double processorAtPrint = 0;
+  apptest::PrintWatcher printing([&](wxGenericProgressDialog* dialog) {
+    if (printSeen) return;
+    printSeen = true;
+    processorAtPrint = ProcessorSeconds();
+    drawingAtPrint = page->GetPreview()->IsDrawing();
+    Click(dialog->FindWindow(wxID_CANCEL));
+  });
+  ModalScript script;
+  apptest::PrintToFile(script, folder_.File("out.ps")).Message();
+  page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunDeferredCallsUntil([&] { return script.messages.size() == 1; }));
+  watcher.Stop();
+  printing.Stop();
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(printSeen);
+  EXPECT_FALSE(drawingAtPrint);
+  EXPECT_LT(processorAtPrint - processorAtAsk, 4.0);
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+  EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
 }
 
 // The time-out leaves the page's first formula (a second of processor time)

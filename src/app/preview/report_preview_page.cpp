@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -95,6 +96,10 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
   mainSizer = new wxBoxSizer(wxVERTICAL);
   topSizer = new wxBoxSizer(wxHORIZONTAL);
   mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, 4);
+  // A row of its own: the control bar has no room left for them at the
+  // main window's narrower widths.
+  statusSizer = new wxBoxSizer(wxHORIZONTAL);
+  mainSizer->Add(statusSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   SetSizer(mainSizer);
   BuildPreviewControls(preview_);
   Bind(wxEVT_IDLE, &ReportPreviewPage::OnIdleFollowReport, this);
@@ -182,6 +187,8 @@ void ReportPreviewPage::BuildPreviewControls(ReportPrintPreview* newPreview) {
   controlBar->SetPageInfo(barMinPage, barMaxPage);
   preview->AdjustScrollbars(canvas);
   canvas->SetFocus();
+  // Again as its first page begins, once the page is in the notebook.
+  focusAtFirstPage = true;
   // Not drawn here: the page is frozen, and may not be on screen yet.
   preview->DrawCurrentPageSoon();
   DebugLog(wxString::Format("[Preview] controls build done pages=%d elapsedMs=", preview->GetMaxPage()) + Ms(watch));
@@ -200,12 +207,12 @@ void ReportPreviewPage::ClearPreviewControls() {
     controlBar->Destroy();
     controlBar = nullptr;
     refreshButton = nullptr;
-    renderTimeLabel = nullptr;
-    cancelButton = nullptr;
   }
-  for (wxWindow** window : {reinterpret_cast<wxWindow**>(&findBox), reinterpret_cast<wxWindow**>(&findButton)}) {
+  for (wxWindow** window : {reinterpret_cast<wxWindow**>(&findBox), reinterpret_cast<wxWindow**>(&findButton),
+                            reinterpret_cast<wxWindow**>(&renderTimeLabel),
+                            reinterpret_cast<wxWindow**>(&cancelButton)}) {
     if (*window) {
-      topSizer->Detach(*window);
+      (*window)->GetContainingSizer()->Detach(*window);
       (*window)->Destroy();
       *window = nullptr;
     }
@@ -245,18 +252,21 @@ void ReportPreviewPage::AddRefreshControls() {
       break;
     }
   }
-  renderTimeLabel = new wxStaticText(controlBar, wxID_ANY, _("Generating time: -- ms"), wxDefaultPosition,
-                                     wxDefaultSize, 0, "staticText");
-  cancelButton = new wxButton(controlBar, wxID_ANY, _("Cancel"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+  renderTimeLabel = new wxStaticText(this, wxID_ANY, _("Generating time: -- ms"), wxDefaultPosition, wxDefaultSize,
+                                     0, "staticText");
+  cancelButton = new wxButton(this, wxID_ANY, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "button");
+  // As tall as Cancel, so that the row keeps its height when Cancel shows.
+  renderTimeLabel->SetMinSize(wxSize(-1, cancelButton->GetBestSize().y));
   cancelButton->SetToolTip(_("Stop drawing this page (Escape)"));
   cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (preview) preview->StopDrawing();
   });
   cancelButton->Hide();
   sizer->Insert(index, refreshButton, wxSizerFlags().Border(wxLEFT | wxTOP | wxBOTTOM).Center());
-  sizer->Insert(index + 1, renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
-  sizer->Insert(index + 2, cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
+  statusSizer->Add(renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
+  statusSizer->Add(cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
+  statusSizer->AddStretchSpacer();
   controlBar->Layout();
 }
 
@@ -280,12 +290,7 @@ wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
 }
 
 void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
-  if (DeferWhileDrawing([this] {
-        wxCommandEvent again;
-        PreviewRefresh(again);
-      })) {
-    return;
-  }
+  if (DeferWhileDrawing(&ReportPreviewPage::PreviewRefresh)) return;
   wxStopWatch watch;
   const int zoom = preview ? preview->GetZoom() : 100;
   const int page = preview ? preview->GetCurrentPage() : 1;
@@ -315,16 +320,11 @@ void ReportPreviewPage::ShowNotRefreshed(const wxString& why) {
   if (!renderTimeLabel) return;
   renderTimeLabel->SetLabel(_("Not refreshed: ") + why.BeforeFirst('\n'));
   renderTimeLabel->SetToolTip(why);
-  if (controlBar) controlBar->Layout();
+  statusSizer->Layout();
 }
 
 void ReportPreviewPage::OnFind(wxCommandEvent&) {
-  if (DeferWhileDrawing([this] {
-        wxCommandEvent again;
-        OnFind(again);
-      })) {
-    return;
-  }
+  if (DeferWhileDrawing(&ReportPreviewPage::OnFind)) return;
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
@@ -360,7 +360,7 @@ void ReportPreviewPage::FindText(const wxString& text) {
   }
 }
 
-void ReportPreviewPage::ShowEditAtNextPaint() {
+void ReportPreviewPage::ShowEdit() {
   if (preview) preview->PageEdited();
 }
 
@@ -378,22 +378,27 @@ bool ReportPreviewPage::MayDrawPages() const {
   return !printout || !printout->PagesNeedNewData();
 }
 
-bool ReportPreviewPage::DeferWhileDrawing(std::function<void()> again) {
+bool ReportPreviewPage::DeferWhileDrawing(void (ReportPreviewPage::*handler)(wxCommandEvent&)) {
   if (!preview || !preview->IsDrawing()) return false;
   preview->StopDrawing();
   // Deferred calls wait while the page is drawn: this one runs once it has
   // ended (and not at all should the page still be drawn then).
-  CallAfter([this, again = std::move(again)] {
-    if (!preview || !preview->IsDrawing()) again();
+  CallAfter([this, handler] {
+    if (preview && preview->IsDrawing()) return;
+    wxCommandEvent again;
+    (this->*handler)(again);
   });
   return true;
 }
 
 void ReportPreviewPage::ShowDrawing() {
   if (!preview || !renderTimeLabel) return;
-  if (preview->IsDrawing()) {
-    renderTimeLabel->SetLabel(wxString::Format(_("Drawing page %d..."), preview->DrawingPageNumber()));
-    if (cancelButton) cancelButton->Show();
+  // The page the page box shows: the one asked for while another is drawn,
+  // or one to be drawn in a moment.
+  if (preview->IsDrawing() && std::exchange(focusAtFirstPage, false)) FocusCanvas();
+  if (preview->IsDrawing() || !preview->PageDrawn()) {
+    renderTimeLabel->SetLabel(wxString::Format(_("Drawing page %d..."), preview->GetCurrentPage()));
+    if (cancelButton) cancelButton->Show(preview->IsDrawing());
   } else {
     const std::int32_t stop = preview->LastStop();
     wxString label;
@@ -417,7 +422,19 @@ void ReportPreviewPage::ShowDrawing() {
       ShowPageNumber(controlBar, preview->GetCurrentPage());
     }
   }
-  if (controlBar) controlBar->Layout();
+  statusSizer->Layout();
+}
+
+// Taking a new page hides the old one, and GTK drops the focus of a window
+// hidden; when the main window is not the active one then (the progress
+// dialog has just closed), the toolkit is not told, still names the canvas,
+// and takes the canvas's SetFocus for done. The main window is then left
+// without a focus and no key, Escape included, reaches any window. The
+// control bar first takes the focus, so that the canvas's is given anew.
+void ReportPreviewPage::FocusCanvas() {
+  if (!canvas || !controlBar || !canvas->IsShownOnScreen()) return;
+  controlBar->SetFocus();
+  canvas->SetFocus();
 }
 
 MyPrintout* ReportPreviewPage::ShownPrintout() const {
@@ -484,8 +501,7 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
   if (PagesOutdated()) {
     // Preparing data shows the progress dialog: only for pages the user
     // sees, not over another modal dialog, and not again for what failed.
-    const wxWindow* top = wxGetTopLevelParent(this);
-    if (!IsShownOnScreen() || (top && !top->IsEnabled()) || DataKeyNow() == failedDataKey) return;
+    if (!ShownAndFree(this) || DataKeyNow() == failedDataKey) return;
     followQueued = true;
     CallAfter([this] {
       followQueued = false;

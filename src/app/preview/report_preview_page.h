@@ -51,8 +51,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void PreviewRefresh(wxCommandEvent& event);
   void OnFind(wxCommandEvent& event);
   void OnClosePreview(wxCommandEvent& event);
-  // The report was edited: the page the preview draws next shows the edit.
-  void ShowEditAtNextPaint();
+  // The report was edited: the page shown is drawn again (in a deferred
+  // call, or once the page being drawn has ended).
+  void ShowEdit();
   // Draws the current page now, as the deferred call would, unless it is
   // drawn (for a caller that wants it drawn before going on).
   void DrawShownPage();
@@ -92,9 +93,13 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // While a page is drawn: the label says so and Cancel shows; after it,
   // the label tells its drawing time, or that it was cut short.
   void ShowDrawing();
+  // Gives the canvas the keyboard focus, also where the toolkit thinks it
+  // has it already.
+  void FocusCanvas();
   bool MayDrawPages() const;
-  // While a page is drawn: stops it, and calls again once it has ended.
-  bool DeferWhileDrawing(std::function<void()> again);
+  // While a page is drawn: stops it, and calls the handler again once it
+  // has ended.
+  bool DeferWhileDrawing(void (ReportPreviewPage::*handler)(wxCommandEvent&));
   wxString DataKeyNow() const;
 
   wxWindow* notebook;
@@ -109,6 +114,8 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   wxTextCtrl* findBox = nullptr;
   wxButton* findButton = nullptr;
   std::int32_t nextFindRow = 0;
+  // The canvas takes the focus again as the first page of a build begins.
+  bool focusAtFirstPage = false;
   // The page count a preview was last made again for, so that one that
   // cannot be made is not tried at every idle time.
   std::int32_t followedPageCount = -1;
@@ -123,4 +130,6 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   int barMaxPage = 0;
   wxBoxSizer* mainSizer = nullptr;
   wxBoxSizer* topSizer = nullptr;
+  // The render-time label and Cancel.
+  wxBoxSizer* statusSizer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/preview/report_print_preview.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/app.h>
@@ -8,18 +9,11 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include "app/events_through.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
 #include "render/printout.h"
 #include "run_support/generation_control.h"
-
-namespace {
-
-// Pages of any preview being drawn on the window's thread: while one is,
-// no other is begun (its heartbeat lets events through).
-int drawingsNow = 0;
-
-}  // namespace
 
 ReportPrintPreview::ReportPrintPreview(MyPrintout* shown_, MyPrintout* printing, wxPrintDialogData* data,
                                        Quorvel* report_)
@@ -57,13 +51,14 @@ void ReportPrintPreview::Later(std::function<void(ReportPrintPreview&)> call) {
   });
 }
 
+bool ShownAndFree(const wxWindow* window) {
+  if (window == nullptr || !window->IsShownOnScreen()) return false;
+  const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
+  return top == nullptr || top->IsEnabled();
+}
+
 bool ReportPrintPreview::MayDrawNow() const {
-  if (drawing || drawingsNow > 0 || discarded || !host.window || !GetCanvas()) return false;
-  if (!host.window->IsShownOnScreen()) return false;
-  // Behind a modal dialog (the progress dialog of another report, an
-  // export's) the page waits: its heartbeat would keep the dialog from input.
-  const wxWindow* top = wxGetTopLevelParent(host.window);
-  if (top && !top->IsEnabled()) return false;
+  if (drawing || discarded || !GetCanvas() || !ShownAndFree(host.window)) return false;
   return !host.mayDraw || host.mayDraw();
 }
 
@@ -90,7 +85,12 @@ void ReportPrintPreview::PageEdited() {
     return;
   }
   pageDrawn = false;
+  Changed();
   DrawCurrentPageSoon();
+}
+
+void ReportPrintPreview::Changed() {
+  if (host.drawingChanged) host.drawingChanged();
 }
 
 void ReportPrintPreview::StopDrawing() {
@@ -103,28 +103,41 @@ bool ReportPrintPreview::Beat() {
     // Nothing lays the report out or draws it meanwhile: other previews of
     // it wait, and so does the page's own following of the report.
     PreparationBusyScope busy(report);
-    LetWindowInputThrough(host.window, &seen);
+    PreviewInputFilter only(host.window, &seen);
+    wxStopWatch yielding;
+    LetInputThrough();
+    yieldedMs += yielding.Time();
   }
-  if (seen.escape || seen.closeRefused) stopAsked = true;
+  if (seen.escape || seen.closeRefused || WindowGoing()) stopAsked = true;
   return !stopAsked;
+}
+
+// A close that could not be refused, or a window destroyed meanwhile: the
+// window goes at the next idle time, which waits for the page.
+bool ReportPrintPreview::WindowGoing() const {
+  if (seen.closeForced) return true;
+  wxWindow* top = host.window ? wxGetTopLevelParent(host.window) : nullptr;
+  return top != nullptr && (top->IsBeingDeleted() || wxPendingDelete.Member(top));
 }
 
 bool ReportPrintPreview::RenderPage(int page) {
   // Never a page inside a page: what an event let through asks for follows
-  // once this one has ended.
-  if (drawing || drawingsNow > 0 || !GetCanvas()) return false;
+  // once this one has ended. Nor one of another preview: the heartbeat runs
+  // neither deferred calls nor idle handlers, and lets only this preview's
+  // window take input.
+  if (drawing || !GetCanvas()) return false;
   drawing = true;
-  ++drawingsNow;
+  yieldedMs = 0;
   stopAsked = false;
   seen = WindowInputSeen{};
   drawingPage = page;
-  if (host.drawingChanged) host.drawingChanged();
+  Changed();
   wxStopWatch watch;
   const bool rendered = wxPrintPreview::RenderPage(page);
-  --drawingsNow;
   drawing = false;
   drawingPage = 0;
-  lastDrawingMs = watch.Time();
+  // The drawing's own time, without what the window did meanwhile.
+  lastDrawingMs = std::max(0L, watch.Time() - yieldedMs);
   lastStop = shown ? shown->DrawingStop() : CancelReason::None;
   // Also a page cut short or not drawn at all: it is drawn again only when
   // asked, not at every idle time.
@@ -139,7 +152,7 @@ bool ReportPrintPreview::RenderPage(int page) {
 }
 
 void ReportPrintPreview::FollowTheDrawing() {
-  if (host.drawingChanged) host.drawingChanged();
+  Changed();
   if (seen.closeRefused && host.window && wxTheApp) {
     // The close waited for the page: it is asked again now.
     wxWeakRef<wxWindow> top(wxGetTopLevelParent(host.window));
@@ -162,10 +175,12 @@ bool ReportPrintPreview::SetCurrentPage(int page) {
     if (page == drawingPage && wantedPage == 0) return true;
     wantedPage = page;
     StopDrawing();
+    Changed();
     return true;
   }
   if (page != wxPrintPreview::GetCurrentPage()) pageDrawn = false;
   wxPrintPreview::SetCurrentPage(page);
+  if (!pageDrawn) Changed();
   DrawCurrentPageSoon();
   return true;
 }
@@ -182,6 +197,7 @@ void ReportPrintPreview::SetZoom(int percent) {
   }
   if (percent != wxPrintPreview::GetZoom()) pageDrawn = false;
   wxPrintPreview::SetZoom(percent);
+  if (!pageDrawn) Changed();
   DrawCurrentPageSoon();
 }
 

@@ -15,11 +15,16 @@
 
 #include <wx/print.h>
 
-#include "app/events_through.h"
+#include "app/preview/preview_input_filter.h"
 
 class MyPrintout;
 class Quorvel;
 class wxWindow;
+
+// Shown on screen and not behind a modal dialog (the progress dialog of
+// another report, an export's): a page drawn then, or data prepared, would
+// keep that dialog from input.
+bool ShownAndFree(const wxWindow* window);
 
 class ReportPrintPreview : public wxPrintPreview {
  public:
@@ -34,7 +39,8 @@ class ReportPrintPreview : public wxPrintPreview {
     // False while no page may be drawn (the report's data are busy or
     // gone); the page waits for an idle time when it may.
     std::function<bool()> mayDraw;
-    // A page began or ended being drawn.
+    // A page began or ended being drawn, or the page shown is to be drawn
+    // anew (another page or zoom, an edit).
     std::function<void()> drawingChanged;
   };
   void SetHost(Host host);
@@ -55,7 +61,8 @@ class ReportPrintPreview : public wxPrintPreview {
   // Cuts the page being drawn short.
   void StopDrawing();
   // How the page drawn last ended (CancelReason::None when whole), and the
-  // milliseconds it took.
+  // milliseconds its drawing took (not the time the window took events
+  // meanwhile).
   std::int32_t LastStop() const { return lastStop; }
   long LastDrawingMs() const { return lastDrawingMs; }
 
@@ -80,7 +87,9 @@ class ReportPrintPreview : public wxPrintPreview {
  private:
   bool MayDrawNow() const;
   bool Beat();
+  bool WindowGoing() const;
   void FollowTheDrawing();
+  void Changed();
   void Later(std::function<void(ReportPrintPreview&)> call);
 
   Quorvel* report;
@@ -103,4 +112,6 @@ class ReportPrintPreview : public wxPrintPreview {
   WindowInputSeen seen;
   std::int32_t lastStop = 0;
   long lastDrawingMs = 0;
+  // Of the page being drawn, letting events through.
+  long yieldedMs = 0;
 };

@@ -1,0 +1,36 @@
+#pragma once
+// While a preview's page is drawn, only the window showing the preview takes
+// input: the input of other windows and menu commands are dropped, a close of
+// the main window is refused where it can be, and Escape is taken wherever it
+// is pressed. Pointer crossings go through, so that other windows do not keep
+// a highlight the pointer has left.
+
+#include <wx/event.h>
+#include <wx/eventfilter.h>
+
+class wxWindow;
+
+// What came through for the window while the filter was installed.
+struct WindowInputSeen {
+  bool escape = false;        // Escape was pressed, in any window
+  bool closeRefused = false;  // the window's frame was asked to close and refused
+  bool closeForced = false;   // the window's frame is closing without a say
+};
+
+// Installed for its lifetime.
+class PreviewInputFilter : public wxEventFilter {
+ public:
+  PreviewInputFilter(wxWindow* window, WindowInputSeen* seen);
+  ~PreviewInputFilter() override;
+  PreviewInputFilter(const PreviewInputFilter&) = delete;
+  PreviewInputFilter& operator=(const PreviewInputFilter&) = delete;
+
+  int FilterEvent(wxEvent& event) override;
+
+ private:
+  bool Inside(wxObject* object) const;
+
+  wxWindow* window;
+  wxWindow* top;
+  WindowInputSeen* seen;
+};
