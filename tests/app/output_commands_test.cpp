@@ -42,8 +42,8 @@
 #include "canvas/design_page.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
-#include "preview_controls.h"
-#include "preview_pixels.h"
+#include "preview/preview_controls.h"
+#include "preview/preview_pixels.h"
 #include "support/processor_time.h"
 #include "support/shell_output.h"
 

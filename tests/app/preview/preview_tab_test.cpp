@@ -14,9 +14,9 @@
 
 #include "app/preview/report_preview_page.h"
 #include "base/debug_log.h"
-#include "app_report_builder.h"
-#include "frame_inspector_fixture.h"
-#include "modal_script.h"
+#include "../app_report_builder.h"
+#include "../frame_inspector_fixture.h"
+#include "../modal_script.h"
 #include "preview_pixels.h"
 #include "support/event_wait.h"
 
