@@ -24,6 +24,8 @@
 #include "support/processor_time.h"
 #include "support/wide_label.h"
 
+#include "plain_wrap.h"
+
 namespace {
 
 using rendertest::Canvas;
@@ -194,32 +196,6 @@ TEST(LongGrowingLabel, ShowsTheTopOfItsWrappedText) {
   EXPECT_EQ(DifferingPixels(drawn.Image(), reference.Image()), 0);
 }
 
-// Word wrapping as written out plainly: every candidate line measured whole.
-wxString PlainWrap(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc) {
-  wxString result;
-  wxString line;
-  std::int32_t lines = 0;
-  bool firstWord = true;
-  for (size_t i = 0; i < text.length();) {
-    while (i < text.length() && text[i] == ' ') ++i;
-    if (i >= text.length()) break;
-    size_t end = text.find(' ', i);
-    if (end == wxString::npos) end = text.length();
-    const wxString word = text.substr(i, end - i);
-    i = end;
-    const wxString candidate = firstWord ? word : line + " " + word;
-    firstWord = false;
-    if (dc.GetTextExtent(candidate).x > width) {
-      if (++lines >= maxLines) break;
-      result += line + "\n";
-      line = word;
-    } else {
-      line = candidate;
-    }
-  }
-  return result + line;
-}
-
 // Texts of words, runs of spaces, line breaks inside and between words and
 // words wider than the box wrap as the plain algorithm wraps them, although
 // a line after a break is measured only from that break on.
@@ -238,7 +214,7 @@ TEST(WrapLines, WrapAsEveryCandidateMeasuredWhole) {
     }
     const std::int32_t width = 20 + static_cast<std::int32_t>((seed >> 8) % 120);
     const std::int32_t maxLines = static_cast<std::int32_t>((seed >> 4) % 6);
-    ASSERT_EQ(WrapText(text, width, maxLines, dc), PlainWrap(text, width, maxLines, dc))
+    ASSERT_EQ(WrapText(text, width, maxLines, dc), wraptest::PlainWrap(text, width, maxLines, dc))
         << "text \"" << text << "\" width " << width << " lines " << maxLines;
   }
 }
@@ -275,7 +251,7 @@ TEST_P(WrapLinesInFonts, WrapAsEveryCandidateMeasuredWhole) {
   };
   for (const wxString& text : texts) {
     for (std::int32_t width = 25; width <= 700; width += 9) {
-      ASSERT_EQ(WrapText(text, width, 1000, dc), PlainWrap(text, width, 1000, dc))
+      ASSERT_EQ(WrapText(text, width, 1000, dc), wraptest::PlainWrap(text, width, 1000, dc))
           << "text \"" << text << "\" width " << width;
     }
   }

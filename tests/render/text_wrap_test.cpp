@@ -27,33 +27,9 @@
 #include "support/processor_time.h"
 #include "support/wide_label.h"
 
-namespace {
+#include "plain_wrap.h"
 
-// Word wrapping as written out plainly: every candidate line measured whole.
-wxString PlainWrap(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc) {
-  wxString result;
-  wxString line;
-  std::int32_t lines = 0;
-  bool firstWord = true;
-  for (size_t i = 0; i < text.length();) {
-    while (i < text.length() && text[i] == ' ') ++i;
-    if (i >= text.length()) break;
-    size_t end = text.find(' ', i);
-    if (end == wxString::npos) end = text.length();
-    const wxString word = text.substr(i, end - i);
-    i = end;
-    const wxString candidate = firstWord ? word : line + " " + word;
-    firstWord = false;
-    if (dc.GetTextExtent(candidate).x > width) {
-      if (++lines >= maxLines) break;
-      result += line + "\n";
-      line = word;
-    } else {
-      line = candidate;
-    }
-  }
-  return result + line;
-}
+namespace {
 
 // The first line in which a wrapped text differs from the plain wrap's, or
 // nothing when they are the same.
@@ -130,7 +106,7 @@ TEST_P(WrapWhereWordsDoNotAddUp, AsEveryCandidateMeasuredWhole) {
     for (std::int32_t width = c.fromWidth; width <= c.toWidth; ++width) {
       ClearTextExtentCache();
       const wxString wrapped = WrapText(text, width, 1000, dc);
-      ASSERT_EQ(wrapped.utf8_string(), PlainWrap(text, width, 1000, dc).utf8_string()) << "width " << width;
+      ASSERT_EQ(wrapped.utf8_string(), wraptest::PlainWrap(text, width, 1000, dc).utf8_string()) << "width " << width;
       ASSERT_TRUE(WideLines(wrapped, width, dc).empty()) << "width " << width;
     }
   }
@@ -161,7 +137,7 @@ TEST(WrapWhereWordsDoNotAddUp, RandomTextsAsEveryCandidateMeasuredWhole) {
     }
     for (std::int32_t width = 20; width <= 200; width += 3) {
       const wxString wrapped = WrapText(text, width, 1000, dc);
-      ASSERT_EQ(wrapped.utf8_string(), PlainWrap(text, width, 1000, dc).utf8_string())
+      ASSERT_EQ(wrapped.utf8_string(), wraptest::PlainWrap(text, width, 1000, dc).utf8_string())
           << "text \"" << text << "\" in " << dc.GetFont().GetNativeFontInfoUserDesc() << " width " << width;
       ASSERT_TRUE(WideLines(wrapped, width, dc).empty());
     }
@@ -238,14 +214,14 @@ TEST(WrapWhereWordsDoNotAddUp, LongTextAndFewLinesAsEveryCandidateMeasuredWhole)
   const wxString text = MarkedWords(3000);
   ASSERT_GT(text.length(), kWholeTextLength);
   for (const std::int32_t width : {90, 333}) {
-    EXPECT_EQ(FirstDifference(WrapText(text, width, 100000, dc), PlainWrap(text, width, 100000, dc)), "")
+    EXPECT_EQ(FirstDifference(WrapText(text, width, 100000, dc), wraptest::PlainWrap(text, width, 100000, dc)), "")
         << "width " << width;
   }
   const wxString shorter = MarkedWords(40);
   for (std::int32_t maxLines = 0; maxLines <= 4; ++maxLines) {
     for (std::int32_t width = 30; width <= 400; width += 7) {
       ASSERT_EQ(WrapText(shorter, width, maxLines, dc).utf8_string(),
-                PlainWrap(shorter, width, maxLines, dc).utf8_string())
+                wraptest::PlainWrap(shorter, width, maxLines, dc).utf8_string())
           << "width " << width << " lines " << maxLines;
     }
   }
