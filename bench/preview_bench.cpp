@@ -252,13 +252,14 @@ int main(int argc, char** argv) {
 
     int pagesAlone = 0, pagesShown = 0;
     GenerateAndPaginate(db, &pagesAlone);  // warms the file cache and the formula state
-    std::vector<double> alone, aloneOnWorker, shown, returned;
+    std::vector<double> alone, aloneOnWorker, shown, returned, after;
     for (int i = 0; i < repeats; ++i) {
       alone.push_back(GenerateAndPaginate(db, &pagesAlone));
       aloneOnWorker.push_back(GenerateAndPaginate(db, &pagesAlone, true));
       double back = 0;
       shown.push_back(OpenPreview(frame, db, &pagesShown, &back));
       returned.push_back(back);
+      after.push_back(shown.back() - back);
     }
     const double a = Median(alone);
     const double w = Median(aloneOnWorker);
@@ -270,6 +271,8 @@ int main(int argc, char** argv) {
     std::printf("  the same, generation on a thread  %8.3f s\n", w);
     std::printf("  preview command returned          %8.3f s\n", r);
     std::printf("  preview command to first page     %8.3f s\n", s);
+    // What the main loop takes after the command: the page drawn and painted.
+    std::printf("  from its return to the page shown %8.3f s\n", Median(after));
     std::printf("  ratio to alone                    %8.2f (goal 1.20 or less)\n", s / a);
     std::printf("  ratio to alone on a thread        %8.2f\n", s / w);
     if (logged) {

@@ -15,6 +15,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
+#include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/print.h>
@@ -185,6 +186,74 @@ TEST_F(OutputTest, PreviewOpensATabWithEveryPageAndShowsTheFirst) {
   EXPECT_NE(second, page);
   EXPECT_EQ(notebook->GetPageCount(), 2u);
   EXPECT_EQ(script.generationDialogs, 1);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Runs a loop as the program's main loop runs (timers, deferred calls, idle
+// handlers and the display's events, none inside a yield) until the
+// condition holds; false after a generous bound.
+bool RunMainLoopUntil(const std::function<bool()>& condition) {
+  class Until : public wxEvtHandler {
+   public:
+    explicit Until(const std::function<bool()>& done) : done(done), end(Clock::now() + std::chrono::seconds(60)) {
+      wxTheApp->Bind(wxEVT_IDLE, &Until::OnIdle, this);
+      loop.Run();
+      wxTheApp->Unbind(wxEVT_IDLE, &Until::OnIdle, this);
+    }
+    bool held = false;
+
+   private:
+    void OnIdle(wxIdleEvent& event) {
+      event.Skip();
+      held = done();
+      if (held || Clock::now() > end)
+        loop.Exit();
+      else
+        event.RequestMore();
+    }
+    const std::function<bool()>& done;
+    Clock::time_point end;
+    wxGUIEventLoop loop;
+  };
+  if (condition()) return true;
+  return Until(condition).held;
+}
+
+// The canvas of a new tab is first painted with its page drawn, not blank
+// and then again a frame later.
+TEST_F(OutputTest, TheTabsFirstPaintShowsItsPage) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  int paints = 0;
+  bool firstWithPage = false;
+  page->GetCanvas()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    if (paints++ == 0) firstWithPage = page->GetPreview()->PageDrawn() && !page->GetPreview()->IsDrawing();
+    event.Skip();
+  });
+  ASSERT_TRUE(RunMainLoopUntil([&] { return paints > 0; }));
+  EXPECT_TRUE(firstWithPage);
+  EXPECT_GT(RedPixelsShown(page), 100);
+}
+
+// A page drawn in less time than it takes to be worth cutting short changes
+// only the label: Cancel never shows beside it.
+TEST_F(OutputTest, AQuickPageShowsNoCancel) {
+  ModalScript script;
+  ReportPreviewPage* page = OpenPreview(script);
+  ASSERT_NE(page, nullptr);
+  bool cancelShown = false;
+  page->GetCancelButton()->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+    cancelShown = cancelShown || event.IsShown();
+    event.Skip();
+  });
+  const auto start = Clock::now();
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
+  // Under load the page may take that long; then Cancel may rightly show.
+  if (Clock::now() - start < ReportPrintPreview::kLongPage) EXPECT_FALSE(cancelShown);
+  EXPECT_FALSE(page->GetCancelButton()->IsShown());
+  EXPECT_TRUE(page->GetRenderTimeLabel()->GetLabel().StartsWith("Generating time: "));
 }
 
 TEST_F(OutputTest, FindGoesToThePageOfEachMatchingRowAndWrapsOnce) {

@@ -37,6 +37,15 @@ wxString Ms(const wxStopWatch& watch) { return wxString::Format("%ld", watch.Tim
 
 wxString Quoted(const Quorvel* report) { return "\"" + (report ? report->name : wxString()) + "\""; }
 
+// Setting the same text again would still size and repaint the label. True
+// when the label's size changed, so that its row is to be laid out again.
+bool SetLabelIfNew(wxStaticText* label, const wxString& text) {
+  if (label->GetLabel() == text) return false;
+  const wxSize before = label->GetBestSize();
+  label->SetLabel(text);
+  return label->GetBestSize() != before;
+}
+
 // The bar writes its page box only when its own buttons change the page; a
 // page chosen by Find or kept by a refresh is written here.
 void ShowPageNumber(wxPreviewControlBar* bar, int page) {
@@ -189,8 +198,9 @@ void ReportPreviewPage::BuildPreviewControls(ReportPrintPreview* newPreview) {
   canvas->SetFocus();
   // Again as its first page begins, once the page is in the notebook.
   focusAtFirstPage = true;
-  // Not drawn here: the page is frozen, and may not be on screen yet.
-  preview->DrawCurrentPageSoon();
+  // Not drawn here: the page is frozen, and may not be on screen yet; nor
+  // inside the command, which a tab closed during its page would outlive.
+  preview->DrawCurrentPageBeforePaint();
   DebugLog(wxString::Format("[Preview] controls build done pages=%d elapsedMs=", preview->GetMaxPage()) + Ms(watch));
 }
 
@@ -396,9 +406,11 @@ void ReportPreviewPage::ShowDrawing() {
   // The page the page box shows: the one asked for while another is drawn,
   // or one to be drawn in a moment.
   if (preview->IsDrawing() && std::exchange(focusAtFirstPage, false)) FocusCanvas();
+  bool cancelNow = false;
+  bool resized = false;
   if (preview->IsDrawing() || !preview->PageDrawn()) {
-    renderTimeLabel->SetLabel(wxString::Format(_("Drawing page %d..."), preview->GetCurrentPage()));
-    if (cancelButton) cancelButton->Show(preview->IsDrawing());
+    resized = SetLabelIfNew(renderTimeLabel, wxString::Format(_("Drawing page %d..."), preview->GetCurrentPage()));
+    cancelNow = preview->DrawingForLong();
   } else {
     const std::int32_t stop = preview->LastStop();
     wxString label;
@@ -409,8 +421,7 @@ void ReportPreviewPage::ShowDrawing() {
     } else {
       label = wxString::Format(_("Generating time: %ld ms"), preview->LastDrawingMs());
     }
-    renderTimeLabel->SetLabel(label);
-    if (cancelButton) cancelButton->Hide();
+    resized = SetLabelIfNew(renderTimeLabel, label);
     DebugLog(wxString::Format("[Preview] page drawn page=%d elapsedMs=%ld ", preview->GetCurrentPage(),
                               preview->LastDrawingMs()) +
              label);
@@ -422,7 +433,10 @@ void ReportPreviewPage::ShowDrawing() {
       ShowPageNumber(controlBar, preview->GetCurrentPage());
     }
   }
-  statusSizer->Layout();
+  // The row is laid out only when the label's size changes or Cancel beside
+  // it comes or goes: a quick page changes only the label's text.
+  const bool cancelChanged = cancelButton && cancelButton->Show(cancelNow);
+  if (resized || cancelChanged) statusSizer->Layout();
 }
 
 // Taking a new page hides the old one, and GTK drops the focus of a window

@@ -3,7 +3,8 @@
 // control bar and canvas, a refresh button with the time of the last page
 // render, and a find box that jumps to the page of the next matching row.
 // Pages are drawn outside paint handlers (ReportPrintPreview): while one is
-// drawn the label says so, and Cancel (or Escape) cuts it short.
+// drawn the label says so, and Cancel (shown once the page has taken a
+// while) or Escape cuts it short.
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,8 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   ~ReportPreviewPage() override;
 
   ReportPrintPreview* CreatePreview(int zoom);
-  // The page is drawn in a deferred call once the controls are built.
+  // The page is drawn from the main loop once the controls are built,
+  // before the tab's first paint where the loop allows.
   void BuildPreviewControls(ReportPrintPreview* preview);
   void ClearPreviewControls();
   void AddRefreshControls();
@@ -68,7 +70,7 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   wxPreviewControlBar* GetControlBar() const { return controlBar; }
   wxBitmapButton* GetRefreshButton() const { return refreshButton; }
   wxStaticText* GetRenderTimeLabel() const { return renderTimeLabel; }
-  // Shown while a page is drawn.
+  // Shown while a page that has taken a while is drawn.
   wxButton* GetCancelButton() const { return cancelButton; }
   wxTextCtrl* GetFindBox() const { return findBox; }
   wxButton* GetFindButton() const { return findButton; }
@@ -90,8 +92,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   bool RemakePreview();
   void FindText(const wxString& text);
   void ShowNotRefreshed(const wxString& why);
-  // While a page is drawn: the label says so and Cancel shows; after it,
-  // the label tells its drawing time, or that it was cut short.
+  // While a page is drawn: the label says so, and Cancel shows once the page
+  // has taken a while; after it, the label tells its drawing time, or that
+  // it was cut short.
   void ShowDrawing();
   // Gives the canvas the keyboard focus, also where the toolkit thinks it
   // has it already.

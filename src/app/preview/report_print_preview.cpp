@@ -4,7 +4,9 @@
 #include <utility>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -77,6 +79,35 @@ void ReportPrintPreview::DrawCurrentPageSoon() {
   });
 }
 
+namespace {
+
+// Deferred calls come at idle time, after the display's frame has painted
+// the window; a timer due at once comes before it. Inside a yield (another
+// page's heartbeat, a progress dialog's) it draws nothing: the deferred call
+// follows. The timer goes in a deferred call of its own, not inside its
+// own notification.
+class DrawBeforePaint : public wxTimer {
+ public:
+  explicit DrawBeforePaint(std::shared_ptr<ReportPrintPreview*> preview) : preview(std::move(preview)) {
+    StartOnce(0);
+  }
+  void Notify() override {
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (*preview && loop && !loop->IsYielding()) (*preview)->DrawCurrentPage();
+    wxTheApp->CallAfter([timer = this] { delete timer; });
+  }
+
+ private:
+  std::shared_ptr<ReportPrintPreview*> preview;
+};
+
+}  // namespace
+
+void ReportPrintPreview::DrawCurrentPageBeforePaint() {
+  DrawCurrentPageSoon();
+  if (wxTheApp) new DrawBeforePaint(self);
+}
+
 void ReportPrintPreview::PageEdited() {
   if (drawing) {
     // What is being drawn is not the report as it is now.
@@ -99,6 +130,12 @@ void ReportPrintPreview::StopDrawing() {
 
 bool ReportPrintPreview::Beat() {
   if (!drawing) return true;
+  // A quick page shows no Cancel: showing and hiding it lays its row out
+  // twice around every page.
+  if (!longTold && std::chrono::steady_clock::now() - drawingSince >= kLongPage) {
+    longTold = true;
+    Changed();
+  }
   if (!stopAsked && host.window) {
     // Nothing lays the report out or draws it meanwhile: other previews of
     // it wait, and so does the page's own following of the report.
@@ -131,11 +168,14 @@ bool ReportPrintPreview::RenderPage(int page) {
   stopAsked = false;
   seen = WindowInputSeen{};
   drawingPage = page;
+  drawingSince = std::chrono::steady_clock::now();
+  longTold = false;
   Changed();
   wxStopWatch watch;
   const bool rendered = wxPrintPreview::RenderPage(page);
   drawing = false;
   drawingPage = 0;
+  longTold = false;
   // The drawing's own time, without what the window did meanwhile.
   lastDrawingMs = std::max(0L, watch.Time() - yieldedMs);
   lastStop = shown ? shown->DrawingStop() : CancelReason::None;

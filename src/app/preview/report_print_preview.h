@@ -9,6 +9,7 @@
 // inside the first; and a change of page or zoom, or a print, cuts the page
 // short and follows once it has ended.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,11 +54,18 @@ class ReportPrintPreview : public wxPrintPreview {
   void DrawCurrentPage();
   // The same in a deferred call.
   void DrawCurrentPageSoon();
+  // The same, and sooner where the display's loop runs: before the window's
+  // next paint, so that a new tab is first painted with its page.
+  void DrawCurrentPageBeforePaint();
   // The report was edited: the current page is drawn again.
   void PageEdited();
   bool PageDrawn() const { return pageDrawn; }
   bool IsDrawing() const { return drawing; }
   int DrawingPageNumber() const { return drawingPage; }
+  // A page is drawn and has taken long enough to be worth cutting short:
+  // told at the heartbeat that finds it so.
+  static constexpr std::chrono::milliseconds kLongPage{300};
+  bool DrawingForLong() const { return drawing && longTold; }
   // Cuts the page being drawn short.
   void StopDrawing();
   // How the page drawn last ended (CancelReason::None when whole), and the
@@ -114,4 +122,6 @@ class ReportPrintPreview : public wxPrintPreview {
   long lastDrawingMs = 0;
   // Of the page being drawn, letting events through.
   long yieldedMs = 0;
+  std::chrono::steady_clock::time_point drawingSince;
+  bool longTold = false;
 };

@@ -161,10 +161,11 @@ TEST_P(DISABLED_SlowPreviewCancel, EndsThePageSoonAndSaysSo) {
       paints = std::make_unique<PaintCount>(page.GetCanvas());
       page.GetCanvas()->Refresh();
       labelWhileDrawn = Label(&page);
-      cancelShown = page.GetCancelButton()->IsShown();
       return;
     }
     if (cancelled || Clock::now() < first + std::chrono::seconds(1) || paints->paints == 0) return;
+    // Shown once the page has taken a while, which a second is.
+    cancelShown = page.GetCancelButton()->IsShown();
     if (redWhileDrawn < 0) redWhileDrawn = apptest::PixelsShown(&page, apptest::Red);
     if (c.pointer) {
       wxButton* cancel = page.GetCancelButton();
@@ -235,18 +236,25 @@ void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class DISABLED_SlowPreviewFit : public SlowPreviewPage, public ::testing::WithParamInterface<FitCase> {};
 
-// While a page is drawn its label and Cancel are shown whole, and so is the
-// label that says why it was cut short, down to the narrowest main window.
+// While a page is drawn its label is shown whole, and so is Cancel beside it
+// once the page has taken a while, and so is the label that says why it was
+// cut short, down to the narrowest main window.
 TEST_P(DISABLED_SlowPreviewFit, TheLabelAndCancelAreWhole) {
   const FitCase& c = GetParam();
   frame_->SetSize(wxSize(c.width, 700));
   report->generation.timeoutSeconds = c.timeoutSeconds;
   bool looked = false;
+  bool lookedWithCancel = false;
   DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
-    if (looked) return;
-    looked = true;
+    if (!looked) {
+      looked = true;
+      EXPECT_EQ(Label(&page), "Drawing page 1...");
+      EXPECT_TRUE(Whole(page.GetRenderTimeLabel())) << "the label";
+    }
+    if (lookedWithCancel || !page.GetCancelButton()->IsShown()) return;
+    lookedWithCancel = true;
     EXPECT_EQ(Label(&page), "Drawing page 1...");
-    EXPECT_TRUE(Whole(page.GetRenderTimeLabel())) << "the label";
+    EXPECT_TRUE(Whole(page.GetRenderTimeLabel())) << "the label beside Cancel";
     EXPECT_TRUE(Whole(page.GetCancelButton())) << "Cancel";
     if (c.timeoutSeconds == 0) PressEscape(page.GetCanvas());
   });
@@ -255,6 +263,7 @@ TEST_P(DISABLED_SlowPreviewFit, TheLabelAndCancelAreWhole) {
   watcher.Stop();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(looked);
+  EXPECT_TRUE(lookedWithCancel);
   EXPECT_EQ(frame_->GetSize().x, c.width);
   EXPECT_EQ(Label(page), c.cutShort);
   EXPECT_TRUE(Whole(page->GetRenderTimeLabel())) << "the label";
