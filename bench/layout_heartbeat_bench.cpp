@@ -23,6 +23,7 @@
 #include <wx/init.h>
 
 #include "bench_toolkit.h"
+#include "sales_report.h"
 
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
@@ -31,33 +32,7 @@
 
 namespace {
 
-constexpr int kRowsPerGroup = 1000;
-constexpr std::int32_t kA4Height = 1068;  // 267 mm printable, in quarter millimetres
-
-bool CreateDatabase(const std::string& file, int rows) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-    sqlite3_close(db);
-    return false;
-  }
-  const std::string script =
-      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-      "CREATE TABLE sales(id INTEGER, region TEXT, amount REAL);"
-      "INSERT INTO sales WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
-      std::to_string(rows) + ") SELECT x, printf('R%04d', (x - 1) / " + std::to_string(kRowsPerGroup) +
-      "), (x % 1000) * 0.25 FROM c;";
-  const bool ok = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
-}
-
-void AddSection(Quorvel& report, const char* name, std::int32_t kind, std::int32_t height, const char* group = "") {
-  std::int32_t top = 0;
-  for (const QuorvelSection* s : report.sections) top += s->height;
-  auto* section = new QuorvelSection(name, height, top, kind, true, 0, *wxWHITE, "", "");
-  section->groupId = group;
-  report.sections.push_back(section);
-}
+using namespace salesreport;
 
 // The pagination bench's report: report, page and group headers and
 // footers around the rows.
@@ -69,13 +44,7 @@ bool BuildReport(Quorvel& report, const std::string& file, int rows) {
   AddSection(report, "GF", SectionKind::GroupFooter, 30, "region");
   AddSection(report, "RF", SectionKind::ReportFooter, 60);
   AddSection(report, "PF", SectionKind::PageFooter, 28);
-  ReportGroup group;
-  group.id = "region";
-  group.name = "region";
-  group.expression = "{$data.region}";
-  group.repeatHeader = true;
-  group.orphanRows = 3;
-  report.groups->AddGroup(group);
+  AddRegionGroup(report);
   GenerationSettings settings = report.GetGenerationSettings();
   settings.timeoutSeconds = 0;
   settings.maxRows = std::max<std::uint32_t>(static_cast<std::uint32_t>(rows), settings.maxRows);

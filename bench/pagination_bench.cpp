@@ -27,6 +27,7 @@
 #include <wx/log.h>
 
 #include "bench_toolkit.h"
+#include "sales_report.h"
 
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -35,41 +36,10 @@
 
 namespace {
 
+using namespace salesreport;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-constexpr int kRowsPerGroup = 1000;
-constexpr std::int32_t kA4Height = 1068;  // 267 mm printable, in quarter millimetres
-
-bool CreateDatabase(const std::string& file, int rows) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-    std::fprintf(stderr, "cannot open %s\n", file.c_str());
-    sqlite3_close(db);
-    return false;
-  }
-  const std::string script =
-      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-      "CREATE TABLE sales(id INTEGER, region TEXT, customer TEXT, amount REAL);"
-      "INSERT INTO sales WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
-      std::to_string(rows) + ") SELECT x, printf('R%04d', (x - 1) / " + std::to_string(kRowsPerGroup) +
-      "), 'customer ' || (x % 977), (x % 1000) * 0.25 FROM c;";
-  char* message = nullptr;
-  const bool ok = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
-  if (!ok) std::fprintf(stderr, "cannot fill the database: %s\n", message ? message : "?");
-  sqlite3_free(message);
-  sqlite3_close(db);
-  return ok;
-}
-
-void AddSection(Quorvel& report, const char* name, std::int32_t kind, std::int32_t height, const char* group = "") {
-  std::int32_t top = 0;
-  for (const QuorvelSection* s : report.sections) top += s->height;
-  auto* section = new QuorvelSection(name, height, top, kind, true, 0, *wxWHITE, "", "");
-  section->groupId = group;
-  report.sections.push_back(section);
-}
 
 void FillByHand(Quorvel& report, int rows) {
   report.ClearPreparedData();
@@ -158,13 +128,7 @@ int main(int argc, char** argv) {
   AddSection(report, "GF", SectionKind::GroupFooter, 30, "region");
   AddSection(report, "RF", SectionKind::ReportFooter, 60);
   AddSection(report, "PF", SectionKind::PageFooter, 28);
-  ReportGroup group;
-  group.id = "region";
-  group.name = "region";
-  group.expression = "{$data.region}";
-  group.repeatHeader = true;
-  group.orphanRows = 3;
-  report.groups->AddGroup(group);
+  AddRegionGroup(report);
   GenerationSettings settings = report.GetGenerationSettings();
   settings.timeoutSeconds = 0;
   settings.maxRows = std::max<std::uint32_t>(static_cast<std::uint32_t>(rows), settings.maxRows);
