@@ -171,6 +171,11 @@ bool ReportPrintPreview::RenderPage(int page) {
   drawingSince = std::chrono::steady_clock::now();
   longTold = false;
   Changed();
+  // Another page or zoom asked for on screen: its label and page box are
+  // painted before the drawing holds the window, whose first beat may be a
+  // slow formula away. A new tab's first page is drawn before its first
+  // paint instead.
+  if (countedByToolkit && host.window) host.window->Update();
   wxStopWatch watch;
   const bool rendered = wxPrintPreview::RenderPage(page);
   drawing = false;
