@@ -1,18 +1,16 @@
 #pragma once
-// Events let through while the window's thread draws pages: the windows
-// repaint, and a dialog that the work shows takes its clicks.
+// Events let through while work on the window's thread runs (a page drawn,
+// a layout, an export, a print): what keeps the window answerable, nothing
+// more. That is the display's events (painting) and, with input, the input
+// of whatever window can stop the work (the work's dialog, which keeps the
+// other windows disabled, or a preview page, whose event filter drops the
+// input of the others). No deferred call, idle handler or timer event runs
+// inside: a timer's event waits until the yield is over (a repeating one
+// just ticks again later), so nothing queued before runs inside the work.
 
-// Repaints, and with input the clicks and keys too (for a dialog that keeps
-// the other windows disabled meanwhile); nothing, and false, when events are
-// being let through already or no loop can let them.
+// Nothing, and false, when events are being let through already or no loop
+// can let them.
 bool LetEventsThrough(bool withInput);
-
-// Repaints and input, for work whose own window takes input meanwhile (an
-// event filter keeps it from the others). Neither deferred calls nor idle
-// handlers run, so nothing queued before (a tab closing, a preview made
-// again) runs inside the work. Nothing, and false, when events are being let
-// through already or no loop can let them.
-bool LetInputThrough();
 
 class Quorvel;
 

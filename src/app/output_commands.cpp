@@ -18,6 +18,7 @@
 #include "app/report_generation.h"
 #include "app/preview/report_preview_page.h"
 #include "app/preview/report_print_preview.h"
+#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"
@@ -240,8 +241,18 @@ void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {
 }
 
 bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, wxPrintDialogData& dialogData) {
+  // The print dialog, the pages drawn and the messages: requests made
+  // meanwhile wait.
+  WindowWorkScope work;
   wxPrinter printer(&dialogData);
   printout.SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
+  // The framework lays the pages out again when the printer's paper is not
+  // the report's: with the layout's progress, as the Print command does.
+  printout.SetLayoutRunner([parent, report](const std::function<void()>& layOut) {
+    LayoutProgress layout(parent, report, _("Printing"));
+    layOut();
+    return !layout.Cancelled();
+  });
   const bool printed = printer.Print(parent, &printout, true);
   // A page cut short by the report's time-out or a Cancel ended the pages,
   // whatever the framework makes of that.

@@ -8,6 +8,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "app/events_through.h"
@@ -25,22 +26,31 @@ std::chrono::milliseconds& DialogDelay() {
 
 // Closing a window while the export runs would take the report, or the
 // window whose command runs the export, away under it; close requests other
-// than the dialog's are refused until the export ends.
+// than the dialog's are refused until the export ends. One that cannot be
+// refused goes on, and is seen.
 class CloseRequestsRefused : public wxEventFilter {
  public:
-  explicit CloseRequestsRefused(const wxWindow* const* allowed) : allowed(allowed) { wxEvtHandler::AddFilter(this); }
+  CloseRequestsRefused(const wxWindow* const* allowed, const wxWindow* watched, bool* forced)
+      : allowed(allowed), watched(watched), forced(forced) {
+    wxEvtHandler::AddFilter(this);
+  }
   ~CloseRequestsRefused() override { wxEvtHandler::RemoveFilter(this); }
 
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() != wxEVT_CLOSE_WINDOW || event.GetEventObject() == *allowed) return Event_Skip;
     auto& close = static_cast<wxCloseEvent&>(event);
-    if (!close.CanVeto()) return Event_Skip;
+    if (!close.CanVeto()) {
+      if (event.GetEventObject() == watched) *forced = true;
+      return Event_Skip;
+    }
     close.Veto();
     return Event_Processed;
   }
 
  private:
   const wxWindow* const* allowed;
+  const wxWindow* watched;  // the work's window
+  bool* forced;
 };
 
 }  // namespace
@@ -124,7 +134,8 @@ PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxSt
       title(title),
       cancelling(cancelling),
       busy(report),
-      refused(std::make_unique<CloseRequestsRefused>(&closable)),
+      refused(std::make_unique<CloseRequestsRefused>(&closable, parent ? wxGetTopLevelParent(parent) : nullptr,
+                                                     &closeForced)),
       pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay(), eventsAtFirstStep) {}
 
 PagesProgress::~PagesProgress() {
@@ -152,7 +163,15 @@ bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
   return !CancelRequested();
 }
 
-bool PagesProgress::CancelRequested() const { return dialog != nullptr && dialog->WasCancelRequested(); }
+bool PagesProgress::CancelRequested() const {
+  return (dialog != nullptr && dialog->WasCancelRequested()) || WindowGoing();
+}
+
+bool PagesProgress::WindowGoing() const {
+  if (closeForced) return true;
+  const wxWindow* top = parent != nullptr ? wxGetTopLevelParent(parent) : nullptr;
+  return top != nullptr && (top->IsBeingDeleted() || wxPendingDelete.Member(const_cast<wxWindow*>(top)));
+}
 
 PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, const wxString& path, wxString* error) {
   if (error != nullptr) error->clear();

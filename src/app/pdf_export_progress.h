@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 #include "app/preparation_guard.h"
+#include "app/window_work.h"
 #include "render/pdf_export.h"
 
 class Quorvel;
@@ -85,8 +86,10 @@ class PdfExportDialog : public wxDialog {
 // them out, writing them) and tells how far it is between its steps: the
 // window repaints; once the work has run for the dialog's delay, the dialog
 // (owned by parent) shows with Cancel, the other windows take no input and
-// their close requests are refused until the work ends. The report is busy
-// meanwhile: open previews repaint the pages they have and lay out nothing.
+// their close requests are refused until the work ends. A close that cannot
+// be refused ends the work at its next step; the window goes after it. The
+// report is busy meanwhile: open previews repaint the pages they have and
+// lay out nothing; and requests wait until the work is over.
 class PagesProgress {
  public:
   // A work that follows a dialog (the file dialog of an export) repaints
@@ -101,15 +104,21 @@ class PagesProgress {
   PagesProgress& operator=(const PagesProgress&) = delete;
 
   // Pages written of the page count, 0 of 0 while they are laid out; false
-  // once Cancel was asked for.
+  // once Cancel was asked for or the window is going.
   bool Step(std::int32_t written, std::int32_t pageCount);
   bool CancelRequested() const;
 
  private:
+  // A close that could not be refused was seen, or the parent's window is
+  // being destroyed.
+  bool WindowGoing() const;
+
   wxWindow* parent;
   wxString title;
   wxString cancelling;
+  WindowWorkScope work;
   PreparationBusyScope busy;
+  bool closeForced = false;
   PdfExportDialog* dialog = nullptr;
   const wxWindow* closable = nullptr;
   std::unique_ptr<wxEventFilter> refused;

@@ -13,6 +13,7 @@
 #include "app/preparation_guard.h"
 #include "app/shown_painted.h"
 #include "app/subreport_binding.h"
+#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "base/decimal_text.h"
 #include "base/number_format.h"
@@ -92,6 +93,9 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   wxString message;
   bool userCancelled = false;
   {
+    // Requests made meanwhile wait: one could close the window that owns
+    // the dialog while it runs.
+    WindowWorkScope work;
     PreparationBusyScope busy(report);
     ReportGenerationDialog dialog(parent, report);
     result = dialog.Run();

@@ -44,7 +44,26 @@ bool MyPrintout::UpdatePageSetup(bool prepare) {
 }
 
 bool MyPrintout::PrepareLayout() {
-  if (report == nullptr) return false;
+  if (report == nullptr || layoutStopped) return false;
+  bool laidOut = false;
+  const auto layOut = [this, &laidOut] { laidOut = LayOut(); };
+  // Not the runner inside itself: a page drawn within its heartbeat.
+  if (!layoutRunner || runningLayout) {
+    layOut();
+    return laidOut;
+  }
+  runningLayout = true;
+  const bool whole = layoutRunner(layOut);
+  runningLayout = false;
+  if (whole) return laidOut;
+  if (jobOpen) {
+    layoutStopped = true;
+    drawingStop = CancelReason::Cancelled;
+  }
+  return false;
+}
+
+bool MyPrintout::LayOut() {
   std::int32_t maxFooter = 0;
   std::int32_t headerHeight = 0;
   std::int32_t pages = 0;
@@ -82,6 +101,9 @@ void MyPrintout::AdoptDevicePaper() {
 // OnBeginPrinting: the printer's paper must be in force by then, or pages
 // laid out for a longer paper would be cut at the end.
 void MyPrintout::OnPreparePrinting() {
+  jobOpen = true;
+  layoutStopped = false;
+  drawingStop = CancelReason::None;
   if (!UpdatePageSetup(false)) return;
   AdoptDevicePaper();
   devicePaperAdopted = true;
@@ -94,8 +116,10 @@ void MyPrintout::OnPreparePrinting() {
 
 void MyPrintout::OnBeginPrinting() {
   drawing.reset();
-  drawingStop = CancelReason::None;
-  if (devicePaperAdopted && layoutPrepared) return;
+  jobOpen = true;
+  // A layout stopped as the job was prepared ends it.
+  drawingStop = layoutStopped ? CancelReason::Cancelled : CancelReason::None;
+  if (layoutStopped || (devicePaperAdopted && layoutPrepared)) return;
   if (!UpdatePageSetup(false)) return;
   AdoptDevicePaper();
   PrepareLayout();
@@ -141,8 +165,10 @@ bool MyPrintout::PagesNeedNewData() const { return report != nullptr && !LaidOut
 bool MyPrintout::RestoreDroppedLayout() { return !LayoutDroppedOverCurrentData() || PrepareLayout(); }
 
 bool MyPrintout::OnPrintPage(int page) {
-  if (!layoutPrepared && !PrepareLayout()) return false;
-  if (!RestoreDroppedLayout()) return false;
+  if ((!layoutPrepared && !PrepareLayout()) || !RestoreDroppedLayout()) {
+    if (drawingStop != CancelReason::None) DebugLog(wxString::Format("[PreviewRender] page=%d cut short: cancelled", page));
+    return false;
+  }
   wxDC* dc = GetDC();
   // Checked before any use; an unattended run must not wait on a message box,
   // so the reason goes to the report's last error for the caller to show.
@@ -178,4 +204,6 @@ bool MyPrintout::OnPrintPage(int page) {
 void MyPrintout::OnEndPrinting() {
   if (drawing) drawing->Finish();
   drawing.reset();
+  jobOpen = false;
+  layoutStopped = false;
 }

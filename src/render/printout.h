@@ -3,6 +3,7 @@
 // the print preview. The report is not owned and must outlive the printout.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -47,6 +48,14 @@ class MyPrintout : public wxPrintout {
 
   // Called between elements while a page is drawn (PageDrawingScope).
   void SetDrawingHeartbeat(DrawingHeartbeat heartbeat) { drawingHeartbeat = std::move(heartbeat); }
+  // Runs a layout that the printout starts by itself (the print framework's
+  // when the printer's paper differs from the report's, or one that a page
+  // needs), so that the caller can show its progress and stop it: it calls
+  // layOut and answers false when the layout was stopped. The print job, or
+  // the preview's page, then lays out nothing more and is cut short. No
+  // runner: such layouts run as they are.
+  using LayoutRunner = std::function<bool(const std::function<void()>& layOut)>;
+  void SetLayoutRunner(LayoutRunner runner) { layoutRunner = std::move(runner); }
   // CancelReason::TimedOut or Cancelled when a page was cut short since the
   // last OnBeginPrinting; after the time-out its message is the report's
   // last error, after a Cancel the report has none.
@@ -58,6 +67,8 @@ class MyPrintout : public wxPrintout {
   bool LayoutPrepared() const { return layoutPrepared; }
 
  private:
+  // The layout itself, without the runner.
+  bool LayOut();
   // Adopts the paper the device reports, when the margins fit on it.
   void AdoptDevicePaper();
   bool LaidOutForThisPage() const;
@@ -75,6 +86,12 @@ class MyPrintout : public wxPrintout {
   bool layoutPrepared = false;
   bool devicePaperAdopted = false;
   DrawingHeartbeat drawingHeartbeat;
+  LayoutRunner layoutRunner;
+  bool runningLayout = false;
+  // From the print framework's first call of a job (or a preview's page)
+  // to its OnEndPrinting; a layout stopped meanwhile holds for the rest.
+  bool jobOpen = false;
+  bool layoutStopped = false;
   std::unique_ptr<PageDrawingControl> drawing;
   std::int32_t drawingStop = CancelReason::None;
 };

@@ -16,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/generic/printps.h>
+#include <wx/generic/prntdlgg.h>
 #include <wx/print.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -24,15 +25,19 @@
 #include "app/pdf_export_progress.h"
 #include "app/preview/report_preview_page.h"
 #include "app/quorvels_frame.h"
+#include "app/window_work.h"
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
+#include "render/printout.h"
 #include "postscript_printing.h"
 #include "preview/preview_controls.h"
 #include "preview/preview_pixels.h"
+#include "preview/slow_preview_fixture.h"
 #include "run_support/generation_control.h"
 #include "shown_dialog.h"
 #include "support/case_names.h"
+#include "support/event_wait.h"
 #include "support/processor_time.h"
 
 namespace {
@@ -162,7 +167,7 @@ TEST_P(SlowLayout, ShowsItsDialogRepaintsAndEndsAsAsked) {
   ReportPreviewPage* opened = nullptr;
   switch (c.command) {
     case Command::Preview: opened = ShowReportPreview(frame, report.get()); break;
-    case Command::Refresh: apptest::Click(page->GetRefreshButton()); break;
+    case Command::Refresh: apptest::ClickAndFollow(page->GetRefreshButton()); break;
     case Command::Print: PrintReportPages(frame, report.get()); break;
   }
   const double processorAtEnd = testsupport::ProcessorSeconds();
@@ -234,5 +239,210 @@ TEST_F(LayoutProgressTest, AQuickLayoutShowsNoDialog) {
   EXPECT_FALSE(watcher.seen);
   for (wxWindow* window : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<PdfExportDialog*>(window), nullptr);
 }
+
+// What a layout's or an export's yield lets through: painting and the
+// dialog's input, never a deferred call, an idle handler or a timer's event.
+// Those asked for while the layout runs come once the command has returned.
+enum class Work { PreviewLayout, PdfExport };
+
+struct YieldCase {
+  const char* what;
+  Work work;
+};
+
+void PrintTo(const YieldCase& c, std::ostream* os) { *os << c.what; }
+
+class WorkYield : public LayoutProgressTest, public ::testing::WithParamInterface<YieldCase> {};
+
+TEST_P(WorkYield, RunsNoDeferredCallIdleHandlerOrTimerInside) {
+  const YieldCase& c = GetParam();
+  report->sections[1]->hideWhen = SlowRowCondition();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+  ModalScript script;
+  bool inCommand = false;
+  int looks = 0;
+  bool deferredRan = false, deferredInside = false;
+  bool timerRan = false, timerInside = false;
+  bool idleInside = false;
+  wxEvtHandler timerOwner;
+  wxTimer tick(&timerOwner);
+  timerOwner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    timerRan = true;
+    timerInside = timerInside || inCommand;
+  });
+  frame->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+    idleInside = idleInside || (inCommand && looks > 0);
+    event.Skip();
+  });
+  apptest::ShownDialogWatcher<PdfExportDialog> watcher([&](PdfExportDialog* dialog) {
+    if (++looks == 1) {
+      wxTheApp->CallAfter([&] {
+        deferredRan = true;
+        deferredInside = deferredInside || inCommand;
+      });
+      tick.StartOnce(1);
+      return;
+    }
+    // Long enough for the timer to have come due many times over.
+    if (looks == 20) apptest::Click(dialog->GetCancelButton());
+  });
+  inCommand = true;
+  if (c.work == Work::PreviewLayout) {
+    EXPECT_EQ(ShowReportPreview(frame, report.get()), nullptr);
+  } else {
+    wxString error;
+    EXPECT_EQ(RunPdfExport(frame, report.get(), 1.0, wxString::FromUTF8(folder.File("out.pdf")), &error),
+              PdfExportResult::Cancelled);
+  }
+  inCommand = false;
+  watcher.Stop();
+  EXPECT_GE(looks, 20);
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return deferredRan && timerRan; }));
+  EXPECT_FALSE(deferredInside);
+  EXPECT_FALSE(timerInside);
+  EXPECT_FALSE(idleInside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, WorkYield,
+                         ::testing::Values(YieldCase{"preview layout", Work::PreviewLayout},
+                                           YieldCase{"pdf export", Work::PdfExport}),
+                         testsupport::NameFromWhat());
+
+// A close of the main window that cannot be refused, made while the pages
+// are laid out: the layout ends at its next heartbeat as cancelled, and the
+// window goes after the command has returned.
+TEST_F(LayoutProgressTest, AForcedCloseEndsTheLayoutSoon) {
+  report->sections[1]->hideWhen = SlowRowCondition();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+  ModalScript script;
+  bool closed = false;
+  double processorAtClose = 0;
+  apptest::ShownDialogWatcher<PdfExportDialog> watcher([&](PdfExportDialog*) {
+    if (closed) return;
+    closed = true;
+    processorAtClose = testsupport::ProcessorSeconds();
+    frame->Close(true);
+  });
+  EXPECT_EQ(ShowReportPreview(frame, report.get()), nullptr);
+  const double afterClose = testsupport::ProcessorSeconds() - processorAtClose;
+  watcher.Stop();
+  ASSERT_TRUE(closed);
+  // The whole layout takes many seconds of it.
+  EXPECT_LT(afterClose, 2.0);
+  EXPECT_TRUE(wxPendingDelete.Member(frame));
+}
+
+// A refresh whose layout was cancelled leaves the old pages over the new
+// data; the page turned to then lays the pages out inside its drawing,
+// which Escape ends as it ends a page.
+TEST_F(LayoutProgressTest, APageTurnedAfterACancelledRefreshHearsEscape) {
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame, report.get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
+  report->sections[1]->hideWhen = SlowRowCondition();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+  {
+    bool cancelled = false;
+    apptest::ShownDialogWatcher<PdfExportDialog> watcher([&](PdfExportDialog* dialog) {
+      if (!std::exchange(cancelled, true)) apptest::Click(dialog->GetCancelButton());
+    });
+    apptest::ClickAndFollow(page->GetRefreshButton());
+    watcher.Stop();
+    ASSERT_TRUE(cancelled);
+  }
+  ASSERT_EQ(page->GetRenderTimeLabel()->GetLabel().utf8_string(), "Not refreshed: Layout was cancelled.");
+
+  wxString labelWhileDrawn;
+  double processorAtEscape = -1;
+  apptest::DrawingWatcher escape(frame->GetNotebook(), [&](ReportPreviewPage& shown) {
+    if (processorAtEscape >= 0) return;
+    labelWhileDrawn = shown.GetRenderTimeLabel()->GetLabel();
+    processorAtEscape = testsupport::ProcessorSeconds();
+    apptest::PressEscape(shown.GetCanvas());
+  });
+  apptest::Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_NEXT));
+  ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
+  const double afterEscape = testsupport::ProcessorSeconds() - processorAtEscape;
+  escape.Stop();
+  ASSERT_GE(processorAtEscape, 0) << "the page's drawing let no events through";
+  EXPECT_EQ(labelWhileDrawn, "Drawing page 2...");
+  // The layout alone takes many seconds of it.
+  EXPECT_LT(afterEscape, 2.0);
+  EXPECT_EQ(page->GetRenderTimeLabel()->GetLabel().utf8_string(), "Page cut short: drawing cancelled.");
+}
+
+struct FrameworkLayoutCase {
+  const char* what;
+  bool previewPrintButton;  // else the Print command on a printer with other paper
+};
+
+void PrintTo(const FrameworkLayoutCase& c, std::ostream* os) { *os << c.what; }
+
+class FrameworkLayout : public LayoutProgressTest, public ::testing::WithParamInterface<FrameworkLayoutCase> {};
+
+// The print framework lays the pages out itself: for a printer whose paper
+// is not the report's, and for the preview's own Print button after the
+// pages were dropped. That layout shows the layout's dialog, and its
+// Cancel ends the print.
+TEST_P(FrameworkLayout, ShowsTheLayoutsDialogAndHearsCancel) {
+  const FrameworkLayoutCase& c = GetParam();
+  ModalScript script;
+  ReportPreviewPage* page = nullptr;
+  if (c.previewPrintButton) {
+    page = ShowReportPreview(frame, report.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
+  }
+  script.Custom([&](wxDialog* dialog) {
+    auto* print = dynamic_cast<wxGenericPrintDialog*>(dialog);
+    if (!print) return static_cast<int>(wxID_CANCEL);
+    wxPrintDialogData& pages = print->GetPrintDialogData();
+    pages.SetAllPages(true);
+    pages.SetFromPage(1);
+    pages.SetToPage(pages.GetMaxPage());
+    wxPrintData& data = pages.GetPrintData();
+    if (!c.previewPrintButton) data.SetPaperId(wxPAPER_LETTER);
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    data.SetFilename(wxString::FromUTF8(folder.File("out.ps")));
+    return static_cast<int>(wxID_OK);
+  });
+  script.Message();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+  std::string title;
+  bool cancelled = false;
+  double processorAtCancel = -1;
+  apptest::ShownDialogWatcher<PdfExportDialog> watcher([&](PdfExportDialog* dialog) {
+    if (std::exchange(cancelled, true)) return;
+    title = dialog->GetTitle().utf8_string();
+    processorAtCancel = testsupport::ProcessorSeconds();
+    apptest::Click(dialog->GetCancelButton());
+  });
+  if (page) {
+    // The pages laid out for the report's own paper go with the edit.
+    report->sections[1]->hideWhen = SlowRowCondition();
+    report->InvalidateLayout();
+    apptest::ClickAndFollow(page->GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+  } else {
+    MyPrintout printout(report.get());
+    ASSERT_TRUE(printout.UpdatePageSetup(true));
+    report->sections[1]->hideWhen = SlowRowCondition();
+    std::unique_ptr<wxPrintData> printData = report->MakePrintData(nullptr);
+    wxPrintDialogData dialogData(*printData);
+    EXPECT_FALSE(PrintLaidOutPages(frame, report.get(), printout, dialogData));
+  }
+  const double afterCancel = testsupport::ProcessorSeconds() - processorAtCancel;
+  watcher.Stop();
+  ASSERT_TRUE(cancelled) << "no layout dialog";
+  EXPECT_EQ(title, "Printing");
+  EXPECT_LT(afterCancel, 2.0);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Prints, FrameworkLayout,
+                         ::testing::Values(FrameworkLayoutCase{"printer with other paper", false},
+                                           FrameworkLayoutCase{"preview print button", true}),
+                         testsupport::NameFromWhat());
 
 }  // namespace

@@ -51,6 +51,7 @@
 namespace {
 
 using apptest::Click;
+using apptest::ClickAndFollow;
 using apptest::PageBoxText;
 using apptest::PreviewRenders;
 
@@ -265,15 +266,15 @@ TEST_F(OutputTest, FindGoesToThePageOfEachMatchingRowAndWrapsOnce) {
   ASSERT_GT(first, 0);
   ASSERT_GT(second, first);
   page->GetFindBox()->SetValue("MATCH");
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
   EXPECT_EQ(PageBoxText(page), wxString::Format("%d", first));
   EXPECT_EQ(page->GetNextFindRow(), 4);
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), second);
   EXPECT_EQ(PageBoxText(page), wxString::Format("%d", second));
   EXPECT_EQ(page->GetNextFindRow(), 41);
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), first);
   EXPECT_EQ(PageBoxText(page), wxString::Format("%d", first));
   wxTheApp->Yield();
@@ -282,7 +283,7 @@ TEST_F(OutputTest, FindGoesToThePageOfEachMatchingRowAndWrapsOnce) {
 
   script.Message();
   page->GetFindBox()->SetValue("zzz");
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].message, "No data row contains zzz.");
   EXPECT_EQ(script.messages[0].caption, "Find");
@@ -298,7 +299,7 @@ TEST_F(OutputTest, RefreshPreparesAnewAndKeepsZoomAndPage) {
   page->GetPreview()->SetZoom(50);
   page->GetPreview()->SetCurrentPage(2);
   wxPrintPreview* old = page->GetPreview();
-  Click(page->GetRefreshButton());
+  ClickAndFollow(page->GetRefreshButton());
   EXPECT_EQ(script.generationDialogs, 2);
   EXPECT_NE(page->GetPreview(), old);
   EXPECT_EQ(page->GetPreview()->GetZoom(), 50);
@@ -319,7 +320,7 @@ TEST_F(OutputTest, ACancelledRefreshLeavesThePreviewAsItWasAndSaysWhy) {
   const int pages = old->GetMaxPage();
   report->sql = apptest::SlowSql();
   CancelWhenQueryRuns cancel;
-  Click(page->GetRefreshButton());
+  ClickAndFollow(page->GetRefreshButton());
   EXPECT_TRUE(cancel.fired);
   EXPECT_TRUE(script.messages.empty());
   EXPECT_EQ(page->GetPreview(), old);
@@ -338,7 +339,7 @@ TEST_F(OutputTest, AFailedRefreshKeepsThePreviewAndNamesTheReason) {
   wxPrintPreview* old = page->GetPreview();
   report->sql = "SELECT * FROM nowhere";
   script.Message();
-  Click(page->GetRefreshButton());
+  ClickAndFollow(page->GetRefreshButton());
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].caption, "Generating report");
   EXPECT_EQ(page->GetPreview(), old);
@@ -424,9 +425,9 @@ TEST_F(OutputTest, AnOpenPreviewStillShowsItsPagesAfterAnEdit) {
   page->GetPreview()->RenderPage(1);
   frame->SetReportModified(report.get(), true);
   page->GetFindBox()->SetValue("MATCH");
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 3));
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), marked);
 }
 
@@ -543,7 +544,7 @@ TEST_F(OutputTest, AnOpenPreviewThatCannotPrepareItsDataAgainSaysWhyOnce) {
   ASSERT_EQ(std::remove(db.c_str()), 0);
   ASSERT_EQ(std::rename(kept.c_str(), db.c_str()), 0);
   page->GetFindBox()->SetValue("match");
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   for (int i = 0; i < 500 && page->GetNextFindRow() == 0; ++i) {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->Yield();
@@ -580,7 +581,7 @@ TEST_F(OutputTest, AnOpenPreviewFollowsDataPreparedByAnotherCommand) {
   EXPECT_EQ(page->GetPreview()->GetMaxPage(), pages);
   EXPECT_EQ(script.generationDialogs, 2);  // laid out from the data, not read again
   page->GetFindBox()->SetValue("renamed");
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   EXPECT_EQ(page->GetNextFindRow(), 41);
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*report, 40));
 }
@@ -822,7 +823,7 @@ TEST_F(OutputTest, TheExampleReportOpensGeneratesAndExports) {
   EXPECT_GT(PixelsDrawnOnPage(page), 2000);
 
   page->GetFindBox()->SetValue("stapler");
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   const std::int32_t row = page->GetNextFindRow() - 1;
   ASSERT_GE(row, 0);
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(example, row));
@@ -887,7 +888,7 @@ TEST_F(OutputTest, TheExampleThroughTheWindowsCommands) {
   EXPECT_EQ(frame->GetCurrentDesignPage()->canvas->report, example);
 
   page->GetFindBox()->SetValue("Scissors");
-  Click(page->GetFindButton());
+  ClickAndFollow(page->GetFindButton());
   ASSERT_GT(page->GetNextFindRow(), 0);
   EXPECT_EQ(page->GetPreview()->GetCurrentPage(), PageOfRow(*example, page->GetNextFindRow() - 1));
 
@@ -1031,7 +1032,7 @@ class ExamplePreviewTest : public OutputTest {
   // Find "East" through the page's button; the row it found.
   std::int32_t FindEast() {
     page->GetFindBox()->SetValue("East");
-    Click(page->GetFindButton());
+    ClickAndFollow(page->GetFindButton());
     for (int i = 0; i < 500 && page->GetNextFindRow() == 0; ++i) {
       wxTheApp->ProcessPendingEvents();
       wxTheApp->Yield();
@@ -1154,7 +1155,7 @@ TEST_P(ExportAfterFailedRefresh, ReadsTheDatabaseAgain) {
       cancel = std::make_unique<CancelWhenQueryRuns>();
     else
       script.Message();
-    Click(page->GetRefreshButton());
+    ClickAndFollow(page->GetRefreshButton());
     if (cancel) {
       EXPECT_TRUE(cancel->fired);
     }

@@ -1,9 +1,10 @@
 #pragma once
 // While a preview's page is drawn, only the window showing the preview takes
-// input: the input of other windows and menu commands are dropped, a close of
-// the main window is refused where it can be, and Escape is taken wherever it
-// is pressed. Pointer crossings go through, so that other windows do not keep
-// a highlight the pointer has left.
+// input: the input of other windows is dropped, a menu command waits in the
+// queue of requests until the page has ended (window_work.h), a close of the
+// main window is refused where it can be, and Escape is taken wherever it is
+// pressed. Pointer crossings go through, so that other windows do not keep a
+// highlight the pointer has left.
 
 #include <wx/event.h>
 #include <wx/eventfilter.h>

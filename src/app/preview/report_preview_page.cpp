@@ -26,6 +26,7 @@
 #include "app/report_generation.h"
 #include "app/preview/report_preview_canvas.h"
 #include "app/preview/report_print_preview.h"
+#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"
@@ -299,8 +300,18 @@ wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
   return bitmap;
 }
 
-void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
-  if (DeferWhileDrawing(&ReportPreviewPage::PreviewRefresh)) return;
+// The page's requests wait until the page being drawn, or other work, has
+// ended, and are never carried out inside the click that asks for them: a
+// refresh and a find replace the controls they come from, and a close
+// deletes them.
+void ReportPreviewPage::Request(void (ReportPreviewPage::*handler)()) {
+  if (preview) preview->StopDrawing();
+  RequestAfterWork(this, [this, handler] { (this->*handler)(); });
+}
+
+void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) { Request(&ReportPreviewPage::RefreshNow); }
+
+void ReportPreviewPage::RefreshNow() {
   wxStopWatch watch;
   const int zoom = preview ? preview->GetZoom() : 100;
   const int page = preview ? preview->GetCurrentPage() : 1;
@@ -334,18 +345,14 @@ void ReportPreviewPage::ShowNotRefreshed(const wxString& why) {
 }
 
 void ReportPreviewPage::OnFind(wxCommandEvent&) {
-  if (DeferWhileDrawing(&ReportPreviewPage::OnFind)) return;
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
-  if (!PagesOutdated()) {
-    FindText(text);
-    return;
-  }
-  // The rows searched must be those the pages show, so the pages are made
-  // again first; that replaces the controls this event comes from.
-  CallAfter([this, text] {
-    if (BringPagesUpToDate()) FindText(text);
+  preview->StopDrawing();
+  RequestAfterWork(this, [this, text] {
+    // The rows searched must be those the pages show, so outdated pages
+    // are made again first.
+    if (!PagesOutdated() || BringPagesUpToDate()) FindText(text);
   });
 }
 
@@ -386,19 +393,6 @@ bool ReportPreviewPage::MayDrawPages() const {
   if (IsReportDataBusy(report)) return false;
   const MyPrintout* printout = ShownPrintout();
   return !printout || !printout->PagesNeedNewData();
-}
-
-bool ReportPreviewPage::DeferWhileDrawing(void (ReportPreviewPage::*handler)(wxCommandEvent&)) {
-  if (!preview || !preview->IsDrawing()) return false;
-  preview->StopDrawing();
-  // Deferred calls wait while the page is drawn: this one runs once it has
-  // ended (and not at all should the page still be drawn then).
-  CallAfter([this, handler] {
-    if (preview && preview->IsDrawing()) return;
-    wxCommandEvent again;
-    (this->*handler)(again);
-  });
-  return true;
 }
 
 void ReportPreviewPage::ShowDrawing() {
@@ -517,7 +511,7 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
     // sees, not over another modal dialog, and not again for what failed.
     if (!ShownAndFree(this) || DataKeyNow() == failedDataKey) return;
     followQueued = true;
-    CallAfter([this] {
+    RequestAfterWork(this, [this] {
       followQueued = false;
       BringPagesUpToDate();
     });
@@ -527,20 +521,16 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
   if (count == preview->GetMaxPage() || count == followedPageCount) return;
   followedPageCount = count;
   followQueued = true;
-  CallAfter([this] {
+  RequestAfterWork(this, [this] {
     followQueued = false;
     if (!preview || IsReportDataBusy(report)) return;
     RemakePreview();
   });
 }
 
-void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {
-  // Not from inside the close button's own click: deleting the page
-  // destroys the button. A page being drawn is cut short first; the call
-  // comes once it has ended.
-  if (preview) preview->StopDrawing();
-  CallAfter([this] { RemoveFromNotebook(); });
-}
+// Not from inside the close button's own click: deleting the page destroys
+// the button. A page being drawn is cut short first.
+void ReportPreviewPage::OnClosePreview(wxCommandEvent&) { Request(&ReportPreviewPage::RemoveFromNotebook); }
 
 void ReportPreviewPage::RemoveFromNotebook() {
   if (auto* book = wxDynamicCast(notebook, wxAuiNotebook)) {

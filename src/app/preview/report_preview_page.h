@@ -100,9 +100,10 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // has it already.
   void FocusCanvas();
   bool MayDrawPages() const;
-  // While a page is drawn: stops it, and calls the handler again once it
-  // has ended.
-  bool DeferWhileDrawing(void (ReportPreviewPage::*handler)(wxCommandEvent&));
+  // Cuts the page being drawn short and carries the handler out once no
+  // work runs.
+  void Request(void (ReportPreviewPage::*handler)());
+  void RefreshNow();
   wxString DataKeyNow() const;
 
   wxWindow* notebook;

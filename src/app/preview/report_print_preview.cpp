@@ -8,12 +8,14 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
-#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include "app/events_through.h"
+#include "app/layout_progress.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
+#include "app/window_work.h"
+#include "render/layout_heartbeat.h"
 #include "render/printout.h"
 #include "run_support/generation_control.h"
 
@@ -23,7 +25,22 @@ ReportPrintPreview::ReportPrintPreview(MyPrintout* shown_, MyPrintout* printing,
       report(report_),
       shown(shown_),
       self(std::make_shared<ReportPrintPreview*>(this)) {
-  if (shown) shown->SetDrawingHeartbeat([this] { return Beat(); });
+  if (!shown) return;
+  shown->SetDrawingHeartbeat([this] { return Beat(); });
+  // A page may need the pages laid out again (a refresh whose layout was
+  // cancelled left the old pages over new data): inside the page's drawing
+  // under its heartbeat, so that Cancel and Escape end it; else, as Find's
+  // may, with the layout's progress.
+  shown->SetLayoutRunner([this](const std::function<void()>& layOut) {
+    if (drawing) {
+      LayoutHeartbeatScope beat([this] { return Beat(); });
+      layOut();
+      return !beat.Stopped();
+    }
+    LayoutProgress layout(host.window, report, _("Previewing"));
+    layOut();
+    return !layout.Cancelled();
+  });
 }
 
 ReportPrintPreview::~ReportPrintPreview() { *self = nullptr; }
@@ -40,15 +57,13 @@ void ReportPrintPreview::Discard() {
   discarded = true;
   stopAsked = true;
   host = Host{};
-  wantedPage = 0;
-  wantedZoom = 0;
-  printWanted = false;
+  askedPage = 0;
+  askedZoom = 0;
   SetCanvas(nullptr);
 }
 
-void ReportPrintPreview::Later(std::function<void(ReportPrintPreview&)> call) {
-  if (!wxTheApp) return;
-  wxTheApp->CallAfter([preview = self, call = std::move(call)] {
+void ReportPrintPreview::AfterWork(std::function<void(ReportPrintPreview&)> call) {
+  RequestAfterWork(host.window, [preview = self, call = std::move(call)] {
     if (*preview) call(**preview);
   });
 }
@@ -73,7 +88,7 @@ void ReportPrintPreview::DrawCurrentPage() {
 void ReportPrintPreview::DrawCurrentPageSoon() {
   if (drawQueued) return;
   drawQueued = true;
-  Later([](ReportPrintPreview& preview) {
+  AfterWork([](ReportPrintPreview& preview) {
     preview.drawQueued = false;
     preview.DrawCurrentPage();
   });
@@ -81,11 +96,10 @@ void ReportPrintPreview::DrawCurrentPageSoon() {
 
 namespace {
 
-// Deferred calls come at idle time, after the display's frame has painted
-// the window; a timer due at once comes before it. Inside a yield (another
-// page's heartbeat, a progress dialog's) it draws nothing: the deferred call
-// follows. The timer goes in a deferred call of its own, not inside its
-// own notification.
+// Requests are carried out at idle time, after the display's frame has
+// painted the window; a timer due at once comes before it. While other work
+// runs (a yield, a modal dialog) it draws nothing: the request follows. The
+// timer goes in a deferred call of its own, not inside its own notification.
 class DrawBeforePaint : public wxTimer {
  public:
   explicit DrawBeforePaint(std::shared_ptr<ReportPrintPreview*> preview) : preview(std::move(preview)) {
@@ -93,7 +107,7 @@ class DrawBeforePaint : public wxTimer {
   }
   void Notify() override {
     const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (*preview && loop && !loop->IsYielding()) (*preview)->DrawCurrentPage();
+    if (*preview && loop && !loop->IsYielding() && !WindowWorkRunning()) (*preview)->DrawCurrentPage();
     wxTheApp->CallAfter([timer = this] { delete timer; });
   }
 
@@ -111,8 +125,8 @@ void ReportPrintPreview::DrawCurrentPageBeforePaint() {
 void ReportPrintPreview::PageEdited() {
   if (drawing) {
     // What is being drawn is not the report as it is now.
-    editedWhileDrawn = true;
     StopDrawing();
+    AfterWork([](ReportPrintPreview& preview) { preview.PageEdited(); });
     return;
   }
   pageDrawn = false;
@@ -142,7 +156,7 @@ bool ReportPrintPreview::Beat() {
     PreparationBusyScope busy(report);
     PreviewInputFilter only(host.window, &seen);
     wxStopWatch yielding;
-    LetInputThrough();
+    LetEventsThrough(true);
     yieldedMs += yielding.Time();
   }
   if (seen.escape || seen.closeRefused || WindowGoing()) stopAsked = true;
@@ -163,6 +177,7 @@ bool ReportPrintPreview::RenderPage(int page) {
   // neither deferred calls nor idle handlers, and lets only this preview's
   // window take input.
   if (drawing || !GetCanvas()) return false;
+  WindowWorkScope work;
   drawing = true;
   yieldedMs = 0;
   stopAsked = false;
@@ -171,11 +186,6 @@ bool ReportPrintPreview::RenderPage(int page) {
   drawingSince = std::chrono::steady_clock::now();
   longTold = false;
   Changed();
-  // Another page or zoom asked for on screen: its label and page box are
-  // painted before the drawing holds the window, whose first beat may be a
-  // slow formula away. A new tab's first page is drawn before its first
-  // paint instead.
-  if (countedByToolkit && host.window) host.window->Update();
   wxStopWatch watch;
   const bool rendered = wxPrintPreview::RenderPage(page);
   drawing = false;
@@ -198,29 +208,24 @@ bool ReportPrintPreview::RenderPage(int page) {
 
 void ReportPrintPreview::FollowTheDrawing() {
   Changed();
-  if (seen.closeRefused && host.window && wxTheApp) {
+  if (seen.closeRefused && host.window) {
     // The close waited for the page: it is asked again now.
-    wxWeakRef<wxWindow> top(wxGetTopLevelParent(host.window));
-    wxTheApp->CallAfter([top] {
-      if (top) top->Close();
-    });
-  }
-  if (std::exchange(editedWhileDrawn, false)) PageEdited();
-  if (wantedZoom != 0) SetZoom(std::exchange(wantedZoom, 0));
-  if (wantedPage != 0) SetCurrentPage(std::exchange(wantedPage, 0));
-  if (printWanted) {
-    printWanted = false;
-    Later([](ReportPrintPreview& preview) { preview.Print(true); });
+    wxWindow* top = wxGetTopLevelParent(host.window);
+    RequestAfterWork(top, [top] { top->Close(); });
   }
   if (GetCanvas()) GetCanvas()->Refresh();
 }
 
 bool ReportPrintPreview::SetCurrentPage(int page) {
   if (drawing) {
-    if (page == drawingPage && wantedPage == 0) return true;
-    wantedPage = page;
+    if (page == GetCurrentPage()) return true;
+    askedPage = page;
     StopDrawing();
     Changed();
+    AfterWork([page](ReportPrintPreview& preview) {
+      if (preview.askedPage == page) preview.askedPage = 0;
+      preview.SetCurrentPage(page);
+    });
     return true;
   }
   if (page != wxPrintPreview::GetCurrentPage()) pageDrawn = false;
@@ -231,13 +236,18 @@ bool ReportPrintPreview::SetCurrentPage(int page) {
 }
 
 int ReportPrintPreview::GetCurrentPage() const {
-  return wantedPage != 0 ? wantedPage : wxPrintPreview::GetCurrentPage();
+  return askedPage != 0 ? askedPage : wxPrintPreview::GetCurrentPage();
 }
 
 void ReportPrintPreview::SetZoom(int percent) {
   if (drawing) {
-    wantedZoom = percent;
+    if (percent == GetZoom()) return;
+    askedZoom = percent;
     StopDrawing();
+    AfterWork([percent](ReportPrintPreview& preview) {
+      if (preview.askedZoom == percent) preview.askedZoom = 0;
+      preview.SetZoom(percent);
+    });
     return;
   }
   if (percent != wxPrintPreview::GetZoom()) pageDrawn = false;
@@ -246,7 +256,7 @@ void ReportPrintPreview::SetZoom(int percent) {
   DrawCurrentPageSoon();
 }
 
-int ReportPrintPreview::GetZoom() const { return wantedZoom != 0 ? wantedZoom : wxPrintPreview::GetZoom(); }
+int ReportPrintPreview::GetZoom() const { return askedZoom != 0 ? askedZoom : wxPrintPreview::GetZoom(); }
 
 int ReportPrintPreview::GetMinPage() const {
   if (countedByToolkit || !shown) return wxPrintPreview::GetMinPage();
@@ -274,11 +284,14 @@ bool ReportPrintPreview::PaintPage(wxPreviewCanvas* canvas, wxDC& dc) {
 }
 
 bool ReportPrintPreview::Print(bool) {
-  if (drawing) {
-    printWanted = true;
-    StopDrawing();
-    return true;
-  }
+  // Also when no page is drawn: the print's dialog is not opened inside the
+  // click of a bar that a refresh may replace.
+  StopDrawing();
+  AfterWork([](ReportPrintPreview& preview) { preview.PrintNow(); });
+  return true;
+}
+
+bool ReportPrintPreview::PrintNow() {
   auto* printing = dynamic_cast<MyPrintout*>(GetPrintoutForPrinting());
   if (!printing || !report) return false;
   wxWindow* parent = host.window ? wxGetTopLevelParent(host.window) : nullptr;

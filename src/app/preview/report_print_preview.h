@@ -1,13 +1,13 @@
 #pragma once
 // The print preview of a report whose pages are drawn outside paint and idle
-// handlers, in a deferred call on the window's thread, under the shown
+// handlers, as requests from the main loop (window_work.h), under the shown
 // printout's drawing control with a heartbeat: the window repaints and the
 // window showing the preview takes input while a page is drawn, so that its
 // Cancel, Escape and page buttons are heard within about a second (the other
 // windows take none until the page ends). Meanwhile the canvas shows a blank
 // page, as the page's bitmap is being drawn into; no second page is drawn
-// inside the first; and a change of page or zoom, or a print, cuts the page
-// short and follows once it has ended.
+// inside the first; and a change of page or zoom, a print or an edit cuts the
+// page short and is carried out once it has ended.
 
 #include <chrono>
 #include <cstdint>
@@ -52,7 +52,7 @@ class ReportPrintPreview : public wxPrintPreview {
   // Draws the current page unless it is drawn already, a page is being
   // drawn, or the host is hidden, behind a modal dialog or may not draw.
   void DrawCurrentPage();
-  // The same in a deferred call.
+  // The same as a request, once no work runs.
   void DrawCurrentPageSoon();
   // The same, and sooner where the display's loop runs: before the window's
   // next paint, so that a new tab is first painted with its page.
@@ -74,7 +74,8 @@ class ReportPrintPreview : public wxPrintPreview {
   std::int32_t LastStop() const { return lastStop; }
   long LastDrawingMs() const { return lastDrawingMs; }
 
-  // While a page is drawn, a page or zoom asked for is the one that follows.
+  // While a page is drawn, a page or zoom asked for is the one that follows
+  // (and the one these say).
   bool SetCurrentPage(int page) override;
   int GetCurrentPage() const override;
   void SetZoom(int percent) override;
@@ -89,7 +90,7 @@ class ReportPrintPreview : public wxPrintPreview {
   bool UpdatePageRendering() override;
   // A blank page while the page is drawn.
   bool PaintPage(wxPreviewCanvas* canvas, wxDC& dc) override;
-  // As the Print command prints; after the page being drawn.
+  // As the Print command prints, as a request: after the page being drawn.
   bool Print(bool interactive) override;
 
  private:
@@ -98,7 +99,10 @@ class ReportPrintPreview : public wxPrintPreview {
   bool WindowGoing() const;
   void FollowTheDrawing();
   void Changed();
-  void Later(std::function<void(ReportPrintPreview&)> call);
+  bool PrintNow();
+  // Carried out once the page being drawn, or other work, has ended, unless
+  // the preview is gone by then.
+  void AfterWork(std::function<void(ReportPrintPreview&)> call);
 
   Quorvel* report;
   MyPrintout* shown;
@@ -112,11 +116,10 @@ class ReportPrintPreview : public wxPrintPreview {
   bool discarded = false;
   bool countedByToolkit = false;
   int drawingPage = 0;
-  // Asked for while a page was drawn; 0 for none.
-  int wantedPage = 0;
-  int wantedZoom = 0;
-  bool printWanted = false;
-  bool editedWhileDrawn = false;
+  // The page and zoom of the last such request queued while a page was
+  // drawn; 0 once it has been carried out.
+  int askedPage = 0;
+  int askedZoom = 0;
   WindowInputSeen seen;
   std::int32_t lastStop = 0;
   long lastDrawingMs = 0;

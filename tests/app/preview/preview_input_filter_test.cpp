@@ -1,5 +1,6 @@
 // The input a preview's window takes while its page is drawn, event by
-// event, sent as the toolkit sends them: to the window they are for.
+// event, sent as the toolkit sends them: to the window they are for; and
+// what waits until the page has ended.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,8 @@
 #include <wx/sizer.h>
 
 #include "app/preview/preview_input_filter.h"
+#include "app/window_work.h"
+#include "support/event_wait.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ struct InputCase {
   bool escape;
   bool closeRefused;
   bool closeForced;
+  bool later = false;  // they get it once the page has ended, from the main loop
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
@@ -88,12 +92,17 @@ TEST_P(PreviewInput, OnlyThePreviewWindowTakesIt) {
   Reached sink;
   target->Connect(event->GetEventType(), wxEventHandler(Reached::On), nullptr, &sink);
   WindowInputSeen seen;
+  bool reachedAtOnce = false;
   {
+    WindowWorkScope drawn;
     PreviewInputFilter filter(window.preview, &seen);
     target->ProcessWindowEvent(*event);
+    reachedAtOnce = sink.reached;
   }
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([] { return QueuedRequestCount() == 0; }));
   target->Disconnect(event->GetEventType(), wxEventHandler(Reached::On), nullptr, &sink);
-  EXPECT_EQ(sink.reached, c.reaches);
+  EXPECT_EQ(reachedAtOnce, c.reaches);
+  EXPECT_EQ(sink.reached, c.reaches || c.later);
   EXPECT_EQ(seen.escape, c.escape);
   EXPECT_EQ(seen.closeRefused, c.closeRefused);
   EXPECT_EQ(seen.closeForced, c.closeForced);
@@ -114,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Window& w) { return Mouse(wxEVT_LEAVE_WINDOW, w.other); }, true, false, false, false},
         InputCase{"EscapeElsewhereIsTaken",
                   [](const Window& w) { return Key(wxEVT_CHAR_HOOK, WXK_ESCAPE, w.other); }, false, true, false, false},
-        InputCase{"AMenuCommandIsDropped",
+        InputCase{"AMenuCommandWaitsForThePage",
                   [](const Window& w) {
                     auto* event = new wxCommandEvent(wxEVT_MENU, wxID_NEW);
                     event->SetEventObject(w.frame);
                     return static_cast<wxEvent*>(event);
                   },
-                  false, false, false, false},
+                  false, false, false, false, true},
         InputCase{"ACloseIsRefused", [](const Window& w) { return Close(w.frame, true); }, false, false, true, false},
         InputCase{"ACloseThatCannotBeRefusedGoesOnAndIsSeen",
                   [](const Window& w) { return Close(w.frame, false); }, true, false, false, true}),

@@ -16,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -29,6 +30,7 @@
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
 #include "app/report_generation.h"
+#include "app/window_work.h"
 #include "app/preview/report_preview_page.h"
 #include "../app_report_builder.h"
 #include "base/debug_log.h"
@@ -36,6 +38,7 @@
 #include "../postscript_printing.h"
 #include "preview_controls.h"
 #include "preview_pixels.h"
+#include "slow_preview_fixture.h"
 #include "../shown_dialog.h"
 #include "../shown_frame_fixture.h"
 #include "support/child_process.h"
@@ -50,6 +53,8 @@ using apptest::PressEscape;
 using testsupport::PaintCount;
 using testsupport::ProcessorSeconds;
 using testsupport::RunDeferredCallsUntil;
+using apptest::DrawingWatcher;
+using apptest::SlowPreviewPage;
 
 bool Disabled(const std::string& suite) {
   return suite.rfind("DISABLED_", 0) == 0 || suite.find("/DISABLED_") != std::string::npos;
@@ -71,66 +76,6 @@ TEST(SlowPreviewPages, EachCaseRunsInAProcessOfItsOwn) {
     }
   }
 }
-
-// Looks at the preview tabs every 15 ms while one draws a page (its
-// heartbeat lets the timer through).
-class DrawingWatcher : public wxTimer {
- public:
-  DrawingWatcher(wxAuiNotebook* notebook, std::function<void(ReportPreviewPage&)> look)
-      : notebook(notebook), look(std::move(look)) {
-    Start(15);
-  }
-  void Notify() override {
-    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
-      auto* page = dynamic_cast<ReportPreviewPage*>(notebook->GetPage(i));
-      if (!page || !page->GetPreview() || !page->GetPreview()->IsDrawing()) continue;
-      look(*page);  // which may close the page
-      return;
-    }
-  }
-
- private:
-  wxAuiNotebook* notebook;
-  std::function<void(ReportPreviewPage&)> look;
-};
-
-class SlowPreviewPage : public ShownFrameTest {
- protected:
-  void SetUp() override {
-    ShownFrameTest::SetUp();
-    // Room for the whole control bar, Cancel included.
-    frame_->SetSize(wxSize(1400, 1000));
-    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder_, "rows.db", 80));
-    apptest::MakeRowsSlowToDraw(*report);
-    {
-      ModalScript prepare;
-      ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame_, false));
-    }
-    SetDebugLogFolderForTesting(wxString::FromUTF8(folder_.Path()));
-    SetDebugLogEnabled(true);
-  }
-  void TearDown() override {
-    SetDebugLogEnabled(false);
-    SetDebugLogFolderForTesting("");
-    ShownFrameTest::TearDown();
-    report.reset();
-  }
-
-  // Opens the preview tab, whose first page is drawn in a deferred call
-  // from the main loop, and runs that call.
-  ReportPreviewPage* OpenAndDraw() {
-    ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
-    EXPECT_NE(page, nullptr);
-    if (page) {
-      EXPECT_TRUE(apptest::RunUntilPageDrawn(page));
-    }
-    return page;
-  }
-
-  wxString Label(const ReportPreviewPage* page) const { return page->GetRenderTimeLabel()->GetLabel(); }
-
-  std::unique_ptr<Quorvel> report;
-};
 
 struct CancelCase {
   const char* name;
@@ -417,30 +362,31 @@ INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewClose,
                          ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"NotebookDeletesThePage", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// While the page is drawn the other windows take no input: a menu command
-// (a new report) is dropped, and the page goes on until Escape.
-TEST_F(DISABLED_SlowPreview, OtherWindowsTakeNoInputWhileThePageIsDrawn) {
+// While the page is drawn the other windows take no input, and a command
+// chosen from the main window's menu waits: the page goes on until Escape,
+// and the command (a new report) is carried out once the page has ended.
+TEST_F(DISABLED_SlowPreview, AMenuCommandChosenWhileThePageIsDrawnFollowsIt) {
+  wxMenu* menu = nullptr;
+  ASSERT_NE(frame_->GetMenuBar()->FindItem(qvid::MenuNew, &menu), nullptr);
   int looks = 0;
+  size_t tabsWhileDrawn = 0;
   DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
     if (++looks == 1) {
-      wxCommandEvent command(wxEVT_MENU, qvid::MenuNew);
-      command.SetEventObject(frame_);
-      frame_->ProcessWindowEvent(command);
+      // As GTK sends the command of the item chosen.
+      menu->SendEvent(qvid::MenuNew);
     } else {
+      tabsWhileDrawn = frame_->GetNotebook()->GetPageCount();
       PressEscape(page.GetCanvas());
     }
   });
   ModalScript script;
   ReportPreviewPage* page = OpenAndDraw();
-  watcher.Stop();
   ASSERT_NE(page, nullptr);
   EXPECT_GT(looks, 1);
-  EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 1u);
+  EXPECT_EQ(tabsWhileDrawn, 1u);
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
-  // Once the page has ended the command is taken again.
-  wxCommandEvent command(wxEVT_MENU, qvid::MenuNew);
-  command.SetEventObject(frame_);
-  frame_->ProcessWindowEvent(command);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return QueuedRequestCount() == 0 && !WindowWorkRunning(); }));
+  watcher.Stop();
   EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 2u);
 }
 
@@ -730,7 +676,7 @@ TEST_P(DISABLED_SlowPreviewPrint, ThePrintButtonEndsThePagesAndSaysWhy) {
     Click(button);
   });
   apptest::PrintToFile(script, folder_.File("out.ps")).Message();
-  Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+  apptest::ClickAndFollow(page->GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
   const double used = ProcessorSeconds() - processorAtFirst;
   watcher.Stop();
 

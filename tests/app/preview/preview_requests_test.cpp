@@ -1,0 +1,177 @@
+// What a preview tab is asked for while its page, slow to draw, is being
+// drawn: each request waits until the page has ended and is carried out
+// after it, in the order asked; a close asked for after a request that
+// opens a dialog (the refresh's progress, the print's dialog, Find's
+// message) is carried out once that dialog has closed. Each case runs in a
+// new process of its own (report_print_preview_test.cpp).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/generic/prntdlgg.h>
+#include <wx/print.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "../modal_script.h"
+#include "../postscript_printing.h"
+#include "../shown_dialog.h"
+#include "app/window_work.h"
+#include "preview_controls.h"
+#include "slow_preview_fixture.h"
+#include "support/event_wait.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using apptest::Click;
+using apptest::DrawingWatcher;
+using apptest::PressEscape;
+using testsupport::RunDeferredCallsUntil;
+
+// A second into the first page drawn, ask runs once; every later page drawn
+// is cut short at once.
+class AskedWhileDrawn {
+ public:
+  AskedWhileDrawn(wxAuiNotebook* notebook, std::function<void(ReportPreviewPage&)> ask)
+      : watcher(notebook, [this, ask = std::move(ask)](ReportPreviewPage& page) {
+          if (first == nullptr) {
+            first = page.GetPreview();
+            since = Clock::now();
+          }
+          if (page.GetPreview() != first || page.GetPreview()->DrawingPageNumber() != 1) {
+            ++laterPages;
+            PressEscape(page.GetCanvas());
+            return;
+          }
+          if (asked || Clock::now() < since + std::chrono::seconds(1)) return;
+          asked = true;
+          ask(page);
+        }) {}
+  void Stop() { watcher.Stop(); }
+
+  bool asked = false;
+  int laterPages = 0;
+
+ private:
+  DrawingWatcher watcher;
+  const ReportPrintPreview* first = nullptr;
+  Clock::time_point since{};
+};
+
+class DISABLED_SlowPreviewRequests : public apptest::SlowPreviewPage {
+ protected:
+  wxAuiNotebook* Notebook() const { return frame_->GetNotebook(); }
+  bool TabGone() const { return Notebook()->GetPageCount() == 0; }
+};
+
+// Refresh and then Close, both while the page is drawn: the page ends, the
+// refresh prepares the data behind its progress dialog (the tab still
+// there) and makes the preview again, and then the tab closes.
+TEST_F(DISABLED_SlowPreviewRequests, ARefreshThenACloseCloseTheTabAfterTheRefresh) {
+  ModalScript script;
+  AskedWhileDrawn asked(Notebook(), [](ReportPreviewPage& page) {
+    Click(page.GetRefreshButton());
+    Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE));
+  });
+  bool tabAtPreparation = false;
+  apptest::ShownDialogWatcher<ReportGenerationDialog> preparing([&](ReportGenerationDialog*) {
+    tabAtPreparation = tabAtPreparation || Notebook()->GetPageCount() == 1;
+  });
+  const wxWeakRef<ReportPreviewPage> page(ShowReportPreview(frame_, report.get()));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return TabGone() && QueuedRequestCount() == 0; }));
+  asked.Stop();
+  preparing.Stop();
+  ASSERT_TRUE(asked.asked);
+  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_TRUE(tabAtPreparation);
+  EXPECT_FALSE(page);
+  EXPECT_EQ(report->rowCount, 80);
+}
+
+// Print and then Close while the page is drawn: the print's dialog comes
+// once the page has ended, and stays while the user takes a while over it
+// (the main loop runs meanwhile); its Print prints from the tab's preview,
+// and the tab closes after the print has ended.
+TEST_F(DISABLED_SlowPreviewRequests, APrintThenACloseCloseTheTabAfterThePrint) {
+  wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+  ModalScript script;
+  bool tabAtPrintDialog = false;
+  script.Custom([&](wxDialog* dialog) {
+    // What a person takes over the dialog.
+    for (int i = 0; i < 20; ++i) wxTheApp->ProcessPendingEvents();
+    tabAtPrintDialog = Notebook()->GetPageCount() == 1;
+    auto* print = dynamic_cast<wxGenericPrintDialog*>(dialog);
+    if (!print) return static_cast<int>(wxID_CANCEL);
+    wxPrintDialogData& pages = print->GetPrintDialogData();
+    pages.SetAllPages(true);
+    pages.SetFromPage(1);
+    pages.SetToPage(pages.GetMaxPage());
+    wxPrintData& data = pages.GetPrintData();
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    data.SetFilename(wxString::FromUTF8(folder_.File("out.ps")));
+    return static_cast<int>(wxID_OK);
+  });
+  script.Message();
+  AskedWhileDrawn asked(Notebook(), [](ReportPreviewPage& page) {
+    Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+    Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE));
+  });
+  bool tabWhilePrinting = false;
+  apptest::PrintWatcher printing([&](wxGenericProgressDialog* dialog) {
+    tabWhilePrinting = tabWhilePrinting || Notebook()->GetPageCount() == 1;
+    // Its pages take minutes: cancelled at the first look.
+    if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) Click(cancel);
+  });
+  const wxWeakRef<ReportPreviewPage> page(ShowReportPreview(frame_, report.get()));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return TabGone() && QueuedRequestCount() == 0; }));
+  asked.Stop();
+  printing.Stop();
+  ASSERT_TRUE(asked.asked);
+  EXPECT_TRUE(tabAtPrintDialog);
+  EXPECT_TRUE(printing.seen);
+  EXPECT_TRUE(tabWhilePrinting);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+  EXPECT_FALSE(page);
+}
+
+// Find with a text that no row holds, and then Close, while the page is
+// drawn: the message comes once the page has ended, and the tab closes
+// once the message has been answered (the main loop runs while it is read).
+TEST_F(DISABLED_SlowPreviewRequests, AFindWithoutMatchThenACloseCloseTheTabAfterTheMessage) {
+  ModalScript script;
+  bool tabAtMessage = false;
+  script.Custom([&](wxDialog* dialog) {
+    // What a person takes to read it.
+    for (int i = 0; i < 20; ++i) wxTheApp->ProcessPendingEvents();
+    tabAtMessage = Notebook()->GetPageCount() == 1;
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+      script.messages.push_back({box->GetMessage(), box->GetTitle(), box->GetMessageDialogStyle()});
+    return static_cast<int>(wxID_OK);
+  });
+  AskedWhileDrawn asked(Notebook(), [](ReportPreviewPage& page) {
+    page.GetFindBox()->ChangeValue("no such row");
+    Click(page.GetFindButton());
+    Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_CLOSE));
+  });
+  const wxWeakRef<ReportPreviewPage> page(ShowReportPreview(frame_, report.get()));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return TabGone() && QueuedRequestCount() == 0; }));
+  asked.Stop();
+  ASSERT_TRUE(asked.asked);
+  EXPECT_TRUE(tabAtMessage);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "No data row contains no such row.");
+  EXPECT_FALSE(page);
+}
+
+}  // namespace
