@@ -26,12 +26,12 @@ std::chrono::milliseconds& DialogDelay() {
 
 // Closing a window while the export runs would take the report, or the
 // window whose command runs the export, away under it; close requests other
-// than the dialog's are refused until the export ends. One that cannot be
-// refused goes on, and is seen.
+// than the dialog's are refused until the export ends. That of the work's
+// window is seen, and so is one that cannot be refused, which goes on.
 class CloseRequestsRefused : public wxEventFilter {
  public:
-  CloseRequestsRefused(const wxWindow* const* allowed, const wxWindow* watched, bool* forced)
-      : allowed(allowed), watched(watched), forced(forced) {
+  CloseRequestsRefused(const wxWindow* const* allowed, const wxWindow* watched, bool* refused, bool* forced)
+      : allowed(allowed), watched(watched), refused(refused), forced(forced) {
     wxEvtHandler::AddFilter(this);
   }
   ~CloseRequestsRefused() override { wxEvtHandler::RemoveFilter(this); }
@@ -39,10 +39,12 @@ class CloseRequestsRefused : public wxEventFilter {
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() != wxEVT_CLOSE_WINDOW || event.GetEventObject() == *allowed) return Event_Skip;
     auto& close = static_cast<wxCloseEvent&>(event);
+    const bool ours = event.GetEventObject() == watched;
     if (!close.CanVeto()) {
-      if (event.GetEventObject() == watched) *forced = true;
+      if (ours) *forced = true;
       return Event_Skip;
     }
+    if (ours) *refused = true;
     close.Veto();
     return Event_Processed;
   }
@@ -50,6 +52,7 @@ class CloseRequestsRefused : public wxEventFilter {
  private:
   const wxWindow* const* allowed;
   const wxWindow* watched;  // the work's window
+  bool* refused;
   bool* forced;
 };
 
@@ -135,7 +138,7 @@ PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxSt
       cancelling(cancelling),
       busy(report),
       refused(std::make_unique<CloseRequestsRefused>(&closable, parent ? wxGetTopLevelParent(parent) : nullptr,
-                                                     &closeForced)),
+                                                     &closeRefused, &closeForced)),
       pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay(), eventsAtFirstStep) {}
 
 PagesProgress::~PagesProgress() {
@@ -143,6 +146,11 @@ PagesProgress::~PagesProgress() {
   if (dialog != nullptr) {
     dialog->Hide();
     dialog->Destroy();
+  }
+  // The close the work was ended for is asked again once it has returned.
+  if (closeRefused && parent != nullptr) {
+    wxWindow* top = wxGetTopLevelParent(parent);
+    RequestAfterWork(top, [top] { top->Close(); });
   }
 }
 
@@ -168,7 +176,7 @@ bool PagesProgress::CancelRequested() const {
 }
 
 bool PagesProgress::WindowGoing() const {
-  if (closeForced) return true;
+  if (closeForced || closeRefused) return true;
   const wxWindow* top = parent != nullptr ? wxGetTopLevelParent(parent) : nullptr;
   return top != nullptr && (top->IsBeingDeleted() || wxPendingDelete.Member(const_cast<wxWindow*>(top)));
 }

@@ -86,10 +86,11 @@ class PdfExportDialog : public wxDialog {
 // them out, writing them) and tells how far it is between its steps: the
 // window repaints; once the work has run for the dialog's delay, the dialog
 // (owned by parent) shows with Cancel, the other windows take no input and
-// their close requests are refused until the work ends. A close that cannot
-// be refused ends the work at its next step; the window goes after it. The
-// report is busy meanwhile: open previews repaint the pages they have and
-// lay out nothing; and requests wait until the work is over.
+// their close requests are refused until the work ends. A close of the
+// parent's window ends the work at its next step, as a Cancel does, and is
+// carried out once the work has returned. The report is busy meanwhile: open
+// previews repaint the pages they have and lay out nothing; and requests
+// wait until the work is over.
 class PagesProgress {
  public:
   // A work that follows a dialog (the file dialog of an export) repaints
@@ -109,8 +110,7 @@ class PagesProgress {
   bool CancelRequested() const;
 
  private:
-  // A close that could not be refused was seen, or the parent's window is
-  // being destroyed.
+  // The parent's window was asked to close, or is being destroyed.
   bool WindowGoing() const;
 
   wxWindow* parent;
@@ -118,6 +118,7 @@ class PagesProgress {
   wxString cancelling;
   WindowWorkScope work;
   PreparationBusyScope busy;
+  bool closeRefused = false;
   bool closeForced = false;
   PdfExportDialog* dialog = nullptr;
   const wxWindow* closable = nullptr;

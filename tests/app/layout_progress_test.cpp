@@ -308,20 +308,35 @@ INSTANTIATE_TEST_SUITE_P(Works, WorkYield,
                                            YieldCase{"pdf export", Work::PdfExport}),
                          testsupport::NameFromWhat());
 
-// A close of the main window that cannot be refused, made while the pages
-// are laid out: the layout ends at its next heartbeat as cancelled, and the
-// window goes after the command has returned.
-TEST_F(LayoutProgressTest, AForcedCloseEndsTheLayoutSoon) {
+struct CloseCase {
+  const char* what;
+  bool force;  // a close that cannot be refused, else one that can
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
+
+class CloseDuringLayout : public LayoutProgressTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// A close of the main window made while the pages are laid out: the layout
+// ends at its next heartbeat, as cancelled, and the close is carried out
+// once the command has returned (a forced one by the window itself).
+TEST_P(CloseDuringLayout, EndsTheLayoutSoonAndFollowsIt) {
+  const CloseCase& c = GetParam();
   report->sections[1]->hideWhen = SlowRowCondition();
   SetPdfExportDialogDelayForTesting(milliseconds(0));
   ModalScript script;
   bool closed = false;
+  bool goneInside = false;
   double processorAtClose = 0;
   apptest::ShownDialogWatcher<PdfExportDialog> watcher([&](PdfExportDialog*) {
-    if (closed) return;
+    if (closed) {
+      // A close that can be refused waits for the layout.
+      if (!c.force) goneInside = goneInside || wxPendingDelete.Member(frame);
+      return;
+    }
     closed = true;
     processorAtClose = testsupport::ProcessorSeconds();
-    frame->Close(true);
+    frame->Close(c.force);
   });
   EXPECT_EQ(ShowReportPreview(frame, report.get()), nullptr);
   const double afterClose = testsupport::ProcessorSeconds() - processorAtClose;
@@ -329,8 +344,13 @@ TEST_F(LayoutProgressTest, AForcedCloseEndsTheLayoutSoon) {
   ASSERT_TRUE(closed);
   // The whole layout takes many seconds of it.
   EXPECT_LT(afterClose, 2.0);
-  EXPECT_TRUE(wxPendingDelete.Member(frame));
+  EXPECT_FALSE(goneInside);
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringLayout,
+                         ::testing::Values(CloseCase{"forced", true}, CloseCase{"refusable", false}),
+                         testsupport::NameFromWhat());
 
 // A refresh whose layout was cancelled leaves the old pages over the new
 // data; the page turned to then lays the pages out inside its drawing,
