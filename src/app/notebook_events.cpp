@@ -7,6 +7,7 @@
 
 #include "app/quorvels_frame.h"
 #include "app/report_tabs.h"
+#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
@@ -104,15 +105,14 @@ void QuorvelsFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) {
     return;
   }
   event.Veto();
-  // The tabs go after this event has been handled. By then the user may have
-  // closed some of them or the whole window, so only windows still alive and
-  // still in the notebook are deleted.
+  // The tabs go after this event has been handled, and after any work that
+  // uses them. By then the user may have closed some of them or the whole
+  // window, so only windows still alive and still in the notebook are
+  // deleted.
   std::vector<wxWeakRef<wxWindow>> pages;
   for (size_t i : dependent) pages.emplace_back(m_notebook->GetPage(i));
   pages.emplace_back(page);
-  wxWeakRef<wxWindow> notebook(m_notebook);
-  CallAfter([this, notebook, pages]() {
-    if (!notebook) return;
+  RequestAfterWork(m_notebook, [this, pages]() {
     m_inspector->ClearPage();
     for (const wxWeakRef<wxWindow>& closing : pages) {
       if (!closing) continue;
