@@ -216,7 +216,7 @@ void Breakdown(QuorvelsFrame* frame, const std::string& db) {
   start = Clock::now();
   auto* page = new ReportPreviewPage(frame->GetNotebook(), report.get(), &data, preview);
   frame->GetNotebook()->AddPage(page, "bench", true);
-  page->DrawShownPage();
+  page->GetPreview()->DrawCurrentPage();
   page->GetCanvas()->Update();
   const double tab = Seconds(start);
   frame->GetNotebook()->DeletePage(frame->GetNotebook()->GetPageIndex(page));

@@ -381,10 +381,6 @@ void ReportPreviewPage::ShowEdit() {
   if (preview) preview->PageEdited();
 }
 
-void ReportPreviewPage::DrawShownPage() {
-  if (preview) preview->DrawCurrentPage();
-}
-
 // While the worker replaces the report's data, or while the pages are gone
 // with the data they were laid out from (until the page has them prepared
 // again), the canvas shows the page it drew before (or a blank page) and

@@ -53,12 +53,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void PreviewRefresh(wxCommandEvent& event);
   void OnFind(wxCommandEvent& event);
   void OnClosePreview(wxCommandEvent& event);
-  // The report was edited: the page shown is drawn again (in a deferred
-  // call, or once the page being drawn has ended).
+  // The report was edited: the page shown is drawn again (as a request,
+  // once the page being drawn, if any, has ended).
   void ShowEdit();
-  // Draws the current page now, as the deferred call would, unless it is
-  // drawn (for a caller that wants it drawn before going on).
-  void DrawShownPage();
 
   // Closes with the design tab of its report.
   ReportTabKind GetTabKind() const override { return ReportTabKind::Preview; }
