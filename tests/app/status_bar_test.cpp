@@ -32,6 +32,7 @@
 #include "canvas/rulers.h"
 #include "model/report_writer.h"
 #include "modal_script.h"
+#include "shown_dialog.h"
 #include "shown_frame_fixture.h"
 #include "support/event_wait.h"
 #include "support/idle_paints.h"
@@ -115,23 +116,19 @@ TEST_F(StatusBarTest, AMouseCancelledPdfExportKeepsItsMessageUntilThePointerMove
   wxPoint cancelAt;
   bool clicked = false;
   bool overThePage = false;
-  wxTimer clicker;
-  clicker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = dynamic_cast<PdfExportDialog*>(window);
-      if (clicked || !dialog || !dialog->IsShownOnScreen() || dialog->GetGauge()->GetValue() < 1) continue;
-      if (cancelAt == wxPoint()) {
-        wxButton* cancel = dialog->GetCancelButton();
-        cancelAt = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
-        overThePage = canvas_->GetScreenRect().Contains(cancelAt);
-        wxUIActionSimulator().MouseMove(cancelAt);
-      } else if (wxGetMousePosition() == cancelAt) {
-        clicked = true;
-        wxUIActionSimulator().MouseClick();
-      }
+  // A watcher of its own: the export's yields hold timer events back.
+  apptest::ShownDialogWatcher<PdfExportDialog> clicker([&](PdfExportDialog* dialog) {
+    if (clicked || !dialog->IsShownOnScreen() || dialog->GetGauge()->GetValue() < 1) return;
+    if (cancelAt == wxPoint()) {
+      wxButton* cancel = dialog->GetCancelButton();
+      cancelAt = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+      overThePage = canvas_->GetScreenRect().Contains(cancelAt);
+      wxUIActionSimulator().MouseMove(cancelAt);
+    } else if (wxGetMousePosition() == cancelAt) {
+      clicked = true;
+      wxUIActionSimulator().MouseClick();
     }
   });
-  clicker.Start(20);
   ModalScript script;
   script.File(wxString::FromUTF8(folder_.File("out.pdf")));
   ExportReportPdf(frame_, report);
@@ -165,20 +162,15 @@ TEST_F(StatusBarTest, EachExportShowsItsOwnOutcome) {
   ASSERT_TRUE(wxMkdir(pdfFolder));
   ASSERT_TRUE(wxMkdir(dataFolder));
   SetPdfExportDialogDelayForTesting(std::chrono::milliseconds(0));
-  // Cancels as soon as the export's dialog shows, while asked to.
+  // Cancels as soon as the export's dialog shows, while asked to (a watcher
+  // of its own: the export's yields hold timer events back).
   bool cancelling = false;
-  wxTimer canceller;
-  canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!cancelling) return;
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = dynamic_cast<PdfExportDialog*>(window);
-      if (!dialog || !dialog->IsShown() || dialog->WasCancelRequested()) continue;
-      wxCommandEvent click(wxEVT_BUTTON, dialog->GetCancelButton()->GetId());
-      click.SetEventObject(dialog->GetCancelButton());
-      dialog->GetCancelButton()->ProcessWindowEvent(click);
-    }
+  apptest::ShownDialogWatcher<PdfExportDialog> canceller([&](PdfExportDialog* dialog) {
+    if (!cancelling || dialog->WasCancelRequested()) return;
+    wxCommandEvent click(wxEVT_BUTTON, dialog->GetCancelButton()->GetId());
+    click.SetEventObject(dialog->GetCancelButton());
+    dialog->GetCancelButton()->ProcessWindowEvent(click);
   });
-  canceller.Start(20);
   const wxString cancelled = "PDF export cancelled.";
   auto cancelledPdf = [&] {
     ModalScript script;
