@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "app/close_requests_refused.h"
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/shown_painted.h"
@@ -22,26 +23,6 @@ std::chrono::milliseconds& DialogDelay() {
   static std::chrono::milliseconds delay{500};
   return delay;
 }
-
-// Closing a window while the export runs would take the report, or the
-// window whose command runs the export, away under it; close requests other
-// than the dialog's are refused until the export ends.
-class CloseRequestsRefused : public wxEventFilter {
- public:
-  explicit CloseRequestsRefused(const wxWindow* const* allowed) : allowed(allowed) { wxEvtHandler::AddFilter(this); }
-  ~CloseRequestsRefused() override { wxEvtHandler::RemoveFilter(this); }
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_CLOSE_WINDOW || event.GetEventObject() == *allowed) return Event_Skip;
-    auto& close = static_cast<wxCloseEvent&>(event);
-    if (!close.CanVeto()) return Event_Skip;
-    close.Veto();
-    return Event_Processed;
-  }
-
- private:
-  const wxWindow* const* allowed;
-};
 
 }  // namespace
 
