@@ -257,7 +257,8 @@ void ReportGenerationDialog::WorkerMain() {
   }
   doneSignal.notify_all();
   // Close at once instead of on the next tick; the queued call dies with the
-  // dialog, which joins this thread before it goes.
+  // dialog, which joins this thread before it goes (a dialog that never
+  // showed never runs it).
   CallAfter([this] { ShowProgressAndFinish(); });
 }
 
