@@ -1,6 +1,7 @@
 // Opening the preview of a report of about 10,000 pages from the designer
-// (progress dialog, worker, printouts, preview, and its first page drawn in
-// the main loop that follows the command and painted) against generation
+// (the generation's worker, with its progress dialog only once it has run
+// half a second, printouts, preview, and its first page drawn in the main
+// loop that follows the command and painted) against generation
 // plus pagination alone, measured in the same run on fresh copies of the
 // same report. Needs a display (run under Xvfb).
 

@@ -11,6 +11,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include "app/close_requests_refused.h"
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/shown_painted.h"
@@ -23,38 +24,6 @@ std::chrono::milliseconds& DialogDelay() {
   static std::chrono::milliseconds delay{500};
   return delay;
 }
-
-// Closing a window while the export runs would take the report, or the
-// window whose command runs the export, away under it; close requests other
-// than the dialog's are refused until the export ends. That of the work's
-// window is seen, and so is one that cannot be refused, which goes on.
-class CloseRequestsRefused : public wxEventFilter {
- public:
-  CloseRequestsRefused(const wxWindow* const* allowed, const wxWindow* watched, bool* refused, bool* forced)
-      : allowed(allowed), watched(watched), refused(refused), forced(forced) {
-    wxEvtHandler::AddFilter(this);
-  }
-  ~CloseRequestsRefused() override { wxEvtHandler::RemoveFilter(this); }
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_CLOSE_WINDOW || event.GetEventObject() == *allowed) return Event_Skip;
-    auto& close = static_cast<wxCloseEvent&>(event);
-    const bool ours = event.GetEventObject() == watched;
-    if (!close.CanVeto()) {
-      if (ours) *forced = true;
-      return Event_Skip;
-    }
-    if (ours) *refused = true;
-    close.Veto();
-    return Event_Processed;
-  }
-
- private:
-  const wxWindow* const* allowed;
-  const wxWindow* watched;  // the work's window
-  bool* refused;
-  bool* forced;
-};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "app/report_generation.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -10,8 +11,10 @@
 #include <wx/sizer.h>
 #include <wx/generic/stattextg.h>
 
+#include "app/close_requests_refused.h"
+#include "app/events_through.h"
+#include "app/pdf_export_progress.h"
 #include "app/preparation_guard.h"
-#include "app/shown_painted.h"
 #include "app/subreport_binding.h"
 #include "app/window_work.h"
 #include "base/debug_log.h"
@@ -41,6 +44,11 @@ wxString& FailureText() {
 bool& FailureWasCancel() {
   static bool cancelled = false;
   return cancelled;
+}
+
+std::chrono::milliseconds& DialogDelay() {
+  static std::chrono::milliseconds delay{500};
+  return delay;
 }
 
 }  // namespace
@@ -176,8 +184,23 @@ std::int32_t ReportGenerationDialog::Run() {
     errorText = _("No report selected.");
     return GenerationResult::Failed;
   }
-  // Painted before the worker takes a processor and starts filling memory.
-  ShowPainted(this);
+  if (!StartWorker()) {
+    status = GenerationResult::Failed;
+    done = true;
+    return GenerationResult::Failed;
+  }
+  {
+    // The other windows' close requests wait, as their input does; this
+    // dialog's close box is its Cancel.
+    const wxWindow* self = this;
+    CloseRequestsRefused refused(&self);
+    if (!WorkerEndsWithin(GenerationDialogDelay())) ShowUntilDone();
+  }
+  JoinWorker();
+  return status.load();
+}
+
+bool ReportGenerationDialog::StartWorker() {
   try {
     worker = std::thread(&ReportGenerationDialog::WorkerMain, this);
   } catch (const std::bad_alloc&) {
@@ -187,16 +210,32 @@ std::int32_t ReportGenerationDialog::Run() {
   } catch (...) {
     errorText = _("Unknown error while starting report generation.");
   }
-  if (!worker.joinable()) {
-    status = GenerationResult::Failed;
-    done = true;
-    Hide();
-    return GenerationResult::Failed;
+  return worker.joinable();
+}
+
+bool ReportGenerationDialog::WorkerEndsWithin(std::chrono::milliseconds delay) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point showAt = Clock::now() + delay;
+  std::unique_lock<std::mutex> lock(doneMutex);
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (done.load()) return true;
+    if (now >= showAt) return false;
+    // The worker's end wakes the wait at once; else the windows repaint at
+    // the interval a layout's progress lets them (input waits meanwhile).
+    const Clock::time_point until = std::min(showAt, now + PdfExportPacing::kEventInterval);
+    if (doneSignal.wait_until(lock, until, [this] { return done.load(); })) return true;
+    lock.unlock();
+    LetEventsThrough(false);
+    lock.lock();
   }
+}
+
+void ReportGenerationDialog::ShowUntilDone() {
+  // It shows the stage reached by now, not the first one.
+  ShowProgress();
   timer.Start(100, wxTIMER_CONTINUOUS);
   ShowModal();
-  JoinWorker();
-  return status.load();
 }
 
 void ReportGenerationDialog::WorkerMain() {
@@ -216,9 +255,14 @@ void ReportGenerationDialog::WorkerMain() {
   }
   errorText = error;
   status = result;
-  done = true;
+  {
+    std::lock_guard<std::mutex> lock(doneMutex);
+    done = true;
+  }
+  doneSignal.notify_all();
   // Close at once instead of on the next tick; the queued call dies with the
-  // dialog, which joins this thread before it goes.
+  // dialog, which joins this thread before it goes (a dialog that never
+  // showed never runs it).
   CallAfter([this] { ShowProgressAndFinish(); });
 }
 
@@ -228,6 +272,11 @@ void ReportGenerationDialog::ShowProgressAndFinish() {
   // Read before the progress: once the worker is done, the progress read
   // after it is the final one the user sees.
   const bool finished = done.load();
+  ShowProgress();
+  if (finished) FinishIfDone();
+}
+
+void ReportGenerationDialog::ShowProgress() {
   const GenerationProgress progress = control->GetProgress();
   const int percent = progress.percent < 0 ? 0 : (progress.percent > 100 ? 100 : progress.percent);
   if (gauge->GetValue() != percent) gauge->SetValue(percent);
@@ -235,7 +284,6 @@ void ReportGenerationDialog::ShowProgressAndFinish() {
   // "Rows: %llu    Data: %.1f MiB", with a full stop in any locale.
   ShowText(statsLabel, "Rows: " + DecimalText(progress.rows) + "    Data: " +
                            FormatFixed(static_cast<double>(progress.bytes) / 1048576.0, 1) + " MiB");
-  if (finished) FinishIfDone();
 }
 
 void ReportGenerationDialog::ShowText(wxGenericStaticText* label, const wxString& text) {
@@ -275,3 +323,7 @@ void ReportGenerationDialog::OnClose(wxCloseEvent& event) {
   JoinWorker();
   event.Skip();
 }
+
+std::chrono::milliseconds GenerationDialogDelay() { return DialogDelay(); }
+
+void SetGenerationDialogDelayForTesting(std::chrono::milliseconds delay) { DialogDelay() = delay; }

@@ -1,11 +1,16 @@
 #pragma once
 // Preparing a report's data from the user interface: the one entry point
 // (EnsureReportDataPrepared), the skip when the data are current, and the
-// modal progress dialog that runs the engine on a worker thread.
+// modal progress dialog that runs the engine on a worker thread. The dialog
+// shows only once the run has taken a moment; until then the window's
+// thread waits for the worker, the windows repaint and take no input.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <wx/dialog.h>
@@ -38,13 +43,19 @@ bool LastPreparationCancelled();
 // The text shown for a GenerationStage; unknown stages read as preparing.
 wxString GenerationStageText(std::int32_t stage);
 
+// How long a run goes before its dialog shows: half a second unless a test
+// set another delay.
+std::chrono::milliseconds GenerationDialogDelay();
+void SetGenerationDialogDelayForTesting(std::chrono::milliseconds delay);
+
 class ReportGenerationDialog : public wxDialog {
  public:
   ReportGenerationDialog(wxWindow* parent, Quorvel* report);
   ~ReportGenerationDialog() override;
 
-  // Starts the worker and the timer, shows the dialog modally and returns
-  // the GenerationResult once it closed.
+  // Starts the worker, waits for it for the dialog's delay, then shows the
+  // dialog modally with its timer; returns the GenerationResult once the
+  // worker has ended and been joined.
   std::int32_t Run();
 
   const wxString& GetErrorText() const { return errorText; }
@@ -53,13 +64,18 @@ class ReportGenerationDialog : public wxDialog {
   wxGenericStaticText* GetStatsLabel() const { return statsLabel; }
   wxButton* GetCancelButton() const { return cancelButton; }
   wxGauge* GetGauge() const { return gauge; }
-  // The worker has been started (it is started once the dialog has painted).
+  // The worker has been started (and not yet joined).
   bool WorkerStarted() const { return worker.joinable(); }
 
  private:
   void OnCancel(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
+  bool StartWorker();
+  // True once the worker has ended, false when the delay passed first.
+  bool WorkerEndsWithin(std::chrono::milliseconds delay);
+  void ShowUntilDone();
   void ShowProgressAndFinish();
+  void ShowProgress();
   void OnClose(wxCloseEvent& event);
   void WorkerMain();
   void RequestCancel();
@@ -79,6 +95,9 @@ class ReportGenerationDialog : public wxDialog {
   wxButton* cancelButton = nullptr;
   std::thread worker;
   std::atomic<bool> done{false};
+  // The worker's end, for the wait before the dialog shows.
+  std::mutex doneMutex;
+  std::condition_variable doneSignal;
   std::atomic<std::int32_t> status{2};
   bool cancelRequested = false;
   bool joined = false;

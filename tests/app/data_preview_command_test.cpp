@@ -102,6 +102,7 @@ TEST_P(DataPreviewRowsTest, ShowsAtMostTheLimitAndSaysHowMany) {
   SeenPreview seen;
   int generationDialogs = 0;
   {
+    GenerationDialogsAtOnce dialogsAtOnce;
     ModalScript script;
     script.Custom(RecordPreview(&seen));
     RunPreview();

@@ -1,7 +1,9 @@
 #pragma once
 // Answers the modal dialogs a test expects, in order, and fails the test on
 // any other; the generation progress dialog is let through and counted, so
-// that it really runs its worker and timer.
+// that it really runs its worker and timer. A generation shorter than the
+// dialog's delay shows none: tests that count the generations by their
+// dialogs show them at once.
 
 #include <chrono>
 #include <functional>
@@ -23,6 +25,21 @@ struct SeenMessage {
   wxString message;
   wxString caption;
   long style = 0;
+};
+
+// For its lifetime every generation shows its dialog at once, as a slow
+// one does after the delay.
+class GenerationDialogsAtOnce {
+ public:
+  GenerationDialogsAtOnce() : delay(GenerationDialogDelay()) {
+    SetGenerationDialogDelayForTesting(std::chrono::milliseconds(0));
+  }
+  ~GenerationDialogsAtOnce() { SetGenerationDialogDelayForTesting(delay); }
+  GenerationDialogsAtOnce(const GenerationDialogsAtOnce&) = delete;
+  GenerationDialogsAtOnce& operator=(const GenerationDialogsAtOnce&) = delete;
+
+ private:
+  std::chrono::milliseconds delay;
 };
 
 class ModalScript : public wxModalDialogHook {
@@ -103,7 +120,7 @@ class ModalScript : public wxModalDialogHook {
     wxString name;
   };
 
-  int generationDialogs = 0;
+  int generationDialogs = 0;  // shown
   std::vector<SeenMessage> messages;
   std::vector<FileDialogSeen> fileDialogs;
 

@@ -117,6 +117,7 @@ TEST_F(NewReportRoad, DraggedColumnsAndACatalogueFormulaPrintOnEveryRow) {
   ASSERT_EQ(amount, "{$sales.amount}");
   report->variables->Add("vat", "return " + amount + " * 2");
 
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   ASSERT_TRUE(EnsureReportDataPrepared(report, frame_, true)) << report->lastError;
   EXPECT_EQ(script.generationDialogs, 1);

@@ -130,6 +130,8 @@ class OutputTest : public ::testing::Test {
 
   wxString Path(const std::string& name) const { return wxString::FromUTF8(folder.File(name)); }
 
+  // The tests count the generations by their dialogs.
+  GenerationDialogsAtOnce dialogsAtOnce;
   TempFolder folder;
   std::unique_ptr<platform::ScopedSettingsFile> settings;
   std::string db;

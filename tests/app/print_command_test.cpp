@@ -53,6 +53,7 @@ class PrintTest : public ::testing::Test {
 };
 
 TEST_F(PrintTest, CancellingThePrintDialogSaysSo) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   script.Cancel().Message();
   PrintReportPages(frame, report.get());

@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
@@ -76,6 +77,7 @@ class GenerationTest : public ::testing::Test {
     report = apptest::MakeRowsReport(db);
   }
   void TearDown() override {
+    SetGenerationDialogDelayForTesting(std::chrono::milliseconds(500));
     report.reset();
     frame->Destroy();
     wxTheApp->ProcessIdle();
@@ -98,6 +100,7 @@ TEST(GenerationStageTextTest, EveryStageHasItsText) {
 }
 
 TEST_F(GenerationTest, DialogRunsTheEngineAndEndsWithTheResult) {
+  SetGenerationDialogDelayForTesting(std::chrono::milliseconds(0));
   ReportGenerationDialog dialog(frame, report.get());
   EXPECT_EQ(dialog.GetTitle(), "Generating report");
   EXPECT_EQ(dialog.GetName(), "dialog");
@@ -159,12 +162,18 @@ class DialogLook : public wxEvtHandler {
     dialog->Bind(wxEVT_SIZE, &DialogLook::OnSize, this);
   }
   int paints = 0;
+  std::chrono::steady_clock::time_point firstPaint;
   bool workerRanAtFirstPaint = false;
+  bool cancelAtFirstPaint = false;
   int sizesAfterFirstPaint = 0;
 
  private:
   void OnPaint(wxPaintEvent& event) {
-    if (paints++ == 0) workerRanAtFirstPaint = dialog->WorkerStarted();
+    if (paints++ == 0) {
+      firstPaint = std::chrono::steady_clock::now();
+      workerRanAtFirstPaint = dialog->WorkerStarted();
+      cancelAtFirstPaint = dialog->GetCancelButton()->IsShown() && dialog->GetCancelButton()->IsEnabled();
+    }
     event.Skip();
   }
   void OnSize(wxSizeEvent& event) {
@@ -174,10 +183,10 @@ class DialogLook : public wxEvtHandler {
   ReportGenerationDialog* dialog;
 };
 
-// On a busy machine the worker's first moments and the display's answers
-// to a new layout would keep the dialog a blank box: it is painted before
-// the worker starts, and progress changes only its texts and gauge.
-TEST_F(GenerationTest, TheDialogPaintsBeforeItsWorkerAndItsProgressLaysNothingOut) {
+// A run that goes on shows its dialog once the delay has passed (never
+// before it, however busy the machine), with the worker running since the
+// start and Cancel ready; its progress then changes only texts and gauge.
+TEST_F(GenerationTest, ASlowRunShowsItsDialogAfterTheDelayAndItsProgressLaysNothingOut) {
   report->sql = apptest::SlowSql();
   int looks = 0;
   DialogWatcher watcher(
@@ -189,12 +198,83 @@ TEST_F(GenerationTest, TheDialogPaintsBeforeItsWorkerAndItsProgressLaysNothingOu
       PressCancel);
   ReportGenerationDialog dialog(frame, report.get());
   DialogLook look(&dialog);
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(dialog.Run(), GenerationResult::Cancelled);
   EXPECT_TRUE(watcher.fired);
-  EXPECT_GT(look.paints, 0);
-  EXPECT_FALSE(look.workerRanAtFirstPaint);
+  ASSERT_GT(look.paints, 0);
+  EXPECT_GE(look.firstPaint - start, GenerationDialogDelay());
+  EXPECT_TRUE(look.workerRanAtFirstPaint);
+  EXPECT_TRUE(look.cancelAtFirstPaint);
   EXPECT_EQ(look.sizesAfterFirstPaint, 0);
   EXPECT_EQ(dialog.GetStageLabel()->GetLabel(), "Generation cancelled.");
+}
+
+// Shown dialogs of the generation, seen by their first paint.
+class GenerationDialogPaints : public wxEventFilter {
+ public:
+  GenerationDialogPaints() { wxEvtHandler::AddFilter(this); }
+  ~GenerationDialogPaints() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<ReportGenerationDialog*>(event.GetEventObject()))
+      ++paints;
+    return Event_Skip;
+  }
+  int paints = 0;
+};
+
+// A run over before the delay shows no dialog, for the report and for each
+// of its subreports (each run has a delay of its own), and prepares the
+// data; the next call finds them current. The delay is long here, so that
+// a busy machine cannot make a quick run slow.
+TEST_F(GenerationTest, AQuickRunShowsNoDialogAndPreparesTheData) {
+  SetGenerationDialogDelayForTesting(std::chrono::hours(1));
+  auto* child = apptest::MakeRowsReport(db, "child").release();
+  child->isSubreport = true;
+  child->sql = "SELECT id, name FROM t WHERE id <= 7 ORDER BY id";
+  report->subReports.push_back(child);
+  GenerationDialogPaints paints;
+  ModalScript script;
+  ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+  wxYield();
+  EXPECT_EQ(script.generationDialogs, 0);
+  EXPECT_EQ(paints.paints, 0);
+  EXPECT_EQ(report->dataValid, 1);
+  EXPECT_EQ(report->rowCount, 30);
+  EXPECT_EQ(report->FindRow("row 17", 0), 16);
+  EXPECT_EQ(child->rowCount, 7);
+  EXPECT_FALSE(IsReportDataBusy(report.get()));
+  EXPECT_TRUE(script.messages.empty());
+  for (wxWindow* window : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<ReportGenerationDialog*>(window), nullptr);
+  const std::uint64_t revision = report->dataRevision;
+  EXPECT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+  EXPECT_EQ(report->dataRevision, revision);
+}
+
+// While the dialog has not shown yet, a request to close the window is
+// refused (it would take the report away under the run); afterwards it is
+// not.
+TEST_F(GenerationTest, TheWindowCannotBeClosedWhileTheRunWaitsForItsDialog) {
+  SetGenerationDialogDelayForTesting(std::chrono::hours(1));
+  report->sql = apptest::SlowSql();
+  report->generation.timeoutSeconds = 1;
+  int tries = 0;
+  bool closed = false;
+  wxTimer closer;
+  closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!IsReportDataBusy(report.get()) || tries > 0) return;
+    ++tries;
+    closed = frame->Close(false);
+  });
+  closer.Start(20);
+  ModalScript script;
+  script.Message();  // the time-out
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  closer.Stop();
+  EXPECT_EQ(tries, 1);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(script.generationDialogs, 0);
+  EXPECT_TRUE(frame->IsShown());
+  EXPECT_FALSE(wxPendingDelete.Member(frame));
 }
 
 // The paints of the dialog's two texts, and its timer's ticks.
@@ -279,6 +359,7 @@ TEST_F(GenerationTest, TicksWithTheSameProgressDrawNoTextAgain) {
 }
 
 TEST_F(GenerationTest, UnchangedDataAreNotGeneratedAgainUnlessForced) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
   EXPECT_EQ(script.generationDialogs, 1);
@@ -294,6 +375,7 @@ TEST_F(GenerationTest, UnchangedDataAreNotGeneratedAgainUnlessForced) {
 }
 
 TEST_F(GenerationTest, ChangingOnlyAChartRunsTheDialogAndKeepsTheRows) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
   const std::uint64_t revision = report->dataRevision;
@@ -307,6 +389,7 @@ TEST_F(GenerationTest, ChangingOnlyAChartRunsTheDialogAndKeepsTheRows) {
 }
 
 TEST_F(GenerationTest, CancelledRunKeepsThePreviousDataAndSaysWhy) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   ASSERT_TRUE(GenerateReportData(report.get(), frame, false));
   ASSERT_EQ(report->rowCount, 30);
@@ -355,8 +438,10 @@ struct FailureCase {
 
 class GenerationFailure : public GenerationTest, public ::testing::WithParamInterface<FailureCase> {};
 
+// Also when the run ends before its dialog would show.
 TEST_P(GenerationFailure, ShowsTheEngineMessageInTheGeneratingReportBox) {
   const FailureCase& c = GetParam();
+  SetGenerationDialogDelayForTesting(std::chrono::hours(1));
   report->sql = c.sql;
   GenerationSettings settings = report->GetGenerationSettings();
   settings.timeoutSeconds = c.timeoutSeconds;
@@ -367,7 +452,7 @@ TEST_P(GenerationFailure, ShowsTheEngineMessageInTheGeneratingReportBox) {
   script.Message();
   EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
   ASSERT_EQ(script.messages.size(), 1u);
-  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_EQ(script.generationDialogs, 0);
   EXPECT_EQ(script.messages[0].caption, "Generating report");
   EXPECT_TRUE(script.messages[0].style & wxICON_ERROR);
   EXPECT_TRUE(script.messages[0].message.Contains(c.message)) << script.messages[0].message;
@@ -388,6 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A parent with three levels: the grandchild is bound from its own parent,
 // after that parent was bound and prepared.
 TEST_F(GenerationTest, SubreportsArePreparedDepthFirstBoundFromTheirParent) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   report->parameters->Add("Year", "2000", "");
   report->parameters->SetCurrentValue(0, "2024");
   auto* child = apptest::MakeRowsReport(db, "child").release();
@@ -410,6 +496,7 @@ TEST_F(GenerationTest, SubreportsArePreparedDepthFirstBoundFromTheirParent) {
 }
 
 TEST_F(GenerationTest, AFailingSubreportStopsThePreparationAfterOneMessage) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   auto* failing = apptest::MakeRowsReport(db, "failing").release();
   failing->sql = "SELECT nonsense FROM nowhere";
   auto* later = apptest::MakeRowsReport(db, "later").release();

@@ -272,6 +272,8 @@ class ExportPreparationEnds : public StatusBarTest, public ::testing::WithParamI
 // last export's outcome; once it ended, it shows this export's.
 TEST_P(ExportPreparationEnds, TheFieldTellsTheOutcome) {
   const PreparationEndCase& c = GetParam();
+  // The watch reads the field as the preparation's dialog comes up.
+  GenerationDialogsAtOnce dialogsAtOnce;
   Quorvel* report = canvas_->report;
   {
     ModalScript script;

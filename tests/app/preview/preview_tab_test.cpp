@@ -68,6 +68,7 @@ class PreviewTabTest : public apptest::FrameInspectorTest {
 // the preview tab is behind the design tab; the page the preview draws when
 // it comes back shows them blue, with no page change needed and no data read.
 TEST_F(PreviewTabTest, ThePageDrawnOnSwitchingBackShowsTheEdit) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   frame_->ShowPreview();
   ASSERT_EQ(script.generationDialogs, 1);
@@ -115,6 +116,7 @@ TEST_F(PreviewTabTest, ThePageDrawnOnSwitchingBackShowsTheEdit) {
 // The canvas's keys and the wheel go to the page's own control bar: the
 // toolkit's canvas would take the page for a preview frame and crash.
 TEST_F(PreviewTabTest, KeysAndTheWheelOverThePageZoomAndTurnPages) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   frame_->ShowPreview();
   wxAuiNotebook* notebook = frame_->GetNotebook();

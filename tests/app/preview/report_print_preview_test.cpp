@@ -424,6 +424,7 @@ TEST_F(DISABLED_SlowPreview, AWindowCloseWaitsForThePageAndFollowsIt) {
 // then as the user presses it, with the pointer over the page, cuts the
 // first page short.
 TEST_F(DISABLED_SlowPreview, EscapeReachesTheFirstPageAfterTheProgressDialog) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   report->InvalidateData();
   // A design tab with the focus, which the preview's tab hides.
   frame_->NewReport();
@@ -503,6 +504,7 @@ TEST_F(DISABLED_SlowPreview, ARefreshAskedForFollowsThePageBeingDrawn) {
   double processorAtSecond = 0;
   int dialogsAtRefresh = -1;
   int dialogsAtSecond = -1;
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
     if (page.GetPreview() != drawnLast) {
