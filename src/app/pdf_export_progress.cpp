@@ -27,9 +27,8 @@ std::chrono::milliseconds& DialogDelay() {
 
 }  // namespace
 
-PdfExportPacing::PdfExportPacing(Clock::time_point start, Clock::duration showDelay, bool eventsAtFirstCall)
-    : showAt_(start + showDelay), nextEvents_(start + (eventsAtFirstCall ? Clock::duration{} : kEventInterval)),
-      first_(eventsAtFirstCall) {}
+PdfExportPacing::PdfExportPacing(Clock::time_point start, Clock::duration showDelay)
+    : showAt_(start + showDelay), nextEvents_(start) {}
 
 PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
   Step step;
@@ -37,8 +36,7 @@ PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
     shown_ = true;
     step.showDialog = true;
   }
-  if (first_ || step.showDialog || now >= nextEvents_) {
-    first_ = false;
+  if (step.showDialog || now >= nextEvents_) {
     step.letEventsThrough = true;
     nextEvents_ = now + kEventInterval;
   }
@@ -101,14 +99,14 @@ void PdfExportDialog::OnClose(wxCloseEvent& event) {
 }
 
 PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title,
-                             const wxString& cancelling, bool eventsAtFirstStep)
+                             const wxString& cancelling)
     : parent(parent),
       title(title),
       cancelling(cancelling),
       busy(report),
       refused(std::make_unique<CloseRequestsRefused>(&closable, parent ? wxGetTopLevelParent(parent) : nullptr,
                                                      &closeRefused, &closeForced)),
-      pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay(), eventsAtFirstStep) {}
+      pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay()) {}
 
 PagesProgress::~PagesProgress() {
   others.reset();
@@ -156,7 +154,7 @@ PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, co
     if (error != nullptr) *error = _("No report selected.");
     return PdfExportResult::Failed;
   }
-  PagesProgress progress(parent, report, _("Export PDF"), _("Cancelling export..."), true);
+  PagesProgress progress(parent, report, _("Export PDF"), _("Cancelling export..."));
   return ExportPdfWithProgress(
       *report, scale, path,
       [&progress](std::int32_t written, std::int32_t pageCount) { return progress.Step(written, pageCount); },

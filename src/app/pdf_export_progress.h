@@ -37,8 +37,7 @@ class PdfExportPacing {
   // to follow, rarely enough to cost nothing next to the pages.
   static constexpr Clock::duration kEventInterval = std::chrono::milliseconds(20);
 
-  // Events at the first call, else from the first interval on.
-  PdfExportPacing(Clock::time_point start, Clock::duration showDelay, bool eventsAtFirstCall = true);
+  PdfExportPacing(Clock::time_point start, Clock::duration showDelay);
 
   struct Step {
     bool showDialog = false;        // once, the first time the delay has passed
@@ -50,7 +49,6 @@ class PdfExportPacing {
   Clock::time_point showAt_;
   Clock::time_point nextEvents_;
   bool shown_ = false;
-  bool first_ = true;
 };
 
 // "12 of 100 pages written", or "Laying out pages..." while the count is unknown.
@@ -93,12 +91,9 @@ class PdfExportDialog : public wxDialog {
 // wait until the work is over.
 class PagesProgress {
  public:
-  // A work that follows a dialog (the file dialog of an export) repaints
-  // what it covered at its first step; one that comes straight after
-  // another (the layout after the generation) first at the event interval,
-  // so that a quick one lets nothing through.
-  PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title, const wxString& cancelling,
-                bool eventsAtFirstStep);
+  // The work repaints what a dialog before it covered (an export's file
+  // dialog) at its first step.
+  PagesProgress(wxWindow* parent, const Quorvel* report, const wxString& title, const wxString& cancelling);
   // Takes the dialog away.
   ~PagesProgress();
   PagesProgress(const PagesProgress&) = delete;

@@ -112,13 +112,13 @@ TEST_P(InputWhileGenerating, WaitsUntilTheCommandIsOver) {
   SetGenerationDialogDelayForTesting(std::chrono::hours(1));
   bool sent = false;
   bool sentInsideTheRun = false;
-  wxTimer sender;
-  sender.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (sent || !IsReportDataBusy(report.get())) return;
-    sent = true;
-    sentInsideTheRun = SendWithXdotool(GetParam().xdotool) && IsReportDataBusy(report.get());
-  });
-  sender.Start(20);
+  testsupport::Ticker sender(
+      [&] {
+        if (sent || !IsReportDataBusy(report.get())) return;
+        sent = true;
+        sentInsideTheRun = SendWithXdotool(GetParam().xdotool) && IsReportDataBusy(report.get());
+      },
+      20);
   ModalScript script;
   script.Message();
   EXPECT_FALSE(GenerateReportData(report.get(), frame, false));

@@ -39,9 +39,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// An export lets events through at its first call (it repaints what the
-// file dialog covered); a layout, which follows the generation at once,
-// only from the first interval on, so that a quick one goes on unheld.
+// Events at the first call (an export repaints what the file dialog
+// covered), then once an interval has passed; the dialog once the delay has.
 TEST(PdfExportPacingTest, ShowsOnlyAfterTheDelayAndLetsEventsThroughAtIntervals) {
   const auto start = PdfExportPacing::Clock::time_point{} + std::chrono::hours(1);
   struct Step {
@@ -49,41 +48,22 @@ TEST(PdfExportPacingTest, ShowsOnlyAfterTheDelayAndLetsEventsThroughAtIntervals)
     bool show;
     bool events;
   };
-  struct Sequence {
-    bool eventsAtFirstCall;
-    std::vector<Step> steps;
+  const Step steps[] = {
+      {0, false, true},
+      {5, false, false},
+      {19, false, false},
+      {20, false, true},
+      {30, false, false},
+      {499, false, true},
+      {500, true, true},    // the dialog, and at once the events that draw it
+      {505, false, false},  // shown once
+      {2000, false, true},
   };
-  const Sequence sequences[] = {
-      {true,
-       {
-           {0, false, true},
-           {5, false, false},
-           {19, false, false},
-           {20, false, true},
-           {30, false, false},
-           {499, false, true},
-           {500, true, true},  // the dialog, and at once the events that draw it
-           {505, false, false},  // shown once
-           {2000, false, true},
-       }},
-      {false,
-       {
-           {0, false, false},
-           {19, false, false},
-           {20, false, true},
-           {30, false, false},
-           {40, false, true},
-           {500, true, true},
-           {505, false, false},
-       }},
-  };
-  for (const Sequence& sequence : sequences) {
-    PdfExportPacing pacing(start, milliseconds(500), sequence.eventsAtFirstCall);
-    for (const Step& s : sequence.steps) {
-      const PdfExportPacing::Step step = pacing.At(start + milliseconds(s.atMs));
-      EXPECT_EQ(step.showDialog, s.show) << s.atMs << " ms, events at first call " << sequence.eventsAtFirstCall;
-      EXPECT_EQ(step.letEventsThrough, s.events) << s.atMs << " ms, events at first call " << sequence.eventsAtFirstCall;
-    }
+  PdfExportPacing pacing(start, milliseconds(500));
+  for (const Step& s : steps) {
+    const PdfExportPacing::Step step = pacing.At(start + milliseconds(s.atMs));
+    EXPECT_EQ(step.showDialog, s.show) << s.atMs << " ms";
+    EXPECT_EQ(step.letEventsThrough, s.events) << s.atMs << " ms";
   }
 }
 

@@ -23,6 +23,7 @@
 #include "modal_script.h"
 #include "model/report_tables.h"
 #include "run_support/generation_control.h"
+#include "support/event_wait.h"
 
 namespace {
 
@@ -259,13 +260,13 @@ TEST_F(GenerationTest, TheWindowCannotBeClosedWhileTheRunWaitsForItsDialog) {
   report->generation.timeoutSeconds = 1;
   int tries = 0;
   bool closed = false;
-  wxTimer closer;
-  closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!IsReportDataBusy(report.get()) || tries > 0) return;
-    ++tries;
-    closed = frame->Close(false);
-  });
-  closer.Start(20);
+  testsupport::Ticker closer(
+      [&] {
+        if (!IsReportDataBusy(report.get()) || tries > 0) return;
+        ++tries;
+        closed = frame->Close(false);
+      },
+      20);
   ModalScript script;
   script.Message();  // the time-out
   EXPECT_FALSE(GenerateReportData(report.get(), frame, false));

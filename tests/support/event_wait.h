@@ -7,12 +7,26 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 namespace testsupport {
+
+// Runs the call at every tick, also while the program's own work lets
+// events through: its yields hold timer events back, not a timer's own
+// notification.
+class Ticker : public wxTimer {
+ public:
+  Ticker(std::function<void()> call, int milliseconds) : call_(std::move(call)) { Start(milliseconds); }
+  void Notify() override { call_(); }
+
+ private:
+  std::function<void()> call_;
+};
 
 inline bool WaitForEvents(const std::function<bool()>& condition,
                           std::chrono::milliseconds bound = std::chrono::seconds(20)) {

@@ -75,6 +75,7 @@ class DISABLED_SlowPreviewRequests : public apptest::SlowPreviewPage {
 // refresh prepares the data behind its progress dialog (the tab still
 // there) and makes the preview again, and then the tab closes.
 TEST_F(DISABLED_SlowPreviewRequests, ARefreshThenACloseCloseTheTabAfterTheRefresh) {
+  GenerationDialogsAtOnce dialogsAtOnce;
   ModalScript script;
   AskedWhileDrawn asked(Notebook(), [](ReportPreviewPage& page) {
     Click(page.GetRefreshButton());
