@@ -20,20 +20,6 @@ namespace {
 // whole (the join's pair of letters is not kerned with a space between).
 constexpr std::int64_t kJoinSlack = 2;
 
-// Whether a word's width measured alone, with the space before it, is what
-// it adds to a line. Not so for a tab, which reaches to a stop counted from
-// the line's start, nor for a character the engine draws from another font
-// or in another direction: the run it starts or ends takes the space next
-// to it into that font. Printable ASCII adds up, also in a font that lacks
-// it (all of it then comes from one other font). Where a word, or the word
-// before it, holds anything else, the line it ends up on is measured whole.
-bool PlainWord(const wchar_t* begin, const wchar_t* end) {
-  for (const wchar_t* c = begin; c != end; ++c) {
-    if ((*c < 0x20 || *c > 0x7e) && *c != L'\n') return false;
-  }
-  return true;
-}
-
 // The characters text[begin, end) reads as when its spaces are joined.
 std::size_t JoinedLength(const wchar_t* data, std::size_t begin, std::size_t end) {
   std::size_t length = 0;
@@ -46,8 +32,49 @@ std::size_t JoinedLength(const wchar_t* data, std::size_t begin, std::size_t end
 }  // namespace
 
 WrappedLines::WrappedLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc)
-    : text_(text), width_(width), maxLines_(maxLines), dc_(dc) {
+    : text_(text), width_(width), maxLines_(maxLines), dc_(dc), kinds_(dc) {
   line_.joinSpaces = true;
+}
+
+// A word's width measured alone, with the space before it, is what it adds
+// to a line when the engine lays out each of its characters from the
+// font's own face, left to right, in a script that does not join letters
+// (font_coverage.h). Not so for a tab, which reaches to a stop counted from
+// the line's start, nor for a character drawn from another face or in
+// another direction: the run it starts or ends takes the space next to it
+// into that face. Printable ASCII adds up, also in a font that lacks it
+// (all of it then comes from one other face). Where a word, or the word
+// before it, holds anything else, the line it ends up on is measured whole.
+WrappedLines::WordLook WrappedLines::LookAt(std::size_t begin, std::size_t end) {
+  const wchar_t* data = text_.wc_str();
+  WordLook look;
+  for (std::size_t i = begin; i < end; ++i) {
+    const CharacterKind kind = kinds_.Of(data[i]);
+    if (kind == CharacterKind::kCommon) continue;
+    if (kind == CharacterKind::kApart) {
+      look.plain = false;
+      continue;
+    }
+    if (look.first == CharacterKind::kCommon) look.first = kind;
+    look.last = kind;
+  }
+  return look;
+}
+
+void WrappedLines::NoteScripts(const WordLook& look, bool startsLine) {
+  if (startsLine) {
+    lineScript_ = CharacterKind::kCommon;
+    mixed_ = false;
+  }
+  if (!look.plain) mixed_ = true;
+  // Punctuation and digits before a line's first letters join their run:
+  // one laid out as Latin, as they are alone, or as another script.
+  if (look.first != CharacterKind::kCommon &&
+      (lineScript_ == CharacterKind::kCommon ? !startsLine && look.first != CharacterKind::kLatin
+                                             : look.first != lineScript_)) {
+    mixed_ = true;
+  }
+  if (look.last != CharacterKind::kCommon) lineScript_ = look.last;
 }
 
 bool WrappedLines::MeasuredWider(std::size_t from, std::size_t lastLine) {
@@ -70,10 +97,11 @@ void WrappedLines::Fitted() {
   fitsTo_ = at_;
 }
 
-bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, bool plainWord) {
+bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look) {
   const bool broken = wordBreak > wordBegin;
-  const bool plainJoin = plainWord && lastWordPlain_;
-  lastWordPlain_ = plainWord;
+  NoteScripts(look, firstWord_);
+  const bool plainJoin = look.plain && lastWordPlain_ && !mixed_;
+  lastWordPlain_ = look.plain;
   // The first word of the text, or of a line that the word before it did
   // not fit into, was never measured: the candidate is measured whole.
   if (firstWord_) return MeasuredWider(wordBegin, broken ? wordBreak : wordBegin);
@@ -153,11 +181,12 @@ bool WrappedLines::ShortenedToFit() {
   return true;
 }
 
-void WrappedLines::StartLine(std::size_t wordBegin, std::size_t wordBreak, bool plainWord) {
+void WrappedLines::StartLine(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look) {
   line_ = TextSpan{wordBegin, at_, true};
   lastBreak_ = wordBreak;
   lineFits_ = false;
-  lastWordPlain_ = plainWord;
+  lastWordPlain_ = look.plain;
+  NoteScripts(look, true);
   unsure_ = false;
   fitsTo_ = at_;  // a word alone stays on its line
 }
@@ -179,15 +208,15 @@ bool WrappedLines::Next(TextSpan& line) {
     const wchar_t* br = std::find(std::make_reverse_iterator(data + at_), std::make_reverse_iterator(data + wordBegin),
                                   L'\n').base();
     const std::size_t wordBreak = static_cast<std::size_t>(br - data);  // wordBegin when it has none
-    const bool plain = PlainWord(data + wordBegin, data + at_);
+    const WordLook look = LookAt(wordBegin, at_);
     // The word after a line cut short was found not to fit behind it.
     if (restart_) {
       restart_ = false;
-      StartLine(wordBegin, wordBreak, plain);
+      StartLine(wordBegin, wordBreak, look);
       continue;
     }
     // The line so far, a space and the word; or the first word alone.
-    const bool wider = CandidateWider(wordBegin, wordBreak, plain);
+    const bool wider = CandidateWider(wordBegin, wordBreak, look);
     const bool first = firstWord_;
     firstWord_ = false;
     if (wider) {
@@ -199,7 +228,7 @@ bool WrappedLines::Next(TextSpan& line) {
       }
       if (lines_ >= maxLines_) break;  // this word and the rest are dropped
       line = line_;
-      StartLine(wordBegin, wordBreak, plain);
+      StartLine(wordBegin, wordBreak, look);
       return true;
     }
     if (first) {
