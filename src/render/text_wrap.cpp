@@ -161,19 +161,72 @@ bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, 
   return false;
 }
 
-bool WrappedLines::ShortenedToFit() {
+bool WrappedLines::ShortenedToFit(bool candidateWider) {
   if (!unsure_) return false;
   unsure_ = false;
-  // A line is no narrower for a word more, so the first candidate that is
-  // wider is found by taking words off the line's end until it fits; the
-  // line up to fitsTo_ was measured and fits. The sum is seldom off by more
-  // than a word, so this measures the line about once.
+  // A line is no narrower for a word more, so the line ends at the last of
+  // its word ends up to which it fits; the line up to fitsTo_ was measured
+  // and fits. A sum of words that do not add up may be far off (a tab
+  // reaches to a stop counted from the line's start, so that words with
+  // tabs may add half again what they measure alone), so the end is
+  // searched for among the line's word ends: where the widths measured so
+  // far put it, and by halving when that does not close in, each step one
+  // measurement of the line.
   const wchar_t* data = text_.wc_str();
-  std::size_t end = line_.end;
-  while (end > fitsTo_ && SpanWidth(dc_, text_, TextSpan{lastBreak_, end, true}, width_) > width_) {
-    while (data[end - 1] != L' ') --end;
-    while (data[end - 1] == L' ') --end;
+  ends_.clear();
+  for (std::size_t i = fitsTo_ + 1; i <= line_.end; ++i) {
+    if (data[i - 1] != L' ' && (i == line_.end || data[i] == L' ')) ends_.push_back(i);
   }
+  if (ends_.empty()) return false;
+  const auto widthTo = [this](std::size_t end) {
+    return static_cast<double>(SpanWidth(dc_, text_, TextSpan{lastBreak_, end, true}));
+  };
+  // ends_[lo] fits (lo -1: fitsTo_) and ends_[hi] is wider (hi at the size:
+  // the candidate); the line's start is where it is 0 wide.
+  std::ptrdiff_t lo = -1;
+  std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(ends_.size());
+  double loAt = static_cast<double>(lastBreak_);
+  double loWidth = 0;
+  double hiAt = 0;
+  double hiWidth = 0;
+  // A candidate whose word holds a line break is as wide as its widest line.
+  if (candidateWider && std::find(data + line_.end, data + at_, L'\n') == data + at_) {
+    hiAt = static_cast<double>(at_);
+    hiWidth = widthTo(at_);  // measured already: the extent cache holds a short one
+  } else {
+    const double last = widthTo(ends_.back());
+    if (last <= width_) return false;
+    hi = static_cast<std::ptrdiff_t>(ends_.size()) - 1;
+    hiAt = static_cast<double>(ends_.back());
+    hiWidth = last;
+  }
+  bool halve = false;
+  std::ptrdiff_t left = hi - lo;
+  while (hi - lo > 1) {
+    std::ptrdiff_t probe = lo + (hi - lo) / 2;
+    if (!halve && hiWidth > loWidth) {
+      // The last word end before the width is reached, were the line as
+      // wide for each character between the two measured ends.
+      const double reach = loAt + (hiAt - loAt) * (width_ - loWidth) / (hiWidth - loWidth);
+      const auto first = ends_.begin() + (lo + 1);
+      const auto after = std::upper_bound(first, ends_.begin() + hi, reach);
+      probe = std::clamp<std::ptrdiff_t>((after - ends_.begin()) - 1, lo + 1, hi - 1);
+    }
+    const double width = widthTo(ends_[static_cast<std::size_t>(probe)]);
+    if (width <= width_) {
+      lo = probe;
+      loAt = static_cast<double>(ends_[static_cast<std::size_t>(probe)]);
+      loWidth = width;
+    } else {
+      hi = probe;
+      hiAt = static_cast<double>(ends_[static_cast<std::size_t>(probe)]);
+      hiWidth = width;
+    }
+    // A step that did not halve what was left is followed by a halving.
+    halve = !halve && 2 * (hi - lo) > left;
+    left = hi - lo;
+  }
+  const std::size_t end = lo < 0 ? fitsTo_ : ends_[static_cast<std::size_t>(lo)];
   if (end == line_.end) return false;
   line_.end = end;
   at_ = end;
@@ -221,7 +274,7 @@ bool WrappedLines::Next(TextSpan& line) {
     firstWord_ = false;
     if (wider) {
       ++lines_;
-      if (ShortenedToFit()) {
+      if (ShortenedToFit(true)) {
         if (lines_ >= maxLines_) done_ = true;  // the rest is dropped
         line = line_;
         return true;
@@ -241,7 +294,7 @@ bool WrappedLines::Next(TextSpan& line) {
     lineFits_ = true;
   }
   // The last line too is measured whole when its words may not add up.
-  if (ShortenedToFit()) {
+  if (ShortenedToFit(false)) {
     ++lines_;
     if (lines_ >= maxLines_) done_ = true;
     line = line_;

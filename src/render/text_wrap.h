@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <wx/dc.h>
 #include <wx/string.h>
@@ -58,8 +59,9 @@ class WrappedLines {
   void Fitted();
   // When the line's words were taken on a sum that may be off: whether the
   // line, measured whole, had to be cut short to fit; then the walk goes on
-  // after its new end.
-  bool ShortenedToFit();
+  // after its new end. candidateWider: the candidate up to at_, the line and
+  // the word after it, was measured wider.
+  bool ShortenedToFit(bool candidateWider);
   // The word [wordBegin, at_) begins a line.
   void StartLine(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look);
 
@@ -99,6 +101,7 @@ class WrappedLines {
     std::size_t measured = 0;
   } tail_;
   wxCoord em_ = -1;  // the font's height, once asked for
+  std::vector<std::size_t> ends_;  // ShortenedToFit's word ends
 };
 
 // The lines a growing block of text shows: the wrapped lines split at their

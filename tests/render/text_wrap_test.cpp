@@ -252,6 +252,74 @@ TEST(WrapWhereWordsDoNotAddUp, RandomTextsOfLatinGreekAndCyrillicAsEveryCandidat
   }
 }
 
+// Words like "xxxxxx\tzz", whose tab reaches to a stop counted from the
+// line's start, so that such a word adds about half again what it measures
+// alone; and words that are each tabs between letters. Each word of its own
+// letters, so that lines do not repeat.
+wxString TabbedWords(std::size_t characters, std::uint32_t seed = 777) {
+  wxString text;
+  while (text.length() < characters) {
+    if (!text.empty()) text += ' ';
+    seed = seed * 1103515245u + 12345u;
+    const bool tabs = (seed >> 24) % 5 == 0;
+    for (int i = 0; i < 9; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += (tabs ? i % 2 == 1 : i == 6) ? L'\t' : static_cast<wchar_t>(L'a' + (seed >> 16) % 26);
+    }
+  }
+  return text;
+}
+
+// Wide boxes, each line of hundreds of tabbed words whose sum is far short
+// of the line: the same lines as every candidate measured whole.
+TEST(WrapWhereWordsDoNotAddUp, TabbedWordsInWideBoxesAsEveryCandidateMeasuredWhole) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  const wxString text = TabbedWords(3000);
+  for (const char* face : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+    dc.SetFont(wxFont(wxFontInfo(10).FaceName(face)));
+    for (const std::int32_t width : {300, 777, 1000, 2345, 5000, 10007, 20000}) {
+      ClearTextExtentCache();
+      EXPECT_EQ(FirstDifference(WrapText(text, width, 100000, dc), wraptest::PlainWrap(text, width, 100000, dc)), "")
+          << face << " width " << width;
+    }
+  }
+}
+
+// Lines of tabbed words longer than the engine is given whole, measured in
+// chunks: each line of more than one word fits, and with the word after it
+// it would not, as each candidate measured in chunks says.
+TEST(WrapWhereWordsDoNotAddUp, LongTabbedLinesEndWhereTheNextWordPassesTheWidth) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  const wxString text = TabbedWords(60000);
+  const wchar_t* data = text.wc_str();
+  for (const char* face : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+    dc.SetFont(wxFont(wxFontInfo(10).FaceName(face)));
+    for (const std::int32_t width : {300000, 500000}) {
+      SCOPED_TRACE(std::string(face) + " width " + std::to_string(width));
+      WrappedLines lines(text, width, 1000000, dc);
+      TextSpan line;
+      std::size_t longest = 0;
+      std::size_t count = 0;
+      while (lines.Next(line)) {
+        ++count;
+        longest = std::max(longest, line.length());
+        const bool oneWord = std::find(data + line.begin, data + line.end, L' ') == data + line.end;
+        EXPECT_TRUE(oneWord || !SpanWiderThan(dc, text, line, width)) << "line " << count << " is wider";
+        std::size_t next = line.end;
+        while (next < text.length() && data[next] == L' ') ++next;
+        if (next >= text.length()) continue;
+        while (next < text.length() && data[next] != L' ') ++next;
+        EXPECT_TRUE(SpanWiderThan(dc, text, TextSpan{line.begin, next, true}, width))
+            << "line " << count << " had room for the next word";
+      }
+      EXPECT_GT(longest, kWholeTextLength);
+      EXPECT_GE(count, 2u);
+    }
+  }
+}
+
 // Printing measures on a PostScript context, which adds up the widths of
 // a text's letters itself, tabs and all: there too the lines are those of
 // every candidate measured whole.
@@ -265,7 +333,7 @@ TEST(WrapWhereWordsDoNotAddUp, OnAPostScriptContextAsEveryCandidateMeasuredWhole
   ASSERT_TRUE(dc.StartDoc("wrap"));
   dc.StartPage();
   dc.SetFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
-  const wxString texts[] = {kPolishText, kGreekText, kMixedScripts};
+  const wxString texts[] = {kPolishText, kGreekText, kMixedScripts, TabbedWords(600)};
   for (const wxString& text : texts) {
     for (std::int32_t width = 20; width <= 3000; width += width < 400 ? 7 : 500) {
       ASSERT_EQ(FirstDifference(WrapText(text, width, 1000, dc), wraptest::PlainWrap(text, width, 1000, dc)), "")
@@ -451,6 +519,52 @@ TEST(WrapLinesCost, LettersOfTheFontsFaceAreSummedAsAsciiLettersAre) {
       const std::uint64_t lettered = engineCharacters(c.text, width);
       EXPECT_LE(lettered, plain + plain / 8) << plain << " characters for the ASCII text";
     }
+  }
+}
+
+// Tabbed words wrapped into boxes from a page's width to a million units:
+// what goes to the engine stays in proportion to the text at every width,
+// a few times its characters. Measured whole word by word back from where
+// the sum of their widths ends, a line of them took minutes: the wraps run
+// in a child whose processor time is bounded.
+TEST(WrapLinesCost, TabbedWordsCostInProportionToTheTextAtEveryWidth) {
+  wxBitmap bitmap(1, 1, 24);
+  wxMemoryDC dc(bitmap);
+  const struct {
+    std::int32_t width;
+    std::size_t characters;
+  } runs[] = {{1000, 20000}, {100000, 60000}, {testsupport::kWideLabelWidth, 200000}};
+  for (const char* face : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+    dc.SetFont(wxFont(wxFontInfo(10).FaceName(face)));
+    ASSERT_GT(dc.GetTextExtent(TabbedWords(200)).x, 0);  // the fonts are loaded before the fork
+    const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(30, [&] {
+      std::string figures;
+      for (const auto& run : runs) {
+        const wxString text = TabbedWords(run.characters);
+        ClearTextExtentCache();
+        ResetTextEngineUse();
+        const wxString wrapped = WrapText(text, run.width, 1000000, dc);
+        figures += std::to_string(run.width) + " " + std::to_string(wrapped.Freq('\n') + 1) + " " +
+                   std::to_string(text.length()) + " " + std::to_string(TextEngineUseSinceReset().characters) + "\n";
+      }
+      return figures;
+    });
+    SCOPED_TRACE(face);
+    ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    ASSERT_EQ(outcome.exitCode, 0) << "the child went on past its processor time";
+    std::istringstream figures(outcome.output);
+    std::int32_t width = 0;
+    std::size_t lines = 0;
+    std::size_t characters = 0;
+    std::uint64_t measured = 0;
+    int widths = 0;
+    while (figures >> width >> lines >> characters >> measured) {
+      ++widths;
+      SCOPED_TRACE("width " + std::to_string(width));
+      EXPECT_GE(lines, 2u);
+      EXPECT_LE(measured, 12 * characters);
+    }
+    EXPECT_EQ(widths, 3) << outcome.output;
   }
 }
 
