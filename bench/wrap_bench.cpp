@@ -10,8 +10,9 @@
 // the budget (300 s by default), and the bench prints the processor time per
 // character or that the wrap did not end within the budget.
 // --accents: 20,000 words of 2 to 9 letters, every third ending in "é",
-// DejaVu Sans 10 pt, at widths 300 and 1,000,000. Under callgrind each wrap
-// is a dump of its own, named after its width (see bench/README.md).
+// DejaVu Sans 10 pt, at widths 300 and 1,000,000, each next to the same
+// words ending in "e". Under callgrind each wrap is a dump of its own, named
+// after its text and width (see bench/README.md).
 // Needs a display: run under Xvfb.
 
 #include <sys/resource.h>
@@ -59,7 +60,7 @@ wxString TabbedWords(std::size_t characters) {
   return text;
 }
 
-wxString AccentedWords(std::size_t count) {
+wxString AccentedWords(std::size_t count, wchar_t accent) {
   wxString text;
   std::uint32_t seed = 12345;
   for (std::size_t w = 0; w < count; ++w) {
@@ -67,7 +68,7 @@ wxString AccentedWords(std::size_t count) {
     const int letters = 2 + static_cast<int>((seed >> 16) % 8);
     if (w > 0) text += ' ';
     for (int i = 0; i < letters; ++i) {
-      text += (w % 3 == 2 && i == letters - 1) ? wchar_t{0xE9} : static_cast<wchar_t>(L'a' + (seed >> (i + 3)) % 26);
+      text += (w % 3 == 2 && i == letters - 1) ? accent : static_cast<wchar_t>(L'a' + (seed >> (i + 3)) % 26);
     }
   }
   return text;
@@ -179,23 +180,27 @@ int Accents(int argc, char** argv) {
     }
   }
   if (widths.empty()) widths = {300, 1000000};
-  const wxString text = AccentedWords(words);
   wxBitmap bitmap(1, 1, 24);
   wxMemoryDC dc(bitmap);
   dc.SetFont(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
-  dc.GetTextExtent(text.substr(0, 200));  // the font loaded outside the counts
-  std::printf("%zu words, every third ending in \"\xC3\xA9\", %zu characters, DejaVu Sans 10 pt%s\n", words,
-              text.length(), RUNNING_ON_VALGRIND ? ", under callgrind" : "");
-  std::printf("%10s %7s %10s %16s\n", "width", "lines", "ms", "engine chars/char");
+  // The reference: the same words ending in "e".
+  const std::pair<const char*, wxString> texts[] = {{"accented", AccentedWords(words, wchar_t{0xE9})},
+                                                    {"ASCII", AccentedWords(words, L'e')}};
+  dc.GetTextExtent(texts[0].second.substr(0, 200));  // the font loaded outside the counts
+  std::printf("%zu words, every third ending in \"\xC3\xA9\" (or \"e\"), %zu characters, DejaVu Sans 10 pt%s\n", words,
+              texts[0].second.length(), RUNNING_ON_VALGRIND ? ", under callgrind" : "");
+  std::printf("%-9s %10s %7s %10s %16s\n", "text", "width", "lines", "ms", "engine chars/char");
   for (const std::int32_t width : widths) {
-    const std::string name = "wrap at width " + std::to_string(width);
-    CALLGRIND_ZERO_STATS;
-    CALLGRIND_TOGGLE_COLLECT;
-    const WrapFigures f = Wrap(text, width, dc);
-    CALLGRIND_TOGGLE_COLLECT;
-    CALLGRIND_DUMP_STATS_AT(name.c_str());
-    std::printf("%10d %7zu %10.1f %16.2f\n", width, f.lines, f.ms,
-                static_cast<double>(f.engineCharacters) / text.length());
+    for (const auto& [what, text] : texts) {
+      const std::string name = std::string(what) + " at width " + std::to_string(width);
+      CALLGRIND_ZERO_STATS;
+      CALLGRIND_TOGGLE_COLLECT;
+      const WrapFigures f = Wrap(text, width, dc);
+      CALLGRIND_TOGGLE_COLLECT;
+      CALLGRIND_DUMP_STATS_AT(name.c_str());
+      std::printf("%-9s %10d %7zu %10.1f %16.2f\n", what, width, f.lines, f.ms,
+                  static_cast<double>(f.engineCharacters) / text.length());
+    }
   }
   return 0;
 }
