@@ -67,8 +67,11 @@ void WrappedLines::NoteScripts(const WordLook& look, bool startsLine) {
     mixed_ = false;
   }
   if (!look.plain) mixed_ = true;
-  // Punctuation and digits before a line's first letters join their run:
-  // one laid out as Latin, as they are alone, or as another script.
+  // In the line, a quote or dash before a word of another script than the
+  // line's last letters stays in the run before it, apart from the word's
+  // first letter, with which it is kerned alone. Punctuation and digits
+  // before the line's first letters join those letters' run, and alone are
+  // laid out as Latin.
   if (look.first != CharacterKind::kCommon &&
       (lineScript_ == CharacterKind::kCommon ? !startsLine && look.first != CharacterKind::kLatin
                                              : look.first != lineScript_)) {

@@ -83,6 +83,10 @@ const wchar_t kMixedScripts[] =
     L"abc (\u03B1\u03B2\u03B3 \u03B4\u03B5\u03B6) \u00AB\u0436\u0437\u0438\u00BB def-\u03B1\u03B2\u03B3 1,5 "
     L"\u03B1\u03B2\u03B3 \u0436\u0437\u0438 (wave \u0436\u0437\u0438) AV\u03B1 \u0416\u0430\u0432 To, 7 \u03A4\u03BF.";
 
+const wchar_t kScriptChanges[] =
+    L"ab \u00AB\u03A5\u03B1 \u03B1\u03B2 \u201EVa \u0430\u0431 \u201ETa \u03B1\u03B2 -Ta ab -\u0423\u0430 "
+    L"\u0430\u0431 \u00AB\u03A5\u03B1 ab \u00AB\u0422\u0430 \u03B1\u03B2 -Va ab -\u0423\u0430 \u03B1\u03B2 \u201EVa";
+
 struct FontCase {
   const char* what;
   const char* face;
@@ -132,6 +136,12 @@ const FontCase kFontCases[] = {
     // drawn from another face than the font's.
     {"scripts side by side in sans 10", "DejaVu Sans", 10, 1.0, {kMixedScripts}, 20, 320},
     {"scripts side by side in Nimbus Sans 11 at 1.5", "Nimbus Sans", 11, 1.5, {kMixedScripts}, 20, 320},
+    // A bracket, quote or dash before a word of another script joins the
+    // run of the word before it in the line, but the word's own alone, and
+    // the pair is kerned only alone.
+    {"script changes after kerned punctuation in P052 36", "P052", 36, 1.0, {kScriptChanges}, 100, 900},
+    {"script changes after kerned punctuation in DejaVu Sans 36", "DejaVu Sans", 36, 1.0, {kScriptChanges}, 100,
+     900},
     {"Polish and Cyrillic from another face", "Standard Symbols PS", 10, 1.0, {kPolishText, kCyrillicText}, 20, 320},
 };
 
