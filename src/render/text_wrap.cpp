@@ -70,8 +70,9 @@ void WrappedLines::NoteScripts(const WordLook& look, bool startsLine) {
   // In the line, a quote or dash before a word of another script than the
   // line's last letters stays in the run before it, apart from the word's
   // first letter, with which it is kerned alone. Punctuation and digits
-  // before the line's first letters join those letters' run, and alone are
-  // laid out as Latin.
+  // before the line's first letters join those letters' run in the line,
+  // and alone make a run of no script, which is taken to measure the same
+  // only before Latin letters (as for ASCII).
   if (look.first != CharacterKind::kCommon &&
       (lineScript_ == CharacterKind::kCommon ? !startsLine && look.first != CharacterKind::kLatin
                                              : look.first != lineScript_)) {
