@@ -20,20 +20,6 @@ namespace {
 // whole (the join's pair of letters is not kerned with a space between).
 constexpr std::int64_t kJoinSlack = 2;
 
-// Whether a word's width measured alone, with the space before it, is what
-// it adds to a line. Not so for a tab, which reaches to a stop counted from
-// the line's start, nor for a character the engine draws from another font
-// or in another direction: the run it starts or ends takes the space next
-// to it into that font. Printable ASCII adds up, also in a font that lacks
-// it (all of it then comes from one other font). Where a word, or the word
-// before it, holds anything else, the line it ends up on is measured whole.
-bool PlainWord(const wchar_t* begin, const wchar_t* end) {
-  for (const wchar_t* c = begin; c != end; ++c) {
-    if ((*c < 0x20 || *c > 0x7e) && *c != L'\n') return false;
-  }
-  return true;
-}
-
 // The characters text[begin, end) reads as when its spaces are joined.
 std::size_t JoinedLength(const wchar_t* data, std::size_t begin, std::size_t end) {
   std::size_t length = 0;
@@ -46,8 +32,53 @@ std::size_t JoinedLength(const wchar_t* data, std::size_t begin, std::size_t end
 }  // namespace
 
 WrappedLines::WrappedLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc)
-    : text_(text), width_(width), maxLines_(maxLines), dc_(dc) {
+    : text_(text), width_(width), maxLines_(maxLines), dc_(dc), kinds_(dc) {
   line_.joinSpaces = true;
+}
+
+// A word's width measured alone, with the space before it, is what it adds
+// to a line when the engine lays out each of its characters from the
+// font's own face, left to right, in a script that does not join letters
+// (font_coverage.h). Not so for a tab, which reaches to a stop counted from
+// the line's start, nor for a character drawn from another face or in
+// another direction: the run it starts or ends takes the space next to it
+// into that face. Printable ASCII adds up, also in a font that lacks it
+// (all of it then comes from one other face). Where a word, or the word
+// before it, holds anything else, the line it ends up on is measured whole.
+WrappedLines::WordLook WrappedLines::LookAt(std::size_t begin, std::size_t end) {
+  const wchar_t* data = text_.wc_str();
+  WordLook look;
+  for (std::size_t i = begin; i < end; ++i) {
+    const CharacterKind kind = kinds_.Of(data[i]);
+    if (kind == CharacterKind::kCommon) continue;
+    if (kind == CharacterKind::kApart) {
+      look.plain = false;
+      continue;
+    }
+    if (look.first == CharacterKind::kCommon) look.first = kind;
+    look.last = kind;
+  }
+  return look;
+}
+
+void WrappedLines::NoteScripts(const WordLook& look, bool startsLine) {
+  if (startsLine) {
+    lineScript_ = CharacterKind::kCommon;
+    mixed_ = false;
+  }
+  if (!look.plain) mixed_ = true;
+  // In the line, a quote or dash before a word of another script than the
+  // line's last letters stays in the run before it, apart from the word's
+  // first letter, with which it is kerned alone. Punctuation and digits
+  // before the line's first letters join those letters' run in the line,
+  // and alone make a run of no script, which is taken to measure the same
+  // only before Latin letters (as for ASCII).
+  if (look.first != CharacterKind::kCommon &&
+      (lineScript_ == CharacterKind::kCommon ? !startsLine && look.first != CharacterKind::kLatin
+                                             : look.first != lineScript_)) {
+    mixed_ = true;
+  }
+  if (look.last != CharacterKind::kCommon) lineScript_ = look.last;
 }
 
 bool WrappedLines::MeasuredWider(std::size_t from, std::size_t lastLine) {
@@ -70,10 +101,11 @@ void WrappedLines::Fitted() {
   fitsTo_ = at_;
 }
 
-bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, bool plainWord) {
+bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look) {
   const bool broken = wordBreak > wordBegin;
-  const bool plainJoin = plainWord && lastWordPlain_;
-  lastWordPlain_ = plainWord;
+  NoteScripts(look, firstWord_);
+  const bool plainJoin = look.plain && lastWordPlain_ && !mixed_;
+  lastWordPlain_ = look.plain;
   // The first word of the text, or of a line that the word before it did
   // not fit into, was never measured: the candidate is measured whole.
   if (firstWord_) return MeasuredWider(wordBegin, broken ? wordBreak : wordBegin);
@@ -133,19 +165,72 @@ bool WrappedLines::CandidateWider(std::size_t wordBegin, std::size_t wordBreak, 
   return false;
 }
 
-bool WrappedLines::ShortenedToFit() {
+bool WrappedLines::ShortenedToFit(bool candidateWider) {
   if (!unsure_) return false;
   unsure_ = false;
-  // A line is no narrower for a word more, so the first candidate that is
-  // wider is found by taking words off the line's end until it fits; the
-  // line up to fitsTo_ was measured and fits. The sum is seldom off by more
-  // than a word, so this measures the line about once.
+  // A line is no narrower for a word more, so the line ends at the last of
+  // its word ends up to which it fits; the line up to fitsTo_ was measured
+  // and fits. A sum of words that do not add up may be far off (a tab
+  // reaches to a stop counted from the line's start, so that words with
+  // tabs may add half again what they measure alone), so the end is
+  // searched for among the line's word ends: where the widths measured so
+  // far put it, and by halving when that does not close in, each step one
+  // measurement of the line.
   const wchar_t* data = text_.wc_str();
-  std::size_t end = line_.end;
-  while (end > fitsTo_ && SpanWidth(dc_, text_, TextSpan{lastBreak_, end, true}, width_) > width_) {
-    while (data[end - 1] != L' ') --end;
-    while (data[end - 1] == L' ') --end;
+  ends_.clear();
+  for (std::size_t i = fitsTo_ + 1; i <= line_.end; ++i) {
+    if (data[i - 1] != L' ' && (i == line_.end || data[i] == L' ')) ends_.push_back(i);
   }
+  if (ends_.empty()) return false;
+  const auto widthTo = [this](std::size_t end) {
+    return static_cast<double>(SpanWidth(dc_, text_, TextSpan{lastBreak_, end, true}));
+  };
+  // ends_[lo] fits (lo -1: fitsTo_) and ends_[hi] is wider (hi at the size:
+  // the candidate); the line's start is where it is 0 wide.
+  std::ptrdiff_t lo = -1;
+  std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(ends_.size());
+  double loAt = static_cast<double>(lastBreak_);
+  double loWidth = 0;
+  double hiAt = 0;
+  double hiWidth = 0;
+  // A candidate whose word holds a line break is as wide as its widest line.
+  if (candidateWider && std::find(data + line_.end, data + at_, L'\n') == data + at_) {
+    hiAt = static_cast<double>(at_);
+    hiWidth = widthTo(at_);  // measured already: the extent cache holds a short one
+  } else {
+    const double last = widthTo(ends_.back());
+    if (last <= width_) return false;
+    hi = static_cast<std::ptrdiff_t>(ends_.size()) - 1;
+    hiAt = static_cast<double>(ends_.back());
+    hiWidth = last;
+  }
+  bool halve = false;
+  std::ptrdiff_t left = hi - lo;
+  while (hi - lo > 1) {
+    std::ptrdiff_t probe = lo + (hi - lo) / 2;
+    if (!halve && hiWidth > loWidth) {
+      // The last word end before the width is reached, were the line as
+      // wide for each character between the two measured ends.
+      const double reach = loAt + (hiAt - loAt) * (width_ - loWidth) / (hiWidth - loWidth);
+      const auto first = ends_.begin() + (lo + 1);
+      const auto after = std::upper_bound(first, ends_.begin() + hi, reach);
+      probe = std::clamp<std::ptrdiff_t>((after - ends_.begin()) - 1, lo + 1, hi - 1);
+    }
+    const double width = widthTo(ends_[static_cast<std::size_t>(probe)]);
+    if (width <= width_) {
+      lo = probe;
+      loAt = static_cast<double>(ends_[static_cast<std::size_t>(probe)]);
+      loWidth = width;
+    } else {
+      hi = probe;
+      hiAt = static_cast<double>(ends_[static_cast<std::size_t>(probe)]);
+      hiWidth = width;
+    }
+    // A step that did not halve what was left is followed by a halving.
+    halve = !halve && 2 * (hi - lo) > left;
+    left = hi - lo;
+  }
+  const std::size_t end = lo < 0 ? fitsTo_ : ends_[static_cast<std::size_t>(lo)];
   if (end == line_.end) return false;
   line_.end = end;
   at_ = end;
@@ -153,11 +238,12 @@ bool WrappedLines::ShortenedToFit() {
   return true;
 }
 
-void WrappedLines::StartLine(std::size_t wordBegin, std::size_t wordBreak, bool plainWord) {
+void WrappedLines::StartLine(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look) {
   line_ = TextSpan{wordBegin, at_, true};
   lastBreak_ = wordBreak;
   lineFits_ = false;
-  lastWordPlain_ = plainWord;
+  lastWordPlain_ = look.plain;
+  NoteScripts(look, true);
   unsure_ = false;
   fitsTo_ = at_;  // a word alone stays on its line
 }
@@ -179,27 +265,27 @@ bool WrappedLines::Next(TextSpan& line) {
     const wchar_t* br = std::find(std::make_reverse_iterator(data + at_), std::make_reverse_iterator(data + wordBegin),
                                   L'\n').base();
     const std::size_t wordBreak = static_cast<std::size_t>(br - data);  // wordBegin when it has none
-    const bool plain = PlainWord(data + wordBegin, data + at_);
+    const WordLook look = LookAt(wordBegin, at_);
     // The word after a line cut short was found not to fit behind it.
     if (restart_) {
       restart_ = false;
-      StartLine(wordBegin, wordBreak, plain);
+      StartLine(wordBegin, wordBreak, look);
       continue;
     }
     // The line so far, a space and the word; or the first word alone.
-    const bool wider = CandidateWider(wordBegin, wordBreak, plain);
+    const bool wider = CandidateWider(wordBegin, wordBreak, look);
     const bool first = firstWord_;
     firstWord_ = false;
     if (wider) {
       ++lines_;
-      if (ShortenedToFit()) {
+      if (ShortenedToFit(true)) {
         if (lines_ >= maxLines_) done_ = true;  // the rest is dropped
         line = line_;
         return true;
       }
       if (lines_ >= maxLines_) break;  // this word and the rest are dropped
       line = line_;
-      StartLine(wordBegin, wordBreak, plain);
+      StartLine(wordBegin, wordBreak, look);
       return true;
     }
     if (first) {
@@ -212,7 +298,7 @@ bool WrappedLines::Next(TextSpan& line) {
     lineFits_ = true;
   }
   // The last line too is measured whole when its words may not add up.
-  if (ShortenedToFit()) {
+  if (ShortenedToFit(false)) {
     ++lines_;
     if (lines_ >= maxLines_) done_ = true;
     line = line_;

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <wx/dc.h>
 #include <wx/string.h>
 
+#include "render/character_kinds.h"
 #include "render/long_text.h"
 
 // The lines of WrapText(text, width, maxLines), each a span of text that
@@ -28,14 +30,28 @@ class WrappedLines {
   bool Stopped() const { return stopped_; }
 
  private:
+  // Whether a word's width measured alone, with the space before it, is
+  // what it adds to a line, and the scripts of its first and last letters
+  // (kCommon when it has none).
+  struct WordLook {
+    bool plain = true;
+    CharacterKind first = CharacterKind::kCommon;
+    CharacterKind last = CharacterKind::kCommon;
+  };
+  WordLook LookAt(std::size_t begin, std::size_t end);
+  // Takes the word's scripts into the line's, which then may no longer add
+  // up word by word (mixed_).
+  void NoteScripts(const WordLook& look, bool startsLine);
+
   const wxString& text_;
   std::int32_t width_;
   std::int32_t maxLines_;
   wxDC& dc_;
+  CharacterKinds kinds_;
   // Whether the candidate of the line so far, a space and the word
   // [wordBegin, at_) is wider than the width; the word's last line begins
   // at wordBreak. When it is not, tail_ describes the candidate's last line.
-  bool CandidateWider(std::size_t wordBegin, std::size_t wordBreak, bool plainWord);
+  bool CandidateWider(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look);
   // Whether [from, at_) measured whole is wider; when it is not, tail_ is
   // its last line, which begins at lastLine, measured whole.
   bool MeasuredWider(std::size_t from, std::size_t lastLine);
@@ -43,10 +59,11 @@ class WrappedLines {
   void Fitted();
   // When the line's words were taken on a sum that may be off: whether the
   // line, measured whole, had to be cut short to fit; then the walk goes on
-  // after its new end.
-  bool ShortenedToFit();
+  // after its new end. candidateWider: the candidate up to at_, the line and
+  // the word after it, was measured wider.
+  bool ShortenedToFit(bool candidateWider);
   // The word [wordBegin, at_) begins a line.
-  void StartLine(std::size_t wordBegin, std::size_t wordBreak, bool plainWord);
+  void StartLine(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look);
 
   std::size_t at_ = 0;
   TextSpan line_;
@@ -56,8 +73,15 @@ class WrappedLines {
   bool lineFits_ = false;
   bool firstWord_ = true;
   // Whether the line's last word is one whose width measured alone adds up
-  // (see PlainWord in text_wrap.cpp).
+  // (WordLook::plain).
   bool lastWordPlain_ = false;
+  // The script of the line's last letters, and whether the line holds a
+  // word that does not add up or changes script: the engine lays such a
+  // line out in runs that its words measured alone may not match (paired
+  // brackets take the script of the first of them), so that none of its
+  // joins is taken as adding up.
+  CharacterKind lineScript_ = CharacterKind::kCommon;
+  bool mixed_ = false;
   // Whether the line holds words taken on a sum that may be off, after
   // fitsTo_, up to which it is known to fit.
   bool unsure_ = false;
@@ -77,6 +101,7 @@ class WrappedLines {
     std::size_t measured = 0;
   } tail_;
   wxCoord em_ = -1;  // the font's height, once asked for
+  std::vector<std::size_t> ends_;  // ShortenedToFit's word ends
 };
 
 // The lines a growing block of text shows: the wrapped lines split at their
