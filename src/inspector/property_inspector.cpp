@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include "inspector/inspector_host.h"
 #include "inspector/property_values.h"
@@ -216,6 +217,23 @@ void PropertyInspector::OnPropertyGridChanging(wxPropertyGridEvent& event) {
 void PropertyInspector::OnPropertyGridChange(wxPropertyGridEvent& event) {
   wxPGProperty* property = event.GetProperty();
   if (property == nullptr) return;
+  WriteChangedRow(property);
+  ShowValueInEditor(property);
+}
+
+void PropertyInspector::ShowValueInEditor(wxPGProperty* changed) {
+  wxPropertyGrid* grid = m_manager->GetGrid();
+  wxPGProperty* selected = grid != nullptr ? grid->GetSelection() : nullptr;
+  wxTextCtrl* editor = grid != nullptr ? grid->GetEditorTextCtrl() : nullptr;
+  // A rebuilt page has no row open; the change of a pair also changes the
+  // child that was typed into.
+  if (selected == nullptr || editor == nullptr || (selected != changed && selected->GetParent() != changed)) return;
+  if (editor->GetValue() == selected->GetDisplayedString()) return;
+  grid->RefreshEditor();
+  grid->EditorsValueWasNotModified();
+}
+
+void PropertyInspector::WriteChangedRow(wxPGProperty* property) {
   // Children of a plain parent row are named "Parent.child"; rows are known by their own name.
   const wxString row = property->GetBaseName();
   const wxVariant value = property->GetValue();

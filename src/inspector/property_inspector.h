@@ -94,6 +94,15 @@ class PropertyInspector : public wxPanel {
   bool ChangeSubreport(const wxString& row, const wxVariant& value, wxPGProperty* property);
   bool ChangeSection(const wxString& row, const wxVariant& value);
   bool ChangeReport(const wxString& row, const wxVariant& value);
+  // Writes a row the user changed into the object the page shows.
+  void WriteChangedRow(wxPGProperty* property);
+  // Makes the open editor of the changed row show the row's value. The grid
+  // puts a typed value into its row, not into the editor, taking the editor
+  // to hold it already. It does not after a refused text: the grid marks
+  // the row then, and on the row's next value it clears the mark first,
+  // which makes the editor anew from the value before the change. The
+  // editor showed the old value until the row was left.
+  void ShowValueInEditor(wxPGProperty* changed);
 
   // Whether the current element still lies in a section of the report: a
   // deleted one may be gone while its page is still up.

@@ -110,7 +110,10 @@ class DragShape : public wxObject {
   std::int32_t alignment = 80;  // wxLEFT | wxTOP bit values
   std::int32_t barcode = BarcodeType::None;
   bool canGrow = false;
-  std::int32_t maxLines = 0;   // 0 = no limit
+  // A growing text keeps at most max(1, maxLines) lines, as the wrap does:
+  // 0 keeps only its first line. A growing image grows to at most maxLines
+  // times the element's height; for it, 0 sets no limit.
+  std::int32_t maxLines = 0;
   std::int32_t valueType = 0;  // 0 text, 1 integer, 2 decimal, 3 date
   wxString dateFormat;
   wxString decimalPoint = "1.00";

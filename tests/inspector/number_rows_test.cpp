@@ -457,5 +457,87 @@ TEST_P(RefusedThenLeftTest, LeavesNothingTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusedThenLeftTest, ::testing::ValuesIn(kRefusedThenLeft), testsupport::NameFromWhat());
 
+// A value taken after a refused text is what the row's open editor shows,
+// at once and after every further edit, while the row stays selected. The
+// row is typed into as a user does: a value, a text it refuses, then
+// another value, each ended with Enter.
+struct TakenAfterRefused {
+  const char* what;
+  Page page;
+  const char* row;
+  const char* first;
+  const char* refused;
+  const char* second;
+  const char* third;
+};
+
+const TakenAfterRefused kTakenAfterRefused[] = {
+    {"real number", Page::Chart, "Target 1 value", "7", "1,5", "4.5", "1e3"},
+    {"whole number", Page::Frame, "Border width", "2", "3px", "4", "5"},
+    {"chart whole number", Page::Chart, "Target 1 width", "2", "3pt", "4", "5"},
+    {"child of a pair", Page::Frame, "Position.x", "30", "12x", "40", "50"},
+    {"pair", Page::Frame, "Size", "120; 50", "120; 5o", "130; 60", "140; 70"},
+    {"section height", Page::Section, "Height", "45", "12mm", "50", "55"},
+};
+
+class TakenAfterRefusedTest : public NumberRowsTest, public ::testing::WithParamInterface<TakenAfterRefused> {};
+
+TEST_P(TakenAfterRefusedTest, EditorShowsTheValueTaken) {
+  const TakenAfterRefused& c = GetParam();
+  Show(c.page);
+  wxPropertyGrid* grid = inspector->GetManager()->GetGrid();
+  const auto expectShown = [&](const char* when) {
+    SCOPED_TRACE(when);
+    wxPGProperty* row = RowOf(c.row);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(grid->GetSelection(), row) << "the row stays open";
+    EXPECT_EQ(EditorText(), row->GetValueAsString());
+    EXPECT_FALSE(grid->IsEditorsValueModified());
+  };
+  {
+    NoDialogs none;
+    Type(RowOf(c.row), c.first);
+  }
+  expectShown("first value");
+  const wxString shown = RowOf(c.row)->GetValueAsString();
+  SeenMessage seen;
+  wxTEST_DIALOG(Type(RowOf(c.row), c.refused), ExpectMessage(&seen));
+  ASSERT_EQ(seen.count, 1);
+  EXPECT_EQ(EditorText(), shown);
+  const int modified = host.modifiedCalls;
+  {
+    NoDialogs none;
+    Type(RowOf(c.row), c.second);
+  }
+  EXPECT_GT(host.modifiedCalls, modified) << "the value is written";
+  ASSERT_NE(RowOf(c.row), nullptr);
+  EXPECT_NE(RowOf(c.row)->GetValueAsString(), shown);
+  expectShown("value after the refused text");
+  {
+    NoDialogs none;
+    Type(RowOf(c.row), c.third);
+  }
+  expectShown("next value");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TakenAfterRefusedTest, ::testing::ValuesIn(kTakenAfterRefused),
+                         testsupport::NameFromWhat());
+
+// The same as a user did it in a chart's first target line (the test locale
+// has a decimal comma): the chart and the editor show 4.5.
+TEST_F(NumberRowsTest, TargetValueAfterARefusedCommaShowsInItsEditor) {
+  chart->chart.targetLines[0].value = 1;
+  Show(Page::Chart);
+  Type("Target 1 value", "2.5");
+  SeenMessage seen;
+  wxTEST_DIALOG(Type("Target 1 value", "3,5"), ExpectMessage(&seen));
+  ASSERT_EQ(seen.count, 1);
+  EXPECT_EQ(EditorText(), "2.5");
+  Type("Target 1 value", "4.5");
+  EXPECT_EQ(chart->chart.targetLines[0].value, 4.5);
+  EXPECT_EQ(Text("Target 1 value"), "4.5");
+  EXPECT_EQ(EditorText(), "4.5");
+}
+
 }  // namespace
 }  // namespace inspectortest

@@ -1,6 +1,7 @@
 #include "app/preview/report_preview_page.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 #include <wx/bookctrl.h>
 #include <wx/aui/auibook.h>
 
@@ -33,6 +35,9 @@
 #include "run_support/generation_control.h"
 
 namespace {
+
+// Around the rows above the canvas.
+constexpr int kTopBorder = 4;
 
 wxString Ms(const wxStopWatch& watch) { return wxString::Format("%ld", watch.Time()); }
 
@@ -104,8 +109,10 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
       report(report_) {
   if (report) printData = *report->MakePrintData(base);
   mainSizer = new wxBoxSizer(wxVERTICAL);
-  topSizer = new wxBoxSizer(wxHORIZONTAL);
-  mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, 4);
+  // The find box and Find go below the control bar where they have no room
+  // beside it.
+  topSizer = new wxWrapSizer(wxHORIZONTAL, 0);
+  mainSizer->Add(topSizer, 0, wxEXPAND | wxALL, kTopBorder);
   // A row of its own: the control bar has no room left for them at the
   // main window's narrower widths.
   statusSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -174,6 +181,7 @@ void ReportPreviewPage::BuildPreviewControls(ReportPrintPreview* newPreview) {
   if (wxWindow* close = controlBar->FindWindow(wxID_PREVIEW_CLOSE))
     close->Bind(wxEVT_BUTTON, &ReportPreviewPage::OnClosePreview, this);
   AddRefreshControls();
+  WrapControlBar();
   topSizer->Add(controlBar, 1, wxEXPAND);
 
   findBox = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(160, -1), wxTE_PROCESS_ENTER,
@@ -279,6 +287,44 @@ void ReportPreviewPage::AddRefreshControls() {
   statusSizer->Add(cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
   statusSizer->AddStretchSpacer();
   controlBar->Layout();
+}
+
+void ReportPreviewPage::WrapControlBar() {
+  wxSizer* row = controlBar ? controlBar->GetSizer() : nullptr;
+  if (!row) return;
+  // A separator at the start of a row would only push its first control in.
+  auto* rows = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
+  while (!row->IsEmpty()) {
+    const wxSizerItem* item = row->GetItem(static_cast<size_t>(0));
+    const int proportion = item->GetProportion();
+    const int flag = item->GetFlag();
+    const int border = item->GetBorder();
+    wxWindow* window = item->GetWindow();
+    wxSizer* sizer = item->GetSizer();
+    const wxSize spacer = item->GetSpacer();
+    row->Detach(0);
+    if (window)
+      rows->Add(window, proportion, flag, border);
+    else if (sizer)
+      rows->Add(sizer, proportion, flag, border);
+    else
+      rows->Add(spacer.x, spacer.y, proportion, flag, border);
+  }
+  controlBar->SetSizer(rows);  // deletes the emptied row
+}
+
+void ReportPreviewPage::FitControlBar() {
+  wxSizer* rows = controlBar ? controlBar->GetSizer() : nullptr;
+  if (!rows) return;
+  const int room = std::max(1, GetClientSize().x - 2 * kTopBorder);
+  // Any height: the rows the width needs are what is asked.
+  rows->InformFirstDirection(wxHORIZONTAL, room, std::numeric_limits<int>::max() / 2);
+  controlBar->SetMinSize(rows->CalcMin());
+}
+
+bool ReportPreviewPage::Layout() {
+  FitControlBar();
+  return wxPanel::Layout();
 }
 
 wxBitmap ReportPreviewPage::CreateRefreshBitmap() {

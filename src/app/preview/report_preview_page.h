@@ -49,6 +49,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void ClearPreviewControls();
   void AddRefreshControls();
   static wxBitmap CreateRefreshBitmap();
+  // Gives the control bar, before the page is laid out, the rows its
+  // controls need at the page's width.
+  bool Layout() override;
 
   void PreviewRefresh(wxCommandEvent& event);
   void OnFind(wxCommandEvent& event);
@@ -74,6 +77,11 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   std::int32_t GetNextFindRow() const { return nextFindRow; }
 
  private:
+  // The toolkit lays its control bar out in one row, wider than the page at
+  // the main window's narrower widths: its controls, in their order, go
+  // into as many rows as the width needs instead.
+  void WrapControlBar();
+  void FitControlBar();
   void RemoveFromNotebook();
   void OnIdleFollowReport(wxIdleEvent& event);
   MyPrintout* ShownPrintout() const;

@@ -4,12 +4,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/print.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include "app/preview/report_preview_page.h"
@@ -17,6 +21,7 @@
 #include "../app_report_builder.h"
 #include "../frame_inspector_fixture.h"
 #include "../modal_script.h"
+#include "preview_controls.h"
 #include "preview_pixels.h"
 #include "support/event_wait.h"
 
@@ -25,6 +30,7 @@ namespace {
 using apptest::PixelsShown;
 using apptest::PreviewRenders;
 using apptest::Red;
+using apptest::Whole;
 using testsupport::PaintCount;
 using testsupport::WaitForEvents;
 
@@ -52,6 +58,16 @@ class PreviewTabTest : public apptest::FrameInspectorTest {
     EXPECT_TRUE(WaitForEvents([&] { return preview->GetCanvas()->IsShownOnScreen(); }));
     EXPECT_TRUE(apptest::RunUntilPageDrawn(preview));
     return preview;
+  }
+
+  // Gives the main window the width and waits until the tab, when there is
+  // one, has been laid out at it.
+  bool SizeFrame(int width, wxWindow* tab = nullptr) {
+    if (frame_->GetSize().x == width) return true;
+    const int before = tab ? tab->GetSize().x : 0;
+    frame_->SetSize(wxSize(width, 700));
+    return WaitForEvents([&] { return frame_->GetSize().x == width && (!tab || tab->GetSize().x != before); }) &&
+           WaitForEvents([] { return !wxTheApp->Pending(); });
   }
 
   // Brings the tab to the front and waits until its window has painted.
@@ -170,6 +186,50 @@ TEST_F(PreviewTabTest, KeysAndTheWheelOverThePageZoomAndTurnPages) {
   canvas->GetViewStart(&x2, &y2);
   EXPECT_GT(y2, y);
   EXPECT_EQ(script.generationDialogs, 1);
+}
+
+// The controls of the page above its drawing, as the user sees them: the
+// control bar's buttons, page box, zoom choice and Close, the refresh
+// button, the find box and Find, and the label below them. Each is whole
+// inside the page and clear of the others and of the drawing, at the
+// narrowest main window and at wider ones, and again once made narrow.
+TEST_F(PreviewTabTest, EveryControlIsWholeAtEveryWidth) {
+  ModalScript script;
+  ASSERT_TRUE(SizeFrame(640));
+  ReportPreviewPage* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  wxPreviewControlBar* bar = preview->GetControlBar();
+  for (int id : {wxID_PREVIEW_PRINT, wxID_PREVIEW_FIRST, wxID_PREVIEW_PREVIOUS, wxID_PREVIEW_NEXT, wxID_PREVIEW_LAST,
+                 wxID_PREVIEW_ZOOM_OUT, wxID_PREVIEW_ZOOM, wxID_PREVIEW_ZOOM_IN, wxID_PREVIEW_CLOSE})
+    ASSERT_NE(bar->FindWindow(id), nullptr) << "the bar's control " << id;
+  ASSERT_EQ(preview->GetRefreshButton()->GetParent(), bar);
+
+  for (int width : {640, 800, 1280, 1920, 640}) {
+    SCOPED_TRACE(::testing::Message() << "main window " << width << " wide");
+    ASSERT_TRUE(SizeFrame(width, preview));
+    std::vector<std::pair<std::string, const wxWindow*>> controls;
+    for (const wxWindow* child : bar->GetChildren()) {
+      const wxString name = wxString(child->GetClassInfo()->GetClassName()) + wxString::Format(" %d ", child->GetId());
+      controls.emplace_back((name + child->GetLabel()).utf8_string(), child);
+    }
+    ASSERT_GE(controls.size(), 12u) << "nine controls, the page box and its page count, refresh";
+    controls.emplace_back("find box", preview->GetFindBox());
+    controls.emplace_back("Find", preview->GetFindButton());
+    controls.emplace_back("label", preview->GetRenderTimeLabel());
+    const wxRect page = preview->GetScreenRect();
+    const wxRect canvas = preview->GetCanvas()->GetScreenRect();
+    EXPECT_GE(canvas.height, 100) << "room is left for the drawing";
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const auto& [name, window] = controls[i];
+      EXPECT_TRUE(Whole(window)) << name;
+      const wxRect rect = window->GetScreenRect();
+      EXPECT_TRUE(page.Contains(rect)) << name << " at " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                       << rect.height << " outside the page";
+      EXPECT_FALSE(rect.Intersects(canvas)) << name << " over the drawing";
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(rect.Intersects(controls[j].second->GetScreenRect())) << name << " over " << controls[j].first;
+    }
+  }
 }
 
 struct PageKeyCase {

@@ -50,6 +50,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using apptest::Click;
 using apptest::PressEscape;
+using apptest::Whole;
 using testsupport::PaintCount;
 using testsupport::ProcessorSeconds;
 using testsupport::RunDeferredCallsUntil;
@@ -154,21 +155,6 @@ TEST_P(DISABLED_SlowPreviewCancel, EndsThePageSoonAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewCancel,
                          ::testing::Values(CancelCase{"CancelButton", true}, CancelCase{"Escape", false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A window shown whole: its best size, inside its parent's client area.
-::testing::AssertionResult Whole(const wxWindow* window) {
-  if (!window->IsShownOnScreen()) return ::testing::AssertionFailure() << "not shown";
-  const wxRect rect = window->GetRect();
-  const wxSize best = window->GetBestSize();
-  const wxSize room = window->GetParent()->GetClientSize();
-  if (rect.width < best.x || rect.height < best.y || rect.x < 0 || rect.y < 0 || rect.GetRight() >= room.x ||
-      rect.GetBottom() >= room.y) {
-    return ::testing::AssertionFailure() << "at " << rect.x << "," << rect.y << " " << rect.width << "x"
-                                         << rect.height << " of " << best.x << "x" << best.y << " in "
-                                         << room.x << "x" << room.y;
-  }
-  return ::testing::AssertionSuccess();
-}
 
 struct FitCase {
   const char* name;
