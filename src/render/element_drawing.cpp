@@ -17,6 +17,7 @@
 #include "model/drag_shape.h"
 #include "images/report_image.h"
 #include "render/drawing_reach.h"
+#include "render/line_breaks.h"
 #include "render/long_text.h"
 #include "render/text_label.h"
 #include "render/text_wrap.h"
@@ -176,7 +177,10 @@ void DrawGrownLongText(const DragShape& shape, const ElementLook& look, wxDC& dc
 // Labels and data fields: the text may wrap, and then the block is as large
 // as the wrapped text.
 void DrawTextBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
-                   std::int64_t ex, std::int64_t ey, const wxString& text) {
+                   std::int64_t ex, std::int64_t ey, const wxString& given) {
+  // Wrapped, measured and drawn by the same breaks as the section measured it.
+  wxString storage;
+  const wxString& text = WithLineFeeds(given, storage);
   const bool dataField = shape.kind == ShapeKind::DataField;
   if (shape.canGrow && IsLongText(text)) {
     // Formatted before it is wrapped: a long text is never wrapped whole.

@@ -31,6 +31,7 @@ wxBrush BackgroundBrush(const wxColour& colour);
 
 // Words at spaces joined into lines no wider than width in the context's
 // current font; at most max(1, maxLines) lines, a single word never broken.
+// The text's own line breaks (line_breaks.h) come out as line feeds.
 wxString WrapText(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc);
 
 // Data Matrix (3) and QR Code (7) to DrawBarcode2D, every other type to

@@ -4,7 +4,8 @@
 // kWholeTextLength characters is measured in chunks and drawn only where it
 // can show: the lines inside the context's clipping box, and of a long line
 // only the stretch that reaches into it. Shorter texts are measured and drawn
-// whole, as they always were.
+// whole, as they always were. Their lines break at line feeds: a text comes
+// here with its other breaks made line feeds (line_breaks.h).
 
 #include <cstddef>
 #include <cstdint>

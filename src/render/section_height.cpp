@@ -24,6 +24,7 @@
 #include "render/formula_beat.h"
 #include "render/layout_heartbeat.h"
 #include "render/layout_scope.h"
+#include "render/line_breaks.h"
 #include "render/long_text.h"
 #include "render/section_height_memo.h"
 #include "render/subreport_preparation.h"
@@ -111,7 +112,10 @@ std::optional<std::int32_t> GrownLongTextHeight(wxDC& dc, const DragShape& eleme
 // as many lines as that gives times the line height the context measures.
 // Without a context the line height comes from the point size. Nothing when
 // the wrap was stopped.
-std::optional<std::int32_t> GrownTextHeight(wxDC* dc, const DragShape& element, const wxString& text) {
+std::optional<std::int32_t> GrownTextHeight(wxDC* dc, const DragShape& element, const wxString& given) {
+  // Lines break where drawing breaks them.
+  wxString storage;
+  const wxString& text = WithLineFeeds(given, storage);
   if (!dc) {
     const std::int32_t lines = 1 + static_cast<std::int32_t>(std::count(text.begin(), text.end(), '\n'));
     const std::int64_t pt = std::max(element.font.IsOk() ? element.font.GetPointSize() : 1, 1);

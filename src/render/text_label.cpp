@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/line_breaks.h"
 #include "render/long_text.h"
 
 namespace {
@@ -138,9 +139,12 @@ wxSize CachedTextExtent(wxDC& dc, const wxString& text) {
   return wxSize(w, h);
 }
 
-wxSize CachedMultiLineTextExtent(wxDC& dc, const wxString& text, wxCoord* lineHeight) {
+wxSize CachedMultiLineTextExtent(wxDC& dc, const wxString& given, wxCoord* lineHeight) {
   // The toolkit's rules: an empty line is as tall as the line before it, or
   // as "W" when it comes first; one line advances by the last measured height.
+  // A line measured whole must hold no break the engine would lay out.
+  wxString storage;
+  const wxString& text = WithLineFeeds(given, storage);
   wxCoord widthMax = 0;
   wxCoord total = 0;
   wxCoord heightDefault = 0;
@@ -185,8 +189,10 @@ void DrawTextLine(wxDC& dc, const wxString& line, wxCoord x, wxCoord y) {
   if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(mode);
 }
 
-void DrawTextLabel(wxDC& dc, const wxString& text, const wxRect& rect, int alignment) {
-  if (text.empty()) return;
+void DrawTextLabel(wxDC& dc, const wxString& given, const wxRect& rect, int alignment) {
+  if (given.empty()) return;
+  wxString storage;
+  const wxString& text = WithLineFeeds(given, storage);
   if (IsLongText(text)) return DrawLongTextLabel(dc, text, rect, alignment);
   const bool singleLine = text.find('\n') == wxString::npos;
   const int placing = wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM | wxALIGN_CENTRE_VERTICAL;

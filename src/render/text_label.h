@@ -22,18 +22,19 @@ bool SameFont(const wxFont& a, const wxFont& b);
 // as wxDC::GetTextExtent gives it.
 wxSize CachedTextExtent(wxDC& dc, const wxString& text);
 
-// Extent of a text split at line feeds, as wxDC::GetMultiLineTextExtent
-// gives it; lineHeight (optional) receives the height one line advances.
+// Extent of a text split into lines (line_breaks.h), as
+// wxDC::GetMultiLineTextExtent gives it for lines split at line feeds;
+// lineHeight (optional) receives the height one line advances.
 wxSize CachedMultiLineTextExtent(wxDC& dc, const wxString& text, wxCoord* lineHeight = nullptr);
 
 // One line of text at (x, y), as wxDC::DrawText draws it.
 void DrawTextLine(wxDC& dc, const wxString& line, wxCoord x, wxCoord y);
 
-// wxDC::DrawLabel without a bitmap or accelerator: lines split at line feeds,
-// each aligned horizontally (256 centre, 512 right), the block vertically
-// (2048 centre, 1024 bottom) in the rectangle. A single left and top aligned
-// line needs no measuring at all. A long text (long_text.h) is laid out only
-// where the clipping box lets it show.
+// wxDC::DrawLabel without a bitmap or accelerator: lines split at every line
+// break (line_breaks.h), each aligned horizontally (256 centre, 512 right),
+// the block vertically (2048 centre, 1024 bottom) in the rectangle. A single
+// left and top aligned line needs no measuring at all. A long text
+// (long_text.h) is laid out only where the clipping box lets it show.
 void DrawTextLabel(wxDC& dc, const wxString& text, const wxRect& rect, int alignment);
 
 // What the calling thread has handed the text engine to measure or draw

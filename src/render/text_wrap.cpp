@@ -9,6 +9,7 @@
 
 #include "render/element_drawing.h"
 #include "render/layout_heartbeat.h"
+#include "render/line_breaks.h"
 #include "render/text_label.h"
 #include "run_support/generation_control.h"
 
@@ -332,7 +333,9 @@ bool ShownLines::Next(TextSpan& line) {
 namespace {
 
 // The lines joined into out; false when the wrap was stopped.
-bool JoinLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc, wxString& out) {
+bool JoinLines(const wxString& given, std::int32_t width, std::int32_t maxLines, wxDC& dc, wxString& out) {
+  wxString storage;
+  const wxString& text = WithLineFeeds(given, storage);
   WrappedLines lines(text, width, maxLines, dc);
   TextSpan line;
   bool first = true;

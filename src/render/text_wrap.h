@@ -2,7 +2,9 @@
 // Word wrapping one line at a time. WrapText (element_drawing.h) joins these
 // lines; measuring and drawing a long text walk them instead, so that no
 // wrapped copy of the text is made and a walk can stop at the last line that
-// shows.
+// shows. Lines break at line feeds: the text walked has its other breaks made
+// line feeds first (WithLineFeeds, line_breaks.h), so that the spans given
+// index that text.
 
 #include <cstddef>
 #include <cstdint>
