@@ -6,6 +6,7 @@
 // new process of its own (report_print_preview_test.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include <wx/generic/prntdlgg.h>
 #include <wx/print.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -26,6 +28,7 @@
 #include "preview_controls.h"
 #include "slow_preview_fixture.h"
 #include "support/event_wait.h"
+#include "support/processor_time.h"
 
 namespace {
 
@@ -36,16 +39,18 @@ using apptest::PressEscape;
 using testsupport::RunDeferredCallsUntil;
 
 // A second into the first page drawn, ask runs once; every later page drawn
-// is cut short at once.
+// is cut short as soon as cutLater allows (at once without it).
 class AskedWhileDrawn {
  public:
-  AskedWhileDrawn(wxAuiNotebook* notebook, std::function<void(ReportPreviewPage&)> ask)
-      : watcher(notebook, [this, ask = std::move(ask)](ReportPreviewPage& page) {
+  AskedWhileDrawn(wxAuiNotebook* notebook, std::function<void(ReportPreviewPage&)> ask,
+                  std::function<bool()> cutLater = nullptr)
+      : watcher(notebook, [this, ask = std::move(ask), cutLater = std::move(cutLater)](ReportPreviewPage& page) {
           if (first == nullptr) {
             first = page.GetPreview();
             since = Clock::now();
           }
           if (page.GetPreview() != first || page.GetPreview()->DrawingPageNumber() != 1) {
+            if (cutLater && !cutLater()) return;
             ++laterPages;
             PressEscape(page.GetCanvas());
             return;
@@ -174,5 +179,57 @@ TEST_F(DISABLED_SlowPreviewRequests, AFindWithoutMatchThenACloseCloseTheTabAfter
   EXPECT_EQ(script.messages[0].message, "No data row contains no such row.");
   EXPECT_FALSE(page);
 }
+
+struct TurnCase {
+  const char* what;
+  int button;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.what; }
+
+class DISABLED_SlowPreviewTurn : public apptest::SlowPreviewPage, public ::testing::WithParamInterface<TurnCase> {};
+
+// While a page of slow formulas is drawn (each takes about a second of
+// processor time), the window repaints and hears its input between two
+// looks within a bound of processor time, whatever the formula; so another
+// page asked for is shown by the label and the page box that soon.
+TEST_P(DISABLED_SlowPreviewTurn, TheWindowHearsItAndSaysThePageAskedForSoon) {
+  const TurnCase& c = GetParam();
+  std::vector<double> looks;
+  Clock::time_point since{};
+  wxString wanted;
+  bool shown = false;
+  DrawingWatcher watcher(frame_->GetNotebook(), [&](ReportPreviewPage& page) {
+    const int drawn = page.GetPreview()->DrawingPageNumber();
+    if (drawn == 1 && wanted.empty()) {
+      // The watcher looks only while the page lets events through.
+      looks.push_back(testsupport::ProcessorSeconds());
+      if (since == Clock::time_point{}) since = Clock::now();
+      if (Clock::now() < since + std::chrono::seconds(2)) return;
+      Click(page.GetControlBar()->FindWindow(c.button));
+      wanted = wxString::Format("Drawing page %d...", page.GetPreview()->GetCurrentPage());
+      return;
+    }
+    if (wanted.empty() || drawn == 1) return;
+    shown = shown || (Label(&page) == wanted && wanted == wxString::Format("Drawing page %s...",
+                                                                          apptest::PageBoxText(&page)));
+    PressEscape(page.GetCanvas());
+  });
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return !wanted.empty() && page->GetPreview()->PageDrawn() &&
+                                                 !page->GetPreview()->IsDrawing(); }));
+  watcher.Stop();
+  ASSERT_GE(looks.size(), 2u);
+  double longest = 0;
+  for (size_t i = 1; i < looks.size(); ++i) longest = std::max(longest, looks[i] - looks[i - 1]);
+  EXPECT_LT(longest, 0.3) << looks.size() << " looks";
+  EXPECT_TRUE(shown) << wanted;
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DISABLED_SlowPreviewTurn,
+                         ::testing::Values(TurnCase{"Next", wxID_PREVIEW_NEXT}, TurnCase{"Last", wxID_PREVIEW_LAST}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
