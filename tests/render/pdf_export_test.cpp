@@ -487,9 +487,19 @@ class LongLayout : public PdfExport {
         << error;
     report_.connectionString = SqliteConnectionString(db);
   }
+
+  // The heartbeat is called once some tens of milliseconds have passed: a
+  // condition that holds after a millisecond of processor time on every row
+  // makes the layout last a second, however quick the machine.
+  void RowsTakeAMillisecond() {
+    report_.sections[1]->visibleWhen =
+        "return (function() local t = os.clock() while os.clock() - t < 0.001 do end return true end)()";
+    report_.InvalidateLayout();
+  }
 };
 
 TEST_F(LongLayout, TheExportGoesOnAskingAndStopsWhenTold) {
+  RowsTakeAMillisecond();
   wxString error;
   ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
   const std::string old = ReadAll(Target());
@@ -531,6 +541,7 @@ TEST_F(LongLayout, TheExportGoesOnAskingAndStopsWhenTold) {
 // (a preview repainting): that layout is not the export's, and a cancel of
 // the export does not reach it.
 TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
+  RowsTakeAMillisecond();
   Quorvel other("Other");
   other.connectionString = report_.connectionString;
   other.sql = report_.sql;
