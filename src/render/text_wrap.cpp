@@ -142,9 +142,14 @@ bool WrappedLines::ShortenedToFit() {
   // than a word, so this measures the line about once.
   const wchar_t* data = text_.wc_str();
   std::size_t end = line_.end;
-  while (end > fitsTo_ && SpanWidth(dc_, text_, TextSpan{lastBreak_, end, true}, width_) > width_) {
+  while (end > fitsTo_ && !IsCurrentGenerationCancelled() &&
+         SpanWidth(dc_, text_, TextSpan{lastBreak_, end, true}, width_) > width_) {
     while (data[end - 1] != L' ') --end;
     while (data[end - 1] == L' ') --end;
+  }
+  if (IsCurrentGenerationCancelled()) {
+    done_ = stopped_ = true;
+    return false;
   }
   if (end == line_.end) return false;
   line_.end = end;
@@ -192,7 +197,9 @@ bool WrappedLines::Next(TextSpan& line) {
     firstWord_ = false;
     if (wider) {
       ++lines_;
-      if (ShortenedToFit()) {
+      const bool shortened = ShortenedToFit();
+      if (stopped_) return false;
+      if (shortened) {
         if (lines_ >= maxLines_) done_ = true;  // the rest is dropped
         line = line_;
         return true;
@@ -212,7 +219,9 @@ bool WrappedLines::Next(TextSpan& line) {
     lineFits_ = true;
   }
   // The last line too is measured whole when its words may not add up.
-  if (ShortenedToFit()) {
+  const bool shortened = ShortenedToFit();
+  if (stopped_) return false;
+  if (shortened) {
     ++lines_;
     if (lines_ >= maxLines_) done_ = true;
     line = line_;
