@@ -173,7 +173,7 @@ wxCoord TextWidthUpTo(wxDC& dc, const wxString& text, wxCoord limit) {
   if (!IsLongText(text)) return CachedTextExtent(dc, text).x;
   const TextSpan whole{0, text.length(), false};
   std::int64_t sum = 0;
-  for (std::size_t at = 0; at < whole.end && sum <= limit && !IsCurrentGenerationCancelled();) {
+  for (std::size_t at = 0; at < whole.end && sum <= limit;) {
     wxString chunk;
     at = AppendSpan(text, whole, at, kChunkLength, chunk);
     sum += DirectExtent(dc, chunk).x;

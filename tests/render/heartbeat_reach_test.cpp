@@ -113,30 +113,27 @@ void WarmTheFormulaState() {
   EXPECT_TRUE(ok);
 }
 
-// The words of a growing label, each separated by a space.
-wxString Repeated(const wxString& word, int count) {
-  wxString text;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) text += ' ';
-    text += word;
-  }
-  return text;
-}
-
 struct LayoutCase {
   const char* what;
   int words;
   const char* word;  // repeated; empty for none
   int letters;       // of each word, when it is one letter repeated
+  char between;      // what separates the words
   std::int32_t width;
   bool slowCondition;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
 
+// The growing label's text.
 wxString CaseText(const LayoutCase& c) {
-  if (c.words == 0) return wxString();
-  return Repeated(c.letters > 0 ? wxString(c.letters, 'x') : wxString::FromUTF8(c.word), c.words);
+  const wxString word = c.letters > 0 ? wxString(c.letters, 'x') : wxString::FromUTF8(c.word);
+  wxString text;
+  for (int i = 0; i < c.words; ++i) {
+    if (i > 0) text += c.between;
+    text += word;
+  }
+  return text;
 }
 
 class LayoutReach : public ::testing::TestWithParam<LayoutCase> {};
@@ -182,13 +179,18 @@ TEST_P(LayoutReach, BeatsWithinTheBoundAndHearsTheStop) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutReach,
     ::testing::Values(
-        // Each word is measured in chunks, a word to a line.
-        LayoutCase{"long words", 200, "", 20000, 100000, false},
+        // Each word is measured whole in chunks, a word to a line.
+        LayoutCase{"long words", 100, "", 80000, ' ', 1000000, false},
+        // Its chunks, a thousand of them, are measured in one loop.
+        LayoutCase{"one word of four million letters", 1, "", 4000000, ' ', 100000000, false},
+        // One word with line breaks: whether it is wider than the box is
+        // measured line by line, chunk by chunk, in one loop.
+        LayoutCase{"a word of a thousand lines", 1000, "", 4000, '\n', 100000000, false},
         // The sum of the words leaves room where the line measured whole,
         // its tabs reaching their stops, does not: it is cut short word by
         // word, each time measured whole again.
-        LayoutCase{"a long line of tabbed words", 4000, "xxxxxx\tzz", 0, 100000, false},
-        LayoutCase{"a condition that runs to its limit", 0, "", 0, 100, true}),
+        LayoutCase{"a long line of tabbed words", 4000, "xxxxxx\tzz", 0, ' ', 100000, false},
+        LayoutCase{"a condition that runs to its limit", 0, "", 0, ' ', 100, true}),
     testsupport::NameFromWhat());
 
 // A page whose one element's conditional format runs to the formula's
@@ -219,8 +221,10 @@ TEST(DrawingReach, AFormulaOfAConditionBeatsAndHearsTheStop) {
       PageDrawingScope scope(drawing, [&beats] { return beats.Call(); });
       report.RenderPage(canvas.dc(), 1, pages, 0, 0);
     }
+    // Before the drawing's end gives the formulas' memory back.
+    const std::string note = beats.Note() + " " + (drawing.Stopped() ? "stopped" : "drawn");
     drawing.Finish();
-    return beats.Note() + " " + (drawing.Stopped() ? "stopped" : "drawn");
+    return note;
   });
   ExpectBeatsAndAStopHeard(ending);
   EXPECT_EQ(ending.generation, "none");
