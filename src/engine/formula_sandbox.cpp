@@ -1,5 +1,6 @@
 #include "engine/formula_sandbox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@ extern "C" {
 #include "base/date_format.h"
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
+#include "run_support/work_beat.h"
 #include "base/utf8_text.h"
 #include "engine/formula_block_cache.h"
 #include "engine/formula_library.h"
@@ -33,7 +35,8 @@ struct FormulaBudget {
   bool timed = false;        // its CPU time counts from cpuStartNs
   std::int64_t cpuStartNs = 0;
   std::int64_t cpuNs = 0;
-  int interval = kFormulaHookInterval;  // instructions between hook calls
+  int interval = kFormulaFirstHookInterval;  // instructions between hook calls
+  std::int64_t lastHookNs = 0;  // coarse monotonic clock at the last hook call
   bool spent = false;
   bool Exhausted() const {
     return used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) || cpuNs >= kFormulaCpuLimitNs;
@@ -66,11 +69,11 @@ std::int64_t ClockNs(clockid_t clock) {
 // Once the run has lasted kFormulaTimeGraceNs, its CPU time from then on
 // counts, and the hook comes more often, since one instruction may then
 // take long.
-void ReadClock(lua_State* L, FormulaBudget& budget) {
+void ReadClock(lua_State* L, FormulaBudget& budget, std::int64_t coarseNowNs) {
   if (!budget.timed) {
     // The coarse clock costs a few nanoseconds; the thread's CPU clock a
     // system call, read only by runs that last.
-    if (ClockNs(CLOCK_MONOTONIC_COARSE) - budget.startNs < kFormulaTimeGraceNs) return;
+    if (coarseNowNs - budget.startNs < kFormulaTimeGraceNs) return;
     budget.timed = true;
     budget.cpuStartNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
     budget.interval = kFormulaSlowHookInterval;
@@ -94,10 +97,11 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   // Code of the caller's own, run with the hook taken away, is no run.
   if (lua_gethook(state->owner) != FormulaCountHook) return;
   const bool wasTimed = budget.timed;
-  ReadClock(state->owner, budget);
+  const int interval = budget.interval;
+  ReadClock(state->owner, budget, ClockNs(CLOCK_MONOTONIC_COARSE));
   // The instructions since the last hook call, which setting the shorter
   // interval leaves uncounted, count as a whole interval.
-  if (!wasTimed && budget.timed) budget.used += static_cast<std::uint64_t>(kFormulaHookInterval);
+  if (!wasTimed && budget.timed) budget.used += static_cast<std::uint64_t>(interval);
   if (!budget.Exhausted()) return;
   budget.spent = true;
   lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
@@ -259,17 +263,63 @@ namespace {
   std::abort();  // luaL_error does not return
 }
 
+// Formulas of this thread held in their hook while the thread's heartbeat
+// runs: their state is in the middle of a run, and the heartbeat lets events
+// through, so nothing may use the state until it returns.
+thread_local int formulasHeldInHook = 0;
+
+// A formula is work that may take a second: it beats the thread's heartbeat
+// as it runs. What the heartbeat does is not the run's time.
+void BeatInsideFormula(FormulaBudget& budget) {
+  const std::int64_t wallBefore = ClockNs(CLOCK_MONOTONIC_COARSE);
+  const std::int64_t cpuBefore = budget.timed ? ClockNs(CLOCK_THREAD_CPUTIME_ID) : 0;
+  {
+    struct Held {
+      Held() { ++formulasHeldInHook; }
+      ~Held() { --formulasHeldInHook; }
+    } held;
+    WorkBeat();
+  }
+  const std::int64_t wallAfter = ClockNs(CLOCK_MONOTONIC_COARSE);
+  budget.startNs += wallAfter - wallBefore;
+  budget.lastHookNs = wallAfter;
+  if (budget.timed) budget.cpuStartNs += ClockNs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
+}
+
+// Before the grace is over: while the instructions are quick the hook comes
+// less and less often, up to every kFormulaHookInterval instructions, and
+// again every kFormulaFirstHookInterval once the clock has moved between two
+// of its calls, so that instructions that take long (comparisons of long
+// texts) do not keep it, and the heartbeat, away for long.
+void PaceHook(lua_State* L, FormulaBudget& budget, std::int64_t now) {
+  const int interval = now == budget.lastHookNs ? std::min(budget.interval * 4, kFormulaHookInterval)
+                                                : kFormulaFirstHookInterval;
+  budget.lastHookNs = now;
+  if (interval == budget.interval) return;
+  budget.interval = interval;
+  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, interval);
+}
+
 }  // namespace
 
 void FormulaCountHook(lua_State* L, lua_Debug*) {
   FormulaBudget& budget = formulaBudget;
   if (!budget.spent) {
     budget.used += static_cast<std::uint64_t>(budget.interval);
-    ReadClock(L, budget);
-    if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) return;
+    const std::int64_t now = ClockNs(CLOCK_MONOTONIC_COARSE);
+    ReadClock(L, budget, now);
+    if (!budget.timed) PaceHook(L, budget, now);
+    if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) {
+      if (!WorkBeatDueAt(now)) return;
+      BeatInsideFormula(budget);
+      // A stop the heartbeat heard ends the run at once.
+      if (!IsCurrentGenerationCancelled()) return;
+    }
   }
   StopFormula(L);
 }
+
+bool FormulaHeldInHook() { return formulasHeldInHook > 0; }
 
 void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
   FormulaBudget& budget = formulaBudget;
@@ -297,9 +347,9 @@ int NestedLibraryCall(lua_State* L, int nargs, int nresults) {
 
 void ArmFormulaHook(lua_State* L) {
   formulaBudget = FormulaBudget();
-  formulaBudget.startNs = ClockNs(CLOCK_MONOTONIC_COARSE);
+  formulaBudget.startNs = formulaBudget.lastHookNs = ClockNs(CLOCK_MONOTONIC_COARSE);
   // Same hook and mask as the installed one: LuaJIT only resets the count.
-  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, kFormulaHookInterval);
+  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, formulaBudget.interval);
 }
 
 void CopyLibraryTable(lua_State* L, int environmentIndex, const char* name) {
@@ -388,6 +438,8 @@ int InitFormulaState(lua_State* L) {
 
 lua_State* GetFormulaState(bool* created) {
   if (created) *created = false;
+  // Never a formula inside another one on the same state.
+  if (FormulaHeldInHook()) return nullptr;
   FormulaStateHolder& holder = formulaHolder;
   if (!holder.made) {
     holder.made = true;
@@ -630,7 +682,7 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
   }
   if (!L) {
     if (ok) *ok = false;
-    return formula;
+    return FormulaHeldInHook() ? wxString(kFormulaRefusedText) : formula;
   }
   lua_settop(L, 0);
   const std::string code = ToUtf8(formula);

@@ -13,13 +13,22 @@ struct lua_State;
 struct lua_Debug;
 
 // The calling thread's state, created on first use (created is set only by
-// the creating call). Null when the state could not be made.
+// the creating call). Null when the state could not be made, and while a
+// formula of this thread is held in its hook (FormulaHeldInHook).
 lua_State* GetFormulaState(bool* created);
 // Counts instructions every kFormulaHookInterval; raises the limit's error
 // (or the cancel's) once the run has spent its budget (instructions and
 // library work or, in a long run, CPU time), and from then on at every
-// instruction, so that pcall cannot swallow the stop.
+// instruction, so that pcall cannot swallow the stop. It beats the thread's
+// heartbeat (run_support/work_beat.h) too, whose time does not count against
+// the run; a stop heard there ends the run.
 void FormulaCountHook(lua_State* L, lua_Debug* ar);
+// A formula of this thread is held in its hook while the heartbeat runs,
+// which lets events through: a formula asked for meanwhile on this thread
+// is refused (EvaluateLuaFormula says kFormulaRefusedText), never run inside
+// the held one's state.
+bool FormulaHeldInHook();
+inline constexpr char kFormulaRefusedText[] = "A formula cannot run while another one is running.";
 // Arms the count hook for one run: the limit counts from here. The hook stays
 // installed between runs, because installing or removing it rewrites
 // LuaJIT's dispatch table; every run arms it again before it starts.
@@ -111,7 +120,11 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
 inline constexpr int kFormulaInstructionLimit = 200000;
 inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
 // The hook counts every so many instructions, and sees a cancel as often.
+// A run starts with the short interval, and its hook comes less often while
+// its instructions are quick, up to the long one; once the clock has moved
+// between two hook calls (its instructions take long) it is short again.
 inline constexpr int kFormulaHookInterval = 1000;
+inline constexpr int kFormulaFirstHookInterval = 16;
 // Work no counter sees, such as copying and comparing long strings, is
 // bounded by time: once a run has lasted kFormulaTimeGraceNs (few formulas
 // do), it may spend kFormulaCpuLimitNs of CPU time from then on, whatever

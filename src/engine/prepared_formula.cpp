@@ -280,9 +280,10 @@ PreparedFormula::~PreparedFormula() { Release(); }
 
 void PreparedFormula::Release() {
   if (functionRef >= 0 || environmentRef >= 0 || originalsRef >= 0) {
+    // While a formula of the thread is held in its hook there is no state
+    // to use: then, as when the registry store that can allocate fails,
+    // the references stay until the state closes.
     if (lua_State* L = GetFormulaState(nullptr)) {
-      // A registry store can allocate. Should it fail, the references stay
-      // until the state closes.
       std::array<int, 3> refs = {functionRef, environmentRef, originalsRef};
       const int top = lua_gettop(L);
       FormulaProtectedCall(L, UnrefAll, &refs, 0);

@@ -1,13 +1,10 @@
 #include "render/formula_beat.h"
 
-#include "render/layout_heartbeat.h"
-#include "render/page_drawing_control.h"
 #include "run_support/generation_control.h"
+#include "run_support/work_beat.h"
 
 bool FormulaBeat() {
-  // Each is silent outside its own drawing or layout and while its own
-  // heartbeat runs: only the one of the work in progress beats.
-  DrawingBeat();
-  LayoutBeatBeforeLongStep();
+  // Only the innermost heartbeat of the thread beats, and not while it runs.
+  WorkBeat();
   return !IsCurrentGenerationCancelled();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A formula in a condition may run for about a second, and an element or a
-// section may hold several. Before each one this thread's heartbeat beats:
-// the drawing's (PageDrawingScope) while pages are drawn, the layout's
+// section may hold several. Before each one this thread's heartbeat beats
+// (and inside it too, through the formula's instruction hook): the drawing's
+// (PageDrawingScope) while pages are drawn, the layout's
 // (LayoutHeartbeatScope) while they are laid out and subreports recorded.
 
 // Beats; false once the drawing or layout on this thread was stopped, and

@@ -1,20 +1,22 @@
 #pragma once
 // A long layout runs on the window's thread (text is measured through the
-// toolkit). A caller may give it a heartbeat for a while: the layout calls it
-// between rows and pages and while it wraps a text, so that the caller can
-// repaint its window, and a heartbeat that answers false ends the layout as
-// cancelled. The heartbeat belongs to the thread that set it.
+// toolkit). A caller may give it a heartbeat for a while: the layout's
+// measurements and formulas beat (run_support/work_beat.h), and so do its
+// rows, pages and wrapped words, so that the caller can repaint its window,
+// and a heartbeat that answers false ends the layout as cancelled. The
+// heartbeat belongs to the thread that set it.
 
-#include <chrono>
 #include <functional>
+
+#include "run_support/work_beat.h"
 
 // False: stop the layout.
 using LayoutHeartbeat = std::function<bool()>;
 
-class LayoutHeartbeatScope {
+class LayoutHeartbeatScope final : private WorkHeartbeat {
  public:
   explicit LayoutHeartbeatScope(LayoutHeartbeat heartbeat);
-  ~LayoutHeartbeatScope();
+  ~LayoutHeartbeatScope() = default;
   LayoutHeartbeatScope(const LayoutHeartbeatScope&) = delete;
   LayoutHeartbeatScope& operator=(const LayoutHeartbeatScope&) = delete;
 
@@ -22,34 +24,23 @@ class LayoutHeartbeatScope {
   bool Stopped() const { return stopped_; }
 
  private:
-  friend struct LayoutBeats;
+  // Calls the heartbeat; once that said stop, every beat cancels the
+  // generation current on this thread then (the layout's own, and a
+  // subreport's run begun after the stop).
+  void Beat() override;
+
   LayoutHeartbeat heartbeat_;
-  LayoutHeartbeatScope* previous_;
-  std::chrono::steady_clock::time_point lastCall_;
-  bool beating_ = false;  // the heartbeat is running
   bool stopped_ = false;
 };
 
-namespace layout_beat_detail {
-// Beats left on this thread until the next one that looks at the heartbeat.
-// A beat comes at every row and word: it costs one decrement, and the clock
-// is read only at the beats that look.
-extern constinit thread_local unsigned beatsLeft;
-void Look();
-}  // namespace layout_beat_detail
-
-// Called by the layout at each row, page and wrapped word: every so many
-// beats it calls this thread's heartbeat, if any; once that said stop, the
-// generation current on this thread (the layout's own) is cancelled.
-inline void LayoutBeat() {
-  if (--layout_beat_detail::beatsLeft == 0) layout_beat_detail::Look();
-}
+// Called by the layout at each row, page and wrapped word: a round of its
+// loops, which costs a decrement; the clock is read every so many rounds.
+inline void LayoutBeat() { WorkRoundBeat(); }
 
 // Called before a step that may take long: a formula of a condition (it may
-// run for a second) or a subreport's preparation (its data are read). Also a
-// beat, and the heartbeat is called as well once some tens of milliseconds
-// passed since its last call.
-void LayoutBeatBeforeLongStep();
+// run for a second) or a subreport's preparation (its data are read). Reads
+// the clock, and calls the heartbeat once its interval has passed.
+inline void LayoutBeatBeforeLongStep() { WorkBeat(); }
 
 // What a layout stopped by the generation current on this thread says: the
 // time-out's text when the report's time ran out, else that it was cancelled.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "render/text_label.h"
+#include "run_support/generation_control.h"
+#include "run_support/work_beat.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ wxSize DirectExtent(wxDC& dc, const wxString& text) {
   wxCoord h = 0;
   CountTextEngineUse(text.length());
   dc.GetTextExtent(text, &w, &h);
+  WorkBeat();
   return wxSize(w, h);
 }
 
@@ -134,7 +137,8 @@ bool SpanWiderThan(wxDC& dc, const wxString& text, const TextSpan& span, wxCoord
     const std::size_t br = static_cast<std::size_t>(std::find(data + at, data + span.end, L'\n') - data);
     const TextSpan line{at, br, span.joinSpaces};
     std::int64_t sum = 0;
-    for (std::size_t from = line.begin; from < line.end;) {
+    // A cancelled layout stops here too: its result is not used.
+    for (std::size_t from = line.begin; from < line.end && !IsCurrentGenerationCancelled();) {
       chunk.clear();
       from = AppendSpan(text, line, from, kChunkLength, chunk);
       sum += DirectExtent(dc, chunk).x;
@@ -151,7 +155,7 @@ wxCoord SpanWidth(wxDC& dc, const wxString& text, const TextSpan& span, wxCoord 
   if (chunk.length() <= kWholeTextLength) return CachedTextExtent(dc, chunk).x;
   std::int64_t sum = 0;
   at = span.begin;
-  while (at < span.end && sum <= limit) {
+  while (at < span.end && sum <= limit && !IsCurrentGenerationCancelled()) {
     chunk.clear();
     at = AppendSpan(text, span, at, kChunkLength, chunk);
     sum += DirectExtent(dc, chunk).x;

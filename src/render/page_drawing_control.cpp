@@ -5,16 +5,6 @@
 
 #include "engine/formula_sandbox.h"
 
-namespace {
-
-// Often enough for a window to follow and to hear a Cancel soon; between
-// calls an element pays only for reading the clock.
-constexpr std::chrono::milliseconds kBeatInterval{50};
-
-thread_local PageDrawingScope* currentScope = nullptr;
-
-}  // namespace
-
 PageDrawingControl::PageDrawingControl(std::int64_t timeoutSeconds)
     : control_(std::make_shared<QuorvelGenerationControl>()),
       left_(std::chrono::seconds(std::max<std::int64_t>(timeoutSeconds, 0))),
@@ -82,41 +72,29 @@ void PageDrawingControl::Watch() {
 }
 
 PageDrawingScope::PageDrawingScope(PageDrawingControl& control, DrawingHeartbeat heartbeat)
-    : control_(control),
+    : WorkHeartbeat(static_cast<bool>(heartbeat)),
+      control_(control),
       current_(control.control_.get()),
-      heartbeat_(std::move(heartbeat)),
-      previous_(currentScope),
-      nextBeat_(Clock::now() + kBeatInterval) {
+      heartbeat_(std::move(heartbeat)) {
   {
     std::lock_guard<std::mutex> lock(control_.mutex_);
     if (control_.drawer_ == std::thread::id()) control_.drawer_ = std::this_thread::get_id();
   }
   control_.StartDrawing();
-  currentScope = this;
 }
 
-PageDrawingScope::~PageDrawingScope() {
-  control_.EndDrawing();
-  currentScope = previous_;
-}
+PageDrawingScope::~PageDrawingScope() { control_.EndDrawing(); }
 
-void DrawingBeat() {
-  PageDrawingScope* scope = currentScope;
-  // A page that an event handler draws while the heartbeat lets events
-  // through is not the one the heartbeat was given for.
-  if (scope == nullptr || !scope->heartbeat_ || scope->beating_) return;
-  if (PageDrawingScope::Clock::now() < scope->nextBeat_ || scope->control_.Stopped()) return;
+void PageDrawingScope::Beat() {
+  if (control_.Stopped()) return;
   bool go = true;
   {
-    scope->beating_ = true;
-    // Nor is a layout or a generation it starts: they must not stop with
-    // this drawing, and their time is not its time.
+    // A layout or a generation that the heartbeat starts is not this
+    // drawing's: it must not stop with it, and its time is not its time.
     CurrentGenerationScope none(nullptr);
-    scope->control_.EndDrawing();
-    go = scope->heartbeat_();
-    scope->control_.StartDrawing();
-    scope->beating_ = false;
+    control_.EndDrawing();
+    go = heartbeat_();
+    control_.StartDrawing();
   }
-  scope->nextBeat_ = PageDrawingScope::Clock::now() + kBeatInterval;
-  if (!go) scope->control_.Stop();
+  if (!go) control_.Stop();
 }

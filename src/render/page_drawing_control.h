@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "run_support/generation_control.h"
+#include "run_support/work_beat.h"
 
 // False: stop the drawing.
 using DrawingHeartbeat = std::function<bool()>;
@@ -43,7 +44,6 @@ class PageDrawingControl {
 
  private:
   friend class PageDrawingScope;
-  friend void DrawingBeat();
   using Clock = std::chrono::steady_clock;
 
   // The clock of the time-out runs between these two.
@@ -64,12 +64,14 @@ class PageDrawingControl {
   std::thread::id drawer_;  // the thread that drew first, once one did (mutex_)
 };
 
-// Draws under the control on this thread for its lifetime. Band rendering
-// calls the heartbeat, if there is one, between elements and before each
-// condition of one, once some tens of milliseconds have passed since the last
-// call, so that the caller can repaint its window; false from it stops the
-// control.
-class PageDrawingScope {
+// Draws under the control on this thread for its lifetime. The drawing's
+// measurements and formulas beat (run_support/work_beat.h), and band
+// rendering beats between elements and before each condition of one: the
+// heartbeat, if there is one, is called once some tens of milliseconds have
+// passed since its last call, so that the caller can repaint its window;
+// false from it stops the control. It runs with no generation current, and
+// its time is not the drawing's.
+class PageDrawingScope final : private WorkHeartbeat {
  public:
   PageDrawingScope(PageDrawingControl& control, DrawingHeartbeat heartbeat);
   ~PageDrawingScope();
@@ -77,17 +79,13 @@ class PageDrawingScope {
   PageDrawingScope& operator=(const PageDrawingScope&) = delete;
 
  private:
-  friend void DrawingBeat();
-  using Clock = std::chrono::steady_clock;
+  void Beat() override;
 
   PageDrawingControl& control_;
   CurrentGenerationScope current_;
   const DrawingHeartbeat heartbeat_;
-  PageDrawingScope* previous_;
-  Clock::time_point nextBeat_;
-  bool beating_ = false;
 };
 
 // Called by band rendering before each element and each condition: calls
 // this thread's heartbeat when it is due.
-void DrawingBeat();
+inline void DrawingBeat() { WorkBeat(); }

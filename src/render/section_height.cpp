@@ -195,8 +195,10 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
         if (const std::int32_t* known = Memo().Find(element, key)) {
           textHeight = *known;
         } else {
+          // The label's own text, not a copy of it: copying a long one
+          // takes as long as measuring some of its words.
           const std::optional<std::int32_t> measured =
-              GrownTextHeight(dc, *element, label ? element->value : cell->Text());
+              label ? GrownTextHeight(dc, *element, element->value) : GrownTextHeight(dc, *element, cell->Text());
           // A stop inside the wrap leaves its lines short: the layout fails.
           if (!measured) {
             layoutError = LayoutStopText();

@@ -12,6 +12,7 @@
 
 #include "render/line_breaks.h"
 #include "render/long_text.h"
+#include "run_support/work_beat.h"
 
 namespace {
 
@@ -127,15 +128,19 @@ wxSize CachedTextExtent(wxDC& dc, const wxString& text) {
   CountTextEngineUse(text.length());
   dc.GetTextExtent(text, &w, &h);
   ExtentCache& cache = ThreadCache();
-  if (text.length() > kMaxCharacters) return wxSize(w, h);
-  if (cache.entries >= kMaxEntries || cache.characters + text.length() > kMaxCharacters) {
-    for (const auto& t : cache.tables) t->extents.clear();
-    cache.entries = 0;
-    cache.characters = 0;
+  if (text.length() <= kMaxCharacters) {
+    if (cache.entries >= kMaxEntries || cache.characters + text.length() > kMaxCharacters) {
+      for (const auto& t : cache.tables) t->extents.clear();
+      cache.entries = 0;
+      cache.characters = 0;
+    }
+    table.extents.emplace(text, wxSize(w, h));
+    ++cache.entries;
+    cache.characters += text.length();
   }
-  table.extents.emplace(text, wxSize(w, h));
-  ++cache.entries;
-  cache.characters += text.length();
+  // A measurement is what a layout's loops spend their time on. The beat
+  // comes last: what the heartbeat lets run may measure, and clear the cache.
+  WorkBeat();
   return wxSize(w, h);
 }
 
@@ -181,12 +186,13 @@ void DrawTextLine(wxDC& dc, const wxString& line, wxCoord x, wxCoord y) {
   wxGraphicsContext* gc = dc.GetGraphicsContext();
   if (gc == nullptr || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT || dc.GetLogicalFunction() != wxCOPY) {
     dc.DrawText(line, x, y);
-    return;
+  } else {
+    const wxCompositionMode mode = gc->GetCompositionMode();
+    if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(wxCOMPOSITION_OVER);
+    gc->DrawText(line, x, y);
+    if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(mode);
   }
-  const wxCompositionMode mode = gc->GetCompositionMode();
-  if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(wxCOMPOSITION_OVER);
-  gc->DrawText(line, x, y);
-  if (mode != wxCOMPOSITION_OVER) gc->SetCompositionMode(mode);
+  WorkBeat();
 }
 
 void DrawTextLabel(wxDC& dc, const wxString& given, const wxRect& rect, int alignment) {

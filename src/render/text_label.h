@@ -19,7 +19,8 @@ int FontIdentity(const wxFont& font);
 bool SameFont(const wxFont& a, const wxFont& b);
 
 // Extent of a single text in the context's current font, in logical units,
-// as wxDC::GetTextExtent gives it.
+// as wxDC::GetTextExtent gives it. Each text the engine measures or draws
+// here beats the thread's heartbeat (run_support/work_beat.h).
 wxSize CachedTextExtent(wxDC& dc, const wxString& text);
 
 // Extent of a text split into lines (line_breaks.h), as

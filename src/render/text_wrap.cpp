@@ -207,7 +207,7 @@ bool WrappedLines::ShortenedToFit(bool candidateWider) {
   }
   bool halve = false;
   std::ptrdiff_t left = hi - lo;
-  while (hi - lo > 1) {
+  while (hi - lo > 1 && !IsCurrentGenerationCancelled()) {
     std::ptrdiff_t probe = lo + (hi - lo) / 2;
     if (!halve && hiWidth > loWidth) {
       // The last word end before the width is reached, were the line as
@@ -230,6 +230,10 @@ bool WrappedLines::ShortenedToFit(bool candidateWider) {
     // A step that did not halve what was left is followed by a halving.
     halve = !halve && 2 * (hi - lo) > left;
     left = hi - lo;
+  }
+  if (IsCurrentGenerationCancelled()) {
+    done_ = stopped_ = true;
+    return false;
   }
   const std::size_t end = lo < 0 ? fitsTo_ : ends_[static_cast<std::size_t>(lo)];
   if (end == line_.end) return false;
@@ -279,7 +283,9 @@ bool WrappedLines::Next(TextSpan& line) {
     firstWord_ = false;
     if (wider) {
       ++lines_;
-      if (ShortenedToFit(true)) {
+      const bool shortened = ShortenedToFit(true);
+      if (stopped_) return false;
+      if (shortened) {
         if (lines_ >= maxLines_) done_ = true;  // the rest is dropped
         line = line_;
         return true;
@@ -299,7 +305,9 @@ bool WrappedLines::Next(TextSpan& line) {
     lineFits_ = true;
   }
   // The last line too is measured whole when its words may not add up.
-  if (ShortenedToFit(false)) {
+  const bool shortened = ShortenedToFit(false);
+  if (stopped_) return false;
+  if (shortened) {
     ++lines_;
     if (lines_ >= maxLines_) done_ = true;
     line = line_;

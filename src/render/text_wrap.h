@@ -19,9 +19,9 @@
 
 // The lines of WrapText(text, width, maxLines), each a span of text that
 // joins its spaces; a line break inside a word stays inside its line.
-// Measuring a long text takes a while: the layout's heartbeat beats at every
-// word, and the walk stops once the generation current on this thread is
-// cancelled.
+// Measuring a long text takes a while: each measurement beats the thread's
+// heartbeat, each word is a round of its loop, and the walk stops once the
+// generation current on this thread is cancelled.
 class WrappedLines {
  public:
   WrappedLines(const wxString& text, std::int32_t width, std::int32_t maxLines, wxDC& dc);
@@ -62,7 +62,7 @@ class WrappedLines {
   // When the line's words were taken on a sum that may be off: whether the
   // line, measured whole, had to be cut short to fit; then the walk goes on
   // after its new end. candidateWider: the candidate up to at_, the line and
-  // the word after it, was measured wider.
+  // the word after it, was measured wider. A cancel meanwhile stops the walk.
   bool ShortenedToFit(bool candidateWider);
   // The word [wordBegin, at_) begins a line.
   void StartLine(std::size_t wordBegin, std::size_t wordBreak, const WordLook& look);

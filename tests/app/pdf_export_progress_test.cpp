@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, PdfExportCancel,
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 // What makes a layout long before the first page: many rows, each measured;
-// or one row whose one element, the wide growing label, takes the time.
+// or one row whose one element, a wide growing label five times the usual,
+// takes the time.
 struct LongLayoutCase {
   const char* what;
   int rows;
@@ -229,13 +230,13 @@ class PdfExportLongLayout : public PdfExportCommandTest, public ::testing::WithP
 // Laying out a long report before its first page, the dialog already says
 // so, the window repaints, and Cancel stops the layout itself: no page is
 // written and the old file stays. For the wide label the export hears its
-// dialog while that one element is measured: the layout beats a few times
-// besides it, far fewer than a call of the export's progress takes.
+// dialog while that one element is measured: measuring it takes many of the
+// heartbeat's intervals, and the rest of the layout far less than one.
 TEST_P(PdfExportLongLayout, ACancelWhileThePagesAreLaidOutStopsTheLayout) {
   const LongLayoutCase& c = GetParam();
   MakeReport(c.rows);
   if (c.wideLabel) {
-    testsupport::AddWideGrowingLabel(report->sections[1]);
+    testsupport::AddWideGrowingLabel(report->sections[1], 5 * testsupport::kWideLabelWords);
   } else {
     // Every row measured: a layout of many timer ticks on any machine.
     report->sections[1]->shapes.back()->canGrow = true;

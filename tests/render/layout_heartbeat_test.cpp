@@ -1,7 +1,7 @@
-// The layout's heartbeat: rows and words beat cheaply and reach it every so
-// many beats, however little time they take; a formula, which may run for a
-// second, reaches it once its time since the last call is up; and after a No
-// every beat stops whatever runs on the thread.
+// The layout's heartbeat: rows and words beat cheaply and reach it once its
+// interval has passed, however little each of them takes; a formula, which
+// may run for a second, reaches it once its time since the last call is up;
+// and after a No every beat stops whatever runs on the thread.
 #include "render/layout_heartbeat.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +11,29 @@
 #include <thread>
 
 #include "run_support/generation_control.h"
+#include "support/processor_time.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Far more beats than the heartbeat lets pass between its calls, far fewer
-// than a long layout has.
-constexpr int kBeatBound = 1000;
+// Far more processor time than the heartbeat's interval lets pass between
+// its calls: a busy machine only makes the calls come sooner in it.
+constexpr double kBeatBound = 0.2;
 
-// Beats as rows do until the generation current on the thread is cancelled;
-// the beats that took.
-int BeatUntilCancelled() {
-  int beats = 0;
-  while (!IsCurrentGenerationCancelled() && beats < kBeatBound) {
-    LayoutBeat();
-    ++beats;
+// Beats as rows do until the generation current on the thread is cancelled
+// or twice the bound has passed; the processor time that took.
+double BeatUntilCancelled() {
+  const double start = testsupport::ProcessorSeconds();
+  double spent = 0;
+  while (!IsCurrentGenerationCancelled() && spent < 2 * kBeatBound) {
+    for (int i = 0; i < 1000; ++i) LayoutBeat();
+    spent = testsupport::ProcessorSeconds() - start;
   }
-  return beats;
+  return spent;
 }
 
-TEST(LayoutHeartbeat, QuickBeatsReachItWithinAFewHundred) {
+TEST(LayoutHeartbeat, QuickBeatsReachItOnceItsIntervalPassed) {
   QuorvelGenerationControl control;
   control.Begin();
   CurrentGenerationScope current(&control);
@@ -79,8 +81,8 @@ TEST(LayoutHeartbeat, AfterANoEveryBeatCancelsWhatRuns) {
 }
 
 // While the heartbeat runs, a layout it starts (the window repainting a
-// preview) beats without calling it again; after it, the heartbeat's own
-// layout goes on reaching it.
+// preview) beats without calling it again, for longer than its interval;
+// after it, the heartbeat's own layout goes on reaching it.
 TEST(LayoutHeartbeat, ALayoutInsideItDoesNotCallItAgain) {
   int calls = 0, depth = 0, deepest = 0;
   QuorvelGenerationControl control;
@@ -89,7 +91,8 @@ TEST(LayoutHeartbeat, ALayoutInsideItDoesNotCallItAgain) {
   LayoutHeartbeatScope heartbeat([&] {
     deepest = std::max(deepest, ++depth);
     if (++calls == 1) {
-      for (int i = 0; i < kBeatBound; ++i) {
+      const double start = testsupport::ProcessorSeconds();
+      while (testsupport::ProcessorSeconds() - start < kBeatBound) {
         LayoutBeat();
         LayoutBeatBeforeLongStep();
       }
@@ -97,7 +100,7 @@ TEST(LayoutHeartbeat, ALayoutInsideItDoesNotCallItAgain) {
     --depth;
     return calls == 1;
   });
-  EXPECT_LT(BeatUntilCancelled(), kBeatBound);
+  EXPECT_LT(BeatUntilCancelled(), 2 * kBeatBound);
   EXPECT_EQ(deepest, 1);
 }
 

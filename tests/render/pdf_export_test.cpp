@@ -487,9 +487,19 @@ class LongLayout : public PdfExport {
         << error;
     report_.connectionString = SqliteConnectionString(db);
   }
+
+  // The heartbeat is called once some tens of milliseconds have passed: a
+  // condition that holds after a millisecond of processor time on every row
+  // makes the layout last a second, however quick the machine.
+  void RowsTakeAMillisecond() {
+    report_.sections[1]->visibleWhen =
+        "return (function() local t = os.clock() while os.clock() - t < 0.001 do end return true end)()";
+    report_.InvalidateLayout();
+  }
 };
 
 TEST_F(LongLayout, TheExportGoesOnAskingAndStopsWhenTold) {
+  RowsTakeAMillisecond();
   wxString error;
   ASSERT_TRUE(report_.ExportPdf(1.0, wxString::FromUTF8(Target()), &error)) << error;
   const std::string old = ReadAll(Target());
@@ -531,6 +541,7 @@ TEST_F(LongLayout, TheExportGoesOnAskingAndStopsWhenTold) {
 // (a preview repainting): that layout is not the export's, and a cancel of
 // the export does not reach it.
 TEST_F(LongLayout, ALayoutStartedWhileTheExportAsksIsLeftAlone) {
+  RowsTakeAMillisecond();
   Quorvel other("Other");
   other.connectionString = report_.connectionString;
   other.sql = report_.sql;
@@ -793,6 +804,7 @@ TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
   int calls = 0;
   bool askedWithPages = false, askedAfterNo = false;
   double processorAtStop = -1;
+  std::uint64_t atStop = 0;
   const Ending ending = ExportInChild(
       [&](std::int32_t, std::int32_t pageCount, rendertest::DrawingClock&) {
         if (pageCount != 0) {
@@ -811,6 +823,7 @@ TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
           askedAfterNo = askedAfterNo || !c.timeOut;
           return true;
         }
+        atStop = TextEngineUseSinceReset().characters;
         if (c.timeOut) {
           while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -819,21 +832,24 @@ TEST_P(WideLabelStop, EndsTheExportInsideTheLabel) {
       },
       [&] {
         return std::to_string(calls) + " " + std::to_string(askedWithPages) + " " + std::to_string(askedAfterNo) +
-               " " + std::to_string(TextEngineUseSinceReset().characters) + " " +
+               " " + std::to_string(atStop) + " " + std::to_string(TextEngineUseSinceReset().characters) + " " +
                std::to_string(static_cast<long>((testsupport::ProcessorSeconds() - processorAtStop) * 1000));
       });
   EXPECT_EQ(ending.result, static_cast<int>(c.result));
   EXPECT_EQ(ending.error, c.error);
   int asked = 0;
   bool withPages = true, afterNo = true;
+  std::uint64_t stopAt = 0;
   std::uint64_t characters = 0;
   long ms = -1;
-  std::istringstream(ending.note) >> asked >> withPages >> afterNo >> characters >> ms;
+  std::istringstream(ending.note) >> asked >> withPages >> afterNo >> stopAt >> characters >> ms;
   EXPECT_GE(asked, 2) << "the stop did not come from inside the layout";
   EXPECT_FALSE(withPages) << "pages were laid out past the stop";
   EXPECT_FALSE(afterNo) << "asked again after answering no";
-  // A few words of the label measured up to the stop, not thousands past it.
-  EXPECT_LT(characters, textLength / 20) << ending.note;
+  // The stop came before the label was measured to its end, and a few
+  // words of it were measured past the stop, not thousands.
+  EXPECT_LT(stopAt, textLength) << ending.note;
+  EXPECT_LT(characters - stopAt, textLength / 20) << ending.note;
   EXPECT_GE(ms, 0) << ending.note;
   EXPECT_LT(ms, 5000);
   ExpectTheOldFileAlone();

@@ -351,14 +351,14 @@ TEST_F(SectionHeight, SubreportWithoutCachesIsRefused) {
 // The wide growing label laid out by print preparation, the only element of
 // a report without rows: in its report header (measured for the band list)
 // or in its page footer (measured as the only page closes, after the last
-// test for a stop between pages). The layout beats a few times besides, far
-// fewer than a call of its heartbeat takes, so that every call comes from
-// inside the label. A stop there, by Cancel (the heartbeat answering false)
-// or by the report's time-out running out while the label is measured (the
-// heartbeat holding it until then), ends the layout failed with the stop's
-// message, no wrong height taken as right, and the label not measured on.
-// After the time-out a late beat may still call the heartbeat; after a No it
-// is not called again.
+// test for a stop between pages). Measuring the label takes far longer than
+// the heartbeat's interval, and the rest of the layout far less, so that its
+// first call comes from inside the label. A stop there, by Cancel (the
+// heartbeat answering false) or by the report's time-out running out while
+// the label is measured (the heartbeat holding it until then), ends the
+// layout failed with the stop's message, no wrong height taken as right, and
+// the label not measured on. After the time-out a late beat may still call
+// the heartbeat; after a No it is not called again.
 struct LabelStopCase {
   const char* what;
   std::int32_t sectionKind;
@@ -393,8 +393,10 @@ TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
   }
   const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(20, [&] {
     int calls = 0;
+    std::uint64_t atStop = 0;
     LayoutHeartbeatScope heartbeat([&] {
       if (++calls > 1) return true;
+      atStop = TextEngineUseSinceReset().characters;
       if (!c.timeOut) return false;
       while (!CurrentGeneration()->IsTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return true;
@@ -406,8 +408,8 @@ TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
     const std::int32_t total = report.PreparePrinting(1068, &pages, &footer, &header, false);
     const auto ms = static_cast<long>((testsupport::ProcessorSeconds() - start) * 1000);
     return std::to_string(total) + " " + std::to_string(calls) + " " + std::to_string(report.layoutPages.size()) +
-           " " + std::to_string(TextEngineUseSinceReset().characters) + " " + std::to_string(ms) + " " +
-           report.lastError.utf8_string();
+           " " + std::to_string(atStop) + " " + std::to_string(TextEngineUseSinceReset().characters) + " " +
+           std::to_string(ms) + " " + report.lastError.utf8_string();
   });
   ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
   ASSERT_EQ(outcome.exitCode, 0) << "the child went on past its processor time";
@@ -415,10 +417,11 @@ TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
   std::int32_t total = 0;
   int calls = 0;
   std::size_t pages = 0;
+  std::uint64_t atStop = 0;
   std::uint64_t characters = 0;
   long ms = 0;
   std::string error;
-  read >> total >> calls >> pages >> characters >> ms;
+  read >> total >> calls >> pages >> atStop >> characters >> ms;
   std::getline(read >> std::ws, error);
   EXPECT_EQ(total, -1) << outcome.output;
   EXPECT_EQ(error, c.message);
@@ -427,8 +430,10 @@ TEST_P(WideLabelStop, EndsTheLayoutInsideTheLabel) {
     EXPECT_EQ(calls, 1) << "called again after answering no";
   }
   EXPECT_EQ(pages, 0u);
-  // A few words of the label measured up to the stop, not thousands past it.
-  EXPECT_LT(characters, text.length() / 20) << outcome.output;
+  // The stop came before the label was measured to its end, and a few
+  // words of it were measured past the stop, not thousands.
+  EXPECT_LT(atStop, text.length()) << outcome.output;
+  EXPECT_LT(characters - atStop, text.length() / 20) << outcome.output;
   EXPECT_LT(ms, 5000);
 }
 

@@ -33,8 +33,8 @@ inline constexpr std::size_t kWideLabelWords = 20000;
 
 // Adds the label at the top left of the section; DejaVu Sans 10 pt, no
 // limit of lines.
-inline DragShape* AddWideGrowingLabel(QuorvelSection* section) {
-  auto* label = new DragShape(ShapeKind::Label, "wide", Words(kWideLabelWords), section);
+inline DragShape* AddWideGrowingLabel(QuorvelSection* section, std::size_t words = kWideLabelWords) {
+  auto* label = new DragShape(ShapeKind::Label, "wide", Words(words), section);
   label->x = 0;
   label->y = 0;
   label->width = kWideLabelWidth;
