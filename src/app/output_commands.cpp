@@ -253,6 +253,9 @@ bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, 
     layOut();
     return !layout.Cancelled();
   });
+  // What an earlier drawing left (a preview page's failed condition) is not
+  // this print's: only an error of its own is shown as why it failed.
+  report->lastError.clear();
   const bool printed = printer.Print(parent, &printout, true);
   // A page cut short by the report's time-out or a Cancel ended the pages,
   // whatever the framework makes of that.

@@ -299,4 +299,25 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A page drawn whose conditional format fails leaves that error as the
+// report's last one; a print then cancelled in its dialog says it was
+// cancelled, not that error. The GTK print dialog needs a person: the
+// toolkit's PostScript one is answered here.
+TEST_F(PreviewTabTest, APrintCancelledInItsDialogSaysSoAfterAFailedCondition) {
+  Quorvel* report = CurrentReport();
+  ASSERT_NE(report, nullptr);
+  report->sections[1]->shapes[1]->conditionalFormats.push_back(
+      ConditionalFormat{"return nil < 1", *wxRED, wxColour(), 1, -1});
+  ModalScript script;
+  ReportPreviewPage* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(report->GetLastError().StartsWith("Section condition failed")) << report->GetLastError();
+  wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+  script.Cancel().Message();
+  apptest::ClickAndFollow(preview->GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+  EXPECT_EQ(script.messages[0].caption, "Printing");
+}
+
 }  // namespace
