@@ -86,10 +86,20 @@ void WindowPicture::Paint(wxDC& window, const wxRect& damaged, const PictureFram
     dc.CopyAttributes(window);
     draw(dc);
   }
-  // The copy is made of the part copied alone: a fading scroll bar damages
-  // a strip a few pixels wide.
+  // Only the damaged part, a strip a few pixels wide for a fading scroll bar.
   const wxRect copied = damaged.Intersect(wxRect(0, 0, width, height));
   if (copied.IsEmpty()) return;
+  // Straight from the bitmap's surface: the toolkit's Blit would first copy
+  // the part into a new bitmap.
+  wxGraphicsContext* target = window.GetGraphicsContext();
+  if (auto* context = target ? static_cast<cairo_t*>(target->GetNativeContext()) : nullptr) {
+    cairo_save(context);
+    bitmap_.SetSourceSurface(context, 0, 0);
+    cairo_rectangle(context, copied.x, copied.y, copied.width, copied.height);
+    cairo_fill(context);
+    cairo_restore(context);
+    return;
+  }
   wxMemoryDC source(bitmap_);
   window.Blit(copied.x, copied.y, copied.width, copied.height, &source, copied.x, copied.y);
 }
