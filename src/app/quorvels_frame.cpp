@@ -15,6 +15,7 @@
 #include "app/app_services.h"
 #include "app/command_ids.h"
 #include "app/edit_commands.h"
+#include "app/pane_decorations.h"
 #include "app/tree_icons.h"
 #include "inspector/property_inspector.h"
 #include "base/debug_log.h"
@@ -141,6 +142,9 @@ void QuorvelsFrame::AddPanes() {
                                      wxAUI_NB_WINDOWLIST_BUTTON);
   m_auiManager->AddPane(m_notebook,
                         wxAuiPaneInfo().Name(kNotebookPaneName).Caption("QvlNotebook").CenterPane());
+  // The notebook's own docking manager takes its erases without drawing.
+  m_notebook->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SkipPaintsUnder(*m_auiManager, *m_notebook);
 
   BuildToolBar();
   m_auiManager->AddPane(m_toolBar, wxAuiPaneInfo()

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
 
 #include "canvas/canvas_geometry.h"
 #include "canvas/design_host.h"
@@ -23,6 +24,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyCanvas, wxPanel);
 wxBEGIN_EVENT_TABLE(MyCanvas, wxPanel)
   EVT_PAINT(MyCanvas::OnPaint)
   EVT_ERASE_BACKGROUND(MyCanvas::OnEraseBackground)
+  EVT_SYS_COLOUR_CHANGED(MyCanvas::OnSysColourChanged)
   EVT_MOUSE_EVENTS(MyCanvas::OnMouseEvent)
   EVT_MOUSE_CAPTURE_LOST(MyCanvas::OnMouseCaptureLost)
   EVT_KEY_DOWN(MyCanvas::OnKeyDown)
@@ -109,6 +111,11 @@ void MyCanvas::SetPageSizeMm(int widthMm, int heightMm) {
 
 void MyCanvas::MarkReportModified() {
   if (designPage && designPage->frame && report) designPage->frame->SetReportModified(report, true);
+}
+
+void MyCanvas::Refresh(bool eraseBackground, const wxRect* rect) {
+  DesignPicturesOutOfDate();
+  wxPanel::Refresh(eraseBackground, rect);
 }
 
 void MyCanvas::RefreshRulers(bool immediate) {
@@ -371,13 +378,45 @@ void MyCanvas::PaintBody(wxDC& dc, wxDC& gc) {
   }
 }
 
+void MyCanvas::PaintClientArea(wxMemoryDC& dc) {
+  dc.SetBackground(wxBrush(GetBackgroundColour()));
+  dc.Clear();
+  wxGCDC smooth(dc);
+  PaintBody(dc, smooth);
+}
+
+PictureFrame MyCanvas::PictureFrameNow() const {
+  PictureFrame frame;
+  frame.size = GetClientSize();
+  frame.scale = GetContentScaleFactor();
+  frame.scroll = ScrollOffset();
+  frame.zoom = zoom;
+  frame.pageSize = pageSize;
+  frame.contentOrigin = ContentOrigin();
+  frame.background = GetBackgroundColour();
+  return frame;
+}
+
+void MyCanvas::PaintWindow(wxDC& window, const wxRect& damaged) {
+  picture_.Paint(window, damaged, PictureFrameNow(), [this](wxMemoryDC& dc) { PaintClientArea(dc); });
+}
+
+void MyCanvas::DropPictures() {
+  picture_.Drop();
+  if (topRuler) topRuler->DropPicture();
+  if (leftRuler) leftRuler->DropPicture();
+}
+
 void MyCanvas::OnPaint(wxPaintEvent& /*event*/) {
   wxPaintDC window(this);
-  wxBufferedDC buffer(&window, GetClientSize());
-  buffer.SetBackground(wxBrush(GetBackgroundColour()));
-  buffer.Clear();
-  wxGCDC smooth(buffer);
-  PaintBody(buffer, smooth);
+  PaintWindow(window, GetUpdateRegion().GetBox());
 }
 
 void MyCanvas::OnEraseBackground(wxEraseEvent& /*event*/) {}
+
+// A new theme may draw the page's windows in other colours and fonts.
+void MyCanvas::OnSysColourChanged(wxSysColourChangedEvent& event) {
+  Refresh(false);
+  RefreshRulers(false);
+  event.Skip();
+}

@@ -10,6 +10,7 @@
 
 #include "canvas/canvas_commands.h"
 #include "canvas/canvas_history.h"
+#include "canvas/window_picture.h"
 
 class DragShape;
 class MyRightLabels;
@@ -20,8 +21,10 @@ class QuorvelSection;
 class wxCommandEvent;
 class wxDC;
 class wxKeyEvent;
+class wxMemoryDC;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
+class wxSysColourChangedEvent;
 
 // Interaction state of the canvas; compare directly with the integer.
 namespace CanvasDragMode {
@@ -61,6 +64,10 @@ class MyCanvas : public wxPanel {
 
   void SetPageSizeMm(int widthMm, int heightMm);
   void MarkReportModified();
+  // Every change on the page comes here to be shown: the pictures of the
+  // design windows are out of date (window_picture.h), then the toolkit's
+  // repaint is asked for.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   void RefreshRulers(bool immediate = false);
   wxPoint DeviceToLogical(const wxPoint& windowPoint) const;
   void UpdateVirtualSize();
@@ -91,6 +98,18 @@ class MyCanvas : public wxPanel {
   };
   PageRows VisibleRows(const wxDC& dc) const;
   void DrawSectionShapes(wxDC& dc, wxDC& gc, QuorvelSection* section);
+  // The client area as the window shows it: the background colour, then
+  // PaintBody. dc is as large as the client area.
+  void PaintClientArea(wxMemoryDC& dc);
+  // What the window's paint puts into the damaged part of window: its
+  // picture, drawn again with PaintClientArea when something it shows may
+  // have changed.
+  void PaintWindow(wxDC& window, const wxRect& damaged);
+  // The size, scroll position, zoom and colours the picture must have been
+  // drawn for.
+  PictureFrame PictureFrameNow() const;
+  // Frees the picture while the page is hidden.
+  void DropPictures();
   void OnPaint(wxPaintEvent& event);
 
   // Section operations.
@@ -231,6 +250,9 @@ class MyCanvas : public wxPanel {
  private:
   void OnEraseBackground(wxEraseEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnSysColourChanged(wxSysColourChangedEvent& event);
+
+  WindowPicture picture_;
 
   wxDECLARE_DYNAMIC_CLASS(MyCanvas);
   wxDECLARE_EVENT_TABLE();

@@ -5,6 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/rulers.h"
+#include "canvas/window_picture.h"
 #include "model/quorvel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyScrolledWindow, wxScrolledWindow);
@@ -12,6 +13,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyScrolledWindow, wxScrolledWindow);
 wxBEGIN_EVENT_TABLE(MyScrolledWindow, wxScrolledWindow)
   EVT_SIZE(MyScrolledWindow::OnSize)
   EVT_PAINT(MyScrolledWindow::OnPaint)
+  EVT_SHOW(MyScrolledWindow::OnShow)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -72,6 +74,11 @@ MyScrolledWindow::~MyScrolledWindow() {
   }
 }
 
+void MyScrolledWindow::Refresh(bool eraseBackground, const wxRect* rect) {
+  DesignPicturesOutOfDate();
+  wxScrolledWindow::Refresh(eraseBackground, rect);
+}
+
 void MyScrolledWindow::OnSize(wxSizeEvent& /*event*/) {
   Layout();
   if (canvas) canvas->UpdateVirtualSize();
@@ -81,3 +88,8 @@ void MyScrolledWindow::OnSize(wxSizeEvent& /*event*/) {
 // rulers their own paints for what was damaged of them. Asking the canvas for
 // a repaint here painted the page again on GTK, for ever.
 void MyScrolledWindow::OnPaint(wxPaintEvent& /*event*/) { wxPaintDC dc(this); }
+
+void MyScrolledWindow::OnShow(wxShowEvent& event) {
+  if (!event.IsShown() && canvas) canvas->DropPictures();
+  event.Skip();
+}

@@ -24,8 +24,13 @@ class MyScrolledWindow : public wxScrolledWindow {
   MyCanvas* canvas = nullptr;
   bool ownsReport = false;
 
+  // Marks the design's pictures out of date, as the canvas's Refresh does:
+  // a repaint asked of the page reaches the canvas and the rulers it holds.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   void OnSize(wxSizeEvent& event);
   void OnPaint(wxPaintEvent& event);
+  // A hidden tab keeps no pictures.
+  void OnShow(wxShowEvent& event);
 
  private:
   wxDECLARE_DYNAMIC_CLASS(MyScrolledWindow);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
 #include <wx/menu.h>
 
 #include "canvas/canvas.h"
@@ -80,6 +82,34 @@ int TickLength(int i, int longTick, int mediumTick, int shortTick) {
 void RepaintWithCanvas(wxWindow* ruler, MyCanvas* canvas) {
   ruler->Refresh(false);
   if (canvas) canvas->Refresh(false);
+}
+
+// A ruler shows the canvas's page at its zoom and scroll position, in the
+// window's font; length stands in for the page without a canvas.
+PictureFrame RulerFrame(const wxWindow& ruler, const MyCanvas* canvas, const wxSize& length) {
+  PictureFrame frame;
+  frame.size = ruler.GetClientSize();
+  frame.scale = ruler.GetContentScaleFactor();
+  frame.font = ruler.GetFont();
+  if (canvas) {
+    frame.scroll = canvas->ScrollOffset();
+    frame.zoom = canvas->zoom;
+    frame.pageSize = canvas->pageSize;
+    frame.contentOrigin = canvas->ContentOrigin();
+  } else {
+    frame.pageSize = length;
+  }
+  return frame;
+}
+
+void PaintRuler(wxDC& window, const wxRect& damaged, WindowPicture& picture, const PictureFrame& frame,
+                const std::function<void(wxDC&, const wxSize&)>& paint) {
+  picture.Paint(window, damaged, frame, [&](wxMemoryDC& dc) {
+    wxGCDC smooth(dc);
+    // The rulers drew on the window itself before they kept a picture.
+    UseWindowFontOptions(smooth, window);
+    paint(smooth, frame.size);
+  });
 }
 
 }  // namespace
@@ -160,10 +190,21 @@ void MyTopLabels::Paint(wxDC& dc, const wxSize& size) {
   dc.SetDeviceOrigin(0, 0);
 }
 
+void MyTopLabels::Refresh(bool eraseBackground, const wxRect* rect) {
+  DesignPicturesOutOfDate();
+  wxWindow::Refresh(eraseBackground, rect);
+}
+
+PictureFrame MyTopLabels::PictureFrameNow() const { return RulerFrame(*this, Canvas(), wxSize(length, 0)); }
+
+void MyTopLabels::PaintWindow(wxDC& window, const wxRect& damaged) {
+  PaintRuler(window, damaged, picture_, PictureFrameNow(),
+             [this](wxDC& dc, const wxSize& size) { Paint(dc, size); });
+}
+
 void MyTopLabels::OnPaint(wxPaintEvent& /*event*/) {
-  wxAutoBufferedPaintDC buffered(this);
-  wxGCDC dc(buffered);
-  Paint(dc, GetClientSize());
+  wxPaintDC window(this);
+  PaintWindow(window, GetUpdateRegion().GetBox());
 }
 
 void MyTopLabels::OnMouseEvent(wxMouseEvent& event) {
@@ -336,10 +377,21 @@ void MyRightLabels::Paint(wxDC& dc, const wxSize& size) {
   dc.SetDeviceOrigin(0, 0);
 }
 
+void MyRightLabels::Refresh(bool eraseBackground, const wxRect* rect) {
+  DesignPicturesOutOfDate();
+  wxWindow::Refresh(eraseBackground, rect);
+}
+
+PictureFrame MyRightLabels::PictureFrameNow() const { return RulerFrame(*this, Canvas(), wxSize(0, length)); }
+
+void MyRightLabels::PaintWindow(wxDC& window, const wxRect& damaged) {
+  PaintRuler(window, damaged, picture_, PictureFrameNow(),
+             [this](wxDC& dc, const wxSize& size) { Paint(dc, size); });
+}
+
 void MyRightLabels::OnPaint(wxPaintEvent& /*event*/) {
-  wxAutoBufferedPaintDC buffered(this);
-  wxGCDC dc(buffered);
-  Paint(dc, GetClientSize());
+  wxPaintDC window(this);
+  PaintWindow(window, GetUpdateRegion().GetBox());
 }
 
 void MyRightLabels::BuildSectionMenu(wxMenu& menu) const {

@@ -6,9 +6,12 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include "canvas/window_picture.h"
+
 class MyCanvas;
 class MyScrolledWindow;
 class wxDC;
+class wxMemoryDC;
 class wxMenu;
 class wxMouseCaptureLostEvent;
 class QuorvelSection;
@@ -31,14 +34,24 @@ class MyTopLabels : public wxWindow {
   int dragGuideIndex = -1;
 
   int ToPageX(int x) const;
+  // Marks the design's pictures out of date, as the canvas's Refresh does.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   // Paints the whole ruler of the given size into dc.
   void Paint(wxDC& dc, const wxSize& size);
+  // What the window's paint puts into the damaged part of window: the
+  // ruler's picture, drawn again with Paint when something it shows may
+  // have changed.
+  void PaintWindow(wxDC& window, const wxRect& damaged);
+  PictureFrame PictureFrameNow() const;
+  void DropPicture() { picture_.Drop(); }
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
 
  private:
   MyCanvas* Canvas() const;
+
+  WindowPicture picture_;
 
   wxDECLARE_DYNAMIC_CLASS(MyTopLabels);
   wxDECLARE_EVENT_TABLE();
@@ -64,7 +77,11 @@ class MyRightLabels : public wxWindow {
   bool InSectionArea(int x) const;
   // The section menu for menuSection, with its items enabled as they apply.
   void BuildSectionMenu(wxMenu& menu) const;
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   void Paint(wxDC& dc, const wxSize& size);
+  void PaintWindow(wxDC& window, const wxRect& damaged);
+  PictureFrame PictureFrameNow() const;
+  void DropPicture() { picture_.Drop(); }
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
@@ -76,6 +93,8 @@ class MyRightLabels : public wxWindow {
  private:
   MyCanvas* Canvas() const;
   void AfterSectionChange();
+
+  WindowPicture picture_;
 
   wxDECLARE_DYNAMIC_CLASS(MyRightLabels);
   wxDECLARE_EVENT_TABLE();

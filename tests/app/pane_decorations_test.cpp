@@ -1,0 +1,103 @@
+// The main window's docking manager draws its captions, borders and sashes
+// for a paint whose damage reaches them, and nothing for one that lies
+// inside the notebook, as the design page's fading scroll bars damage it.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/aui/dockart.h>
+#include <wx/aui/framemanager.h>
+
+#include "canvas/canvas.h"
+#include "canvas/design_page.h"
+#include "shown_frame_fixture.h"
+#include "support/event_wait.h"
+#include "support/idle_paints.h"
+
+namespace {
+
+// The default look, noting each part it is asked to draw.
+class NotingArt : public wxAuiDefaultDockArt {
+ public:
+  explicit NotingArt(std::vector<std::string>* drawn) : drawn_(drawn) {}
+
+  void DrawSash(wxDC& dc, wxWindow* window, int orientation, const wxRect& rect) override {
+    drawn_->push_back("sash");
+    wxAuiDefaultDockArt::DrawSash(dc, window, orientation, rect);
+  }
+  void DrawBackground(wxDC& dc, wxWindow* window, int orientation, const wxRect& rect) override {
+    drawn_->push_back("background");
+    wxAuiDefaultDockArt::DrawBackground(dc, window, orientation, rect);
+  }
+  void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect,
+                   wxAuiPaneInfo& pane) override {
+    drawn_->push_back("caption");
+    wxAuiDefaultDockArt::DrawCaption(dc, window, text, rect, pane);
+  }
+  void DrawBorder(wxDC& dc, wxWindow* window, const wxRect& rect, wxAuiPaneInfo& pane) override {
+    drawn_->push_back("border");
+    wxAuiDefaultDockArt::DrawBorder(dc, window, rect, pane);
+  }
+
+ private:
+  std::vector<std::string>* drawn_;
+};
+
+class PaneDecorations : public ShownFrameTest {
+ protected:
+  void SetUp() override {
+    ShownFrameTest::SetUp();
+    frame_->NewReport();
+    canvas_ = frame_->GetCurrentDesignPage()->canvas;
+    frame_->GetDockingManager()->SetArtProvider(new NotingArt(&drawn_));  // the manager owns it
+    frame_->Refresh();
+    ASSERT_TRUE(testsupport::WaitForEvents([this] { return canvas_->IsShownOnScreen() && !drawn_.empty(); }));
+    ASSERT_TRUE(WaitUntilQuiet()) << "the window kept painting";
+  }
+
+  // Once 30 rounds of the loop in a row drew nothing: the new tab settles in
+  // a few paints. False after a generous bound.
+  bool WaitUntilQuiet() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int quiet = 0; quiet < 30; quiet = drawn_.empty() ? quiet + 1 : 0) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      drawn_.clear();
+      testsupport::IdleRound();
+    }
+    return true;
+  }
+
+  MyCanvas* canvas_ = nullptr;
+  std::vector<std::string> drawn_;
+};
+
+TEST_F(PaneDecorations, DamageInsideTheNotebookDrawsNoneOfThem) {
+  testsupport::PaintCount canvasPaints(canvas_);
+  // A strip at the design page's right edge, damaged as its scroll bar
+  // fading damages it: by the toolkit, past the page's own Refresh.
+  MyScrolledWindow* page = frame_->GetCurrentDesignPage();
+  const wxSize size = page->GetClientSize();
+  drawn_.clear();
+  const wxRect strip(size.x - 8, 0, 6, size.y);
+  page->wxScrolledWindow::Refresh(false, &strip);
+  page->Update();
+  // The canvas lies under the strip: once it has painted, so has the window.
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return canvasPaints.paints > 0; }));
+  EXPECT_THAT(drawn_, ::testing::IsEmpty());
+}
+
+TEST_F(PaneDecorations, DamageOverACaptionDrawsIt) {
+  const wxRect tree = frame_->GetExplorerTree()->GetRect();
+  // The explorer's caption lies just above its tree (GTK may damage more of
+  // the window than asked).
+  drawn_.clear();
+  frame_->RefreshRect(wxRect(tree.x, tree.y - 10, tree.width, 8), false);
+  frame_->Update();
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return !drawn_.empty(); }));
+  EXPECT_THAT(drawn_, ::testing::Contains("caption"));
+}
+
+}  // namespace
