@@ -415,17 +415,9 @@ TEST_P(FrameworkLayout, ShowsTheLayoutsDialogAndHearsCancel) {
     ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
   }
   script.Custom([&](wxDialog* dialog) {
-    auto* print = dynamic_cast<wxGenericPrintDialog*>(dialog);
-    if (!print) return static_cast<int>(wxID_CANCEL);
-    wxPrintDialogData& pages = print->GetPrintDialogData();
-    pages.SetAllPages(true);
-    pages.SetFromPage(1);
-    pages.SetToPage(pages.GetMaxPage());
-    wxPrintData& data = pages.GetPrintData();
-    if (!c.previewPrintButton) data.SetPaperId(wxPAPER_LETTER);
-    data.SetPrintMode(wxPRINT_MODE_FILE);
-    data.SetFilename(wxString::FromUTF8(folder.File("out.ps")));
-    return static_cast<int>(wxID_OK);
+    return apptest::AnswerPrintToFile(dialog, folder.File("out.ps"), [&](wxPrintData& data) {
+      if (!c.previewPrintButton) data.SetPaperId(wxPAPER_LETTER);
+    });
   });
   script.Message();
   SetPdfExportDialogDelayForTesting(milliseconds(0));

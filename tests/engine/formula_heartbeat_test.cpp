@@ -59,10 +59,12 @@ class Gaps {
 constexpr double kBeatBound = 0.2;
 
 // Comparisons of two 4 MiB texts, a few instructions each, for about as
-// much of the process's processor time as given (os.clock), then "done".
+// much of the process's processor time as given (os.clock, read before the
+// texts are built: a heartbeat while they are built, as a busy machine
+// makes it come, is inside the time too), then "done".
 std::string HiddenWorkFor(int milliseconds) {
-  return "local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end local b = a .. 'y' "
-         "local t = os.clock() while (os.clock() - t) * 1000 < " +
+  return "local t = os.clock() local a = ('x'):rep(2^16) for i = 1, 6 do a = a .. a end local b = a .. 'y' "
+         "while (os.clock() - t) * 1000 < " +
          std::to_string(milliseconds) + " do local c = a < b end return 'done'";
 }
 

@@ -113,6 +113,20 @@ void WarmTheFormulaState() {
   EXPECT_TRUE(ok);
 }
 
+// Likewise the first layout in a child writes to pages it shares with the
+// parent (the text engine's caches, the allocator's): a first run, stopped
+// at its first heartbeat, copies them before the run that is measured,
+// which then starts from a layout cache and an extent cache left empty.
+void WarmTheLayout(Quorvel& report) {
+  {
+    LayoutHeartbeatScope stopAtOnce([] { return false; });
+    std::int32_t pages = 0, footer = 0, header = 0;
+    report.PreparePrinting(1068, &pages, &footer, &header, false);
+  }
+  report.InvalidateLayout();
+  ClearTextExtentCache();
+}
+
 struct LayoutCase {
   const char* what;
   int words;
@@ -165,6 +179,7 @@ TEST_P(LayoutReach, BeatsWithinTheBoundAndHearsTheStop) {
   const Ending ending = RunBounded([&] {
     ClearTextExtentCache();
     WarmTheFormulaState();
+    WarmTheLayout(report);
     Beats beats;
     std::int32_t total = 0;
     {

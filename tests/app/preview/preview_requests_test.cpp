@@ -114,16 +114,7 @@ TEST_F(DISABLED_SlowPreviewRequests, APrintThenACloseCloseTheTabAfterThePrint) {
     // What a person takes over the dialog.
     for (int i = 0; i < 20; ++i) wxTheApp->ProcessPendingEvents();
     tabAtPrintDialog = Notebook()->GetPageCount() == 1;
-    auto* print = dynamic_cast<wxGenericPrintDialog*>(dialog);
-    if (!print) return static_cast<int>(wxID_CANCEL);
-    wxPrintDialogData& pages = print->GetPrintDialogData();
-    pages.SetAllPages(true);
-    pages.SetFromPage(1);
-    pages.SetToPage(pages.GetMaxPage());
-    wxPrintData& data = pages.GetPrintData();
-    data.SetPrintMode(wxPRINT_MODE_FILE);
-    data.SetFilename(wxString::FromUTF8(folder_.File("out.ps")));
-    return static_cast<int>(wxID_OK);
+    return apptest::AnswerPrintToFile(dialog, folder_.File("out.ps"));
   });
   script.Message();
   AskedWhileDrawn asked(Notebook(), [](ReportPreviewPage& page) {
