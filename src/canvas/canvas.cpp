@@ -401,11 +401,7 @@ void MyCanvas::PaintWindow(wxDC& window, const wxRect& damaged) {
   picture_.Paint(window, damaged, PictureFrameNow(), [this](wxMemoryDC& dc) { PaintClientArea(dc); });
 }
 
-void MyCanvas::DropPictures() {
-  picture_.Drop();
-  if (topRuler) topRuler->DropPicture();
-  if (leftRuler) leftRuler->DropPicture();
-}
+void MyCanvas::DropPicture() { picture_.Drop(); }
 
 void MyCanvas::OnPaint(wxPaintEvent& /*event*/) {
   wxPaintDC window(this);

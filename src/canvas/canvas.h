@@ -109,7 +109,7 @@ class MyCanvas : public wxPanel {
   // drawn for.
   PictureFrame PictureFrameNow() const;
   // Frees the picture while the page is hidden.
-  void DropPictures();
+  void DropPicture();
   void OnPaint(wxPaintEvent& event);
 
   // Section operations.

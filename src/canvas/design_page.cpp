@@ -37,6 +37,8 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID /*id*/, const wx
   auto* top = new MyTopLabels(this, wxID_ANY, wxPoint(kLeftRulerWidth + 1, 0), wxSize(width, kTopRulerHeight), width);
   auto* left = new MyRightLabels(this, wxID_ANY, wxPoint(0, kTopRulerHeight + 1), wxSize(kLeftRulerWidth, height),
                                  height);
+  topRuler = top;
+  leftRuler = left;
   canvas = new MyCanvas(this, top, left, wxPoint(kLeftRulerWidth + 1, kTopRulerHeight + 1), wxSize(width, height),
                         report);
   // The children are created at the page's full size, but the sizer must fit
@@ -90,6 +92,10 @@ void MyScrolledWindow::OnSize(wxSizeEvent& /*event*/) {
 void MyScrolledWindow::OnPaint(wxPaintEvent& /*event*/) { wxPaintDC dc(this); }
 
 void MyScrolledWindow::OnShow(wxShowEvent& event) {
-  if (!event.IsShown() && canvas) canvas->DropPictures();
+  if (!event.IsShown()) {
+    if (canvas) canvas->DropPicture();
+    if (topRuler) topRuler->DropPicture();
+    if (leftRuler) leftRuler->DropPicture();
+  }
   event.Skip();
 }

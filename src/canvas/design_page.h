@@ -6,6 +6,8 @@
 
 class DesignHost;
 class MyCanvas;
+class MyRightLabels;
+class MyTopLabels;
 class Quorvel;
 
 class MyScrolledWindow : public wxScrolledWindow {
@@ -33,6 +35,9 @@ class MyScrolledWindow : public wxScrolledWindow {
   void OnShow(wxShowEvent& event);
 
  private:
+  MyTopLabels* topRuler = nullptr;
+  MyRightLabels* leftRuler = nullptr;
+
   wxDECLARE_DYNAMIC_CLASS(MyScrolledWindow);
   wxDECLARE_EVENT_TABLE();
 };
