@@ -56,7 +56,7 @@ class Gaps {
 
 // Far above the heartbeat's interval, far below a run's second of processor
 // time: a machine under load only calls it sooner in processor time.
-constexpr double kBeatBound = 0.2;
+constexpr double kBeatBound = 0.2 * testsupport::kProcessorTimeScale;
 
 // Comparisons of two 4 MiB texts, a few instructions each, for about as
 // much of the process's processor time as given (os.clock, read before the

@@ -39,7 +39,7 @@ using testsupport::ProcessorSeconds;
 
 // Far above the heartbeat's interval, far below what one of the loops or
 // formulas here takes.
-constexpr double kBeatBound = 0.2;
+constexpr double kBeatBound = 0.2 * testsupport::kProcessorTimeScale;
 // The heartbeat says stop once the work has taken this much, a few calls in.
 constexpr double kStopAfter = 0.3;
 

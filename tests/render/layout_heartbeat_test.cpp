@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // Far more processor time than the heartbeat's interval lets pass between
 // its calls: a busy machine only makes the calls come sooner in it.
-constexpr double kBeatBound = 0.2;
+constexpr double kBeatBound = 0.2 * testsupport::kProcessorTimeScale;
 
 // Beats as rows do until the generation current on the thread is cancelled
 // or twice the bound has passed; the processor time that took.

@@ -6,6 +6,15 @@
 
 namespace testsupport {
 
+// Bounds of processor time are set for the optimised build; the address
+// sanitizer's build does the same work some times slower (its checks of
+// every access, its allocator), and more so on a loaded machine.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kProcessorTimeScale = 4;
+#else
+inline constexpr double kProcessorTimeScale = 1;
+#endif
+
 inline double ProcessorSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
