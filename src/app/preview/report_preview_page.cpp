@@ -350,12 +350,14 @@ wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
 // ended, and are never carried out inside the click that asks for them: a
 // refresh and a find replace the controls they come from, and a close
 // deletes them.
-void ReportPreviewPage::Request(void (ReportPreviewPage::*handler)()) {
+void ReportPreviewPage::Request(std::function<void()> request) {
   if (preview) preview->StopDrawing();
-  RequestAfterWork(this, [this, handler] { (this->*handler)(); });
+  RequestAfterWork(this, std::move(request));
 }
 
-void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) { Request(&ReportPreviewPage::RefreshNow); }
+void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
+  Request([this] { RefreshNow(); });
+}
 
 void ReportPreviewPage::RefreshNow() {
   wxStopWatch watch;
@@ -394,8 +396,7 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
-  preview->StopDrawing();
-  RequestAfterWork(this, [this, text] {
+  Request([this, text] {
     // The rows searched must be those the pages show, so outdated pages
     // are made again first.
     if (!PagesOutdated() || BringPagesUpToDate()) FindText(text);
@@ -572,7 +573,9 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
 
 // Not from inside the close button's own click: deleting the page destroys
 // the button. A page being drawn is cut short first.
-void ReportPreviewPage::OnClosePreview(wxCommandEvent&) { Request(&ReportPreviewPage::RemoveFromNotebook); }
+void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {
+  Request([this] { RemoveFromNotebook(); });
+}
 
 void ReportPreviewPage::RemoveFromNotebook() {
   if (auto* book = wxDynamicCast(notebook, wxAuiNotebook)) {

@@ -105,9 +105,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   // has it already.
   void FocusCanvas();
   bool MayDrawPages() const;
-  // Cuts the page being drawn short and carries the handler out once no
-  // work runs.
-  void Request(void (ReportPreviewPage::*handler)());
+  // Cuts the page being drawn short and carries the request out once no
+  // work runs, unless the page is gone by then.
+  void Request(std::function<void()> request);
   void RefreshNow();
   wxString DataKeyNow() const;
 
