@@ -349,14 +349,15 @@ wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
 // The page's requests wait until the page being drawn, or other work, has
 // ended, and are never carried out inside the click that asks for them: a
 // refresh and a find replace the controls they come from, and a close
-// deletes them.
-void ReportPreviewPage::Request(std::function<void()> request) {
+// deletes them. Clicked again while it waits, a request is carried out once
+// (a find once for each text).
+void ReportPreviewPage::Request(const std::string& key, std::function<void()> request) {
   if (preview) preview->StopDrawing();
-  RequestAfterWork(this, std::move(request));
+  RequestAfterWork(this, key, std::move(request));
 }
 
 void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
-  Request([this] { RefreshNow(); });
+  Request("refresh", [this] { RefreshNow(); });
 }
 
 void ReportPreviewPage::RefreshNow() {
@@ -396,7 +397,7 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
-  Request([this, text] {
+  Request("find " + text.utf8_string(), [this, text] {
     // The rows searched must be those the pages show, so outdated pages
     // are made again first.
     if (!PagesOutdated() || BringPagesUpToDate()) FindText(text);
@@ -574,7 +575,7 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
 // Not from inside the close button's own click: deleting the page destroys
 // the button. A page being drawn is cut short first.
 void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {
-  Request([this] { RemoveFromNotebook(); });
+  Request("close", [this] { RemoveFromNotebook(); });
 }
 
 void ReportPreviewPage::RemoveFromNotebook() {
