@@ -444,6 +444,9 @@ void ReportPreviewPage::ShowDrawing() {
   // The page the page box shows: the one asked for while another is drawn,
   // or one to be drawn in a moment.
   if (preview->IsDrawing() && std::exchange(focusAtFirstPage, false)) FocusCanvas();
+  // The toolkit enables the bar's page buttons at idle time, which the page
+  // being drawn holds back: they follow the page asked for now.
+  if (controlBar) controlBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   bool cancelNow = false;
   bool resized = false;
   if (preview->IsDrawing() || !preview->PageDrawn()) {

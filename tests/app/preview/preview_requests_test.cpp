@@ -279,6 +279,61 @@ TEST_F(DISABLED_SlowPreviewRequests, ManyPageTurnsWaitAsOneAndDrawTheLastPageAsk
   EXPECT_EQ(apptest::PageBoxText(page), "3");
 }
 
+// What Previous and Next allow is what the page asked for allows, at once,
+// also while another page is drawn: not what the page drawn last allowed.
+TEST_F(DISABLED_SlowPreviewRequests, ThePageButtonsFollowThePageAskedFor) {
+  std::vector<std::string> wrong;
+  const auto look = [&wrong](ReportPreviewPage& page, const char* when) {
+    const int asked = page.GetPreview()->GetCurrentPage();
+    const int last = page.GetPreview()->GetMaxPage();
+    const bool previous = page.GetControlBar()->FindWindow(wxID_PREVIEW_PREVIOUS)->IsEnabled();
+    const bool next = page.GetControlBar()->FindWindow(wxID_PREVIEW_NEXT)->IsEnabled();
+    if (previous != (asked > 1) || next != (asked < last))
+      wrong.push_back(std::string(when) + ": page " + std::to_string(asked) + " of " + std::to_string(last) +
+                      ", Previous " + (previous ? "on" : "off") + ", Next " + (next ? "on" : "off"));
+  };
+  int step = 0;
+  DrawingWatcher watcher(Notebook(), [&](ReportPreviewPage& page) {
+    const int now = page.GetPreview()->DrawingPageNumber();
+    look(page, "while drawn");
+    wxWindow* bar = page.GetControlBar();
+    if (step == 0 && now == 1) {
+      step = 1;
+      Click(bar->FindWindow(wxID_PREVIEW_LAST));
+      look(page, "Last asked");
+    } else if (step == 1 && now == 3) {
+      step = 2;
+      PressEscape(page.GetCanvas());
+    } else if (step == 3 && now == 1) {
+      step = 4;
+      Click(bar->FindWindow(wxID_PREVIEW_NEXT));
+      look(page, "Next asked");
+    } else if (step == 4 && now == 2) {
+      step = 5;
+      PressEscape(page.GetCanvas());
+    }
+  });
+  ModalScript script;
+  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  ReportPrintPreview* preview = page->GetPreview();
+  const auto ended = [&](int at) {
+    return RunDeferredCallsUntil([&] { return step == at && preview->PageDrawn() && !preview->IsDrawing(); });
+  };
+  ASSERT_TRUE(ended(2));
+  // The main loop's idle time between the pages, where the toolkit enables
+  // the buttons.
+  wxTheApp->ProcessIdle();
+  look(*page, "page 3 drawn");
+  step = 3;
+  Click(page->GetControlBar()->FindWindow(wxID_PREVIEW_FIRST));
+  look(*page, "First asked");
+  ASSERT_TRUE(ended(5));
+  watcher.Stop();
+  EXPECT_EQ(preview->GetCurrentPage(), 2);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
 struct TurnCase {
   const char* what;
   int button;
