@@ -116,6 +116,8 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
   // A row of its own: the control bar has no room left for them at the
   // main window's narrower widths.
   statusSizer = new wxBoxSizer(wxHORIZONTAL);
+  // Once: the label and Cancel of each build go before it.
+  statusSizer->AddStretchSpacer();
   mainSizer->Add(statusSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   SetSizer(mainSizer);
   BuildPreviewControls(preview_);
@@ -283,9 +285,8 @@ void ReportPreviewPage::AddRefreshControls() {
   });
   cancelButton->Hide();
   sizer->Insert(index, refreshButton, wxSizerFlags().Border(wxLEFT | wxTOP | wxBOTTOM).Center());
-  statusSizer->Add(renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
-  statusSizer->Add(cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
-  statusSizer->AddStretchSpacer();
+  statusSizer->Insert(0, renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
+  statusSizer->Insert(1, cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
   controlBar->Layout();
 }
 
@@ -364,6 +365,7 @@ void ReportPreviewPage::RefreshNow() {
   wxStopWatch watch;
   const int zoom = preview ? preview->GetZoom() : 100;
   const int page = preview ? preview->GetCurrentPage() : 1;
+  const wxString findText = findBox ? findBox->GetValue() : wxString();
   DebugLog("[PreviewRefresh] start report=" + Quoted(report) + wxString::Format(" page=%d zoom=%d", page, zoom));
   if (!report) return;
   if (!EnsureReportDataPrepared(report, this, true)) {
@@ -377,6 +379,7 @@ void ReportPreviewPage::RefreshNow() {
     return;
   }
   BuildPreviewControls(created);
+  if (findBox) findBox->ChangeValue(findText);
   if (preview && page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page != preview->GetCurrentPage()) {
     preview->SetCurrentPage(page);
     if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());

@@ -322,6 +322,24 @@ TEST_F(PreviewTabTest, APrintCancelledInItsDialogSaysSoAfterAFailedCondition) {
   EXPECT_EQ(script.messages[0].caption, "Printing");
 }
 
+// Each refresh builds the page's controls anew: the label and Cancel stay
+// at the left of their row, and the text in the find box stays.
+TEST_F(PreviewTabTest, ARefreshKeepsTheStatusRowAtTheLeftAndTheFindText) {
+  ModalScript script;
+  ReportPreviewPage* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  const int left = preview->GetRenderTimeLabel()->GetPosition().x;
+  ASSERT_LT(left, 20);
+  preview->GetFindBox()->ChangeValue("row 5");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(::testing::Message() << "refresh " << i + 1);
+    apptest::ClickAndFollow(preview->GetRefreshButton());
+    ASSERT_TRUE(apptest::RunUntilPageDrawn(preview));
+    EXPECT_EQ(preview->GetRenderTimeLabel()->GetPosition().x, left);
+    EXPECT_EQ(preview->GetFindBox()->GetValue().utf8_string(), "row 5");
+  }
+}
+
 // The design tab closed just after Find was asked on its preview, before
 // the main loop carried the find out: the find's message comes with the
 // preview still there, and both tabs go once it has been answered.
