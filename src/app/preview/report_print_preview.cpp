@@ -284,9 +284,9 @@ bool ReportPrintPreview::PaintPage(wxPreviewCanvas* canvas, wxDC& dc) {
 }
 
 bool ReportPrintPreview::Print(bool) {
-  // With no page drawn, at once: the print is work of its own, so nothing
-  // asked meanwhile replaces the bar whose click it is in.
-  if (!drawing) return PrintNow();
+  // Also when no page is drawn: the print's dialog is not opened inside the
+  // click of a bar that a refresh may replace, nor before a print asked for
+  // while the page was drawn and still waiting, which it joins.
   StopDrawing();
   AfterWork([](ReportPrintPreview& preview) { preview.PrintNow(); }, "print");
   return true;

@@ -228,6 +228,33 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"Refresh", [](ReportPreviewPage& page) { Click(page.GetRefreshButton()); }, false, "", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Print clicked while the page is drawn, and again once the page has ended
+// but before the main loop has carried the first out (as a click the page
+// held back is taken then): one print dialog.
+TEST_F(DISABLED_SlowPreviewRequests, APrintClickedAgainBeforeTheFirstIsCarriedOutJoinsIt) {
+  wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+  ModalScript script;
+  script.Cancel().Message();
+  bool clickedAgain = false;
+  AskedWhileDrawn asked(Notebook(), [&](ReportPreviewPage& page) {
+    // Ahead of the first print's turn: deferred calls wait for the page.
+    wxTheApp->CallAfter([&, shown = wxWeakRef<ReportPreviewPage>(&page)] {
+      ASSERT_TRUE(shown);
+      ASSERT_FALSE(shown->GetPreview()->IsDrawing());
+      Click(shown->GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+      clickedAgain = true;
+    });
+    Click(page.GetControlBar()->FindWindow(wxID_PREVIEW_PRINT));
+  });
+  ReportPreviewPage* page = ShowReportPreview(frame_, report.get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(RunDeferredCallsUntil(
+      [&] { return clickedAgain && QueuedRequestCount() == 0 && !WindowWorkRunning(); }));
+  asked.Stop();
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+}
+
 // Fifty page turns while the page is drawn wait as one turn, to the last
 // page asked for, which the page box and the label say at once; that page
 // is the one drawn once the slow one has ended.
