@@ -18,6 +18,7 @@ namespace {
 struct Request {
   wxWeakRef<wxWindow> window;
   bool forWindow = false;
+  std::string key;
   std::function<void()> run;
 };
 
@@ -139,12 +140,28 @@ bool WindowWorkRunning() {
 }
 
 void RequestAfterWork(wxWindow* window, std::function<void()> request) {
+  RequestAfterWork(window, std::string(), std::move(request));
+}
+
+void RequestAfterWork(wxWindow* window, const std::string& key, std::function<void()> request) {
   WatchModalDialogs();
+  auto& queue = State().queue;
+  if (window != nullptr && !key.empty()) {
+    const auto waiting = std::find_if(queue.begin(), queue.end(), [&](const Request& queued) {
+      return queued.forWindow && queued.window.get() == window && queued.key == key;
+    });
+    if (waiting != queue.end()) {
+      waiting->run = std::move(request);
+      PostFlush();
+      return;
+    }
+  }
   Request queued;
   queued.window = window;
   queued.forWindow = window != nullptr;
+  queued.key = key;
   queued.run = std::move(request);
-  State().queue.push_back(std::move(queued));
+  queue.push_back(std::move(queued));
   PostFlush();
 }
 

@@ -5,12 +5,14 @@
 // click, a key or a menu asks for meanwhile is queued here and carried out
 // from the main loop once the work has returned, one request at a time and
 // in the order asked; a request whose window has gone by then is dropped.
+// A request asked again while it waits is carried out once, as last asked.
 // So nothing deletes a window while work that uses it is on the stack, and
 // a dialog that a request opens is never destroyed by another request
 // carried out under it.
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 class wxWindow;
 
@@ -30,6 +32,10 @@ bool WindowWorkRunning();
 // It is carried out from the main loop, never inside the event that asks
 // for it, and inside a WindowWorkScope of its own.
 void RequestAfterWork(wxWindow* window, std::function<void()> request);
+// The same; a request of the same key for the same window still waiting is
+// replaced by this one in its place in the queue, so that what was asked
+// before it still comes first and what was asked after it still follows.
+void RequestAfterWork(wxWindow* window, const std::string& key, std::function<void()> request);
 
 // Requests queued and not carried out yet.
 std::size_t QueuedRequestCount();

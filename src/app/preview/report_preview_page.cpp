@@ -116,6 +116,8 @@ ReportPreviewPage::ReportPreviewPage(wxWindow* notebook_, Quorvel* report_, cons
   // A row of its own: the control bar has no room left for them at the
   // main window's narrower widths.
   statusSizer = new wxBoxSizer(wxHORIZONTAL);
+  // Once: the label and Cancel of each build go before it.
+  statusSizer->AddStretchSpacer();
   mainSizer->Add(statusSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   SetSizer(mainSizer);
   BuildPreviewControls(preview_);
@@ -283,9 +285,8 @@ void ReportPreviewPage::AddRefreshControls() {
   });
   cancelButton->Hide();
   sizer->Insert(index, refreshButton, wxSizerFlags().Border(wxLEFT | wxTOP | wxBOTTOM).Center());
-  statusSizer->Add(renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
-  statusSizer->Add(cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
-  statusSizer->AddStretchSpacer();
+  statusSizer->Insert(0, renderTimeLabel, wxSizerFlags().Border(wxLEFT | wxRIGHT).Center());
+  statusSizer->Insert(1, cancelButton, wxSizerFlags().Border(wxRIGHT).Center());
   controlBar->Layout();
 }
 
@@ -349,20 +350,22 @@ wxBitmap ReportPreviewPage::CreateRefreshBitmap() {
 // The page's requests wait until the page being drawn, or other work, has
 // ended, and are never carried out inside the click that asks for them: a
 // refresh and a find replace the controls they come from, and a close
-// deletes them.
-void ReportPreviewPage::Request(std::function<void()> request) {
+// deletes them. Clicked again while it waits, a request is carried out once
+// (a find once for each text).
+void ReportPreviewPage::Request(const std::string& key, std::function<void()> request) {
   if (preview) preview->StopDrawing();
-  RequestAfterWork(this, std::move(request));
+  RequestAfterWork(this, key, std::move(request));
 }
 
 void ReportPreviewPage::PreviewRefresh(wxCommandEvent&) {
-  Request([this] { RefreshNow(); });
+  Request("refresh", [this] { RefreshNow(); });
 }
 
 void ReportPreviewPage::RefreshNow() {
   wxStopWatch watch;
   const int zoom = preview ? preview->GetZoom() : 100;
   const int page = preview ? preview->GetCurrentPage() : 1;
+  const wxString findText = findBox ? findBox->GetValue() : wxString();
   DebugLog("[PreviewRefresh] start report=" + Quoted(report) + wxString::Format(" page=%d zoom=%d", page, zoom));
   if (!report) return;
   if (!EnsureReportDataPrepared(report, this, true)) {
@@ -376,6 +379,7 @@ void ReportPreviewPage::RefreshNow() {
     return;
   }
   BuildPreviewControls(created);
+  if (findBox) findBox->ChangeValue(findText);
   if (preview && page >= preview->GetMinPage() && page <= preview->GetMaxPage() && page != preview->GetCurrentPage()) {
     preview->SetCurrentPage(page);
     if (controlBar) controlBar->SetPageInfo(preview->GetMinPage(), preview->GetMaxPage());
@@ -396,7 +400,7 @@ void ReportPreviewPage::OnFind(wxCommandEvent&) {
   if (!report || !preview || !findBox) return;
   const wxString text = findBox->GetValue();
   if (text.empty()) return;
-  Request([this, text] {
+  Request("find " + text.utf8_string(), [this, text] {
     // The rows searched must be those the pages show, so outdated pages
     // are made again first.
     if (!PagesOutdated() || BringPagesUpToDate()) FindText(text);
@@ -443,6 +447,9 @@ void ReportPreviewPage::ShowDrawing() {
   // The page the page box shows: the one asked for while another is drawn,
   // or one to be drawn in a moment.
   if (preview->IsDrawing() && std::exchange(focusAtFirstPage, false)) FocusCanvas();
+  // The toolkit enables the bar's page buttons at idle time, which the page
+  // being drawn holds back: they follow the page asked for now.
+  if (controlBar) controlBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   bool cancelNow = false;
   bool resized = false;
   if (preview->IsDrawing() || !preview->PageDrawn()) {
@@ -574,7 +581,7 @@ void ReportPreviewPage::OnIdleFollowReport(wxIdleEvent& event) {
 // Not from inside the close button's own click: deleting the page destroys
 // the button. A page being drawn is cut short first.
 void ReportPreviewPage::OnClosePreview(wxCommandEvent&) {
-  Request([this] { RemoveFromNotebook(); });
+  Request("close", [this] { RemoveFromNotebook(); });
 }
 
 void ReportPreviewPage::RemoveFromNotebook() {

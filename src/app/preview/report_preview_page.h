@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <wx/cmndata.h>
 #include <wx/panel.h>
@@ -106,8 +107,9 @@ class ReportPreviewPage : public wxPanel, public LinkedReportPage {
   void FocusCanvas();
   bool MayDrawPages() const;
   // Cuts the page being drawn short and carries the request out once no
-  // work runs, unless the page is gone by then.
-  void Request(std::function<void()> request);
+  // work runs, unless the page is gone by then; one of the same key asked
+  // again meanwhile replaces it.
+  void Request(const std::string& key, std::function<void()> request);
   void RefreshNow();
   wxString DataKeyNow() const;
 

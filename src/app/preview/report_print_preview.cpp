@@ -62,8 +62,8 @@ void ReportPrintPreview::Discard() {
   SetCanvas(nullptr);
 }
 
-void ReportPrintPreview::AfterWork(std::function<void(ReportPrintPreview&)> call) {
-  RequestAfterWork(host.window, [preview = self, call = std::move(call)] {
+void ReportPrintPreview::AfterWork(std::function<void(ReportPrintPreview&)> call, const char* key) {
+  RequestAfterWork(host.window, key, [preview = self, call = std::move(call)] {
     if (*preview) call(**preview);
   });
 }
@@ -225,7 +225,7 @@ bool ReportPrintPreview::SetCurrentPage(int page) {
     AfterWork([page](ReportPrintPreview& preview) {
       if (preview.askedPage == page) preview.askedPage = 0;
       preview.SetCurrentPage(page);
-    });
+    }, "page");
     return true;
   }
   if (page != wxPrintPreview::GetCurrentPage()) pageDrawn = false;
@@ -247,7 +247,7 @@ void ReportPrintPreview::SetZoom(int percent) {
     AfterWork([percent](ReportPrintPreview& preview) {
       if (preview.askedZoom == percent) preview.askedZoom = 0;
       preview.SetZoom(percent);
-    });
+    }, "zoom");
     return;
   }
   if (percent != wxPrintPreview::GetZoom()) pageDrawn = false;
@@ -285,9 +285,10 @@ bool ReportPrintPreview::PaintPage(wxPreviewCanvas* canvas, wxDC& dc) {
 
 bool ReportPrintPreview::Print(bool) {
   // Also when no page is drawn: the print's dialog is not opened inside the
-  // click of a bar that a refresh may replace.
+  // click of a bar that a refresh may replace, nor before a print asked for
+  // while the page was drawn and still waiting, which it joins.
   StopDrawing();
-  AfterWork([](ReportPrintPreview& preview) { preview.PrintNow(); });
+  AfterWork([](ReportPrintPreview& preview) { preview.PrintNow(); }, "print");
   return true;
 }
 

@@ -101,8 +101,9 @@ class ReportPrintPreview : public wxPrintPreview {
   void Changed();
   bool PrintNow();
   // Carried out once the page being drawn, or other work, has ended, unless
-  // the preview is gone by then.
-  void AfterWork(std::function<void(ReportPrintPreview&)> call);
+  // the preview is gone by then; a call of the same key asked again while it
+  // waits replaces it.
+  void AfterWork(std::function<void(ReportPrintPreview&)> call, const char* key = "");
 
   Quorvel* report;
   MyPrintout* shown;

@@ -15,8 +15,10 @@
 #include <wx/print.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "app/preview/report_preview_page.h"
+#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "../app_report_builder.h"
 #include "../frame_inspector_fixture.h"
@@ -318,6 +320,58 @@ TEST_F(PreviewTabTest, APrintCancelledInItsDialogSaysSoAfterAFailedCondition) {
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].message, "You cancelled printing");
   EXPECT_EQ(script.messages[0].caption, "Printing");
+}
+
+// Each refresh builds the page's controls anew: the label and Cancel stay
+// at the left of their row, and the text in the find box stays.
+TEST_F(PreviewTabTest, ARefreshKeepsTheStatusRowAtTheLeftAndTheFindText) {
+  ModalScript script;
+  ReportPreviewPage* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  const int left = preview->GetRenderTimeLabel()->GetPosition().x;
+  ASSERT_LT(left, 20);
+  preview->GetFindBox()->ChangeValue("row 5");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(::testing::Message() << "refresh " << i + 1);
+    apptest::ClickAndFollow(preview->GetRefreshButton());
+    ASSERT_TRUE(apptest::RunUntilPageDrawn(preview));
+    EXPECT_EQ(preview->GetRenderTimeLabel()->GetPosition().x, left);
+    EXPECT_EQ(preview->GetFindBox()->GetValue().utf8_string(), "row 5");
+  }
+}
+
+// The design tab closed just after Find was asked on its preview, before
+// the main loop carried the find out: the find's message comes with the
+// preview still there, and both tabs go once it has been answered.
+TEST_F(PreviewTabTest, ADesignTabClosedAfterAFindOnItsPreviewGoesOnceTheFindHasEnded) {
+  ModalScript script;
+  ReportPreviewPage* shown = OpenPreview();
+  ASSERT_NE(shown, nullptr);
+  const wxWeakRef<ReportPreviewPage> preview(shown);
+  wxAuiNotebook* notebook = frame_->GetNotebook();
+  ASSERT_EQ(notebook->GetPageCount(), 2u);
+  bool previewAtMessage = false;
+  script.Custom([&](wxDialog* dialog) {
+    // What a person takes to read it.
+    for (int i = 0; i < 20; ++i) wxTheApp->ProcessPendingEvents();
+    previewAtMessage = preview && notebook->GetPageIndex(preview.get()) != wxNOT_FOUND;
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+      script.messages.push_back({box->GetMessage(), box->GetTitle(), box->GetMessageDialogStyle()});
+    return static_cast<int>(wxID_OK);
+  });
+  preview->GetFindBox()->ChangeValue("no such row");
+  apptest::Click(preview->GetFindButton());
+  // The design tab's close button, as the notebook tells of it.
+  wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, notebook->GetId());
+  close.SetSelection(notebook->GetPageIndex(frame_->GetCurrentDesignPage()));
+  close.SetEventObject(notebook);
+  notebook->ProcessWindowEvent(close);
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil(
+      [&] { return notebook->GetPageCount() == 0 && QueuedRequestCount() == 0 && !WindowWorkRunning(); }));
+  EXPECT_TRUE(previewAtMessage);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "No data row contains no such row.");
+  EXPECT_FALSE(preview);
 }
 
 }  // namespace
