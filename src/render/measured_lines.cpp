@@ -16,9 +16,12 @@
 
 namespace {
 
-// As the extent cache: when either fills up, it starts over.
+// As the extent cache: when either fills up, it starts over. A kept line
+// weighs as six characters (a span takes 24 bytes, a character 4), so that
+// a text of many short lines is bounded too.
 constexpr std::size_t kMaxEntries = 65536;
-constexpr std::size_t kMaxCharacters = std::size_t{8} << 20;
+constexpr std::size_t kMaxWeight = std::size_t{8} << 20;
+constexpr std::size_t kLineWeight = 6;
 
 struct KeyView {
   int font = 0;
@@ -67,7 +70,7 @@ struct KeyEqual {
 
 struct Store {
   std::unordered_map<Key, std::shared_ptr<const MeasuredLines>, KeyHash, KeyEqual> entries;
-  std::size_t characters = 0;
+  std::size_t weight = 0;  // of what is kept
 };
 
 Store& Kept() {
@@ -82,14 +85,15 @@ std::shared_ptr<const MeasuredLines> Find(const KeyView& key) {
 }
 
 void Keep(const KeyView& key, std::shared_ptr<const MeasuredLines> lines) {
-  if (key.text.length() > kMaxCharacters) return;  // too long to keep a copy of
+  const std::size_t weight = key.text.length() + kLineWeight * lines->lines.size();
+  if (weight > kMaxWeight) return;  // too long to keep a copy of
   Store& store = Kept();
-  if (store.entries.size() >= kMaxEntries || store.characters + key.text.length() > kMaxCharacters) {
+  if (store.entries.size() >= kMaxEntries || store.weight + weight > kMaxWeight) {
     store.entries.clear();
-    store.characters = 0;
+    store.weight = 0;
   }
   Key owned{key.font, key.width, key.maxLines, wxString(key.text.data(), key.text.length())};
-  if (store.entries.insert_or_assign(std::move(owned), std::move(lines)).second) store.characters += key.text.length();
+  if (store.entries.insert_or_assign(std::move(owned), std::move(lines)).second) store.weight += weight;
 }
 
 // The lines as the wrap gives them; a long text's only until they are taller
@@ -200,12 +204,4 @@ std::shared_ptr<const MeasuredLines> LinesAsMeasured(const wxString& text, std::
   std::shared_ptr<const MeasuredLines> lines = Walk(*dc, text, width, maxLines, needed, &stopped);
   if (lines->complete) Keep(key, lines);
   return lines;
-}
-
-std::size_t MeasuredLinesKept() { return Kept().entries.size(); }
-
-void ClearMeasuredLines() {
-  Store& store = Kept();
-  store.entries.clear();
-  store.characters = 0;
 }

@@ -9,7 +9,6 @@
 // font, width and maximum lines, so that an edit of any of them measures
 // again, and bounded like the extent cache.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -65,7 +64,3 @@ class MeasuringContextScope {
   std::unique_ptr<Holder> holder_;
   MeasuringContextScope* outer_;
 };
-
-// Entries kept by the calling thread (for tests).
-std::size_t MeasuredLinesKept();
-void ClearMeasuredLines();
