@@ -6,6 +6,7 @@
 //   label_bench --make FILE [megabytes] [--grow] [--max-lines N] [--shape words|word|lines] [--align N]
 //   label_bench FILE
 //   label_bench --wrap [words] [--reference-up-to WIDTH]
+//   label_bench --paint [--repaints N]
 // --wrap: the processor time of wrapping a text of so many words (20,000 by
 // default) to 100,000, 300,000 and 1,000,000 units, as a growing label is
 // measured, next to the reference of every candidate line measured whole,
@@ -13,9 +14,13 @@
 // --shape words: words of 2 to 9 letters, one space apart (the default);
 // word: one word without a space; lines: words on lines of about 60
 // characters. The label is 700 x 380 units on an A4 page, DejaVu Sans 10 pt.
+// --paint: the processor time of laying out and of painting, as the preview
+// paints, a page whose report header holds a growing label of 9,999 to
+// 199,999 characters; the first paint and the mean of N later ones (20).
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +210,73 @@ int Wrap(int argc, char** argv) {
   return 0;
 }
 
+// A page whose report header holds a growing label (DejaVu Sans Mono 10 pt),
+// laid out once and then painted as the preview paints it: into an A4 page
+// bitmap under a user scale of 0.6, again and again.
+int Paint(int argc, char** argv) {
+  int repaints = 20;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--repaints") == 0 && i + 1 < argc) repaints = std::max(1, std::atoi(argv[++i]));
+  }
+  struct Case {
+    const char* what;
+    const wchar_t* word;
+    std::int32_t width;
+    std::size_t characters;
+  };
+  const Case cases[] = {
+      {"9,999 characters of words, 2,000 wide", L"abcdefxgh ", 2000, 9999},
+      {"19,999 characters of tabbed words, 5,000 wide", L"abcdef\tgh ", 5000, 19999},
+      {"199,999 characters of tabbed words, 100,000 wide", L"abcdef\tgh ", 100000, 199999},
+  };
+  constexpr double kScale = 0.6;
+  std::printf("%-50s %8s %10s %12s %14s\n", "label", "band", "layout ms", "first paint", "later paints");
+  for (const Case& c : cases) {
+    wxString text;
+    while (text.length() < c.characters) text += c.word;
+    text.Truncate(c.characters);
+    Quorvel report("Paint");
+    auto* header = new QuorvelSection("ReportHeader", 20, 0, SectionKind::ReportHeader, true, 0, *wxWHITE, "", "");
+    report.sections.push_back(header);
+    report.sections.push_back(new QuorvelSection("Details", 40, 20, SectionKind::Details, true, 0, *wxWHITE, "", ""));
+    auto* label = new DragShape(ShapeKind::Label, "text", text, header);
+    label->x = 10;
+    label->y = 10;
+    label->width = c.width;
+    label->height = 20;
+    label->canGrow = true;
+    label->maxLines = 100000;
+    label->font = wxFont(wxFontInfo(10).FaceName("DejaVu Sans Mono"));
+    header->shapes.push_back(label);
+    std::int32_t pages = 0, footer = 0, reportHeader = 0;
+    double start = ThreadCpuMs();
+    if (report.PreparePrinting(1068, &pages, &footer, &reportHeader, false) < 0) {
+      std::fprintf(stderr, "layout failed: %s\n", report.lastError.utf8_str().data());
+      return 1;
+    }
+    const double layout = ThreadCpuMs() - start;
+    const std::int32_t band =
+        report.layoutPages.empty() || report.layoutPages[0].bands.empty() ? 0 : report.layoutPages[0].bands[0].height;
+    wxBitmap bitmap(static_cast<int>(840 * kScale), static_cast<int>(1188 * kScale), 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetUserScale(kScale, kScale);
+    auto paint = [&] {
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      const double from = ThreadCpuMs();
+      report.RenderPage(dc, 1, pages, 0, 0);
+      return ThreadCpuMs() - from;
+    };
+    const double first = paint();
+    double later = 0;
+    for (int i = 0; i < repaints; ++i) later += paint();
+    std::printf("%-50s %8d %10.1f %12.2f %14.2f\n", c.what, static_cast<int>(band), layout, first,
+                later / repaints);
+    dc.SelectObject(wxNullBitmap);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,9 +286,14 @@ int main(int argc, char** argv) {
     int toolkitArgc = 1;
     return StartBenchToolkit(toolkitArgc, argv) ? Wrap(argc, argv) : 1;
   }
+  if (argc >= 2 && std::strcmp(argv[1], "--paint") == 0) {
+    int toolkitArgc = 1;
+    return StartBenchToolkit(toolkitArgc, argv) ? Paint(argc, argv) : 1;
+  }
   if (!make && argc != 2) {
     std::fprintf(stderr,
-                 "usage: label_bench --make FILE [megabytes] [options] | label_bench FILE | label_bench --wrap [words]\n");
+                 "usage: label_bench --make FILE [megabytes] [options] | label_bench FILE | label_bench --wrap [words] | "
+                 "label_bench --paint [--repaints N]\n");
     return 2;
   }
   const wxString path = wxString::FromUTF8(argv[make ? 2 : 1]);

@@ -28,6 +28,7 @@
 #include "render/drawing_reach.h"
 #include "render/element_drawing.h"
 #include "render/formula_beat.h"
+#include "render/measured_lines.h"
 #include "render/page_drawing_control.h"
 #include "render/text_label.h"
 #include "run_support/generation_control.h"
@@ -189,6 +190,8 @@ std::int32_t Quorvel::RenderPage(wxDC& dc, std::int32_t page, std::int32_t pageC
   }
   if (page < 1 || static_cast<size_t>(page) > layoutPages.size()) return yOffset;
   std::int32_t result = yOffset;
+  // Growing texts not measured on this thread are wrapped on it.
+  MeasuringContextScope measuring;
   const LayoutBandVector& bands = layoutPages[static_cast<size_t>(page) - 1].bands;
   for (const LayoutBand& band : bands) {
     // A drawing stopped by its time-out or a cancel leaves the rest.

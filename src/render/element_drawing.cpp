@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +20,8 @@
 #include "render/drawing_reach.h"
 #include "render/line_breaks.h"
 #include "render/long_text.h"
+#include "render/measured_lines.h"
 #include "render/text_label.h"
-#include "render/text_wrap.h"
 
 namespace {
 
@@ -120,96 +121,122 @@ bool PlaceText(const DrawingReach& reach, std::int64_t ex, std::int64_t ey, std:
   return true;
 }
 
-// A growing text too long to wrap whole: its lines are wrapped and drawn
-// down to the bottom of the clipping box and no further, each as tall as its
-// first line that is not empty; the block is as wide as the widest of them.
-void DrawGrownLongText(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
-                       std::int64_t ex, std::int64_t ey, const wxString& text) {
-  if (ex > reach.right() || ey > reach.bottom()) return;
-  TextSpan line;
-  wxCoord lineHeight = 0;
-  {
-    ShownLines lines(text, shape.width, shape.maxLines, dc);
-    while (lineHeight == 0 && lines.Next(line)) {
-      if (!line.empty()) lineHeight = LongTextLineHeight(dc, text, line);
-    }
+// The rows of a band that a growing block may draw on: below its bottom
+// lies the next band. False when none is left.
+bool WithinBand(wxRect& box, std::int32_t bandTop, std::int32_t bandBottom) {
+  const std::int64_t top = std::max<std::int64_t>(box.GetTop(), bandTop);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{box.GetBottom()} + 1, bandBottom);
+  if (bottom <= top) return false;
+  box.y = static_cast<int>(top);
+  box.height = static_cast<int>(bottom - top);
+  return true;
+}
+
+std::vector<TextSpan> SplitAtLineFeeds(const wxString& text) {
+  std::vector<TextSpan> lines;
+  for (std::size_t at = 0;;) {
+    std::size_t end = text.find('\n', at);
+    if (end == wxString::npos) end = text.length();
+    lines.push_back(TextSpan{at, end, false});
+    if (end >= text.length()) break;
+    at = end + 1;
   }
+  return lines;
+}
+
+wxString JoinedLines(const wxString& text, const std::vector<TextSpan>& lines) {
+  wxString joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += '\n';
+    joined += SpanText(text, lines[i]);
+  }
+  return joined;
+}
+
+// A growing text shows the lines its band was measured for, whatever the
+// context's scale (measured_lines.h), each a measured line height below the
+// one before, and nothing past its band. A long text's lines are drawn only
+// down to the bottom of the clipping box, and its block is as wide as the
+// widest of the lines down to there; a short one's as its widest line.
+void DrawGrownText(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
+                   std::int64_t ex, std::int64_t ey, std::int32_t bandTop, std::int32_t bandBottom,
+                   const wxString& text) {
+  if (ex > reach.right() || ey > reach.bottom()) return;
   const wxRect visible = VisibleBox(dc);
-  if (lineHeight == 0 || visible.IsEmpty()) return;
-  struct Placed {
-    TextSpan line;
-    std::int64_t y;
-  };
-  std::vector<Placed> placed;
-  const std::int64_t top = std::int64_t{visible.GetTop()} - lineHeight;
-  const std::int64_t bottom = std::int64_t{visible.GetBottom()} + 1 + lineHeight;
-  std::int64_t y = ey + 1;
-  std::int64_t more = lineHeight;  // the block reaches past what was walked
+  if (visible.IsEmpty()) return;
+  const std::int64_t lowest = std::min<std::int64_t>(std::int64_t{visible.GetBottom()} + 1, bandBottom);
+  const std::int64_t top = ey + 1;
+  if (lowest <= top) return;
+  const std::shared_ptr<const MeasuredLines> measured =
+      LinesAsMeasured(text, shape.width, shape.maxLines, dc.GetFont(), lowest - top);
+  if (!measured || measured->lines.empty()) return;
+  // A field's value is formatted as it is shown, after the wrap.
+  const wxString* source = &text;
+  const std::vector<TextSpan>* lines = &measured->lines;
+  wxString formatted;
+  std::vector<TextSpan> formattedLines;
+  if (shape.kind == ShapeKind::DataField && (FormatsDate(shape, true) || FormatsNumber(shape))) {
+    formatted = JoinedLines(text, measured->lines);
+    FormatValue(shape, formatted, dc, true);
+    formattedLines = SplitAtLineFeeds(formatted);
+    source = &formatted;
+    lines = &formattedLines;
+  }
+  const std::int64_t lineHeight = measured->lineHeight;
+  const std::int64_t count = static_cast<std::int64_t>(lines->size());
+  const std::int64_t h = count * lineHeight + (measured->complete ? 0 : lineHeight);
   // Lines aligned to the block's right edge or centre need its whole width;
   // lines from its left edge only what reaches past the box.
   const wxCoord needed = (look.alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL))
-                            ? std::numeric_limits<wxCoord>::max()
-                            : Coord(std::int64_t{visible.GetRight()} - ex);
+                             ? std::numeric_limits<wxCoord>::max()
+                             : Coord(std::int64_t{visible.GetRight()} - ex);
+  const std::int64_t reaching = std::min<std::int64_t>(count, (lowest - top + lineHeight - 1) / lineHeight);
+  const std::int64_t widthLines = IsLongText(*source) ? reaching : count;
   wxCoord w = 0;
-  ShownLines lines(text, shape.width, shape.maxLines, dc);
-  for (; y < bottom; y += lineHeight) {
-    if (!lines.Next(line)) {
-      more = 0;
-      break;
-    }
-    if (line.empty()) continue;
-    w = std::max(w, SpanWidth(dc, text, line, needed));
-    if (y + lineHeight > top) placed.push_back({line, y});
+  for (std::int64_t i = 0; i < widthLines; ++i) {
+    const TextSpan& line = (*lines)[static_cast<std::size_t>(i)];
+    if (!line.empty()) w = std::max(w, SpanWidth(dc, *source, line, needed));
   }
   TextPlaces places;
-  if (!PlaceText(reach, ex, ey, w, y + more - ey - 1, look.alignment, &places)) return;
+  if (!PlaceText(reach, ex, ey, w, h, look.alignment, &places)) return;
+  if (!WithinBand(places.clip, bandTop, bandBottom)) return;
   dc.SetClippingRegion(places.clip);
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.DrawRectangle(places.background);
+  if (WithinBand(places.background, bandTop, bandBottom)) dc.DrawRectangle(places.background);
   UseTextColour(dc, look.textColor);
   const wxRect shown = VisibleBox(dc);
   if (places.text) {
-    for (const Placed& p : placed) DrawSpanLine(dc, text, p.line, places.layout, look.alignment, shown, Coord(p.y));
+    // A line a line height above or below the box may still reach into it.
+    const std::int64_t from = std::max<std::int64_t>(0, (std::int64_t{shown.GetTop()} - top) / lineHeight - 1);
+    for (std::int64_t i = from; i < count; ++i) {
+      const std::int64_t y = top + i * lineHeight;
+      if (y > std::int64_t{shown.GetBottom()} + lineHeight) break;
+      DrawSpanLine(dc, *source, (*lines)[static_cast<std::size_t>(i)], places.layout, look.alignment, shown,
+                   Coord(y));
+    }
   }
   dc.DestroyClippingRegion();
 }
 
-// Labels and data fields: the text may wrap, and then the block is as large
-// as the wrapped text.
+// Labels and data fields: a growing one shows its measured lines; any other
+// text is laid out in the element's box.
 void DrawTextBlock(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
-                   std::int64_t ex, std::int64_t ey, const wxString& given) {
+                   std::int64_t ex, std::int64_t ey, std::int32_t bandTop, std::int32_t bandBottom,
+                   const wxString& given) {
   // Wrapped, measured and drawn by the same breaks as the section measured it.
   wxString storage;
   const wxString& text = WithLineFeeds(given, storage);
-  const bool dataField = shape.kind == ShapeKind::DataField;
-  if (shape.canGrow && IsLongText(text)) {
-    // Formatted before it is wrapped: a long text is never wrapped whole.
-    wxString formatted;
-    return DrawGrownLongText(shape, look, dc, reach, ex, ey,
-                             dataField ? ShownValue(shape, text, dc, true, formatted) : text);
-  }
-  wxString wrapped;
-  const wxString* shown = &text;
-  wxCoord w = shape.width;
-  wxCoord h = shape.height;
-  if (shape.canGrow && !text.empty()) {
-    // Nothing of a block that starts past the reach shows, however it wraps.
-    if (ex > reach.right() || ey > reach.bottom()) return;
-    wrapped = WrapText(text, shape.width, shape.maxLines, dc);
-    shown = &wrapped;
-    const wxSize extent = CachedMultiLineTextExtent(dc, wrapped);
-    w = extent.x;
-    h = extent.y;
-  }
+  if (shape.canGrow && !text.empty()) return DrawGrownText(shape, look, dc, reach, ex, ey, bandTop, bandBottom, text);
   TextPlaces places;
-  if (!PlaceText(reach, ex, ey, w, h, look.alignment, &places)) return;
+  if (!PlaceText(reach, ex, ey, shape.width, shape.height, look.alignment, &places)) return;
   dc.SetClippingRegion(places.clip);
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.DrawRectangle(places.background);
   UseTextColour(dc, look.textColor);
   wxString formatted;
-  if (dataField) shown = &ShownValue(shape, *shown, dc, true, formatted);
-  if (places.text) DrawTextLabel(dc, *shown, places.layout, look.alignment);
+  const wxString& shown =
+      shape.kind == ShapeKind::DataField ? ShownValue(shape, text, dc, true, formatted) : text;
+  if (places.text) DrawTextLabel(dc, shown, places.layout, look.alignment);
   dc.DestroyClippingRegion();
 }
 
@@ -300,7 +327,7 @@ void DrawShapeWithLook(const DragShape& shape, const ElementLook& look, wxDC& dc
     case ShapeKind::Label:
     case ShapeKind::DataField:
       if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, ex, ey, text);
-      return DrawTextBlock(shape, look, dc, reach, ex, ey, text);
+      return DrawTextBlock(shape, look, dc, reach, ex, ey, yOffset, bandBottom, text);
     case ShapeKind::VarField:
     case ShapeKind::ParamField:
       if (shape.barcode != BarcodeType::None) return DrawElementBarcode(shape, look, dc, ex, ey, text);

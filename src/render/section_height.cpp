@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,11 +26,10 @@
 #include "render/layout_heartbeat.h"
 #include "render/layout_scope.h"
 #include "render/line_breaks.h"
-#include "render/long_text.h"
+#include "render/measured_lines.h"
 #include "render/section_height_memo.h"
 #include "render/subreport_preparation.h"
 #include "render/text_label.h"
-#include "render/text_wrap.h"
 
 namespace {
 
@@ -91,27 +91,11 @@ TextHeightMemo& Memo() {
   return memo;
 }
 
-// A long text's lines counted one by one, never wrapped into a copy: as many
-// as drawing would show, each as tall as the first that is not empty.
-// Nothing when the wrap was stopped.
-std::optional<std::int32_t> GrownLongTextHeight(wxDC& dc, const DragShape& element, const wxString& text) {
-  ShownLines lines(text, element.width, element.maxLines, dc);
-  std::int64_t count = 0;
-  wxCoord lineHeight = 0;
-  TextSpan line;
-  while (lines.Next(line)) {
-    ++count;
-    if (lineHeight == 0 && !line.empty()) lineHeight = LongTextLineHeight(dc, text, line);
-  }
-  if (lines.Stopped()) return std::nullopt;
-  if (lineHeight <= 0) lineHeight = CachedTextExtent(dc, "W").y;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(count * std::max<wxCoord>(lineHeight, 1), kInt32Max));
-}
-
 // Height of the text as drawn when it grows: wrapped to the element's width,
 // as many lines as that gives times the line height the context measures.
-// Without a context the line height comes from the point size. Nothing when
-// the wrap was stopped.
+// The lines are kept for drawing (measured_lines.h); a long text's are
+// counted one by one, never wrapped into a copy. Without a context the line
+// height comes from the point size. Nothing when the wrap was stopped.
 std::optional<std::int32_t> GrownTextHeight(wxDC* dc, const DragShape& element, const wxString& given) {
   // Lines break where drawing breaks them.
   wxString storage;
@@ -123,19 +107,11 @@ std::optional<std::int32_t> GrownTextHeight(wxDC* dc, const DragShape& element, 
     return static_cast<std::int32_t>(std::min<std::int64_t>(lineHeight * lines, kInt32Max));
   }
   if (element.font.IsOk() && !SameFont(dc->GetFont(), element.font)) dc->SetFont(element.font);
-  if (IsLongText(text)) return GrownLongTextHeight(*dc, element, text);
-  // A single line that fits needs no wrapping: most rows of a long report.
-  if (text.find('\n') == wxString::npos) {
-    const wxSize whole = CachedTextExtent(*dc, text);
-    if (whole.x <= element.width) return whole.y;
-  }
-  const std::optional<wxString> wrapped = WrapTextUnlessStopped(text, element.width, element.maxLines, *dc);
-  if (!wrapped) return std::nullopt;
-  const std::int64_t lines = 1 + std::count(wrapped->begin(), wrapped->end(), '\n');
-  wxCoord lineHeight = 0;
-  CachedMultiLineTextExtent(*dc, *wrapped, &lineHeight);
-  if (lineHeight <= 0) lineHeight = CachedTextExtent(*dc, "W").y;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(lines * std::max<wxCoord>(lineHeight, 1), kInt32Max));
+  wxCoord oneLine = 0;
+  if (FitsOnOneLine(*dc, text, element.width, &oneLine)) return oneLine;
+  const std::shared_ptr<const MeasuredLines> lines = MeasureLines(*dc, text, element.width, element.maxLines);
+  if (!lines) return std::nullopt;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(lines->Height(), kInt32Max));
 }
 
 // Height of the value as drawn when it grows: whatever drawing takes for an
