@@ -11,12 +11,3 @@
 // Nothing, and false, when events are being let through already or no loop
 // can let them.
 bool LetEventsThrough(bool withInput);
-
-class Quorvel;
-
-// A printout's drawing heartbeat for printing the report: lets events
-// through (input only while the print framework's progress dialog shows)
-// with the report marked busy, so that nothing lays it out or draws it
-// under the page being drawn, and says stop once that dialog's Cancel was
-// clicked.
-bool PrintingHeartbeat(const Quorvel* report);

@@ -58,7 +58,7 @@ bool MyPrintout::PrepareLayout() {
   if (whole) return laidOut;
   if (jobOpen) {
     layoutStopped = true;
-    drawingStop = CancelReason::Cancelled;
+    CutShort(CancelReason::Cancelled);
   }
   return false;
 }
@@ -184,10 +184,12 @@ bool MyPrintout::OnPrintPage(int page) {
   if (!drawing) drawing = std::make_unique<PageDrawingControl>(report->generation.timeoutSeconds);
   {
     PageDrawingScope scope(*drawing, drawingHeartbeat);
+    drawingPage = page;
     report->RenderPage(*dc, page, pageCount, 0, 0);
+    drawingPage = 0;
   }
   if (drawing->Stopped()) {
-    drawingStop = drawing->TimedOut() ? CancelReason::TimedOut : CancelReason::Cancelled;
+    CutShort(drawing->TimedOut() ? CancelReason::TimedOut : CancelReason::Cancelled);
     if (drawingStop == CancelReason::TimedOut) report->lastError = kGenerationTimedOutText;
     DebugLog(wxString::Format("[PreviewRender] page=%d cut short: %s", page,
                               drawingStop == CancelReason::TimedOut ? "timed out" : "cancelled"));
@@ -199,6 +201,12 @@ bool MyPrintout::OnPrintPage(int page) {
                               static_cast<int>(printableHeight), watch.Time()));
   }
   return true;
+}
+
+void MyPrintout::CutShort(std::int32_t reason) {
+  const bool first = drawingStop == CancelReason::None;
+  drawingStop = reason;
+  if (first && !IsPreview() && jobStopper) jobStopper();
 }
 
 void MyPrintout::OnEndPrinting() {
