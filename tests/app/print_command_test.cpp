@@ -22,12 +22,15 @@
 #include "app/preparation_guard.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
+#include "app/window_work.h"
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
 #include "postscript_printing.h"
 #include "preview/preview_controls.h"
+#include "render/printout.h"
 #include "shown_dialog.h"
+#include "support/event_wait.h"
 #include "support/processor_time.h"
 
 namespace {
@@ -74,6 +77,59 @@ TEST_F(PrintTest, AFailedPreparationPrintsNothingAfterItsMessage) {
   PrintReportPages(frame, report.get());
   ASSERT_EQ(script.messages.size(), 1u);
   EXPECT_EQ(script.messages[0].caption, "Generating report");
+}
+
+// A print of quick pages (a few milliseconds each) of the report prepared.
+class PrintPagesTest : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    ModalScript prepare;
+    ASSERT_TRUE(EnsureReportDataPrepared(report.get(), frame, false));
+  }
+};
+
+// Tells whether the framework's job is under way.
+class WatchedPrintout : public MyPrintout {
+ public:
+  WatchedPrintout(Quorvel* report, bool* printing) : MyPrintout(report), printing(printing) {}
+  void OnBeginPrinting() override {
+    *printing = true;
+    MyPrintout::OnBeginPrinting();
+  }
+  void OnEndPrinting() override {
+    MyPrintout::OnEndPrinting();
+    *printing = false;
+  }
+
+ private:
+  bool* printing;
+};
+
+// A request made while the print dialog shows (a click it let through) is
+// carried out once the print has ended: not between its pages, where the
+// framework lets every event through.
+TEST_F(PrintPagesTest, ARequestMadeAsThePrintBeginsWaitsUntilItHasEnded) {
+  bool printing = false;
+  bool ran = false;
+  bool ranWhilePrinting = false;
+  ModalScript script;
+  script.Custom([&](wxDialog* dialog) {
+    RequestAfterWork(frame, [&] {
+      ran = true;
+      ranWhilePrinting = printing;
+    });
+    return apptest::AnswerPrintToFile(dialog, folder.File("out.ps"));
+  });
+  WatchedPrintout printout(report.get(), &printing);
+  ASSERT_TRUE(printout.UpdatePageSetup(true));
+  ASSERT_GT(printout.PageCount(), 1);
+  wxPrintDialogData dialogData(*report->MakePrintData(frame->GetPrintData()));
+  EXPECT_TRUE(PrintLaidOutPages(frame, report.get(), printout, dialogData));
+  EXPECT_FALSE(ranWhilePrinting);
+  EXPECT_FALSE(ran) << "carried out before the print returned";
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return ran; }));
+  EXPECT_FALSE(ranWhilePrinting);
 }
 
 enum class Stop { TimeOut, CancelButton, Escape };
