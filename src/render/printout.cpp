@@ -177,6 +177,18 @@ bool MyPrintout::OnPrintPage(int page) {
     DebugLog("[PreviewRender] DC is not Ok, interrupting printing");
     return false;
   }
+  // A print of many quick pages, none long enough for a beat inside it,
+  // beats between them, as an export does.
+  if (!IsPreview() && drawingHeartbeat) {
+    drawingPage = page;
+    const bool go = drawingHeartbeat();
+    drawingPage = 0;
+    if (!go) {
+      CutShort(CancelReason::Cancelled);
+      DebugLog(wxString::Format("[PreviewRender] page=%d cut short: cancelled", page));
+      return false;
+    }
+  }
   FitThisSizeToPageMargins(wxSize(printableWidth, printableHeight), *pageSetupData);
   const wxRect margins = GetLogicalPageMarginsRect(*pageSetupData);
   OffsetLogicalOrigin((margins.width - printableWidth) / 2, (margins.height - printableHeight) / 2);

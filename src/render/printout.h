@@ -46,7 +46,8 @@ class MyPrintout : public wxPrintout {
   bool OnPrintPage(int page) override;
   void OnEndPrinting() override;
 
-  // Called between elements while a page is drawn (PageDrawingScope).
+  // Called between elements while a page is drawn (PageDrawingScope), and
+  // before each page of a print job.
   void SetDrawingHeartbeat(DrawingHeartbeat heartbeat) { drawingHeartbeat = std::move(heartbeat); }
   // Runs a layout that the printout starts by itself (the print framework's
   // when the printer's paper differs from the report's, or one that a page
@@ -60,7 +61,8 @@ class MyPrintout : public wxPrintout {
   // the print framework ends the job there rather than going on to pages
   // it has counted.
   void SetJobStopper(std::function<void()> stopper) { jobStopper = std::move(stopper); }
-  // The page being drawn, 0 between pages.
+  // The page being drawn (or about to be, at a print's beat before it), 0
+  // between pages.
   int DrawingPage() const { return drawingPage; }
   // CancelReason::TimedOut or Cancelled when a page was cut short since the
   // last OnBeginPrinting; after the time-out its message is the report's

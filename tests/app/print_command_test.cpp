@@ -13,6 +13,7 @@
 #include <wx/generic/prntdlgg.h>
 #include <wx/print.h>
 #include <wx/progdlg.h>
+#include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -130,6 +131,39 @@ TEST_F(PrintPagesTest, ARequestMadeAsThePrintBeginsWaitsUntilItHasEnded) {
   EXPECT_FALSE(ran) << "carried out before the print returned";
   EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return ran; }));
   EXPECT_FALSE(ranWhilePrinting);
+}
+
+// A print of many quick pages, none long enough for a beat inside it, shows
+// its progress between them, and a Cancel there ends the job as cancelled
+// before its last page.
+TEST_F(PrintPagesTest, ManyQuickPagesShowTheirProgressAndHearCancel) {
+  report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "many.db", 1500));
+  frame->Show();
+  SetPdfExportDialogDelayForTesting(milliseconds(0));
+  int pageCount = 0;
+  int written = 0;
+  bool cancelled = false;
+  apptest::ShownDialogWatcher<PdfExportDialog> watcher([&](PdfExportDialog* dialog) {
+    pageCount = dialog->GetGauge()->GetRange();
+    written = dialog->GetGauge()->GetValue();
+    if (cancelled || written < 2) return;
+    cancelled = true;
+    apptest::Click(dialog->GetCancelButton());
+  });
+  ModalScript script;
+  PrintToFile(script, folder.File("out.ps")).Message();
+  PrintReportPages(frame, report.get());
+  const wxPrinterError jobEnd = wxPrinter::GetLastError();
+  watcher.Stop();
+  SetPdfExportDialogDelayForTesting(milliseconds(500));
+
+  ASSERT_TRUE(cancelled) << "no progress dialog between the pages";
+  EXPECT_GT(pageCount, 100);
+  EXPECT_LT(written, pageCount);
+  EXPECT_EQ(jobEnd, wxPRINTER_CANCELLED);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing\nThe printed output is not complete.");
+  EXPECT_EQ(apptest::ShownDialog<PdfExportDialog>(), nullptr);
 }
 
 enum class Stop { TimeOut, CancelButton, Escape };
