@@ -6,23 +6,9 @@
 #include <wx/apptrait.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
-#include <wx/progdlg.h>
-#include <wx/print.h>
 #include <wx/timer.h>
-#include <wx/toplevel.h>
-
-#include "app/preparation_guard.h"
 
 namespace {
-
-// The print framework's own dialog, which disables the other windows.
-wxGenericProgressDialog* ShownProgressDialog() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
-    if (dialog != nullptr && dialog->IsShown()) return dialog;
-  }
-  return nullptr;
-}
 
 // A yield for some categories still dispatches the toolkit's timers, which
 // send their events at once: each is held back for its owner's queue, which
@@ -66,13 +52,4 @@ bool YieldFor(long categories) {
 bool LetEventsThrough(bool withInput) {
   // Never wxEVT_CATEGORY_ALL: that runs the deferred calls and idle handlers too.
   return YieldFor(withInput ? wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT : wxEVT_CATEGORY_UI);
-}
-
-bool PrintingHeartbeat(const Quorvel* report) {
-  {
-    PreparationBusyScope busy(report);
-    LetEventsThrough(ShownProgressDialog() != nullptr);
-  }
-  const wxGenericProgressDialog* dialog = ShownProgressDialog();
-  return !wxPrinterBase::sm_abortIt && !(dialog != nullptr && dialog->WasCancelled());
 }

@@ -7,16 +7,11 @@
 // input of the others). No deferred call, idle handler or timer event runs
 // inside: a timer's event waits until the yield is over (a repeating one
 // just ticks again later), so nothing queued before runs inside the work.
+// A timer whose class overrides Notify sends no event, and the toolkit
+// calls it inside the yield as anywhere else: such a timer looks for
+// itself (wxEventLoopBase::IsYielding, WindowWorkRunning) when it must not
+// act there.
 
 // Nothing, and false, when events are being let through already or no loop
 // can let them.
 bool LetEventsThrough(bool withInput);
-
-class Quorvel;
-
-// A printout's drawing heartbeat for printing the report: lets events
-// through (input only while the print framework's progress dialog shows)
-// with the report marked busy, so that nothing lays it out or draws it
-// under the page being drawn, and says stop once that dialog's Cancel was
-// clicked.
-bool PrintingHeartbeat(const Quorvel* report);

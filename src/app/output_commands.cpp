@@ -11,9 +11,9 @@
 #include <wx/stopwatch.h>
 
 #include "app/app_services.h"
-#include "app/events_through.h"
 #include "app/layout_progress.h"
 #include "app/pdf_export_progress.h"
+#include "app/print_progress.h"
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app/preview/report_preview_page.h"
@@ -244,8 +244,7 @@ bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, 
   // The print dialog, the pages drawn and the messages: requests made
   // meanwhile wait.
   WindowWorkScope work;
-  wxPrinter printer(&dialogData);
-  printout.SetDrawingHeartbeat([report] { return PrintingHeartbeat(report); });
+  ReportPrinter printer(&dialogData, printout);
   // The framework lays the pages out again when the printer's paper is not
   // the report's: with the layout's progress, as the Print command does.
   printout.SetLayoutRunner([parent, report](const std::function<void()>& layOut) {
@@ -256,15 +255,20 @@ bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, 
   // What an earlier drawing left (a preview page's failed condition) is not
   // this print's: only an error of its own is shown as why it failed.
   report->lastError.clear();
-  const bool printed = printer.Print(parent, &printout, true);
-  // A page cut short by the report's time-out or a Cancel ended the pages,
-  // whatever the framework makes of that.
+  bool printed = false;
+  {
+    PrintProgress progress(parent, report, printout, printer);
+    printed = printer.Print(parent, &printout, true);
+  }
+  // A page cut short by the report's time-out or a Cancel ended the job:
+  // what it printed is not the whole report.
+  const wxString notWhole = "\n" + _("The printed output is not complete.");
   if (printout.DrawingStop() == CancelReason::TimedOut) {
-    wxMessageBox(wxString(kGenerationTimedOutText), _("Printing"), wxOK | wxICON_ERROR, parent);
+    wxMessageBox(wxString(kGenerationTimedOutText) + notWhole, _("Printing"), wxOK | wxICON_ERROR, parent);
     return false;
   }
   if (printout.DrawingStop() == CancelReason::Cancelled) {
-    wxMessageBox(_("You cancelled printing"), _("Printing"), wxOK);
+    wxMessageBox(_("You cancelled printing") + notWhole, _("Printing"), wxOK);
     return false;
   }
   if (printed) return true;

@@ -34,8 +34,9 @@ void EditReportPageSettings(QuorvelsFrame* frame, Quorvel* report, const std::fu
 // The new tab, or null when nothing was opened.
 ReportPreviewPage* ShowReportPreview(QuorvelsFrame* frame, Quorvel* report);
 void PrintReportPages(QuorvelsFrame* frame, Quorvel* report);
-// Prints a printout of the report through the print dialog owned by parent
-// and says how it ended: a page cut short by the report's time-out or a
-// Cancel ends the pages, and so does a failure, each with its message.
-// False when nothing was printed whole.
+// Prints a printout of the report through the print dialog owned by parent,
+// its pages under the progress of print_progress.h, and says how it ended: a
+// page cut short by the report's time-out or a Cancel ends the job as
+// cancelled, with a message that says the output is not whole; a failure
+// ends it with its message. False when nothing was printed whole.
 bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, wxPrintDialogData& dialogData);

@@ -15,6 +15,7 @@
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/shown_painted.h"
+#include "app/window_going.h"
 #include "base/decimal_text.h"
 #include "model/quorvel.h"
 
@@ -142,11 +143,7 @@ bool PagesProgress::CancelRequested() const {
   return (dialog != nullptr && dialog->WasCancelRequested()) || WindowGoing();
 }
 
-bool PagesProgress::WindowGoing() const {
-  if (closeForced || closeRefused) return true;
-  const wxWindow* top = parent != nullptr ? wxGetTopLevelParent(parent) : nullptr;
-  return top != nullptr && (top->IsBeingDeleted() || wxPendingDelete.Member(const_cast<wxWindow*>(top)));
-}
+bool PagesProgress::WindowGoing() const { return closeForced || closeRefused || ::WindowGoing(parent); }
 
 PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, const wxString& path, wxString* error) {
   if (error != nullptr) error->clear();

@@ -6,7 +6,8 @@
 // running after a short delay shows a dialog of the pages written with
 // Cancel, and the other windows take no input until it ends; a shorter one
 // shows nothing. A cancelled export leaves the old file as it was. The
-// pages of a preview or a print are laid out with the same progress.
+// pages of a preview or a print are laid out with the same progress, and a
+// print's pages are drawn with it (print_progress.h).
 
 #include <chrono>
 #include <cstdint>

@@ -58,7 +58,7 @@ bool MyPrintout::PrepareLayout() {
   if (whole) return laidOut;
   if (jobOpen) {
     layoutStopped = true;
-    drawingStop = CancelReason::Cancelled;
+    CutShort(CancelReason::Cancelled);
   }
   return false;
 }
@@ -177,6 +177,18 @@ bool MyPrintout::OnPrintPage(int page) {
     DebugLog("[PreviewRender] DC is not Ok, interrupting printing");
     return false;
   }
+  // A print of many quick pages, none long enough for a beat inside it,
+  // beats between them, as an export does.
+  if (!IsPreview() && drawingHeartbeat) {
+    drawingPage = page;
+    const bool go = drawingHeartbeat();
+    drawingPage = 0;
+    if (!go) {
+      CutShort(CancelReason::Cancelled);
+      DebugLog(wxString::Format("[PreviewRender] page=%d cut short: cancelled", page));
+      return false;
+    }
+  }
   FitThisSizeToPageMargins(wxSize(printableWidth, printableHeight), *pageSetupData);
   const wxRect margins = GetLogicalPageMarginsRect(*pageSetupData);
   OffsetLogicalOrigin((margins.width - printableWidth) / 2, (margins.height - printableHeight) / 2);
@@ -184,10 +196,12 @@ bool MyPrintout::OnPrintPage(int page) {
   if (!drawing) drawing = std::make_unique<PageDrawingControl>(report->generation.timeoutSeconds);
   {
     PageDrawingScope scope(*drawing, drawingHeartbeat);
+    drawingPage = page;
     report->RenderPage(*dc, page, pageCount, 0, 0);
+    drawingPage = 0;
   }
   if (drawing->Stopped()) {
-    drawingStop = drawing->TimedOut() ? CancelReason::TimedOut : CancelReason::Cancelled;
+    CutShort(drawing->TimedOut() ? CancelReason::TimedOut : CancelReason::Cancelled);
     if (drawingStop == CancelReason::TimedOut) report->lastError = kGenerationTimedOutText;
     DebugLog(wxString::Format("[PreviewRender] page=%d cut short: %s", page,
                               drawingStop == CancelReason::TimedOut ? "timed out" : "cancelled"));
@@ -199,6 +213,12 @@ bool MyPrintout::OnPrintPage(int page) {
                               static_cast<int>(printableHeight), watch.Time()));
   }
   return true;
+}
+
+void MyPrintout::CutShort(std::int32_t reason) {
+  const bool first = drawingStop == CancelReason::None;
+  drawingStop = reason;
+  if (first && !IsPreview() && jobStopper) jobStopper();
 }
 
 void MyPrintout::OnEndPrinting() {

@@ -46,7 +46,8 @@ class MyPrintout : public wxPrintout {
   bool OnPrintPage(int page) override;
   void OnEndPrinting() override;
 
-  // Called between elements while a page is drawn (PageDrawingScope).
+  // Called between elements while a page is drawn (PageDrawingScope), and
+  // before each page of a print job.
   void SetDrawingHeartbeat(DrawingHeartbeat heartbeat) { drawingHeartbeat = std::move(heartbeat); }
   // Runs a layout that the printout starts by itself (the print framework's
   // when the printer's paper differs from the report's, or one that a page
@@ -56,6 +57,13 @@ class MyPrintout : public wxPrintout {
   // runner: such layouts run as they are.
   using LayoutRunner = std::function<bool(const std::function<void()>& layOut)>;
   void SetLayoutRunner(LayoutRunner runner) { layoutRunner = std::move(runner); }
+  // Called once a print job is cut short (a page or its layout), so that
+  // the print framework ends the job there rather than going on to pages
+  // it has counted.
+  void SetJobStopper(std::function<void()> stopper) { jobStopper = std::move(stopper); }
+  // The page being drawn (or about to be, at a print's beat before it), 0
+  // between pages.
+  int DrawingPage() const { return drawingPage; }
   // CancelReason::TimedOut or Cancelled when a page was cut short since the
   // last OnBeginPrinting; after the time-out its message is the report's
   // last error, after a Cancel the report has none.
@@ -73,6 +81,8 @@ class MyPrintout : public wxPrintout {
   void AdoptDevicePaper();
   bool LaidOutForThisPage() const;
   bool LayoutDroppedOverCurrentData() const;
+  // Sets how the job was cut short and tells the framework of a print's.
+  void CutShort(std::int32_t reason);
 
   std::unique_ptr<wxPageSetupDialogData> pageSetupData;
   std::int32_t pageCount = 1;
@@ -87,6 +97,8 @@ class MyPrintout : public wxPrintout {
   bool devicePaperAdopted = false;
   DrawingHeartbeat drawingHeartbeat;
   LayoutRunner layoutRunner;
+  std::function<void()> jobStopper;
+  int drawingPage = 0;
   bool runningLayout = false;
   // From the print framework's first call of a job (or a preview's page)
   // to its OnEndPrinting; a layout stopped meanwhile holds for the rest.

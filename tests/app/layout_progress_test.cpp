@@ -449,7 +449,7 @@ TEST_P(FrameworkLayout, ShowsTheLayoutsDialogAndHearsCancel) {
   EXPECT_EQ(title, "Printing");
   EXPECT_LT(afterCancel, 2.0);
   ASSERT_EQ(script.messages.size(), 1u);
-  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+  EXPECT_EQ(script.messages[0].message, "You cancelled printing\nThe printed output is not complete.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Prints, FrameworkLayout,

@@ -14,6 +14,7 @@
 #include "app/layout_progress.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
+#include "app/window_going.h"
 #include "app/window_work.h"
 #include "render/layout_heartbeat.h"
 #include "render/printout.h"
@@ -165,11 +166,7 @@ bool ReportPrintPreview::Beat() {
 
 // A close that could not be refused, or a window destroyed meanwhile: the
 // window goes at the next idle time, which waits for the page.
-bool ReportPrintPreview::WindowGoing() const {
-  if (seen.closeForced) return true;
-  wxWindow* top = host.window ? wxGetTopLevelParent(host.window) : nullptr;
-  return top != nullptr && (top->IsBeingDeleted() || wxPendingDelete.Member(top));
-}
+bool ReportPrintPreview::WindowGoing() const { return seen.closeForced || ::WindowGoing(host.window); }
 
 bool ReportPrintPreview::RenderPage(int page) {
   // Never a page inside a page: what an event let through asks for follows

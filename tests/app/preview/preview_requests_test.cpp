@@ -138,7 +138,7 @@ TEST_F(DISABLED_SlowPreviewRequests, APrintThenACloseCloseTheTabAfterThePrint) {
   EXPECT_TRUE(printing.seen);
   EXPECT_TRUE(tabWhilePrinting);
   ASSERT_EQ(script.messages.size(), 1u);
-  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+  EXPECT_TRUE(script.messages[0].message.StartsWith("You cancelled printing")) << script.messages[0].message;
   EXPECT_FALSE(page);
 }
 

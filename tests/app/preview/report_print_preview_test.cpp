@@ -721,15 +721,18 @@ TEST_F(DISABLED_SlowPreviewPrintAsked, APrintAskedForFollowsThePageBeingDrawn) {
   ASSERT_TRUE(printSeen);
   EXPECT_FALSE(drawingAtPrint);
   EXPECT_LT(processorAtPrint - processorAtAsk, 4.0);
-  EXPECT_EQ(script.messages[0].message, "You cancelled printing");
+  // Before its first page or inside it.
+  EXPECT_TRUE(script.messages[0].message.StartsWith("You cancelled printing")) << script.messages[0].message;
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
 }
 
 // The time-out leaves the page's first formula (a second of processor time)
 // room to end on a busy machine, so that a heartbeat comes before it.
 INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewPrint,
-                         ::testing::Values(PrintCase{"TimeOut", 6, false, "Report generation timed out."},
-                                           PrintCase{"Cancel", 0, true, "You cancelled printing"}),
+                         ::testing::Values(PrintCase{"TimeOut", 6, false,
+                                                     "Report generation timed out.\nThe printed output is not complete."},
+                                           PrintCase{"Cancel", 0, true,
+                                                     "You cancelled printing\nThe printed output is not complete."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
