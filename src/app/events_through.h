@@ -8,6 +8,12 @@
 // inside: a timer's event waits until the yield is over (a repeating one
 // just ticks again later), so nothing queued before runs inside the work.
 
+#include <chrono>
+
+// How often work lets events through at most: often enough for the window
+// to follow, rarely enough to cost nothing next to the work.
+inline constexpr std::chrono::milliseconds kEventsThroughInterval{20};
+
 // Nothing, and false, when events are being let through already or no loop
 // can let them.
 bool LetEventsThrough(bool withInput);

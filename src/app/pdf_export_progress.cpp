@@ -38,7 +38,7 @@ PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
   }
   if (step.showDialog || now >= nextEvents_) {
     step.letEventsThrough = true;
-    nextEvents_ = now + kEventInterval;
+    nextEvents_ = now + kEventsThroughInterval;
   }
   return step;
 }

@@ -33,9 +33,6 @@ class wxWindowDisabler;
 class PdfExportPacing {
  public:
   using Clock = std::chrono::steady_clock;
-  // How often events are let through at most: often enough for the window
-  // to follow, rarely enough to cost nothing next to the pages.
-  static constexpr Clock::duration kEventInterval = std::chrono::milliseconds(20);
 
   PdfExportPacing(Clock::time_point start, Clock::duration showDelay);
 

@@ -13,7 +13,6 @@
 
 #include "app/close_requests_refused.h"
 #include "app/events_through.h"
-#include "app/pdf_export_progress.h"
 #include "app/preparation_guard.h"
 #include "app/subreport_binding.h"
 #include "app/window_work.h"
@@ -223,7 +222,7 @@ bool ReportGenerationDialog::WorkerEndsWithin(std::chrono::milliseconds delay) {
     if (now >= showAt) return false;
     // The worker's end wakes the wait at once; else the windows repaint at
     // the interval a layout's progress lets them (input waits meanwhile).
-    const Clock::time_point until = std::min(showAt, now + PdfExportPacing::kEventInterval);
+    const Clock::time_point until = std::min(showAt, now + kEventsThroughInterval);
     if (doneSignal.wait_until(lock, until, [this] { return done.load(); })) return true;
     lock.unlock();
     LetEventsThrough(false);
