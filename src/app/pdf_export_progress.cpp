@@ -11,7 +11,6 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "app/close_requests_refused.h"
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/shown_painted.h"
@@ -104,8 +103,7 @@ PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxSt
       title(title),
       cancelling(cancelling),
       busy(report),
-      refused(std::make_unique<CloseRequestsRefused>(&closable, parent ? wxGetTopLevelParent(parent) : nullptr,
-                                                     &closeRefused, &closeForced)),
+      closing(parent),
       pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay()) {}
 
 PagesProgress::~PagesProgress() {
@@ -114,18 +112,13 @@ PagesProgress::~PagesProgress() {
     dialog->Hide();
     dialog->Destroy();
   }
-  // The close the work was ended for is asked again once it has returned.
-  if (closeRefused && parent != nullptr) {
-    wxWindow* top = wxGetTopLevelParent(parent);
-    RequestAfterWork(top, [top] { top->Close(); });
-  }
 }
 
 bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
   const PdfExportPacing::Step step = pacing.At(PdfExportPacing::Clock::now());
   if (step.showDialog) {
     dialog = new PdfExportDialog(parent, title, cancelling);
-    closable = dialog;
+    closing.Allow(dialog);
     dialog->ShowProgress(written, pageCount);
     others = std::make_unique<wxWindowDisabler>(dialog);
     // The work goes back to it at once.
@@ -139,13 +132,7 @@ bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
 }
 
 bool PagesProgress::CancelRequested() const {
-  return (dialog != nullptr && dialog->WasCancelRequested()) || WindowGoing();
-}
-
-bool PagesProgress::WindowGoing() const {
-  if (closeForced || closeRefused) return true;
-  const wxWindow* top = parent != nullptr ? wxGetTopLevelParent(parent) : nullptr;
-  return top != nullptr && (top->IsBeingDeleted() || wxPendingDelete.Member(const_cast<wxWindow*>(top)));
+  return (dialog != nullptr && dialog->WasCancelRequested()) || closing.EndsWork();
 }
 
 PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, const wxString& path, wxString* error) {

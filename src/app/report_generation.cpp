@@ -11,7 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/generic/stattextg.h>
 
-#include "app/close_requests_refused.h"
+#include "app/close_during_work.h"
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/subreport_binding.h"
@@ -189,11 +189,12 @@ std::int32_t ReportGenerationDialog::Run() {
     return GenerationResult::Failed;
   }
   {
-    // The other windows' close requests wait, as their input does; this
-    // dialog's close box is its Cancel.
-    const wxWindow* self = this;
-    CloseRequestsRefused refused(&self);
+    // This dialog's close box is its Cancel.
+    CloseDuringWork closing(GetParent());
+    closing.Allow(this);
+    closeRule = &closing;
     if (!WorkerEndsWithin(GenerationDialogDelay())) ShowUntilDone();
+    closeRule = nullptr;
   }
   JoinWorker();
   return status.load();
@@ -226,6 +227,7 @@ bool ReportGenerationDialog::WorkerEndsWithin(std::chrono::milliseconds delay) {
     if (doneSignal.wait_until(lock, until, [this] { return done.load(); })) return true;
     lock.unlock();
     LetEventsThrough(false);
+    EndIfWindowGoing();
     lock.lock();
   }
 }
@@ -265,7 +267,15 @@ void ReportGenerationDialog::WorkerMain() {
   CallAfter([this] { ShowProgressAndFinish(); });
 }
 
-void ReportGenerationDialog::OnTimer(wxTimerEvent&) { ShowProgressAndFinish(); }
+void ReportGenerationDialog::OnTimer(wxTimerEvent&) {
+  EndIfWindowGoing();
+  ShowProgressAndFinish();
+}
+
+void ReportGenerationDialog::EndIfWindowGoing() {
+  // As the user's Cancel: no message follows, the close says why.
+  if (closeRule != nullptr && closeRule->EndsWork() && !cancelRequested) RequestCancel();
+}
 
 void ReportGenerationDialog::ShowProgressAndFinish() {
   // Read before the progress: once the worker is done, the progress read
