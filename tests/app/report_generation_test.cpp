@@ -11,6 +11,7 @@
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 // After the native one, which it would otherwise hide.
 #include <wx/generic/stattextg.h>
@@ -361,6 +362,61 @@ TEST_F(CloseDuringAPreview, TheWindowAsksAboutUnsavedChangesAfterTheCommand) {
   EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame); }));
   EXPECT_EQ(question, "Unsaved changes");
   EXPECT_FALSE(askedInside);
+}
+
+// Paints of one window from the moment they are asked for.
+struct PaintsAsked : wxEvtHandler {
+  explicit PaintsAsked(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
+  ~PaintsAsked() override { window->Unbind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
+  void Ask() {
+    asked = true;
+    window->Refresh();
+  }
+  void OnPaint(wxPaintEvent& event) {
+    if (asked) painted = true;
+    event.Skip();
+  }
+  wxWindow* window;
+  bool asked = false;
+  bool painted = false;
+};
+
+// The run, not shown yet, and its Cancel, which a test may press meanwhile.
+ReportGenerationDialog* RunningDialog() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (auto* dialog = dynamic_cast<ReportGenerationDialog*>(window)) return dialog;
+  }
+  return nullptr;
+}
+
+// While the run waits for its dialog, a part of the window asked to repaint
+// is painted; then the run is cancelled. The query would run for a minute.
+TEST_F(GenerationTest, TheWindowRepaintsWhileTheRunWaitsForItsDialog) {
+  SetGenerationDialogDelayForTesting(std::chrono::hours(1));
+  report->sql = apptest::SlowSql();
+  report->generation.timeoutSeconds = 60;
+  auto* panel = new wxPanel(frame);
+  frame->SendSizeEvent();
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return panel->IsShownOnScreen(); }));
+  PaintsAsked paints(panel);
+  bool cancelled = false;
+  testsupport::Ticker looker(
+      [&] {
+        if (cancelled || !IsReportDataBusy(report.get())) return;
+        if (!paints.asked) paints.Ask();
+        if (!paints.painted) return;
+        cancelled = true;
+        ASSERT_NE(RunningDialog(), nullptr);
+        PressCancel(RunningDialog());
+      },
+      20);
+  ModalScript script;
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  looker.Stop();
+  EXPECT_TRUE(paints.painted) << "the window did not repaint while the run waited for its dialog";
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(script.generationDialogs, 0);
+  EXPECT_TRUE(script.messages.empty());
 }
 
 // The paints of the dialog's two texts, and its timer's ticks.
