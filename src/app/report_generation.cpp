@@ -15,7 +15,6 @@
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/subreport_binding.h"
-#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "base/decimal_text.h"
 #include "base/number_format.h"
@@ -100,9 +99,9 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   wxString message;
   bool userCancelled = false;
   {
-    // Requests made meanwhile wait: one could close the window that owns
-    // the dialog while it runs.
-    WindowWorkScope work;
+    // Requests made meanwhile wait without a scope of work of its own: the
+    // wait for the dialog lets only the display's events through, which
+    // carry out none, and the dialog is modal, which the queue counts as work.
     PreparationBusyScope busy(report);
     ReportGenerationDialog dialog(parent, report);
     result = dialog.Run();
