@@ -8,6 +8,17 @@
 
 #include "app/window_work.h"
 
+namespace {
+
+// The close that cannot be refused whose handling the rule carries out: the
+// filters see it again then.
+const wxEvent*& ForcedCloseHandled() {
+  static const wxEvent* event = nullptr;
+  return event;
+}
+
+}  // namespace
+
 CloseDuringWork::CloseDuringWork(wxWindow* window)
     : top(window != nullptr ? wxGetTopLevelParent(window) : nullptr), forWindow(top != nullptr) {
   wxEvtHandler::AddFilter(this);
@@ -15,6 +26,7 @@ CloseDuringWork::CloseDuringWork(wxWindow* window)
 
 CloseDuringWork::~CloseDuringWork() {
   wxEvtHandler::RemoveFilter(this);
+  if (held && top && !wxPendingDelete.Member(top.get())) wxPendingDelete.Append(top.get());
   for (const wxWeakRef<wxWindow>& window : refused) {
     // One that could not be refused came after: the window is going already.
     if (!window || (forced && window.get() == top.get())) continue;
@@ -38,7 +50,18 @@ int CloseDuringWork::FilterEvent(wxEvent& event) {
   const bool ours = forWindow && window == top.get();
   if (!close.CanVeto()) {
     if (ours) forced = true;
-    return Event_Skip;
+    if (!ours || ForcedCloseHandled() == &event) return Event_Skip;
+    // The window's own handling goes on now; its deletion waits for the
+    // work, also for work that runs a modal loop, whose idle time would
+    // otherwise delete the window, and its dialog with it, under the work.
+    ForcedCloseHandled() = &event;
+    window->ProcessWindowEvent(close);
+    ForcedCloseHandled() = nullptr;
+    if (wxPendingDelete.Member(window)) {
+      wxPendingDelete.DeleteObject(window);
+      held = true;
+    }
+    return Event_Processed;
   }
   if (ours) asked = true;
   close.Veto();

@@ -4,7 +4,7 @@
 // whose command runs the work, away under it. So a close of the work's
 // window ends the work, as its Cancel does: one that can be refused is, and
 // is asked again once the work has returned; one that cannot goes on, and
-// the window goes at the next idle time, which waits for the work. A close
+// the window goes at the first idle time after the work. A close
 // of another window that can be refused waits for the work likewise.
 
 #include <vector>
@@ -38,5 +38,8 @@ class CloseDuringWork : public wxEventFilter {
   const wxWindow* allowed = nullptr;
   bool asked = false;
   bool forced = false;
+  // The window's deletion, which a close that could not be refused asked
+  // for, waits for the work.
+  bool held = false;
   std::vector<wxWeakRef<wxWindow>> refused;
 };

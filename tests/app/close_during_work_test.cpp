@@ -112,6 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A close that cannot be refused is handled at once, but the window is
+// deleted only at the first idle time after the work: a work
+// that runs a modal loop has idle times of its own.
+TEST(CloseDuringWork, AWindowClosedWithoutASayIsDeletedAfterTheWork) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "work");
+  frame->Show();
+  {
+    CloseDuringWork rule(frame);
+    EXPECT_TRUE(frame->Close(true));
+    EXPECT_TRUE(rule.EndsWork());
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
+  }
+  EXPECT_TRUE(wxPendingDelete.Member(frame));
+  wxTheApp->ProcessIdle();
+}
+
 // A window that goes without a close (destroyed by its owner) ends its work.
 TEST(CloseDuringWork, AWindowBeingDestroyedEndsItsWork) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "work");

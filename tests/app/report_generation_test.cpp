@@ -306,6 +306,29 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseWhileTheRunWaits,
                          ::testing::Values(CloseCase{"forced", true}, CloseCase{"refusable", false}),
                          testsupport::NameFromWhat());
 
+// A close that cannot be refused while the dialog shows ends the run too;
+// the window, and the dialog it owns, go only after it, though the dialog's
+// loop has idle times meanwhile.
+TEST_F(GenerationTest, AForcedCloseWhileTheDialogShowsEndsTheRunBeforeTheWindowGoes) {
+  report->sql = apptest::SlowSql();
+  report->generation.timeoutSeconds = 60;
+  double processorAtClose = 0;
+  DialogWatcher watcher(QueryRunning, [&](ReportGenerationDialog*) {
+    processorAtClose = testsupport::ProcessorSeconds();
+    EXPECT_TRUE(frame->Close(true));
+  });
+  GenerationDialogsAtOnce dialogsAtOnce;
+  ModalScript script;
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  const double afterClose = testsupport::ProcessorSeconds() - processorAtClose;
+  ASSERT_TRUE(watcher.fired);
+  EXPECT_LT(afterClose, 5.0 * testsupport::kProcessorTimeScale);
+  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_TRUE(LastPreparationCancelled());
+  EXPECT_TRUE(wxPendingDelete.Member(frame));
+}
+
 // The main window asked to close, as Alt+F4 asks, while Print Preview
 // prepares its data: no preview is made, and once the command has returned
 // the close is asked again, with the usual question about unsaved changes.
