@@ -12,6 +12,12 @@
 // itself (wxEventLoopBase::IsYielding, WindowWorkRunning) when it must not
 // act there.
 
+#include <chrono>
+
+// How often work lets events through at most: often enough for the window
+// to follow, rarely enough to cost nothing next to the work.
+inline constexpr std::chrono::milliseconds kEventsThroughInterval{20};
+
 // Nothing, and false, when events are being let through already or no loop
 // can let them.
 bool LetEventsThrough(bool withInput);

@@ -11,11 +11,9 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "app/close_requests_refused.h"
 #include "app/events_through.h"
 #include "app/preparation_guard.h"
 #include "app/shown_painted.h"
-#include "app/window_going.h"
 #include "base/decimal_text.h"
 #include "model/quorvel.h"
 
@@ -39,7 +37,7 @@ PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
   }
   if (step.showDialog || now >= nextEvents_) {
     step.letEventsThrough = true;
-    nextEvents_ = now + kEventInterval;
+    nextEvents_ = now + kEventsThroughInterval;
   }
   return step;
 }
@@ -105,8 +103,7 @@ PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxSt
       title(title),
       cancelling(cancelling),
       busy(report),
-      refused(std::make_unique<CloseRequestsRefused>(&closable, parent ? wxGetTopLevelParent(parent) : nullptr,
-                                                     &closeRefused, &closeForced)),
+      closing(parent),
       pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay()) {}
 
 PagesProgress::~PagesProgress() {
@@ -115,18 +112,13 @@ PagesProgress::~PagesProgress() {
     dialog->Hide();
     dialog->Destroy();
   }
-  // The close the work was ended for is asked again once it has returned.
-  if (closeRefused && parent != nullptr) {
-    wxWindow* top = wxGetTopLevelParent(parent);
-    RequestAfterWork(top, [top] { top->Close(); });
-  }
 }
 
 bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
   const PdfExportPacing::Step step = pacing.At(PdfExportPacing::Clock::now());
   if (step.showDialog) {
     dialog = new PdfExportDialog(parent, title, cancelling);
-    closable = dialog;
+    closing.Allow(dialog);
     dialog->ShowProgress(written, pageCount);
     others = std::make_unique<wxWindowDisabler>(dialog);
     // The work goes back to it at once.
@@ -140,10 +132,8 @@ bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
 }
 
 bool PagesProgress::CancelRequested() const {
-  return (dialog != nullptr && dialog->WasCancelRequested()) || WindowGoing();
+  return (dialog != nullptr && dialog->WasCancelRequested()) || closing.EndsWork();
 }
-
-bool PagesProgress::WindowGoing() const { return closeForced || closeRefused || ::WindowGoing(parent); }
 
 PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, const wxString& path, wxString* error) {
   if (error != nullptr) error->clear();

@@ -16,6 +16,7 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include "app/close_during_work.h"
 #include "app/preparation_guard.h"
 #include "app/window_work.h"
 #include "render/pdf_export.h"
@@ -24,7 +25,6 @@ class Quorvel;
 class wxButton;
 class wxCloseEvent;
 class wxCommandEvent;
-class wxEventFilter;
 class wxGauge;
 class wxStaticText;
 class wxWindow;
@@ -34,9 +34,6 @@ class wxWindowDisabler;
 class PdfExportPacing {
  public:
   using Clock = std::chrono::steady_clock;
-  // How often events are let through at most: often enough for the window
-  // to follow, rarely enough to cost nothing next to the pages.
-  static constexpr Clock::duration kEventInterval = std::chrono::milliseconds(20);
 
   PdfExportPacing(Clock::time_point start, Clock::duration showDelay);
 
@@ -85,9 +82,9 @@ class PdfExportDialog : public wxDialog {
 // them out, writing them) and tells how far it is between its steps: the
 // window repaints; once the work has run for the dialog's delay, the dialog
 // (owned by parent) shows with Cancel, the other windows take no input and
-// their close requests are refused until the work ends. A close of the
-// parent's window ends the work at its next step, as a Cancel does, and is
-// carried out once the work has returned. The report is busy meanwhile: open
+// their close requests wait until the work ends. A close of the parent's
+// window ends the work at its next step, as a Cancel does (close_during_work.h).
+// The report is busy meanwhile: open
 // previews repaint the pages they have and lay out nothing; and requests
 // wait until the work is over.
 class PagesProgress {
@@ -106,19 +103,13 @@ class PagesProgress {
   bool CancelRequested() const;
 
  private:
-  // The parent's window was asked to close, or is being destroyed.
-  bool WindowGoing() const;
-
   wxWindow* parent;
   wxString title;
   wxString cancelling;
   WindowWorkScope work;
   PreparationBusyScope busy;
-  bool closeRefused = false;
-  bool closeForced = false;
+  CloseDuringWork closing;
   PdfExportDialog* dialog = nullptr;
-  const wxWindow* closable = nullptr;
-  std::unique_ptr<wxEventFilter> refused;
   std::unique_ptr<wxWindowDisabler> others;
   PdfExportPacing pacing;
 };

@@ -11,12 +11,10 @@
 #include <wx/sizer.h>
 #include <wx/generic/stattextg.h>
 
-#include "app/close_requests_refused.h"
+#include "app/close_during_work.h"
 #include "app/events_through.h"
-#include "app/pdf_export_progress.h"
 #include "app/preparation_guard.h"
 #include "app/subreport_binding.h"
-#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "base/decimal_text.h"
 #include "base/number_format.h"
@@ -101,9 +99,9 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   wxString message;
   bool userCancelled = false;
   {
-    // Requests made meanwhile wait: one could close the window that owns
-    // the dialog while it runs.
-    WindowWorkScope work;
+    // Requests made meanwhile wait without a scope of work of its own: the
+    // wait for the dialog lets only the display's events through, which
+    // carry out none, and the dialog is modal, which the queue counts as work.
     PreparationBusyScope busy(report);
     ReportGenerationDialog dialog(parent, report);
     result = dialog.Run();
@@ -190,11 +188,12 @@ std::int32_t ReportGenerationDialog::Run() {
     return GenerationResult::Failed;
   }
   {
-    // The other windows' close requests wait, as their input does; this
-    // dialog's close box is its Cancel.
-    const wxWindow* self = this;
-    CloseRequestsRefused refused(&self);
+    // This dialog's close box is its Cancel.
+    CloseDuringWork closing(GetParent());
+    closing.Allow(this);
+    closeRule = &closing;
     if (!WorkerEndsWithin(GenerationDialogDelay())) ShowUntilDone();
+    closeRule = nullptr;
   }
   JoinWorker();
   return status.load();
@@ -223,10 +222,11 @@ bool ReportGenerationDialog::WorkerEndsWithin(std::chrono::milliseconds delay) {
     if (now >= showAt) return false;
     // The worker's end wakes the wait at once; else the windows repaint at
     // the interval a layout's progress lets them (input waits meanwhile).
-    const Clock::time_point until = std::min(showAt, now + PdfExportPacing::kEventInterval);
+    const Clock::time_point until = std::min(showAt, now + kEventsThroughInterval);
     if (doneSignal.wait_until(lock, until, [this] { return done.load(); })) return true;
     lock.unlock();
     LetEventsThrough(false);
+    EndIfWindowGoing();
     lock.lock();
   }
 }
@@ -266,7 +266,15 @@ void ReportGenerationDialog::WorkerMain() {
   CallAfter([this] { ShowProgressAndFinish(); });
 }
 
-void ReportGenerationDialog::OnTimer(wxTimerEvent&) { ShowProgressAndFinish(); }
+void ReportGenerationDialog::OnTimer(wxTimerEvent&) {
+  EndIfWindowGoing();
+  ShowProgressAndFinish();
+}
+
+void ReportGenerationDialog::EndIfWindowGoing() {
+  // As the user's Cancel: no message follows, the close says why.
+  if (closeRule != nullptr && closeRule->EndsWork() && !cancelRequested) RequestCancel();
+}
 
 void ReportGenerationDialog::ShowProgressAndFinish() {
   // Read before the progress: once the worker is done, the progress read

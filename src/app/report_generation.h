@@ -3,7 +3,8 @@
 // (EnsureReportDataPrepared), the skip when the data are current, and the
 // modal progress dialog that runs the engine on a worker thread. The dialog
 // shows only once the run has taken a moment; until then the window's
-// thread waits for the worker, the windows repaint and take no input.
+// thread waits for the worker, the windows repaint and take no input. A
+// close of the window asked for meanwhile ends the run (close_during_work.h).
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+class CloseDuringWork;
 class Quorvel;
 class QuorvelGenerationControl;
 class wxButton;
@@ -70,6 +72,8 @@ class ReportGenerationDialog : public wxDialog {
  private:
   void OnCancel(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
+  // A close of the window asked for meanwhile ends the run.
+  void EndIfWindowGoing();
   bool StartWorker();
   // True once the worker has ended, false when the delay passed first.
   bool WorkerEndsWithin(std::chrono::milliseconds delay);
@@ -84,6 +88,8 @@ class ReportGenerationDialog : public wxDialog {
   void ShowText(wxGenericStaticText* label, const wxString& text);
 
   Quorvel* report;
+  // While Run waits for the worker.
+  const CloseDuringWork* closeRule = nullptr;
   std::shared_ptr<QuorvelGenerationControl> control;
   wxTimer timer;
   wxGauge* gauge = nullptr;

@@ -11,19 +11,25 @@
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 // After the native one, which it would otherwise hide.
 #include <wx/generic/stattextg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include "app/output_commands.h"
 #include "app/preparation_guard.h"
+#include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app_report_builder.h"
 #include "modal_script.h"
 #include "model/report_tables.h"
+#include "platform/settings_store_location.h"
 #include "run_support/generation_control.h"
+#include "support/case_names.h"
 #include "support/event_wait.h"
+#include "support/processor_time.h"
 
 namespace {
 
@@ -251,31 +257,189 @@ TEST_F(GenerationTest, AQuickRunShowsNoDialogAndPreparesTheData) {
   EXPECT_EQ(report->dataRevision, revision);
 }
 
-// While the dialog has not shown yet, a request to close the window is
-// refused (it would take the report away under the run); afterwards it is
-// not.
-TEST_F(GenerationTest, TheWindowCannotBeClosedWhileTheRunWaitsForItsDialog) {
+struct CloseCase {
+  const char* what;
+  bool force;  // a close that cannot be refused, else one that can
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
+
+class CloseWhileTheRunWaits : public GenerationTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// A close of the window asked for while the run waits for its dialog ends
+// the run soon, as a Cancel does, with no message; one that can be refused
+// waits for the run and is asked again once it has returned, one that
+// cannot goes on (the window goes at the next idle time, after the run).
+// The query would run for a minute, into its time-out's message.
+TEST_P(CloseWhileTheRunWaits, EndsTheRunAndTheWindowCloses) {
+  const CloseCase& c = GetParam();
   SetGenerationDialogDelayForTesting(std::chrono::hours(1));
   report->sql = apptest::SlowSql();
-  report->generation.timeoutSeconds = 1;
-  int tries = 0;
-  bool closed = false;
+  report->generation.timeoutSeconds = 60;
+  bool asked = false;
+  bool closedAtOnce = false;
+  double processorAtClose = 0;
   testsupport::Ticker closer(
       [&] {
-        if (!IsReportDataBusy(report.get()) || tries > 0) return;
-        ++tries;
-        closed = frame->Close(false);
+        if (asked || !IsReportDataBusy(report.get())) return;
+        asked = true;
+        processorAtClose = testsupport::ProcessorSeconds();
+        closedAtOnce = frame->Close(c.force);
       },
       20);
   ModalScript script;
-  script.Message();  // the time-out
   EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  const double afterClose = testsupport::ProcessorSeconds() - processorAtClose;
   closer.Stop();
-  EXPECT_EQ(tries, 1);
-  EXPECT_FALSE(closed);
+  ASSERT_TRUE(asked);
+  EXPECT_LT(afterClose, 5.0 * testsupport::kProcessorTimeScale);
+  EXPECT_EQ(closedAtOnce, c.force);
   EXPECT_EQ(script.generationDialogs, 0);
-  EXPECT_TRUE(frame->IsShown());
-  EXPECT_FALSE(wxPendingDelete.Member(frame));
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_TRUE(LastPreparationCancelled());
+  EXPECT_FALSE(IsReportDataBusy(report.get()));
+  EXPECT_EQ(wxPendingDelete.Member(frame), c.force) << "a close that can be refused waits for the run";
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseWhileTheRunWaits,
+                         ::testing::Values(CloseCase{"forced", true}, CloseCase{"refusable", false}),
+                         testsupport::NameFromWhat());
+
+// A close that cannot be refused while the dialog shows ends the run too;
+// the window, and the dialog it owns, go only after it, though the dialog's
+// loop has idle times meanwhile.
+TEST_F(GenerationTest, AForcedCloseWhileTheDialogShowsEndsTheRunBeforeTheWindowGoes) {
+  report->sql = apptest::SlowSql();
+  report->generation.timeoutSeconds = 60;
+  double processorAtClose = 0;
+  DialogWatcher watcher(QueryRunning, [&](ReportGenerationDialog*) {
+    processorAtClose = testsupport::ProcessorSeconds();
+    EXPECT_TRUE(frame->Close(true));
+  });
+  GenerationDialogsAtOnce dialogsAtOnce;
+  ModalScript script;
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  const double afterClose = testsupport::ProcessorSeconds() - processorAtClose;
+  ASSERT_TRUE(watcher.fired);
+  EXPECT_LT(afterClose, 5.0 * testsupport::kProcessorTimeScale);
+  EXPECT_EQ(script.generationDialogs, 1);
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_TRUE(LastPreparationCancelled());
+  EXPECT_TRUE(wxPendingDelete.Member(frame));
+}
+
+// The main window asked to close, as Alt+F4 asks, while Print Preview
+// prepares its data: no preview is made, and once the command has returned
+// the close is asked again, with the usual question about unsaved changes.
+class CloseDuringAPreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
+    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "rows.db", 30));
+    frame = new QuorvelsFrame();
+    frame->Show();
+  }
+  void TearDown() override {
+    SetGenerationDialogDelayForTesting(std::chrono::milliseconds(500));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    report.reset();
+    settings.reset();
+  }
+
+  TempFolder folder;
+  std::unique_ptr<platform::ScopedSettingsFile> settings;
+  std::unique_ptr<Quorvel> report;
+  QuorvelsFrame* frame = nullptr;
+};
+
+TEST_F(CloseDuringAPreview, TheWindowAsksAboutUnsavedChangesAfterTheCommand) {
+  SetGenerationDialogDelayForTesting(std::chrono::hours(1));
+  report->sql = apptest::SlowSql();
+  report->generation.timeoutSeconds = 60;
+  frame->SetReportModified(report.get(), true);
+  bool inCommand = false;
+  bool asked = false;
+  bool askedInside = false;
+  wxString question;
+  testsupport::Ticker closer(
+      [&] {
+        if (asked || !IsReportDataBusy(report.get())) return;
+        asked = true;
+        EXPECT_FALSE(frame->Close(false));
+      },
+      20);
+  ModalScript script;
+  script.Custom([&](wxDialog* dialog) {
+    question = dialog->GetTitle();
+    askedInside = inCommand;
+    return static_cast<int>(wxID_NO);  // Discard
+  });
+  inCommand = true;
+  EXPECT_EQ(ShowReportPreview(frame, report.get()), nullptr);
+  inCommand = false;
+  closer.Stop();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(script.generationDialogs, 0);
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame); }));
+  EXPECT_EQ(question, "Unsaved changes");
+  EXPECT_FALSE(askedInside);
+}
+
+// Paints of one window from the moment they are asked for.
+struct PaintsAsked : wxEvtHandler {
+  explicit PaintsAsked(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
+  ~PaintsAsked() override { window->Unbind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
+  void Ask() {
+    asked = true;
+    window->Refresh();
+  }
+  void OnPaint(wxPaintEvent& event) {
+    if (asked) painted = true;
+    event.Skip();
+  }
+  wxWindow* window;
+  bool asked = false;
+  bool painted = false;
+};
+
+// The run, not shown yet, and its Cancel, which a test may press meanwhile.
+ReportGenerationDialog* RunningDialog() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (auto* dialog = dynamic_cast<ReportGenerationDialog*>(window)) return dialog;
+  }
+  return nullptr;
+}
+
+// While the run waits for its dialog, a part of the window asked to repaint
+// is painted; then the run is cancelled. The query would run for a minute.
+TEST_F(GenerationTest, TheWindowRepaintsWhileTheRunWaitsForItsDialog) {
+  SetGenerationDialogDelayForTesting(std::chrono::hours(1));
+  report->sql = apptest::SlowSql();
+  report->generation.timeoutSeconds = 60;
+  auto* panel = new wxPanel(frame);
+  frame->SendSizeEvent();
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return panel->IsShownOnScreen(); }));
+  PaintsAsked paints(panel);
+  bool cancelled = false;
+  testsupport::Ticker looker(
+      [&] {
+        if (cancelled || !IsReportDataBusy(report.get())) return;
+        if (!paints.asked) paints.Ask();
+        if (!paints.painted) return;
+        cancelled = true;
+        ASSERT_NE(RunningDialog(), nullptr);
+        PressCancel(RunningDialog());
+      },
+      20);
+  ModalScript script;
+  EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  looker.Stop();
+  EXPECT_TRUE(paints.painted) << "the window did not repaint while the run waited for its dialog";
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(script.generationDialogs, 0);
+  EXPECT_TRUE(script.messages.empty());
 }
 
 // The paints of the dialog's two texts, and its timer's ticks.

@@ -1,7 +1,6 @@
 #include "app/preview/preview_input_filter.h"
 
 #include <wx/menu.h>
-#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -33,7 +32,7 @@ void QueueMenuCommand(const wxCommandEvent& command) {
 }  // namespace
 
 PreviewInputFilter::PreviewInputFilter(wxWindow* window_, WindowInputSeen* seen_)
-    : window(window_), top(wxGetTopLevelParent(window_)), seen(seen_) {
+    : window(window_), seen(seen_) {
   wxEvtHandler::AddFilter(this);
 }
 
@@ -41,17 +40,6 @@ PreviewInputFilter::~PreviewInputFilter() { wxEvtHandler::RemoveFilter(this); }
 
 int PreviewInputFilter::FilterEvent(wxEvent& event) {
   const wxEventType type = event.GetEventType();
-  if (type == wxEVT_CLOSE_WINDOW) {
-    auto& close = static_cast<wxCloseEvent&>(event);
-    if (event.GetEventObject() != top) return Event_Skip;
-    if (!close.CanVeto()) {
-      seen->closeForced = true;
-      return Event_Skip;
-    }
-    close.Veto();
-    seen->closeRefused = true;
-    return Event_Processed;
-  }
   if (type == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) {
     seen->escape = true;
     return Event_Processed;

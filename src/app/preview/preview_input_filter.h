@@ -1,10 +1,10 @@
 #pragma once
 // While a preview's page is drawn, only the window showing the preview takes
 // input: the input of other windows is dropped, a menu command waits in the
-// queue of requests until the page has ended (window_work.h), a close of the
-// main window is refused where it can be, and Escape is taken wherever it is
-// pressed. Pointer crossings go through, so that other windows do not keep a
-// highlight the pointer has left.
+// queue of requests until the page has ended (window_work.h), and Escape is
+// taken wherever it is pressed. Pointer crossings go through, so that other
+// windows do not keep a highlight the pointer has left. A close is the
+// drawing's to answer (close_during_work.h).
 
 #include <wx/event.h>
 #include <wx/eventfilter.h>
@@ -13,9 +13,7 @@ class wxWindow;
 
 // What came through for the window while the filter was installed.
 struct WindowInputSeen {
-  bool escape = false;        // Escape was pressed, in any window
-  bool closeRefused = false;  // the window's frame was asked to close and refused
-  bool closeForced = false;   // the window's frame is closing without a say
+  bool escape = false;  // Escape was pressed, in any window
 };
 
 // Installed for its lifetime.
@@ -32,6 +30,5 @@ class PreviewInputFilter : public wxEventFilter {
   bool Inside(wxObject* object) const;
 
   wxWindow* window;
-  wxWindow* top;
   WindowInputSeen* seen;
 };

@@ -10,11 +10,11 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include "app/close_during_work.h"
 #include "app/events_through.h"
 #include "app/layout_progress.h"
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
-#include "app/window_going.h"
 #include "app/window_work.h"
 #include "render/layout_heartbeat.h"
 #include "render/printout.h"
@@ -160,13 +160,11 @@ bool ReportPrintPreview::Beat() {
     LetEventsThrough(true);
     yieldedMs += yielding.Time();
   }
-  if (seen.escape || seen.closeRefused || WindowGoing()) stopAsked = true;
+  if (seen.escape || WindowGoing()) stopAsked = true;
   return !stopAsked;
 }
 
-// A close that could not be refused, or a window destroyed meanwhile: the
-// window goes at the next idle time, which waits for the page.
-bool ReportPrintPreview::WindowGoing() const { return seen.closeForced || ::WindowGoing(host.window); }
+bool ReportPrintPreview::WindowGoing() const { return closing != nullptr && closing->EndsWork(); }
 
 bool ReportPrintPreview::RenderPage(int page) {
   // Never a page inside a page: what an event let through asks for follows
@@ -184,7 +182,12 @@ bool ReportPrintPreview::RenderPage(int page) {
   longTold = false;
   Changed();
   wxStopWatch watch;
+  // A close of the window cuts the page short; one refused is asked again
+  // as this returns.
+  CloseDuringWork closeRule(host.window);
+  closing = &closeRule;
   const bool rendered = wxPrintPreview::RenderPage(page);
+  closing = nullptr;
   drawing = false;
   drawingPage = 0;
   longTold = false;
@@ -205,11 +208,6 @@ bool ReportPrintPreview::RenderPage(int page) {
 
 void ReportPrintPreview::FollowTheDrawing() {
   Changed();
-  if (seen.closeRefused && host.window) {
-    // The close waited for the page: it is asked again now.
-    wxWindow* top = wxGetTopLevelParent(host.window);
-    RequestAfterWork(top, [top] { top->Close(); });
-  }
   if (GetCanvas()) GetCanvas()->Refresh();
 }
 

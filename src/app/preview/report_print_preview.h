@@ -18,6 +18,7 @@
 
 #include "app/preview/preview_input_filter.h"
 
+class CloseDuringWork;
 class MyPrintout;
 class Quorvel;
 class wxWindow;
@@ -96,6 +97,7 @@ class ReportPrintPreview : public wxPrintPreview {
  private:
   bool MayDrawNow() const;
   bool Beat();
+  // The window was asked to close while the page was drawn.
   bool WindowGoing() const;
   void FollowTheDrawing();
   void Changed();
@@ -122,6 +124,8 @@ class ReportPrintPreview : public wxPrintPreview {
   int askedPage = 0;
   int askedZoom = 0;
   WindowInputSeen seen;
+  // While a page is drawn.
+  const CloseDuringWork* closing = nullptr;
   std::int32_t lastStop = 0;
   long lastDrawingMs = 0;
   // Of the page being drawn, letting events through.

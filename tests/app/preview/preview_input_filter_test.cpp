@@ -29,8 +29,6 @@ struct InputCase {
   std::function<wxEvent*(const Window&)> make;
   bool reaches;  // the window's own handlers get it
   bool escape;
-  bool closeRefused;
-  bool closeForced;
   bool later = false;  // they get it once the page has ended, from the main loop
 };
 
@@ -104,35 +102,33 @@ TEST_P(PreviewInput, OnlyThePreviewWindowTakesIt) {
   EXPECT_EQ(reachedAtOnce, c.reaches);
   EXPECT_EQ(sink.reached, c.reaches || c.later);
   EXPECT_EQ(seen.escape, c.escape);
-  EXPECT_EQ(seen.closeRefused, c.closeRefused);
-  EXPECT_EQ(seen.closeForced, c.closeForced);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Events, PreviewInput,
     ::testing::Values(
-        InputCase{"AClickOnThePreview", [](const Window& w) { return Mouse(wxEVT_LEFT_DOWN, w.preview); }, true, false, false, false},
+        InputCase{"AClickOnThePreview", [](const Window& w) { return Mouse(wxEVT_LEFT_DOWN, w.preview); }, true, false},
         InputCase{"AClickElsewhereIsDropped", [](const Window& w) { return Mouse(wxEVT_LEFT_DOWN, w.other); },
-                  false, false, false, false},
+                  false, false},
         InputCase{"AKeyElsewhereIsDropped", [](const Window& w) { return Key(wxEVT_KEY_DOWN, 'A', w.other); },
-                  false, false, false, false},
+                  false, false},
         // So that a button or tab the pointer leaves drops its highlight.
         InputCase{"ThePointerEnteringElsewhere",
-                  [](const Window& w) { return Mouse(wxEVT_ENTER_WINDOW, w.other); }, true, false, false, false},
+                  [](const Window& w) { return Mouse(wxEVT_ENTER_WINDOW, w.other); }, true, false},
         InputCase{"ThePointerLeavingElsewhere",
-                  [](const Window& w) { return Mouse(wxEVT_LEAVE_WINDOW, w.other); }, true, false, false, false},
+                  [](const Window& w) { return Mouse(wxEVT_LEAVE_WINDOW, w.other); }, true, false},
         InputCase{"EscapeElsewhereIsTaken",
-                  [](const Window& w) { return Key(wxEVT_CHAR_HOOK, WXK_ESCAPE, w.other); }, false, true, false, false},
+                  [](const Window& w) { return Key(wxEVT_CHAR_HOOK, WXK_ESCAPE, w.other); }, false, true},
         InputCase{"AMenuCommandWaitsForThePage",
                   [](const Window& w) {
                     auto* event = new wxCommandEvent(wxEVT_MENU, wxID_NEW);
                     event->SetEventObject(w.frame);
                     return static_cast<wxEvent*>(event);
                   },
-                  false, false, false, false, true},
-        InputCase{"ACloseIsRefused", [](const Window& w) { return Close(w.frame, true); }, false, false, true, false},
-        InputCase{"ACloseThatCannotBeRefusedGoesOnAndIsSeen",
-                  [](const Window& w) { return Close(w.frame, false); }, true, false, false, true}),
+                  false, false, true},
+        // The drawing's close rule answers it (close_during_work.h).
+        InputCase{"ACloseIsNotTheFiltersToAnswer", [](const Window& w) { return Close(w.frame, true); }, true,
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
