@@ -13,7 +13,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev libsqlite3-dev libluajit-5.1-dev rapidjson-dev libqrcodegencpp-dev
   zlib1g-dev libdeflate-dev libpng-dev libcairo2-dev libpango1.0-dev freetds-dev libmariadb-dev libpq-dev libpq5 fonts-dejavu-core python3
-  libsecret-1-dev
+  libsecret-1-dev libgtk-3-dev
 )
 
 # The test suite: GoogleTest, the private X server, the checkers, fonts that lack

@@ -145,6 +145,7 @@ void QuorvelsFrame::AddPanes() {
   // The notebook's own docking manager takes its erases without drawing.
   m_notebook->SetBackgroundStyle(wxBG_STYLE_PAINT);
   SkipPaintsUnder(*m_auiManager, *m_notebook);
+  SkipNotebookPaintsUnderDesign(*m_notebook);
 
   BuildToolBar();
   m_auiManager->AddPane(m_toolBar, wxAuiPaneInfo()

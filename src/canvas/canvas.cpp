@@ -385,20 +385,8 @@ void MyCanvas::PaintClientArea(wxMemoryDC& dc) {
   PaintBody(dc, smooth);
 }
 
-PictureFrame MyCanvas::PictureFrameNow() const {
-  PictureFrame frame;
-  frame.size = GetClientSize();
-  frame.scale = GetContentScaleFactor();
-  frame.scroll = ScrollOffset();
-  frame.zoom = zoom;
-  frame.pageSize = pageSize;
-  frame.contentOrigin = ContentOrigin();
-  frame.background = GetBackgroundColour();
-  return frame;
-}
-
 void MyCanvas::PaintWindow(wxDC& window, const wxRect& damaged) {
-  picture_.Paint(window, damaged, PictureFrameNow(), [this](wxMemoryDC& dc) { PaintClientArea(dc); });
+  picture_.Paint(window, damaged, PictureFrameOf(*this), [this](wxMemoryDC& dc) { PaintClientArea(dc); });
 }
 
 void MyCanvas::DropPicture() { picture_.Drop(); }

@@ -105,9 +105,6 @@ class MyCanvas : public wxPanel {
   // picture, drawn again with PaintClientArea when something it shows may
   // have changed.
   void PaintWindow(wxDC& window, const wxRect& damaged);
-  // The size, scroll position, zoom and colours the picture must have been
-  // drawn for.
-  PictureFrame PictureFrameNow() const;
   // Frees the picture while the page is hidden.
   void DropPicture();
   void OnPaint(wxPaintEvent& event);

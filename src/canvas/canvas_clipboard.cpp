@@ -5,11 +5,11 @@
 #include "canvas/canvas_clipboard.h"
 
 #include <wx/bitmap.h>
-#include <wx/msgdlg.h>
 
 #include "canvas/canvas.h"
 #include "canvas/design_host.h"
 #include "canvas/design_page.h"
+#include "canvas/message_box.h"
 #include "images/image_budget.h"
 #include "model/drag_shape.h"
 #include "model/quorvel_section.h"
@@ -87,7 +87,7 @@ void MyCanvas::PasteAtCursor() {
   wxString error;
   if (!PasteFitsImageBudget(*report, *clipboardShape, &error)) {
     knownShapes.clear();
-    wxMessageBox(error, "Message", wxOK | wxCENTRE);
+    ShowMessageBox(this, error);
     return;
   }
   DragShape* shape = clipboardShape;

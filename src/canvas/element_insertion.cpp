@@ -5,10 +5,10 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 
 #include "base/unique_name.h"
 #include "canvas/canvas.h"
+#include "canvas/message_box.h"
 #include "images/report_image.h"
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -154,7 +154,7 @@ void MyCanvas::InsertElement(const wxPoint& windowPoint, const wxString& kind, c
     wxString error;
     if (!image->LoadImageFile(path, &error, report)) {
       knownShapes.clear();
-      wxMessageBox(error, "Message", wxOK | wxCENTRE);
+      ShowMessageBox(this, error);
       return;
     }
     const wxBitmap& bitmap = image->GetBitmap();

@@ -84,24 +84,6 @@ void RepaintWithCanvas(wxWindow* ruler, MyCanvas* canvas) {
   if (canvas) canvas->Refresh(false);
 }
 
-// A ruler shows the canvas's page at its zoom and scroll position, in the
-// window's font; length stands in for the page without a canvas.
-PictureFrame RulerFrame(const wxWindow& ruler, const MyCanvas* canvas, const wxSize& length) {
-  PictureFrame frame;
-  frame.size = ruler.GetClientSize();
-  frame.scale = ruler.GetContentScaleFactor();
-  frame.font = ruler.GetFont();
-  if (canvas) {
-    frame.scroll = canvas->ScrollOffset();
-    frame.zoom = canvas->zoom;
-    frame.pageSize = canvas->pageSize;
-    frame.contentOrigin = canvas->ContentOrigin();
-  } else {
-    frame.pageSize = length;
-  }
-  return frame;
-}
-
 void PaintRuler(wxDC& window, const wxRect& damaged, WindowPicture& picture, const PictureFrame& frame,
                 const std::function<void(wxDC&, const wxSize&)>& paint) {
   picture.Paint(window, damaged, frame, [&](wxMemoryDC& dc) {
@@ -195,10 +177,8 @@ void MyTopLabels::Refresh(bool eraseBackground, const wxRect* rect) {
   wxWindow::Refresh(eraseBackground, rect);
 }
 
-PictureFrame MyTopLabels::PictureFrameNow() const { return RulerFrame(*this, Canvas(), wxSize(length, 0)); }
-
 void MyTopLabels::PaintWindow(wxDC& window, const wxRect& damaged) {
-  PaintRuler(window, damaged, picture_, PictureFrameNow(),
+  PaintRuler(window, damaged, picture_, PictureFrameOf(*this),
              [this](wxDC& dc, const wxSize& size) { Paint(dc, size); });
 }
 
@@ -382,10 +362,8 @@ void MyRightLabels::Refresh(bool eraseBackground, const wxRect* rect) {
   wxWindow::Refresh(eraseBackground, rect);
 }
 
-PictureFrame MyRightLabels::PictureFrameNow() const { return RulerFrame(*this, Canvas(), wxSize(0, length)); }
-
 void MyRightLabels::PaintWindow(wxDC& window, const wxRect& damaged) {
-  PaintRuler(window, damaged, picture_, PictureFrameNow(),
+  PaintRuler(window, damaged, picture_, PictureFrameOf(*this),
              [this](wxDC& dc, const wxSize& size) { Paint(dc, size); });
 }
 

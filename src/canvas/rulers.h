@@ -42,7 +42,6 @@ class MyTopLabels : public wxWindow {
   // ruler's picture, drawn again with Paint when something it shows may
   // have changed.
   void PaintWindow(wxDC& window, const wxRect& damaged);
-  PictureFrame PictureFrameNow() const;
   void DropPicture() { picture_.Drop(); }
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
@@ -80,7 +79,6 @@ class MyRightLabels : public wxWindow {
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   void Paint(wxDC& dc, const wxSize& size);
   void PaintWindow(wxDC& window, const wxRect& damaged);
-  PictureFrame PictureFrameNow() const;
   void DropPicture() { picture_.Drop(); }
   void OnPaint(wxPaintEvent& event);
   void OnMouseEvent(wxMouseEvent& event);

@@ -6,6 +6,7 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -18,6 +19,13 @@ std::uint64_t& DesignRevision() {
 }  // namespace
 
 void DesignPicturesOutOfDate() { ++DesignRevision(); }
+
+PictureFrame PictureFrameOf(const wxWindow& window) {
+  PictureFrame frame;
+  frame.size = window.GetClientSize();
+  frame.scale = window.GetContentScaleFactor();
+  return frame;
+}
 
 namespace {
 
@@ -71,7 +79,7 @@ void WindowPicture::Paint(wxDC& window, const wxRect& damaged, const PictureFram
   const int width = std::max(frame.size.x, 1);
   const int height = std::max(frame.size.y, 1);
   if (!IsCurrent(frame)) {
-    if (!bitmap_.IsOk() || frame.size != frame_.size || frame.scale != frame_.scale) {
+    if (!bitmap_.IsOk() || frame != frame_) {
       bitmap_ = wxBitmap();
       // As the toolkit's own paint buffer is made: in window pixels at the
       // window's content scale.

@@ -1,9 +1,8 @@
 #pragma once
 // What a design window (the canvas, a ruler) last painted, kept as a bitmap.
-// GTK repaints the design page by itself for nothing that changed: its
-// overlay scroll bars fade in and out over the page whenever the pointer
-// comes and goes, and a window that covered the page goes away. Such a paint
-// then copies the picture instead of drawing the report again.
+// GTK repaints the design page by itself for nothing that changed: a window
+// that covered the page goes away, a menu closes over it. Such a paint then
+// copies the picture instead of drawing the report again.
 //
 // A picture is drawn again when anything it shows may have changed: every
 // change on the design page asks one of its windows to repaint, and every
@@ -11,34 +10,35 @@
 // DesignPicturesOutOfDate. All of them, not only the asking window's: a
 // change made from one page can show on another (a subreport open in two
 // tabs, a group renamed in the explorer), and a picture drawn once too often
-// costs no more than every paint did. What reaches a window without a
-// request (its size, the scroll position, the zoom, the theme's font and
-// colours) is compared at each paint instead.
+// costs no more than every paint did. What the windows show besides the
+// design comes the same way: the scroll position through the canvas's
+// ScrollWindow, the zoom through SetZoom, the page size and a resize
+// through UpdateVirtualSize, a new theme (colours, font) through the
+// toolkit's colour-change event, and each asks for a repaint. Only what the
+// bitmap is made for, the window's size and content scale, is compared at
+// each paint: a scale change (the window moved to a screen of another
+// scale) reaches the window with no request.
 
 #include <cstdint>
 #include <functional>
 
 #include <wx/bitmap.h>
-#include <wx/colour.h>
-#include <wx/font.h>
 #include <wx/gdicmn.h>
 
 class wxDC;
 class wxMemoryDC;
+class wxWindow;
 
-// What a picture was drawn for, besides the design itself.
+// What a picture's bitmap is made for.
 struct PictureFrame {
-  wxSize size;             // the window's client size
-  double scale = 1.0;      // its content scale factor
-  wxPoint scroll;          // the design page's scroll offset
-  double zoom = 1.0;
-  wxSize pageSize;         // layout units
-  wxPoint contentOrigin;   // where the canvas's content starts inside its border
-  wxColour background;     // the window's background colour
-  wxFont font;             // the window's font, which the theme gives
+  wxSize size;         // the window's client size
+  double scale = 1.0;  // its content scale factor
 
   bool operator==(const PictureFrame&) const = default;
 };
+
+// The frame of the window as it is now.
+PictureFrame PictureFrameOf(const wxWindow& window);
 
 // Something shown on the design page may have changed: every picture is
 // drawn again at its next paint.

@@ -13,6 +13,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/design_page.h"
+#include "canvas/rulers.h"
 #include "shown_frame_fixture.h"
 #include "support/event_wait.h"
 #include "support/idle_paints.h"
@@ -72,6 +73,7 @@ class PaneDecorations : public ShownFrameTest {
 
   MyCanvas* canvas_ = nullptr;
   std::vector<std::string> drawn_;
+  std::vector<std::string> notebookDrawn_;  // by the notebook's own manager, once asked
 };
 
 TEST_F(PaneDecorations, DamageInsideTheNotebookDrawsNoneOfThem) {
@@ -87,6 +89,48 @@ TEST_F(PaneDecorations, DamageInsideTheNotebookDrawsNoneOfThem) {
   // The canvas lies under the strip: once it has painted, so has the window.
   ASSERT_TRUE(testsupport::WaitForEvents([&] { return canvasPaints.paints > 0; }));
   EXPECT_THAT(drawn_, ::testing::IsEmpty());
+}
+
+// The notebook's own docking manager paints the background under its pages:
+// a damage of the design page's canvas or rulers alone, as a hover or a
+// selection makes, draws none of it, nor anything of the main window's.
+TEST_F(PaneDecorations, DamageOfTheDesignWindowsDrawsNoneOfTheNotebooks) {
+  auto& notebookManager = const_cast<wxAuiManager&>(frame_->GetNotebook()->GetAuiManager());
+  notebookManager.SetArtProvider(new NotingArt(&notebookDrawn_));  // the manager owns it
+  frame_->GetNotebook()->Refresh();
+  // Its paints draw their background: a damage of the tab's own strip shows it.
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return !notebookDrawn_.empty(); }));
+  ASSERT_TRUE(WaitUntilQuiet()) << "the window kept painting";
+
+  MyScrolledWindow* page = frame_->GetCurrentDesignPage();
+  struct Damage {
+    const char* what;
+    std::vector<wxWindow*> windows;
+  } const damages[] = {
+      {"the canvas", {canvas_}},
+      {"the top ruler", {canvas_->topRuler}},
+      {"the left ruler", {canvas_->leftRuler}},
+      {"the canvas and the left ruler", {canvas_, canvas_->leftRuler}},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    testsupport::PaintCount paints(damage.windows.front());
+    notebookDrawn_.clear();
+    drawn_.clear();
+    for (wxWindow* window : damage.windows) window->wxWindow::Refresh(false);
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return paints.paints > 0; }));
+    for (int round = 0; round < 10; ++round) testsupport::IdleRound();
+    EXPECT_THAT(notebookDrawn_, ::testing::IsEmpty());
+    EXPECT_THAT(drawn_, ::testing::IsEmpty());
+  }
+
+  // A damage reaching past them, over the corner left of the top ruler,
+  // draws the notebook's background there.
+  notebookDrawn_.clear();
+  const wxRect corner(0, 0, 100, 20);
+  page->wxScrolledWindow::Refresh(false, &corner);
+  page->Update();
+  EXPECT_TRUE(testsupport::WaitForEvents([&] { return !notebookDrawn_.empty(); }));
 }
 
 TEST_F(PaneDecorations, DamageOverACaptionDrawsIt) {

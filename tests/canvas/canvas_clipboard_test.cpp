@@ -7,7 +7,6 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/rawbmp.h>
 
@@ -15,6 +14,7 @@
 #include "images/image_budget.h"
 #include "canvas/canvas_commands.h"
 #include "editing_fixture.h"
+#include "message_box_answer.h"
 
 namespace canvastest {
 namespace {
@@ -361,22 +361,6 @@ TEST_F(CanvasClipboard, WithoutAFocusedElementCopyAndCutKeepWhatTheClipboardHold
   EXPECT_EQ(wxPoint(held->x, held->y), wxPoint(1, 1));
 }
 
-class TellMessage : public wxExpectModalBase<wxMessageDialog, TellMessage> {
- public:
-  TellMessage(wxString* caption, wxString* text) : caption_(caption), text_(text) {}
-
- protected:
-  int OnInvoked(wxMessageDialog* dialog) const override {
-    *caption_ = dialog->GetCaption();
-    *text_ = dialog->GetMessage();
-    return wxID_OK;
-  }
-
- private:
-  wxString* caption_;
-  wxString* text_;
-};
-
 TEST_F(CanvasClipboard, PasteBeyondTheImageBudgetIsRefusedAndKeepsTheClipboard) {
   // 10 x 10 pixels take 400 bytes; the budget here takes two such images.
   constexpr std::uint64_t kLimit = 1000;
@@ -395,14 +379,14 @@ TEST_F(CanvasClipboard, PasteBeyondTheImageBudgetIsRefusedAndKeepsTheClipboard) 
   const std::vector<ShapeState> before = State();
   const std::size_t entries = Canvas()->undoStack.size();
   const int modified = host_.modifiedCount;
-  wxString caption, text;
+  SeenMessage seen;
   {
     ImageBudgetScope tight(kLimit);
     Canvas()->SetPastePoint(wxPoint(200, 110));
-    wxTEST_DIALOG(Canvas()->PasteAtCursor(), TellMessage(&caption, &text));
+    wxTEST_DIALOG(Canvas()->PasteAtCursor(), TellMessage(&seen));
   }
-  EXPECT_EQ(caption, "Message");
-  EXPECT_EQ(text, ImageBudgetMessage(kLimit));
+  EXPECT_EQ(seen.shownCaption, "Message");
+  EXPECT_EQ(seen.text, ImageBudgetMessage(kLimit));
   EXPECT_EQ(State(), before);
   EXPECT_EQ(Canvas()->undoStack.size(), entries);
   EXPECT_EQ(host_.modifiedCount, modified);

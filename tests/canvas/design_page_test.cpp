@@ -1,8 +1,9 @@
 // Who deletes the report: a page owns a top-level report and never a
 // subreport. Also the window classes the toolkit can create by name, and a
-// page left alone in its tab paints nothing.
+// page left alone in its tab, or under a moving pointer, paints nothing.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/aui/auibook.h>
 #include <wx/uiaction.h>
 
@@ -105,42 +106,86 @@ TEST(DesignPageClasses, TheToolkitCreatesTheWindowClassesByName) {
   EXPECT_EQ(empty.DeviceToLogical(wxPoint(7, 9)), wxPoint(7, 9));
 }
 
-// A design tab in front in a shown frame, as the main window holds it. Once
-// its first showing has painted, nothing happening, neither the canvas nor
-// the rulers nor the page paint again.
-TEST_F(DesignPageTest, AnIdleTabPaintsNothing) {
-  // Off the window: GTK fades a page's overlay scroll bars out, painting the
-  // page, a while after the pointer moved over it.
+// A design tab in front in a shown frame, as the main window holds it, with
+// its windows' paints counted.
+class DesignTabTest : public DesignPageTest {
+ protected:
+  void ShowTab() {
+    frame_ = new wxFrame(nullptr, wxID_ANY, "design tab", wxPoint(0, 0), wxSize(900, 700));
+    auto* notebook = new wxAuiNotebook(frame_, wxID_ANY);
+    frame_->Show();
+    auto* report = new Quorvel("idle");
+    QuorvelSection* header = AddSection(*report, "Header", SectionKind::ReportHeader, 120);
+    AddShape(header, ShapeKind::Label, "title", 10, 10, 200, 40);
+    QuorvelSection* details = AddSection(*report, "Details", SectionKind::Details, 200);
+    AddShape(details, ShapeKind::Label, "value", 20, 20, 160, 30);
+    AddShape(details, ShapeKind::Line, "rule", 0, 80, 400, 0);
+    page_ = new MyScrolledWindow(notebook, wxID_ANY, wxPoint(0, 0), 210, 297, report, &host_);
+
+    paints_.Watch("canvas", page_->canvas);
+    paints_.Watch("top ruler", page_->canvas->topRuler);
+    paints_.Watch("left ruler", page_->canvas->leftRuler);
+    paints_.Watch("page", page_);
+    notebook->AddPage(page_, "idle.json", true);
+    frame_->SetClientSize(900, 700);
+    ASSERT_TRUE(
+        testsupport::WaitForEvents([&] { return page_->canvas->IsShownOnScreen() && paints_.Total() > 0; }));
+  }
+
+  testsupport::IdlePaints paints_;
+};
+
+// Once its first showing has painted, nothing happening, neither the canvas
+// nor the rulers nor the page paint again.
+TEST_F(DesignTabTest, AnIdleTabPaintsNothing) {
+  // Off the window.
   wxUIActionSimulator().MouseMove(1590, 1190);
   wxTheApp->Yield(true);
-  frame_ = new wxFrame(nullptr, wxID_ANY, "idle design tab", wxPoint(0, 0), wxSize(900, 700));
-  auto* notebook = new wxAuiNotebook(frame_, wxID_ANY);
-  frame_->Show();
-  auto* report = new Quorvel("idle");
-  QuorvelSection* header = AddSection(*report, "Header", SectionKind::ReportHeader, 120);
-  AddShape(header, ShapeKind::Label, "title", 10, 10, 200, 40);
-  QuorvelSection* details = AddSection(*report, "Details", SectionKind::Details, 200);
-  AddShape(details, ShapeKind::Label, "value", 20, 20, 160, 30);
-  AddShape(details, ShapeKind::Line, "rule", 0, 80, 400, 0);
-  page_ = new MyScrolledWindow(notebook, wxID_ANY, wxPoint(0, 0), 210, 297, report, &host_);
+  ShowTab();
 
-  testsupport::IdlePaints paints;
-  paints.Watch("canvas", page_->canvas);
-  paints.Watch("top ruler", page_->canvas->topRuler);
-  paints.Watch("left ruler", page_->canvas->leftRuler);
-  paints.Watch("page", page_);
-  notebook->AddPage(page_, "idle.json", true);
-  frame_->SetClientSize(900, 700);
-  ASSERT_TRUE(testsupport::WaitForEvents([&] { return page_->canvas->IsShownOnScreen() && paints.Total() > 0; }));
-
-  EXPECT_TRUE(paints.WaitUntilQuiet()) << "the tab kept painting";
-  EXPECT_EQ(paints.PaintedMoreThan(1), "");
+  EXPECT_TRUE(paints_.WaitUntilQuiet()) << "the tab kept painting";
+  EXPECT_EQ(paints_.PaintedMoreThan(1), "");
 
   // A repaint asked of the page (after new page settings) still reaches
   // what it holds.
-  paints.Reset();
+  paints_.Reset();
   page_->Refresh(true);
-  EXPECT_TRUE(testsupport::WaitForEvents([&] { return paints.AllPainted(); }));
+  EXPECT_TRUE(testsupport::WaitForEvents([&] { return paints_.AllPainted(); }));
+}
+
+// The pointer coming over the page and moving on it, over nothing that
+// shows a hover: nothing paints. GTK's overlay scroll bars would fade in
+// and out over the page, painting it and every window under it at each
+// frame; the page's bars stay shown instead.
+TEST_F(DesignTabTest, APointerMovingOverThePagePaintsNothing) {
+  wxUIActionSimulator pointer;
+  pointer.MouseMove(1590, 1190);
+  wxTheApp->Yield(true);
+  ShowTab();
+  ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(page_->GetHandle()));
+  EXPECT_FALSE(gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(page_->GetHandle())));
+  ASSERT_TRUE(paints_.WaitUntilQuiet()) << "the tab kept painting";
+
+  MyCanvas* canvas = page_->canvas;
+  wxPoint seen(-1, -1);
+  canvas->Bind(wxEVT_MOTION, [&](wxMouseEvent& event) {
+    seen = event.GetPosition();
+    event.Skip();
+  });
+  // The details band's empty right part, at zoom 1 and not scrolled.
+  const wxPoint start(500, 274);
+  paints_.Reset();
+  for (int step = 0; step < 5; ++step) {
+    const wxPoint at = start + wxPoint(5 * step, 0);
+    pointer.MouseMove(canvas->ClientToScreen(at));
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return seen == at; })) << "the canvas saw no move to " << at.x;
+  }
+  ASSERT_EQ(canvas->hoverShape, nullptr);
+  EXPECT_EQ(paints_.Total(), 0);
+  // A fade of the bars lasts a second or two, painting at every frame.
+  EXPECT_EQ(paints_.PaintedMoreThan(0), "");
+  pointer.MouseMove(1590, 1190);
+  wxTheApp->Yield(true);
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/msgdlg.h>
 #include <wx/testing.h>
 
 #include "canvas/designer_drag_text.h"
 #include "canvas/element_insertion.h"
 #include "canvas/report_drop_target.h"
 #include "design_page_fixture.h"
+#include "message_box_answer.h"
 #include "support/report_fixture.h"
 
 namespace {
@@ -262,20 +262,6 @@ class ChooseFile : public wxExpectModalBase<wxFileDialog, ChooseFile> {
 };
 wxString ChooseFile::message_;
 
-class TellMessage : public wxExpectModalBase<wxMessageDialog, TellMessage> {
- public:
-  explicit TellMessage(wxString* caption) : caption_(caption) {}
-
- protected:
-  int OnInvoked(wxMessageDialog* dialog) const override {
-    *caption_ = dialog->GetCaption();
-    return wxID_OK;
-  }
-
- private:
-  wxString* caption_;
-};
-
 TEST_F(DropTest, ImagesAreFittedAndEmbedded) {
   TempFolder folder;
   struct Case {
@@ -305,9 +291,10 @@ TEST_F(DropTest, ImageThatIsNotAnImageOrCancelledInsertsNothing) {
     wxFile file(path, wxFile::write);
     file.Write("this is not a picture");
   }
-  wxString caption;
-  wxTEST_DIALOG(ASSERT_TRUE(Drop(20, 250, "Image")), ChooseFile(path), TellMessage(&caption));
-  EXPECT_EQ(caption, "Message");
+  canvastest::SeenMessage seen;
+  wxTEST_DIALOG(ASSERT_TRUE(Drop(20, 250, "Image")), ChooseFile(path), canvastest::TellMessage(&seen));
+  EXPECT_EQ(seen.shownCaption, "Message");
+  EXPECT_EQ(seen.text, "Wybrany plik nie jest obslugiwanym obrazem.");
   wxTEST_DIALOG(ASSERT_TRUE(Drop(20, 250, "Image")), ChooseFile(wxString(), wxID_CANCEL));
   EXPECT_EQ(ShapeCount(), 0u);
   EXPECT_EQ(host_.modifiedCount, 0);

@@ -19,6 +19,7 @@
 #include "canvas/section_layout.h"
 #include "design_page_fixture.h"
 #include "support/drawing_canvas.h"
+#include "support/event_wait.h"
 
 namespace canvastest {
 namespace {
@@ -148,11 +149,16 @@ TEST_F(HugeSections, NearTheLimitHitsAndDropsLandInTheBandThatIsThere) {
     const double zoom = zooms[i];
     SCOPED_TRACE(zoom);
     canvas->SetZoom(zoom, wxPoint(0, 0));
-    page_->Scroll(0, INT_MAX);
-    Yield();
+    // GTK shows a scroll bar that the new zoom needs a size allocation later,
+    // taking its height from the view: scrolled to the bottom once it has.
+    const auto atTheBottom = [&] {
+      page_->Scroll(0, INT_MAX);
+      Yield();
+      return page_->GetViewStart().y == canvas->GetVirtualSize().y - canvas->GetClientSize().y;
+    };
+    EXPECT_TRUE(testsupport::WaitForEvents(atTheBottom));
     const int virtualHeight = canvas->GetVirtualSize().y;
     EXPECT_GT(virtualHeight, 0);
-    EXPECT_EQ(page_->GetViewStart().y, virtualHeight - canvas->GetClientSize().y);
 
     // Side by side, so that each drop has a place of its own.
     const wxPoint window(RoundHalfAway((10 + 260 * i) * zoom), canvas->GetClientSize().y - 3);

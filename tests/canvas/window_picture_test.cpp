@@ -1,13 +1,15 @@
 // The pictures the canvas and its rulers keep of what they painted: after
 // every kind of change the window's paint shows what a full paint draws,
 // and a paint that nothing asked for (the toolkit repainting the page by
-// itself, as its overlay scroll bars fade) copies the picture instead of
-// drawing the report again.
+// itself, as when a window that covered it goes away) copies the picture
+// instead of drawing the report again; a picture is drawn again for a window
+// of a new size or content scale.
 #include <functional>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/dcmemory.h>
 #include <wx/dcgraph.h>
 
@@ -150,6 +152,12 @@ struct Change {
 
 void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
 
+// The theme's font before a case changed it.
+std::string& ThemeFontBefore() {
+  static std::string font;
+  return font;
+}
+
 // Centres of the elements on the page: the header is 100 high and each band
 // is followed by a 4-unit separator.
 const wxPoint kTitle(120, 40);
@@ -230,6 +238,20 @@ const Change kChanges[] = {
        for (wxWindow* ruler : {static_cast<wxWindow*>(t.Top()), static_cast<wxWindow*>(t.Left())})
          ruler->SetFont(wxFont(wxFontInfo(13).FaceName("DejaVu Serif")));
      }},
+    {"ThemeFontChanges",
+     [](WindowPictures&) {
+       // As the desktop gives GTK another font: nothing of the program asks
+       // for a repaint.
+       gchar* font = nullptr;
+       g_object_get(gtk_settings_get_default(), "gtk-font-name", &font, nullptr);
+       ThemeFontBefore() = font ? font : "";
+       g_free(font);
+       g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Serif 13", nullptr);
+     },
+     nullptr,
+     [](WindowPictures&) {
+       g_object_set(gtk_settings_get_default(), "gtk-font-name", ThemeFontBefore().c_str(), nullptr);
+     }},
     {"ChangedFromAnotherPageOnTheReport",
      [](WindowPictures& t) {
        MyCanvas* other = t.SecondPage()->canvas;
@@ -282,7 +304,7 @@ TEST_F(WindowPictures, APaintNothingAskedForCopiesThePicture) {
 }
 
 // The toolkit repainting the page by itself, past every repaint request of
-// this program, as GTK's overlay scroll bars fading over it do.
+// this program, as when a window that covered it goes away.
 TEST_F(WindowPictures, TheToolkitsOwnRepaintDrawsNoReport) {
   testsupport::PaintCount canvasPaints(Canvas());
   testsupport::PaintCount topPaints(Top());
@@ -300,6 +322,69 @@ TEST_F(WindowPictures, TheToolkitsOwnRepaintDrawsNoReport) {
   ASSERT_TRUE(testsupport::WaitForEvents(allPainted));
   // Had those paints drawn the report, the pictures would show the change.
   EXPECT_EQ(Differing(WindowPaints(), first), 0);
+}
+
+// What a picture's bitmap is made for: a window whose size or content scale
+// changed shows a picture drawn for it, whether or not anything asked for a
+// repaint (a window moved to a screen of another scale asks for none). A
+// design that changed behind the picture's back shows that it was drawn.
+struct FrameCase {
+  const char* name;
+  PictureFrame first;
+  PictureFrame then;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(PictureFrames, ANewFrameDrawsThePictureAgain) {
+  const FrameCase& c = GetParam();
+  WindowPicture picture;
+  wxColour design = *wxRED;
+  const auto draw = [&design](wxMemoryDC& dc) {
+    dc.SetBackground(wxBrush(design));
+    dc.Clear();
+  };
+  const auto paint = [&](const PictureFrame& frame) {
+    rendertest::Canvas window(frame.size.x, frame.size.y);
+    picture.Paint(window.dc(), wxRect(frame.size), frame, draw);
+    return window.Image().Copy();
+  };
+  paint(c.first);
+  design = *wxBLUE;
+  const wxImage shown = paint(c.then);
+  const wxSize size = c.then.size;
+  for (const wxPoint& at : {wxPoint(2, 2), wxPoint(size.x / 2, size.y / 2), wxPoint(size.x - 3, size.y - 3)}) {
+    EXPECT_EQ(rendertest::PixelAt(shown, at.x, at.y), (rendertest::Rgb{0, 0, 255})) << at.x << ", " << at.y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PictureFrames,
+                         ::testing::Values(FrameCase{"Wider", {{60, 40}, 1.0}, {{120, 40}, 1.0}},
+                                           FrameCase{"Taller", {{60, 40}, 1.0}, {{60, 90}, 1.0}},
+                                           FrameCase{"Smaller", {{60, 40}, 1.0}, {{30, 20}, 1.0}},
+                                           FrameCase{"ScaledUp", {{60, 40}, 1.0}, {{60, 40}, 2.0}},
+                                           FrameCase{"ScaledDown", {{60, 40}, 2.0}, {{60, 40}, 1.0}}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// The same frame and no request: the picture is copied as it was drawn.
+TEST(PictureFrame, TheSameFrameCopiesThePicture) {
+  WindowPicture picture;
+  wxColour design = *wxRED;
+  const auto draw = [&design](wxMemoryDC& dc) {
+    dc.SetBackground(wxBrush(design));
+    dc.Clear();
+  };
+  const PictureFrame frame{{60, 40}, 1.0};
+  {
+    rendertest::Canvas window(60, 40);
+    picture.Paint(window.dc(), wxRect(frame.size), frame, draw);
+  }
+  design = *wxBLUE;
+  rendertest::Canvas window(60, 40);
+  picture.Paint(window.dc(), wxRect(frame.size), frame, draw);
+  EXPECT_EQ(rendertest::PixelAt(window.Image(), 30, 20), (rendertest::Rgb{255, 0, 0}));
 }
 
 }  // namespace
