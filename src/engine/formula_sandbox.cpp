@@ -36,6 +36,8 @@ struct FormulaBudget {
   std::int64_t cpuStartNs = 0;
   std::int64_t cpuNs = 0;
   int interval = kFormulaFirstHookInterval;  // instructions between hook calls
+  // What the pacing asks for, before the limit's remainder cuts it short.
+  int paced = kFormulaFirstHookInterval;
   std::int64_t lastHookNs = 0;  // coarse monotonic clock at the last hook call
   bool spent = false;
   bool Exhausted() const {
@@ -67,20 +69,43 @@ std::int64_t ClockNs(clockid_t clock) {
 }
 
 // Once the run has lasted kFormulaTimeGraceNs, its CPU time from then on
-// counts, and the hook comes more often, since one instruction may then
+// counts, and the hook is to come more often, since one instruction may then
 // take long.
-void ReadClock(lua_State* L, FormulaBudget& budget, std::int64_t coarseNowNs) {
+void ReadClock(FormulaBudget& budget, std::int64_t coarseNowNs) {
   if (!budget.timed) {
     // The coarse clock costs a few nanoseconds; the thread's CPU clock a
     // system call, read only by runs that last.
     if (coarseNowNs - budget.startNs < kFormulaTimeGraceNs) return;
     budget.timed = true;
     budget.cpuStartNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
-    budget.interval = kFormulaSlowHookInterval;
-    lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, budget.interval);
+    budget.paced = kFormulaSlowHookInterval;
     return;
   }
   budget.cpuNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - budget.cpuStartNs;
+}
+
+// An interval never carries the count past the limit: the hook call that
+// spends the budget comes at its last instruction.
+int IntervalWithinLimit(const FormulaBudget& budget, int interval) {
+  const auto limit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
+  const std::uint64_t left = budget.used < limit ? limit - budget.used : 1;
+  return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(interval), left));
+}
+
+void SetHookInterval(lua_State* L, FormulaBudget& budget, int interval) {
+  if (interval == budget.interval) return;
+  budget.interval = interval;
+  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, interval);
+}
+
+// Between two hook calls: the next call comes within interval instructions.
+// Setting the count restarts it, and LuaJIT does not tell how far it had
+// gone, so the instructions since the last call count as the whole interval:
+// the limit may then fall a little early, never late.
+void CallHookSooner(lua_State* L, FormulaBudget& budget, int interval) {
+  if (budget.interval <= interval) return;
+  budget.used += static_cast<std::uint64_t>(budget.interval);
+  SetHookInterval(L, budget, IntervalWithinLimit(budget, interval));
 }
 
 // What a run makes the state allocate is work done inside instructions (a
@@ -97,11 +122,8 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   // Code of the caller's own, run with the hook taken away, is no run.
   if (lua_gethook(state->owner) != FormulaCountHook) return;
   const bool wasTimed = budget.timed;
-  const int interval = budget.interval;
-  ReadClock(state->owner, budget, ClockNs(CLOCK_MONOTONIC_COARSE));
-  // The instructions since the last hook call, which setting the shorter
-  // interval leaves uncounted, count as a whole interval.
-  if (!wasTimed && budget.timed) budget.used += static_cast<std::uint64_t>(interval);
+  ReadClock(budget, ClockNs(CLOCK_MONOTONIC_COARSE));
+  if (!wasTimed && budget.timed) CallHookSooner(state->owner, budget, budget.paced);
   if (!budget.Exhausted()) return;
   budget.spent = true;
   lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
@@ -291,13 +313,10 @@ void BeatInsideFormula(FormulaBudget& budget) {
 // again every kFormulaFirstHookInterval once the clock has moved between two
 // of its calls, so that instructions that take long (comparisons of long
 // texts) do not keep it, and the heartbeat, away for long.
-void PaceHook(lua_State* L, FormulaBudget& budget, std::int64_t now) {
-  const int interval = now == budget.lastHookNs ? std::min(budget.interval * 4, kFormulaHookInterval)
-                                                : kFormulaFirstHookInterval;
+void PaceHook(FormulaBudget& budget, std::int64_t now) {
+  budget.paced = now == budget.lastHookNs ? std::min(budget.paced * 4, kFormulaHookInterval)
+                                          : kFormulaFirstHookInterval;
   budget.lastHookNs = now;
-  if (interval == budget.interval) return;
-  budget.interval = interval;
-  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, interval);
 }
 
 }  // namespace
@@ -307,9 +326,10 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
   if (!budget.spent) {
     budget.used += static_cast<std::uint64_t>(budget.interval);
     const std::int64_t now = ClockNs(CLOCK_MONOTONIC_COARSE);
-    ReadClock(L, budget, now);
-    if (!budget.timed) PaceHook(L, budget, now);
+    ReadClock(budget, now);
+    if (!budget.timed) PaceHook(budget, now);
     if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) {
+      SetHookInterval(L, budget, IntervalWithinLimit(budget, budget.paced));
       if (!WorkBeatDueAt(now)) return;
       BeatInsideFormula(budget);
       // A stop the heartbeat heard ends the run at once.

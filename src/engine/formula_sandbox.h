@@ -123,6 +123,8 @@ inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
 // A run starts with the short interval, and its hook comes less often while
 // its instructions are quick, up to the long one; once the clock has moved
 // between two hook calls (its instructions take long) it is short again.
+// Whatever the interval, the hook call that spends the budget comes at the
+// limit's own instruction: the last interval is cut short to reach it.
 inline constexpr int kFormulaHookInterval = 1000;
 inline constexpr int kFormulaFirstHookInterval = 16;
 // Work no counter sees, such as copying and comparing long strings, is

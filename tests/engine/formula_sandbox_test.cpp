@@ -16,6 +16,7 @@
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
+#include <luajit.h>
 }
 
 #include "bare_thread.h"
@@ -144,6 +145,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "while true do select(2, pcall(f)) end",
                     "local r = {} for i = 1, 100 do r[i] = select(2, pcall(function() while true do end end)) end "
                     "return r[100]"));
+
+long long countedInstructions = 0;
+
+// The instructions a run of the formula takes, counted one by one in a state
+// of its own without any limit.
+long long InstructionsOf(const std::string& formula) {
+  lua_State* L = luaL_newstate();
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  countedInstructions = 0;
+  EXPECT_EQ(luaL_loadbuffer(L, formula.data(), formula.size(), "count"), 0);
+  lua_sethook(L, [](lua_State*, lua_Debug*) { ++countedInstructions; }, LUA_MASKCOUNT, 1);
+  EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0);
+  lua_close(L);
+  return countedInstructions;
+}
+
+// The hook's interval grows as the instructions are quick: loops whose
+// rounds take 2, 3 and 5 instructions meet its calls at different places.
+// The longest loop whose run takes fewer instructions than the limit gets
+// its value; one more round reaches the limit's instruction and is stopped.
+TEST(Sandbox, TheLimitFallsOnItsInstruction) {
+  for (const char* body : {"s = s + i", "s = s + i * 2", "s = s + (i * 2 + 1) * 3"}) {
+    const auto formula = [body](long long rounds) {
+      return "local s = 0 for i = 1, " + std::to_string(rounds) + " do " + body + " end return s";
+    };
+    const long long perRound = InstructionsOf(formula(2)) - InstructionsOf(formula(1));
+    const long long fixed = InstructionsOf(formula(1)) - perRound;
+    const long long rounds = (kFormulaInstructionLimit - 1 - fixed) / perRound;
+    ASSERT_LT(InstructionsOf(formula(rounds)), kFormulaInstructionLimit) << body;
+    ASSERT_GE(InstructionsOf(formula(rounds + 1)), kFormulaInstructionLimit) << body;
+    bool ok = false;
+    const wxString value = Eval(formula(rounds), &ok);
+    EXPECT_TRUE(ok) << body << ": " << value;
+    const wxString error = Eval(formula(rounds + 1), &ok);
+    EXPECT_FALSE(ok) << body;
+    EXPECT_TRUE(error.EndsWith("Lua instruction limit exceeded.")) << body << ": " << error;
+  }
+}
 
 TEST(Sandbox, NextRunAfterLimitWorks) {
   Eval("while true do end");
