@@ -53,6 +53,9 @@ struct AllocatorState {
   // An allocation was refused since TakeFormulaMemoryFailure last looked.
   bool refused = false;
   std::uint64_t refusals = 0;
+  // The state holds more than its limit: a full collection is to come at the
+  // next instruction, or after the protected call when no run is armed.
+  bool collectionAsked = false;
   lua_State* owner = nullptr;  // once made
   // Kept blocks and used bytes together stay within the limit.
   FormulaBlockCache blocks;
@@ -60,6 +63,9 @@ struct AllocatorState {
     const size_t room = limit > used ? limit - used : 0;
     if (blocks.Kept() > room) blocks.Trim(room);
   }
+  // What allocations may take before the collection: what the limit lets the
+  // state hold, and as much again of garbage not yet freed.
+  size_t Ceiling() const { return limit <= SIZE_MAX / 2 ? limit * 2 : SIZE_MAX; }
 };
 
 std::int64_t ClockNs(clockid_t clock) {
@@ -129,6 +135,18 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
 }
 
+// Past its limit a state may hold mostly garbage that the collector's steps
+// have not freed yet (which of it they free first varies from state to
+// state), and nothing may be collected inside an allocation: the allocation
+// goes through, up to the ceiling, and the hook collects at the next
+// instruction, where the run fails if the state still holds more than its
+// limit. Its outcome is then what the run holds, not what the collector did.
+void AskForCollection(AllocatorState* state) {
+  state->collectionAsked = true;
+  if (!state->owner || formulaBudget.spent || lua_gethook(state->owner) != FormulaCountHook) return;
+  CallHookSooner(state->owner, formulaBudget, 1);
+}
+
 void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   auto* state = static_cast<AllocatorState*>(ud);
   // The limit counts blocks as the cache makes them, up to a quarter larger
@@ -144,7 +162,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   }
   const size_t oldCounted = ptr ? oldSize : 0;
   const size_t newHeld = FormulaBlockCache::HeldSize(newSize);
-  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->limit) {
+  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->Ceiling()) {
     state->refused = true;
     ++state->refusals;
     return nullptr;
@@ -157,6 +175,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   }
   state->used = state->used - oldHeld + newHeld;
   state->KeepWithinLimit();
+  if (state->used > state->limit && !state->collectionAsked) AskForCollection(state);
   if (newSize > oldCounted) ReadClockAfterAllocating(state, newSize - oldCounted);
   return result;
 }
@@ -319,6 +338,21 @@ void PaceHook(FormulaBudget& budget, std::int64_t now) {
   budget.lastHookNs = now;
 }
 
+// At an instruction the run's values are all on its stack: what it holds is
+// what a full collection leaves. More than the limit is LuaJIT's own memory
+// error (its text stays interned, so raising it allocates nothing).
+void CollectAsAsked(lua_State* L) {
+  AllocatorState* memory = formulaHolder.allocator;
+  if (!memory || !memory->collectionAsked || L != formulaHolder.state) return;
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  memory->collectionAsked = false;
+  if (memory->used <= memory->limit) return;
+  memory->refused = true;
+  ++memory->refusals;
+  lua_pushliteral(L, "not enough memory");
+  lua_error(L);
+}
+
 }  // namespace
 
 void FormulaCountHook(lua_State* L, lua_Debug*) {
@@ -329,6 +363,7 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
     ReadClock(budget, now);
     if (!budget.timed) PaceHook(budget, now);
     if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) {
+      CollectAsAsked(L);
       SetHookInterval(L, budget, IntervalWithinLimit(budget, budget.paced));
       if (!WorkBeatDueAt(now)) return;
       BeatInsideFormula(budget);
@@ -368,6 +403,9 @@ int NestedLibraryCall(lua_State* L, int nargs, int nresults) {
 void ArmFormulaHook(lua_State* L) {
   formulaBudget = FormulaBudget();
   formulaBudget.startNs = formulaBudget.lastHookNs = ClockNs(CLOCK_MONOTONIC_COARSE);
+  // What the set-up left past the limit is collected at the first instruction.
+  const AllocatorState* memory = formulaHolder.allocator;
+  if (memory && memory->collectionAsked && L == formulaHolder.state) formulaBudget.interval = 1;
   // Same hook and mask as the installed one: LuaJIT only resets the count.
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, formulaBudget.interval);
 }
@@ -510,15 +548,17 @@ int CallProtected(lua_State* L, int (*body)(lua_State*, void*), void* data, int 
 }  // namespace
 
 int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults) {
-  const AllocatorState* allocator = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
+  AllocatorState* allocator = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
   const std::uint64_t refusals = allocator ? allocator->refusals : 0;
   const int status = CallProtected(L, body, data, nresults);
-  if (status != 0 && allocator && allocator->refusals != refusals) {
-    // LuaJIT collects nothing when an allocation fails: the garbage the
-    // state holds is given back now, so that the next call has it.
+  if (allocator && ((status != 0 && allocator->refusals != refusals) || allocator->collectionAsked)) {
+    // LuaJIT collects nothing when an allocation fails, nor when the state
+    // passed its limit outside a run: the garbage the state holds is given
+    // back now, so that the next call has it.
     const int top = lua_gettop(L);
     CallProtected(L, CollectGarbage, nullptr, 0);
     lua_settop(L, top);
+    allocator->collectionAsked = false;
   }
   return status;
 }

@@ -105,7 +105,10 @@ void ReclaimFormulaMemory();
 // Bytes the calling thread's state holds in blocks in use, counted as the
 // blocks are made (rounded up to their size class), and the most it may hold
 // (kFormulaMemoryLimit unless set lower, as tests do to fill it); the blocks
-// it keeps for reuse stay within what the limit leaves.
+// it keeps for reuse stay within what the limit leaves. Garbage counts only
+// until it is collected: past the limit, allocations go on up to twice it,
+// and the hook collects everything at the next instruction; a run that
+// still holds more than the limit then fails with "not enough memory".
 size_t FormulaMemoryInUse();
 void SetFormulaMemoryLimit(size_t bytes);
 // Bytes of freed blocks the calling thread's state keeps for reuse; 0 for a
@@ -116,7 +119,7 @@ size_t FormulaMemoryKept();
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);
 
 // Instructions a formula may run (library work included); bytes a thread's
-// state may allocate.
+// state may hold, its garbage collected.
 inline constexpr int kFormulaInstructionLimit = 200000;
 inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
 // The hook counts every so many instructions, and sees a cancel as often.

@@ -328,10 +328,12 @@ INSTANTIATE_TEST_SUITE_P(
                    true, "y"}));
 
 // A state out of memory at any point of a run or its set-up: every margin
-// above what the state holds is tried, so that each allocation fails once.
-// The formula fails with LuaJIT's memory error, nothing ends the process (on
-// a bare thread LuaJIT's panic would), and the state works again once memory
-// is free.
+// above what the state holds is tried, for the limit and for the ceiling an
+// allocation may not pass (twice the limit), so that each instruction finds
+// the state past its limit once and each allocation fails once. The formula
+// fails with LuaJIT's memory error, nothing ends the process (on a bare
+// thread LuaJIT's panic would), and the state works again once memory is
+// free.
 TEST(SandboxDeathTest, OutOfMemoryAnywhereIsTheFormulasError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -340,12 +342,16 @@ TEST(SandboxDeathTest, OutOfMemoryAnywhereIsTheFormulasError) {
         RunOnBareThread([&] {
           const char* formula = "local t = {} for i = 1, 50 do t[i] = ('x'):rep(i) .. i end return #t[50] + 0.5";
           for (size_t margin = 0; margin <= 48 * 1024 && good; margin += 32) {
-            SetFormulaMemoryLimit(FormulaMemoryInUse() + margin);
-            bool ok = true;
-            const wxString result = Eval(formula, &ok);
-            if (ok ? result != "52.5" : result != "not enough memory") {
-              std::fprintf(stderr, "margin %zu: [%s]\n", margin, result.utf8_string().c_str());
-              good = false;
+            for (const bool ceiling : {false, true}) {
+              const size_t room = FormulaMemoryInUse() + margin;
+              SetFormulaMemoryLimit(ceiling ? room / 2 : room);
+              bool ok = true;
+              const wxString result = Eval(formula, &ok);
+              if (ok ? result != "52.5" : result != "not enough memory") {
+                std::fprintf(stderr, "%s margin %zu: [%s]\n", ceiling ? "ceiling" : "limit", margin,
+                             result.utf8_string().c_str());
+                good = false;
+              }
             }
           }
           SetFormulaMemoryLimit(kFormulaMemoryLimit);
@@ -446,6 +452,33 @@ TEST(Sandbox, TheMemoryLimitCountsBlocksAsHeld) {
     }).join();
     EXPECT_EQ(result, c.result) << c.roomMiB << " MiB of room";
     EXPECT_EQ(ok, result == "8") << c.roomMiB << " MiB of room";
+  }
+}
+
+// The garbage a run leaves for the collector is no data it holds. A text of
+// 4 MiB built from pieces of 64 KiB holds a few MiB at any time, but its
+// copies leave more than 100 MiB of garbage, faster than the collector's
+// steps free it: it gets its value in every process, each with a fresh state
+// (whose texts LuaJIT hashes with a seed of its own, which orders what the
+// collector frees first). A run whose texts held together pass the limit
+// fails with LuaJIT's memory error every time.
+TEST(Sandbox, TheMemoryLimitCountsWhatARunHolds) {
+  const ResultCase cases[] = {
+      {"local p = string.rep('a', 65536) local s = '' for i = 1, 64 do s = s .. p end return #s", "4194304"},
+      {"local p = string.rep('a', 65536) local t = {} local s = '' "
+       "for i = 1, 64 do s = s .. p t[i] = s end return #t",
+       "not enough memory"},
+  };
+  for (const ResultCase& c : cases) {
+    for (int process = 0; process < 12; ++process) {
+      const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+        std::string result;
+        std::thread([&] { result = Eval(c.formula).utf8_string(); }).join();
+        return result;
+      });
+      EXPECT_EQ(outcome.exitCode, 0) << c.formula;
+      EXPECT_EQ(outcome.output, c.expected) << c.formula << " in process " << process;
+    }
   }
 }
 
