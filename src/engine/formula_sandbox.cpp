@@ -65,7 +65,11 @@ struct AllocatorState {
   }
   // What allocations may take before the collection: what the limit lets the
   // state hold, and as much again of garbage not yet freed.
-  size_t Ceiling() const { return limit <= SIZE_MAX / 2 ? limit * 2 : SIZE_MAX; }
+  size_t ceiling = 2 * kFormulaMemoryLimit;
+  void SetLimit(size_t bytes) {
+    limit = bytes;
+    ceiling = bytes <= SIZE_MAX / 2 ? 2 * bytes : SIZE_MAX;
+  }
 };
 
 std::int64_t ClockNs(clockid_t clock) {
@@ -162,7 +166,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   }
   const size_t oldCounted = ptr ? oldSize : 0;
   const size_t newHeld = FormulaBlockCache::HeldSize(newSize);
-  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->Ceiling()) {
+  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->ceiling) {
     state->refused = true;
     ++state->refusals;
     return nullptr;
@@ -616,7 +620,7 @@ size_t FormulaMemoryKept() { return formulaHolder.allocator ? formulaHolder.allo
 
 void SetFormulaMemoryLimit(size_t bytes) {
   GetFormulaState(nullptr);
-  if (formulaHolder.allocator) formulaHolder.allocator->limit = bytes;
+  if (formulaHolder.allocator) formulaHolder.allocator->SetLimit(bytes);
 }
 
 std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names) {
