@@ -40,6 +40,7 @@ struct FormulaBudget {
   int paced = kFormulaFirstHookInterval;
   std::int64_t lastHookNs = 0;  // coarse monotonic clock at the last hook call
   bool spent = false;
+  bool collectAtHook = false;  // the state passed its memory limit
   bool Exhausted() const {
     return used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) || cpuNs >= kFormulaCpuLimitNs;
   }
@@ -148,6 +149,7 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
 void AskForCollection(AllocatorState* state) {
   state->collectionAsked = true;
   if (!state->owner || formulaBudget.spent || lua_gethook(state->owner) != FormulaCountHook) return;
+  formulaBudget.collectAtHook = true;
   CallHookSooner(state->owner, formulaBudget, 1);
 }
 
@@ -346,6 +348,7 @@ void PaceHook(FormulaBudget& budget, std::int64_t now) {
 // what a full collection leaves. More than the limit is LuaJIT's own memory
 // error (its text stays interned, so raising it allocates nothing).
 void CollectAsAsked(lua_State* L) {
+  formulaBudget.collectAtHook = false;
   AllocatorState* memory = formulaHolder.allocator;
   if (!memory || !memory->collectionAsked || L != formulaHolder.state) return;
   lua_gc(L, LUA_GCCOLLECT, 0);
@@ -367,7 +370,7 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
     ReadClock(budget, now);
     if (!budget.timed) PaceHook(budget, now);
     if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) {
-      CollectAsAsked(L);
+      if (budget.collectAtHook) CollectAsAsked(L);
       SetHookInterval(L, budget, IntervalWithinLimit(budget, budget.paced));
       if (!WorkBeatDueAt(now)) return;
       BeatInsideFormula(budget);
@@ -409,7 +412,10 @@ void ArmFormulaHook(lua_State* L) {
   formulaBudget.startNs = formulaBudget.lastHookNs = ClockNs(CLOCK_MONOTONIC_COARSE);
   // What the set-up left past the limit is collected at the first instruction.
   const AllocatorState* memory = formulaHolder.allocator;
-  if (memory && memory->collectionAsked && L == formulaHolder.state) formulaBudget.interval = 1;
+  if (memory && memory->collectionAsked && L == formulaHolder.state) {
+    formulaBudget.collectAtHook = true;
+    formulaBudget.interval = 1;
+  }
   // Same hook and mask as the installed one: LuaJIT only resets the count.
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, formulaBudget.interval);
 }
