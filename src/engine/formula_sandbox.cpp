@@ -36,8 +36,11 @@ struct FormulaBudget {
   std::int64_t cpuStartNs = 0;
   std::int64_t cpuNs = 0;
   int interval = kFormulaFirstHookInterval;  // instructions between hook calls
+  // What the pacing asks for, before the limit's remainder cuts it short.
+  int paced = kFormulaFirstHookInterval;
   std::int64_t lastHookNs = 0;  // coarse monotonic clock at the last hook call
   bool spent = false;
+  bool collectAtHook = false;  // the state passed its memory limit
   bool Exhausted() const {
     return used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) || cpuNs >= kFormulaCpuLimitNs;
   }
@@ -51,12 +54,22 @@ struct AllocatorState {
   // An allocation was refused since TakeFormulaMemoryFailure last looked.
   bool refused = false;
   std::uint64_t refusals = 0;
+  // The state holds more than its limit: a full collection is to come at the
+  // next instruction, or after the protected call when no run is armed.
+  bool collectionAsked = false;
   lua_State* owner = nullptr;  // once made
   // Kept blocks and used bytes together stay within the limit.
   FormulaBlockCache blocks;
   void KeepWithinLimit() {
     const size_t room = limit > used ? limit - used : 0;
     if (blocks.Kept() > room) blocks.Trim(room);
+  }
+  // What allocations may take before the collection: what the limit lets the
+  // state hold, and as much again of garbage not yet freed.
+  size_t ceiling = 2 * kFormulaMemoryLimit;
+  void SetLimit(size_t bytes) {
+    limit = bytes;
+    ceiling = bytes <= SIZE_MAX / 2 ? 2 * bytes : SIZE_MAX;
   }
 };
 
@@ -67,20 +80,43 @@ std::int64_t ClockNs(clockid_t clock) {
 }
 
 // Once the run has lasted kFormulaTimeGraceNs, its CPU time from then on
-// counts, and the hook comes more often, since one instruction may then
+// counts, and the hook is to come more often, since one instruction may then
 // take long.
-void ReadClock(lua_State* L, FormulaBudget& budget, std::int64_t coarseNowNs) {
+void ReadClock(FormulaBudget& budget, std::int64_t coarseNowNs) {
   if (!budget.timed) {
     // The coarse clock costs a few nanoseconds; the thread's CPU clock a
     // system call, read only by runs that last.
     if (coarseNowNs - budget.startNs < kFormulaTimeGraceNs) return;
     budget.timed = true;
     budget.cpuStartNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
-    budget.interval = kFormulaSlowHookInterval;
-    lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, budget.interval);
+    budget.paced = kFormulaSlowHookInterval;
     return;
   }
   budget.cpuNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - budget.cpuStartNs;
+}
+
+// An interval never carries the count past the limit: the hook call that
+// spends the budget comes at its last instruction.
+int IntervalWithinLimit(const FormulaBudget& budget, int interval) {
+  const auto limit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
+  const std::uint64_t left = budget.used < limit ? limit - budget.used : 1;
+  return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(interval), left));
+}
+
+void SetHookInterval(lua_State* L, FormulaBudget& budget, int interval) {
+  if (interval == budget.interval) return;
+  budget.interval = interval;
+  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, interval);
+}
+
+// Between two hook calls: the next call comes within interval instructions.
+// Setting the count restarts it, and LuaJIT does not tell how far it had
+// gone, so the instructions since the last call count as the whole interval:
+// the limit may then fall a little early, never late.
+void CallHookSooner(lua_State* L, FormulaBudget& budget, int interval) {
+  if (budget.interval <= interval) return;
+  budget.used += static_cast<std::uint64_t>(budget.interval);
+  SetHookInterval(L, budget, IntervalWithinLimit(budget, interval));
 }
 
 // What a run makes the state allocate is work done inside instructions (a
@@ -97,14 +133,24 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   // Code of the caller's own, run with the hook taken away, is no run.
   if (lua_gethook(state->owner) != FormulaCountHook) return;
   const bool wasTimed = budget.timed;
-  const int interval = budget.interval;
-  ReadClock(state->owner, budget, ClockNs(CLOCK_MONOTONIC_COARSE));
-  // The instructions since the last hook call, which setting the shorter
-  // interval leaves uncounted, count as a whole interval.
-  if (!wasTimed && budget.timed) budget.used += static_cast<std::uint64_t>(interval);
+  ReadClock(budget, ClockNs(CLOCK_MONOTONIC_COARSE));
+  if (!wasTimed && budget.timed) CallHookSooner(state->owner, budget, budget.paced);
   if (!budget.Exhausted()) return;
   budget.spent = true;
   lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
+}
+
+// Past its limit a state may hold mostly garbage that the collector's steps
+// have not freed yet (which of it they free first varies from state to
+// state), and nothing may be collected inside an allocation: the allocation
+// goes through, up to the ceiling, and the hook collects at the next
+// instruction, where the run fails if the state still holds more than its
+// limit. Its outcome is then what the run holds, not what the collector did.
+void AskForCollection(AllocatorState* state) {
+  state->collectionAsked = true;
+  if (!state->owner || formulaBudget.spent || lua_gethook(state->owner) != FormulaCountHook) return;
+  formulaBudget.collectAtHook = true;
+  CallHookSooner(state->owner, formulaBudget, 1);
 }
 
 void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
@@ -122,7 +168,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   }
   const size_t oldCounted = ptr ? oldSize : 0;
   const size_t newHeld = FormulaBlockCache::HeldSize(newSize);
-  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->limit) {
+  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->ceiling) {
     state->refused = true;
     ++state->refusals;
     return nullptr;
@@ -135,6 +181,7 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   }
   state->used = state->used - oldHeld + newHeld;
   state->KeepWithinLimit();
+  if (state->used > state->limit && !state->collectionAsked) AskForCollection(state);
   if (newSize > oldCounted) ReadClockAfterAllocating(state, newSize - oldCounted);
   return result;
 }
@@ -291,13 +338,26 @@ void BeatInsideFormula(FormulaBudget& budget) {
 // again every kFormulaFirstHookInterval once the clock has moved between two
 // of its calls, so that instructions that take long (comparisons of long
 // texts) do not keep it, and the heartbeat, away for long.
-void PaceHook(lua_State* L, FormulaBudget& budget, std::int64_t now) {
-  const int interval = now == budget.lastHookNs ? std::min(budget.interval * 4, kFormulaHookInterval)
-                                                : kFormulaFirstHookInterval;
+void PaceHook(FormulaBudget& budget, std::int64_t now) {
+  budget.paced = now == budget.lastHookNs ? std::min(budget.paced * 4, kFormulaHookInterval)
+                                          : kFormulaFirstHookInterval;
   budget.lastHookNs = now;
-  if (interval == budget.interval) return;
-  budget.interval = interval;
-  lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, interval);
+}
+
+// At an instruction the run's values are all on its stack: what it holds is
+// what a full collection leaves. More than the limit is LuaJIT's own memory
+// error (its text stays interned, so raising it allocates nothing).
+void CollectAsAsked(lua_State* L) {
+  formulaBudget.collectAtHook = false;
+  AllocatorState* memory = formulaHolder.allocator;
+  if (!memory || !memory->collectionAsked || L != formulaHolder.state) return;
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  memory->collectionAsked = false;
+  if (memory->used <= memory->limit) return;
+  memory->refused = true;
+  ++memory->refusals;
+  lua_pushliteral(L, "not enough memory");
+  lua_error(L);
 }
 
 }  // namespace
@@ -307,9 +367,11 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
   if (!budget.spent) {
     budget.used += static_cast<std::uint64_t>(budget.interval);
     const std::int64_t now = ClockNs(CLOCK_MONOTONIC_COARSE);
-    ReadClock(L, budget, now);
-    if (!budget.timed) PaceHook(L, budget, now);
+    ReadClock(budget, now);
+    if (!budget.timed) PaceHook(budget, now);
     if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) {
+      if (budget.collectAtHook) CollectAsAsked(L);
+      SetHookInterval(L, budget, IntervalWithinLimit(budget, budget.paced));
       if (!WorkBeatDueAt(now)) return;
       BeatInsideFormula(budget);
       // A stop the heartbeat heard ends the run at once.
@@ -348,6 +410,12 @@ int NestedLibraryCall(lua_State* L, int nargs, int nresults) {
 void ArmFormulaHook(lua_State* L) {
   formulaBudget = FormulaBudget();
   formulaBudget.startNs = formulaBudget.lastHookNs = ClockNs(CLOCK_MONOTONIC_COARSE);
+  // What the set-up left past the limit is collected at the first instruction.
+  const AllocatorState* memory = formulaHolder.allocator;
+  if (memory && memory->collectionAsked && L == formulaHolder.state) {
+    formulaBudget.collectAtHook = true;
+    formulaBudget.interval = 1;
+  }
   // Same hook and mask as the installed one: LuaJIT only resets the count.
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, formulaBudget.interval);
 }
@@ -490,15 +558,17 @@ int CallProtected(lua_State* L, int (*body)(lua_State*, void*), void* data, int 
 }  // namespace
 
 int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults) {
-  const AllocatorState* allocator = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
+  AllocatorState* allocator = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
   const std::uint64_t refusals = allocator ? allocator->refusals : 0;
   const int status = CallProtected(L, body, data, nresults);
-  if (status != 0 && allocator && allocator->refusals != refusals) {
-    // LuaJIT collects nothing when an allocation fails: the garbage the
-    // state holds is given back now, so that the next call has it.
+  if (allocator && ((status != 0 && allocator->refusals != refusals) || allocator->collectionAsked)) {
+    // LuaJIT collects nothing when an allocation fails, nor when the state
+    // passed its limit outside a run: the garbage the state holds is given
+    // back now, so that the next call has it.
     const int top = lua_gettop(L);
     CallProtected(L, CollectGarbage, nullptr, 0);
     lua_settop(L, top);
+    allocator->collectionAsked = false;
   }
   return status;
 }
@@ -556,7 +626,7 @@ size_t FormulaMemoryKept() { return formulaHolder.allocator ? formulaHolder.allo
 
 void SetFormulaMemoryLimit(size_t bytes) {
   GetFormulaState(nullptr);
-  if (formulaHolder.allocator) formulaHolder.allocator->limit = bytes;
+  if (formulaHolder.allocator) formulaHolder.allocator->SetLimit(bytes);
 }
 
 std::uint32_t FormulaEnvironmentNeeds(const std::vector<wxString>& names) {

@@ -105,7 +105,10 @@ void ReclaimFormulaMemory();
 // Bytes the calling thread's state holds in blocks in use, counted as the
 // blocks are made (rounded up to their size class), and the most it may hold
 // (kFormulaMemoryLimit unless set lower, as tests do to fill it); the blocks
-// it keeps for reuse stay within what the limit leaves.
+// it keeps for reuse stay within what the limit leaves. Garbage counts only
+// until it is collected: past the limit, allocations go on up to twice it,
+// and the hook collects everything at the next instruction; a run that
+// still holds more than the limit then fails with "not enough memory".
 size_t FormulaMemoryInUse();
 void SetFormulaMemoryLimit(size_t bytes);
 // Bytes of freed blocks the calling thread's state keeps for reuse; 0 for a
@@ -116,13 +119,15 @@ size_t FormulaMemoryKept();
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);
 
 // Instructions a formula may run (library work included); bytes a thread's
-// state may allocate.
+// state may hold, its garbage collected.
 inline constexpr int kFormulaInstructionLimit = 200000;
 inline constexpr size_t kFormulaMemoryLimit = 64u * 1024u * 1024u;
 // The hook counts every so many instructions, and sees a cancel as often.
 // A run starts with the short interval, and its hook comes less often while
 // its instructions are quick, up to the long one; once the clock has moved
 // between two hook calls (its instructions take long) it is short again.
+// Whatever the interval, the hook call that spends the budget comes at the
+// limit's own instruction: the last interval is cut short to reach it.
 inline constexpr int kFormulaHookInterval = 1000;
 inline constexpr int kFormulaFirstHookInterval = 16;
 // Work no counter sees, such as copying and comparing long strings, is

@@ -54,9 +54,10 @@ class Gaps {
   double longest_ = 0;
 };
 
-// Far above the heartbeat's interval, far below a run's second of processor
-// time: a machine under load only calls it sooner in processor time.
-constexpr double kBeatBound = 0.2 * testsupport::kProcessorTimeScale;
+// Far above the heartbeat's interval and what the texts' copies and
+// comparisons between two beats take on a busy machine, far below a run's
+// second of processor time.
+constexpr double kBeatBound = testsupport::kMemoryWorkBeatBound;
 
 // Comparisons of two 4 MiB texts, a few instructions each, for about as
 // much of the process's processor time as given (os.clock, read before the

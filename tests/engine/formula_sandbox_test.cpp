@@ -16,6 +16,7 @@
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
+#include <luajit.h>
 }
 
 #include "bare_thread.h"
@@ -144,6 +145,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "while true do select(2, pcall(f)) end",
                     "local r = {} for i = 1, 100 do r[i] = select(2, pcall(function() while true do end end)) end "
                     "return r[100]"));
+
+long long countedInstructions = 0;
+
+// The instructions a run of the formula takes, counted one by one in a state
+// of its own without any limit.
+long long InstructionsOf(const std::string& formula) {
+  lua_State* L = luaL_newstate();
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  countedInstructions = 0;
+  EXPECT_EQ(luaL_loadbuffer(L, formula.data(), formula.size(), "count"), 0);
+  lua_sethook(L, [](lua_State*, lua_Debug*) { ++countedInstructions; }, LUA_MASKCOUNT, 1);
+  EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0);
+  lua_close(L);
+  return countedInstructions;
+}
+
+// The hook's interval grows as the instructions are quick: loops whose
+// rounds take 2, 3 and 5 instructions meet its calls at different places.
+// The longest loop whose run takes fewer instructions than the limit gets
+// its value; one more round reaches the limit's instruction and is stopped.
+TEST(Sandbox, TheLimitFallsOnItsInstruction) {
+  for (const char* body : {"s = s + i", "s = s + i * 2", "s = s + (i * 2 + 1) * 3"}) {
+    const auto formula = [body](long long rounds) {
+      return "local s = 0 for i = 1, " + std::to_string(rounds) + " do " + body + " end return s";
+    };
+    const long long perRound = InstructionsOf(formula(2)) - InstructionsOf(formula(1));
+    const long long fixed = InstructionsOf(formula(1)) - perRound;
+    const long long rounds = (kFormulaInstructionLimit - 1 - fixed) / perRound;
+    ASSERT_LT(InstructionsOf(formula(rounds)), kFormulaInstructionLimit) << body;
+    ASSERT_GE(InstructionsOf(formula(rounds + 1)), kFormulaInstructionLimit) << body;
+    bool ok = false;
+    const wxString value = Eval(formula(rounds), &ok);
+    EXPECT_TRUE(ok) << body << ": " << value;
+    const wxString error = Eval(formula(rounds + 1), &ok);
+    EXPECT_FALSE(ok) << body;
+    EXPECT_TRUE(error.EndsWith("Lua instruction limit exceeded.")) << body << ": " << error;
+  }
+}
 
 TEST(Sandbox, NextRunAfterLimitWorks) {
   Eval("while true do end");
@@ -289,10 +328,12 @@ INSTANTIATE_TEST_SUITE_P(
                    true, "y"}));
 
 // A state out of memory at any point of a run or its set-up: every margin
-// above what the state holds is tried, so that each allocation fails once.
-// The formula fails with LuaJIT's memory error, nothing ends the process (on
-// a bare thread LuaJIT's panic would), and the state works again once memory
-// is free.
+// above what the state holds is tried, for the limit and for the ceiling an
+// allocation may not pass (twice the limit), so that each instruction finds
+// the state past its limit once and each allocation fails once. The formula
+// fails with LuaJIT's memory error, nothing ends the process (on a bare
+// thread LuaJIT's panic would), and the state works again once memory is
+// free.
 TEST(SandboxDeathTest, OutOfMemoryAnywhereIsTheFormulasError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -301,12 +342,16 @@ TEST(SandboxDeathTest, OutOfMemoryAnywhereIsTheFormulasError) {
         RunOnBareThread([&] {
           const char* formula = "local t = {} for i = 1, 50 do t[i] = ('x'):rep(i) .. i end return #t[50] + 0.5";
           for (size_t margin = 0; margin <= 48 * 1024 && good; margin += 32) {
-            SetFormulaMemoryLimit(FormulaMemoryInUse() + margin);
-            bool ok = true;
-            const wxString result = Eval(formula, &ok);
-            if (ok ? result != "52.5" : result != "not enough memory") {
-              std::fprintf(stderr, "margin %zu: [%s]\n", margin, result.utf8_string().c_str());
-              good = false;
+            for (const bool ceiling : {false, true}) {
+              const size_t room = FormulaMemoryInUse() + margin;
+              SetFormulaMemoryLimit(ceiling ? room / 2 : room);
+              bool ok = true;
+              const wxString result = Eval(formula, &ok);
+              if (ok ? result != "52.5" : result != "not enough memory") {
+                std::fprintf(stderr, "%s margin %zu: [%s]\n", ceiling ? "ceiling" : "limit", margin,
+                             result.utf8_string().c_str());
+                good = false;
+              }
             }
           }
           SetFormulaMemoryLimit(kFormulaMemoryLimit);
@@ -407,6 +452,33 @@ TEST(Sandbox, TheMemoryLimitCountsBlocksAsHeld) {
     }).join();
     EXPECT_EQ(result, c.result) << c.roomMiB << " MiB of room";
     EXPECT_EQ(ok, result == "8") << c.roomMiB << " MiB of room";
+  }
+}
+
+// The garbage a run leaves for the collector is no data it holds. A text of
+// 4 MiB built from pieces of 64 KiB holds a few MiB at any time, but its
+// copies leave more than 100 MiB of garbage, faster than the collector's
+// steps free it: it gets its value in every process, each with a fresh state
+// (whose texts LuaJIT hashes with a seed of its own, which orders what the
+// collector frees first). A run whose texts held together pass the limit
+// fails with LuaJIT's memory error every time.
+TEST(Sandbox, TheMemoryLimitCountsWhatARunHolds) {
+  const ResultCase cases[] = {
+      {"local p = string.rep('a', 65536) local s = '' for i = 1, 64 do s = s .. p end return #s", "4194304"},
+      {"local p = string.rep('a', 65536) local t = {} local s = '' "
+       "for i = 1, 64 do s = s .. p t[i] = s end return #t",
+       "not enough memory"},
+  };
+  for (const ResultCase& c : cases) {
+    for (int process = 0; process < 12; ++process) {
+      const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+        std::string result;
+        std::thread([&] { result = Eval(c.formula).utf8_string(); }).join();
+        return result;
+      });
+      EXPECT_EQ(outcome.exitCode, 0) << c.formula;
+      EXPECT_EQ(outcome.output, c.expected) << c.formula << " in process " << process;
+    }
   }
 }
 

@@ -37,8 +37,8 @@ namespace {
 
 using testsupport::ProcessorSeconds;
 
-// Far above the heartbeat's interval, far below what one of the loops or
-// formulas here takes.
+// Far above the heartbeat's interval, far below what one of the loops here
+// takes. A formula that compares texts of 4 MiB has the bound of such work.
 constexpr double kBeatBound = 0.2 * testsupport::kProcessorTimeScale;
 // The heartbeat says stop once the work has taken this much, a few calls in.
 constexpr double kStopAfter = 0.3;
@@ -96,11 +96,11 @@ Ending RunBounded(const std::function<std::string()>& work) {
   return ending;
 }
 
-void ExpectBeatsAndAStopHeard(const Ending& ending) {
+void ExpectBeatsAndAStopHeard(const Ending& ending, double bound = kBeatBound) {
   EXPECT_GE(ending.longestMs, 0);
-  EXPECT_LT(ending.longestMs, kBeatBound * 1000) << "the longest time without a heartbeat";
+  EXPECT_LT(ending.longestMs, bound * 1000) << "the longest time without a heartbeat";
   EXPECT_GE(ending.afterStopMs, 0) << "the heartbeat never said stop";
-  EXPECT_LT(ending.afterStopMs, kBeatBound * 1000) << "the time from the stop to the work's end";
+  EXPECT_LT(ending.afterStopMs, bound * 1000) << "the time from the stop to the work's end";
 }
 
 // The formula state keeps the blocks a run frees for the next runs: run
@@ -189,7 +189,7 @@ TEST_P(LayoutReach, BeatsWithinTheBoundAndHearsTheStop) {
     }
     return beats.Note() + " " + std::to_string(total) + " " + report.lastError.utf8_string();
   });
-  ExpectBeatsAndAStopHeard(ending);
+  ExpectBeatsAndAStopHeard(ending, c.slowCondition ? testsupport::kMemoryWorkBeatBound : kBeatBound);
   EXPECT_EQ(ending.rest, "-1 Layout was cancelled.");
 }
 
@@ -243,7 +243,7 @@ TEST(DrawingReach, AFormulaOfAConditionBeatsAndHearsTheStop) {
     drawing.Finish();
     return note;
   });
-  ExpectBeatsAndAStopHeard(ending);
+  ExpectBeatsAndAStopHeard(ending, testsupport::kMemoryWorkBeatBound);
   EXPECT_EQ(ending.generation, "none");
   EXPECT_EQ(ending.rest, "stopped");
 }
