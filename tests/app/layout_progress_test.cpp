@@ -27,6 +27,7 @@
 #include "app/quorvels_frame.h"
 #include "app/window_work.h"
 #include "app_report_builder.h"
+#include "frame_with_rows.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
 #include "render/printout.h"
@@ -308,12 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Works, WorkYield,
                                            YieldCase{"pdf export", Work::PdfExport}),
                          testsupport::NameFromWhat());
 
-struct CloseCase {
-  const char* what;
-  bool force;  // a close that cannot be refused, else one that can
-};
-
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
+using apptest::CloseCase;
 
 class CloseDuringLayout : public LayoutProgressTest, public ::testing::WithParamInterface<CloseCase> {};
 

@@ -25,6 +25,7 @@
 #include "app/report_generation.h"
 #include "app/window_work.h"
 #include "app_report_builder.h"
+#include "frame_with_rows.h"
 #include "modal_script.h"
 #include "platform/settings_store_location.h"
 #include "postscript_printing.h"
@@ -39,25 +40,12 @@ namespace {
 using apptest::PrintToFile;
 using std::chrono::milliseconds;
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public apptest::FrameWithRows {
  protected:
   void SetUp() override {
     wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
-    settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
-    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "rows.db", 30));
-    frame = new QuorvelsFrame();
+    FrameWithRows::SetUp();
   }
-  void TearDown() override {
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    report.reset();
-    settings.reset();
-  }
-
-  TempFolder folder;
-  std::unique_ptr<platform::ScopedSettingsFile> settings;
-  std::unique_ptr<Quorvel> report;
-  QuorvelsFrame* frame = nullptr;
 };
 
 TEST_F(PrintTest, CancellingThePrintDialogSaysSo) {

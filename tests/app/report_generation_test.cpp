@@ -23,6 +23,7 @@
 #include "app/quorvels_frame.h"
 #include "app/report_generation.h"
 #include "app_report_builder.h"
+#include "frame_with_rows.h"
 #include "modal_script.h"
 #include "model/report_tables.h"
 #include "platform/settings_store_location.h"
@@ -257,12 +258,7 @@ TEST_F(GenerationTest, AQuickRunShowsNoDialogAndPreparesTheData) {
   EXPECT_EQ(report->dataRevision, revision);
 }
 
-struct CloseCase {
-  const char* what;
-  bool force;  // a close that cannot be refused, else one that can
-};
-
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
+using apptest::CloseCase;
 
 class CloseWhileTheRunWaits : public GenerationTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -332,26 +328,16 @@ TEST_F(GenerationTest, AForcedCloseWhileTheDialogShowsEndsTheRunBeforeTheWindowG
 // The main window asked to close, as Alt+F4 asks, while Print Preview
 // prepares its data: no preview is made, and once the command has returned
 // the close is asked again, with the usual question about unsaved changes.
-class CloseDuringAPreview : public ::testing::Test {
+class CloseDuringAPreview : public apptest::FrameWithRows {
  protected:
   void SetUp() override {
-    settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
-    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "rows.db", 30));
-    frame = new QuorvelsFrame();
+    FrameWithRows::SetUp();
     frame->Show();
   }
   void TearDown() override {
     SetGenerationDialogDelayForTesting(std::chrono::milliseconds(500));
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    report.reset();
-    settings.reset();
+    FrameWithRows::TearDown();
   }
-
-  TempFolder folder;
-  std::unique_ptr<platform::ScopedSettingsFile> settings;
-  std::unique_ptr<Quorvel> report;
-  QuorvelsFrame* frame = nullptr;
 };
 
 TEST_F(CloseDuringAPreview, TheWindowAsksAboutUnsavedChangesAfterTheCommand) {
