@@ -6,8 +6,7 @@
 #include <wx/toplevel.h>
 
 #if defined(__WXGTK__) && wxUSE_GTKPRINT
-#include <dlfcn.h>
-
+#include <gtk/gtk.h>
 #include <wx/gtk/print.h>
 #endif
 
@@ -46,11 +45,7 @@ void ReportPrinter::StopJob() {
 #if defined(__WXGTK__) && wxUSE_GTKPRINT
   auto* native = dynamic_cast<wxGtkPrintNativeData*>(GetPrintDialogData().GetPrintData().GetNativeData());
   if (native == nullptr || native->GetPrintJob() == nullptr) return;
-  // The toolkit's headers do not come with it: the function is looked up
-  // in the GTK the toolkit has loaded.
-  using Cancel = void (*)(GtkPrintOperation*);
-  static const auto cancel = reinterpret_cast<Cancel>(dlsym(RTLD_DEFAULT, "gtk_print_operation_cancel"));
-  if (cancel != nullptr) cancel(native->GetPrintJob());
+  gtk_print_operation_cancel(native->GetPrintJob());
 #endif
 }
 
