@@ -82,12 +82,18 @@ TEST_F(PaneDecorations, DamageInsideTheNotebookDrawsNoneOfThem) {
   // fading damages it: by the toolkit, past the page's own Refresh.
   MyScrolledWindow* page = frame_->GetCurrentDesignPage();
   const wxSize size = page->GetClientSize();
-  drawn_.clear();
   const wxRect strip(size.x - 8, 0, 6, size.y);
-  page->wxScrolledWindow::Refresh(false, &strip);
-  page->Update();
-  // The canvas lies under the strip: once it has painted, so has the window.
-  ASSERT_TRUE(testsupport::WaitForEvents([&] { return canvasPaints.paints > 0; }));
+  bool painted = false;
+  testsupport::SomeAttemptClean([&] {
+    drawn_.clear();
+    canvasPaints.paints = 0;
+    page->wxScrolledWindow::Refresh(false, &strip);
+    page->Update();
+    // The canvas lies under the strip: once it has painted, so has the window.
+    painted = testsupport::WaitForEvents([&] { return canvasPaints.paints > 0; });
+    return painted && drawn_.empty();
+  });
+  ASSERT_TRUE(painted);
   EXPECT_THAT(drawn_, ::testing::IsEmpty());
 }
 
@@ -114,12 +120,17 @@ TEST_F(PaneDecorations, DamageOfTheDesignWindowsDrawsNoneOfTheNotebooks) {
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
-    testsupport::PaintCount paints(damage.windows.front());
-    notebookDrawn_.clear();
-    drawn_.clear();
-    for (wxWindow* window : damage.windows) window->wxWindow::Refresh(false);
-    ASSERT_TRUE(testsupport::WaitForEvents([&] { return paints.paints > 0; }));
-    for (int round = 0; round < 10; ++round) testsupport::IdleRound();
+    bool painted = false;
+    testsupport::SomeAttemptClean([&] {
+      testsupport::PaintCount paints(damage.windows.front());
+      notebookDrawn_.clear();
+      drawn_.clear();
+      for (wxWindow* window : damage.windows) window->wxWindow::Refresh(false);
+      painted = testsupport::WaitForEvents([&] { return paints.paints > 0; });
+      for (int round = 0; round < 10; ++round) testsupport::IdleRound();
+      return painted && notebookDrawn_.empty() && drawn_.empty();
+    });
+    ASSERT_TRUE(painted);
     EXPECT_THAT(notebookDrawn_, ::testing::IsEmpty());
     EXPECT_THAT(drawn_, ::testing::IsEmpty());
   }

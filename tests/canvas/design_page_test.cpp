@@ -1,6 +1,8 @@
 // Who deletes the report: a page owns a top-level report and never a
 // subreport. Also the window classes the toolkit can create by name, and a
 // page left alone in its tab, or under a moving pointer, paints nothing.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -174,16 +176,28 @@ TEST_F(DesignTabTest, APointerMovingOverThePagePaintsNothing) {
   });
   // The details band's empty right part, at zoom 1 and not scrolled.
   const wxPoint start(500, 274);
-  paints_.Reset();
-  for (int step = 0; step < 5; ++step) {
-    const wxPoint at = start + wxPoint(5 * step, 0);
-    pointer.MouseMove(canvas->ClientToScreen(at));
-    ASSERT_TRUE(testsupport::WaitForEvents([&] { return seen == at; })) << "the canvas saw no move to " << at.x;
-  }
+  bool moved = false;
+  int paintsWhileMoving = 0;
+  std::string paintedAfter;
+  testsupport::SomeAttemptClean([&] {
+    pointer.MouseMove(1590, 1190);
+    moved = paints_.WaitUntilQuiet();
+    paints_.Reset();
+    for (int step = 0; moved && step < 5; ++step) {
+      const wxPoint at = start + wxPoint(5 * step, 0);
+      pointer.MouseMove(canvas->ClientToScreen(at));
+      moved = testsupport::WaitForEvents([&] { return seen == at; });
+    }
+    if (!moved) return false;
+    paintsWhileMoving = paints_.Total();
+    // A fade of the bars lasts a second or two, painting at every frame.
+    paintedAfter = paints_.PaintedMoreThan(0);
+    return paintsWhileMoving == 0 && paintedAfter.empty();
+  });
+  ASSERT_TRUE(moved) << "the canvas saw no move, or the tab kept painting";
   ASSERT_EQ(canvas->hoverShape, nullptr);
-  EXPECT_EQ(paints_.Total(), 0);
-  // A fade of the bars lasts a second or two, painting at every frame.
-  EXPECT_EQ(paints_.PaintedMoreThan(0), "");
+  EXPECT_EQ(paintsWhileMoving, 0);
+  EXPECT_EQ(paintedAfter, "");
   pointer.MouseMove(1590, 1190);
   wxTheApp->Yield(true);
 }

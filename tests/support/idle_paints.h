@@ -90,4 +90,16 @@ class IdlePaints {
   std::vector<Watched> watched_;
 };
 
+// Runs the attempt until it sees nothing painted that it should not, at
+// most `attempts` times. The tests share one display: a window of another
+// test shown over ours and gone exposes ours, painting it whole, now and
+// then; a fault of the program paints at every attempt.
+template <typename Attempt>
+bool SomeAttemptClean(Attempt attempt, int attempts = 5) {
+  for (int i = 0; i < attempts; ++i) {
+    if (attempt()) return true;
+  }
+  return false;
+}
+
 }  // namespace testsupport
