@@ -1,6 +1,7 @@
 #pragma once
-// A main window and a report of 30 rows read from a database of its own,
-// with the window's settings in a file of the test's folder.
+// A main window and a report of rows (30 unless a test asks for more) read
+// from a database of its own, with the window's settings in a file of the
+// test's folder.
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class FrameWithRows : public ::testing::Test {
  protected:
   void SetUp() override {
     settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
-    report = MakeRowsReport(MakeRowsDatabase(folder, "rows.db", 30));
+    report = MakeRowsReport(MakeRowsDatabase(folder, "rows.db", rows));
     frame = new QuorvelsFrame();
   }
   void TearDown() override {
@@ -27,6 +28,7 @@ class FrameWithRows : public ::testing::Test {
     settings.reset();
   }
 
+  int rows = 30;
   TempFolder folder;
   std::unique_ptr<platform::ScopedSettingsFile> settings;
   std::unique_ptr<Quorvel> report;

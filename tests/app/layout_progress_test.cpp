@@ -39,6 +39,7 @@
 #include "shown_dialog.h"
 #include "support/case_names.h"
 #include "support/event_wait.h"
+#include "support/idle_paints.h"
 #include "support/processor_time.h"
 
 namespace {
@@ -65,44 +66,21 @@ class DialogPaints : public wxEventFilter {
   int paints = 0;
 };
 
-// Paints of one window from the moment they are asked for.
-struct PaintsAsked : wxEvtHandler {
-  explicit PaintsAsked(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
-  void Ask() {
-    asked = true;
-    window->Refresh();
-  }
-  void OnPaint(wxPaintEvent& event) {
-    if (asked) painted = true;
-    event.Skip();
-  }
-  wxWindow* window;
-  bool asked = false;
-  bool painted = false;
-};
+using testsupport::PaintsAsked;
 
-class LayoutProgressTest : public ::testing::Test {
+class LayoutProgressTest : public apptest::FrameWithRows {
  protected:
   void SetUp() override {
     // The GTK print dialog needs a person; the PostScript one is answered here.
     wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
-    settings = std::make_unique<platform::ScopedSettingsFile>(wxString::FromUTF8(folder.File("quorvels.conf")));
-    report = apptest::MakeRowsReport(apptest::MakeRowsDatabase(folder, "rows.db", 120));
-    frame = new QuorvelsFrame();
+    rows = 120;
+    FrameWithRows::SetUp();
     frame->Show();
   }
   void TearDown() override {
     SetPdfExportDialogDelayForTesting(milliseconds(500));
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
-    report.reset();
-    settings.reset();
+    FrameWithRows::TearDown();
   }
-
-  TempFolder folder;
-  std::unique_ptr<platform::ScopedSettingsFile> settings;
-  std::unique_ptr<Quorvel> report;
-  QuorvelsFrame* frame = nullptr;
 };
 
 enum class Command { Preview, Refresh, Print };

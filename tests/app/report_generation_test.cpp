@@ -30,6 +30,7 @@
 #include "run_support/generation_control.h"
 #include "support/case_names.h"
 #include "support/event_wait.h"
+#include "support/idle_paints.h"
 #include "support/processor_time.h"
 
 namespace {
@@ -373,22 +374,7 @@ TEST_F(CloseDuringAPreview, TheWindowAsksAboutUnsavedChangesAfterTheCommand) {
   EXPECT_FALSE(askedInside);
 }
 
-// Paints of one window from the moment they are asked for.
-struct PaintsAsked : wxEvtHandler {
-  explicit PaintsAsked(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
-  ~PaintsAsked() override { window->Unbind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
-  void Ask() {
-    asked = true;
-    window->Refresh();
-  }
-  void OnPaint(wxPaintEvent& event) {
-    if (asked) painted = true;
-    event.Skip();
-  }
-  wxWindow* window;
-  bool asked = false;
-  bool painted = false;
-};
+using testsupport::PaintsAsked;
 
 // The run, not shown yet, and its Cancel, which a test may press meanwhile.
 ReportGenerationDialog* RunningDialog() {

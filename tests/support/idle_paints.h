@@ -90,6 +90,23 @@ class IdlePaints {
   std::vector<Watched> watched_;
 };
 
+// Paints of one window from the moment they are asked for.
+struct PaintsAsked : wxEvtHandler {
+  explicit PaintsAsked(wxWindow* window) : window(window) { window->Bind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
+  ~PaintsAsked() override { window->Unbind(wxEVT_PAINT, &PaintsAsked::OnPaint, this); }
+  void Ask() {
+    asked = true;
+    window->Refresh();
+  }
+  void OnPaint(wxPaintEvent& event) {
+    if (asked) painted = true;
+    event.Skip();
+  }
+  wxWindow* window;
+  bool asked = false;
+  bool painted = false;
+};
+
 // Runs the attempt until it sees nothing painted that it should not, at
 // most `attempts` times. The tests share one display: a window of another
 // test shown over ours and gone exposes ours, painting it whole, now and
