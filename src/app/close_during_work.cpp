@@ -6,7 +6,6 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-#include "app/window_going.h"
 #include "app/window_work.h"
 
 namespace {
@@ -40,7 +39,7 @@ bool CloseDuringWork::EndsWork() const {
   if (asked || forced) return true;
   if (!forWindow) return false;
   if (!top) return true;
-  return WindowGoing(top.get());
+  return top->IsBeingDeleted() || wxPendingDelete.Member(top.get());
 }
 
 int CloseDuringWork::FilterEvent(wxEvent& event) {
