@@ -16,11 +16,12 @@ PACKAGES=(
   libsecret-1-dev libgtk-3-dev
 )
 
-# The test suite: GoogleTest, the private X server, the checkers, fonts that lack
+# The test suite: GoogleTest, the private X server, the checkers, valgrind (whose
+# client requests the benchmarks use), fonts that lack
 # some scripts (for the word wrap), the database
 # servers and the tools the server scripts use.
 TEST_PACKAGES=(
-  git libgtest-dev libgmock-dev sqlite3 freetds-bin
+  git libgtest-dev libgmock-dev sqlite3 freetds-bin valgrind
   xvfb xauth zbar-tools dmtx-utils qpdf poppler-utils imagemagick ghostscript fonts-urw-base35
   postgresql mariadb-server mariadb-client python3 locales xdotool openssl
   clang-14 libclang-rt-14-dev
