@@ -44,6 +44,7 @@ bool FailsBeforeRunning(const wxString& text) {
   if (text[0] == wxUniChar(27)) return true;
   lua_State* L = GetFormulaState(nullptr);
   if (!L) return false;
+  if (!FormulaTextFits(text.length())) return true;
   return !FormulaLoads(L, FormulaUtf8(text), "check");
 }
 
@@ -65,7 +66,7 @@ class RowFormula {
   RowFormula(const wxString& text, std::vector<wxString> placeholders, std::vector<std::size_t> columns,
              std::vector<wxString> typeNames, const wxString& chunkName, bool variableRules,
              bool memoizeFailure = false)
-      : text(text), columns(std::move(columns)), chunkName(chunkName), variableRules(variableRules),
+      : columns(std::move(columns)), chunkName(chunkName), variableRules(variableRules),
         memoizeFailure(memoizeFailure) {
     for (std::size_t i = 0; i < placeholders.size(); ++i) values.push_back({placeholders[i], typeNames[i], wxString()});
     // Without placeholders, a text that never runs (or takes the NumberToText
@@ -84,6 +85,9 @@ class RowFormula {
       }
       formula->BindColumns(bound, typeNames);
     }
+    // A compiled formula keeps its own text for the rows it cannot run, and
+    // a formula may be megabytes: the text is kept here only when needed.
+    if (!formula || !formula->IsCompiled()) this->text = text;
     StopWhenFormulaMemoryRanOut();
   }
 
@@ -167,37 +171,46 @@ class RowFormula {
 };
 
 // The text of a formula while placeholders are taken out of it, one column
-// after another: the pieces between the values put in so far. Values never
-// join the text, so neither a "$" nor a placeholder inside a value counts.
+// after another: the pieces between the values put in so far, as places in
+// the formula (which may be megabytes). Values never join the text, so
+// neither a "$" nor a placeholder inside a value counts.
 class FormulaPieces {
  public:
-  explicit FormulaPieces(const wxString& formula) : pieces{formula} {}
+  explicit FormulaPieces(const wxString& formula) : formula(formula), pieces{{0, formula.length()}} {}
 
   bool Contains(const wxString& part) const {
-    for (const wxString& piece : pieces)
-      if (piece.Contains(part)) return true;
+    for (const Piece& piece : pieces)
+      if (Find(piece, part, piece.start) != wxString::npos) return true;
     return false;
   }
-  bool ContainsDollar() const {
-    for (const wxString& piece : pieces)
-      if (piece.find('$') != wxString::npos) return true;
-    return false;
-  }
+  bool ContainsDollar() const { return Contains("$"); }
   void Remove(const wxString& part) {
-    std::vector<wxString> next;
-    for (const wxString& piece : pieces) {
-      size_t start = 0;
-      for (size_t at = piece.find(part); at != wxString::npos; at = piece.find(part, start)) {
-        next.push_back(piece.substr(start, at - start));
+    if (part.empty()) return;
+    std::vector<Piece> next;
+    for (const Piece& piece : pieces) {
+      size_t start = piece.start;
+      for (size_t at = Find(piece, part, start); at != wxString::npos; at = Find(piece, part, start)) {
+        next.push_back({start, at});
         start = at + part.length();
       }
-      next.push_back(piece.substr(start));
+      next.push_back({start, piece.end});
     }
     pieces = std::move(next);
   }
 
  private:
-  std::vector<wxString> pieces;
+  struct Piece {
+    size_t start;
+    size_t end;
+  };
+  // Where part begins inside the piece, from 'from' on.
+  size_t Find(const Piece& piece, const wxString& part, size_t from) const {
+    const std::wstring_view inside(formula.wx_str() + from, piece.end - from);
+    const size_t at = inside.find(std::wstring_view(part.wx_str(), part.length()));
+    return at == std::wstring_view::npos ? wxString::npos : from + at;
+  }
+  const wxString& formula;
+  std::vector<Piece> pieces;
 };
 
 class Calculation {
@@ -248,6 +261,10 @@ class Calculation {
 
 bool Calculation::BuildLayout(wxString* error) {
   dataColumns = table.columns.size();
+  // A list copies its texts when it grows, and a formula may be megabytes.
+  expressions.reserve(dataColumns + (report.variables ? report.variables->GetCount() : 0) +
+                      (report.summaries ? report.summaries->GetCount() : 0) +
+                      (report.parameters ? report.parameters->GetCount() : 0));
   for (const ResultColumn& column : table.columns) {
     wxString tableName, field;
     SplitFieldReference(column.name, &tableName, &field);
@@ -265,7 +282,9 @@ bool Calculation::BuildLayout(wxString* error) {
       types.push_back("string");
       kinds.push_back(PreparedColumnKind::Variable);
       // The formula in force for this generation.
-      expressions.push_back(report.variables->GetCurrentValue(i));
+      // Swapped in: a formula may be megabytes, and a text is not moved.
+      expressions.emplace_back();
+      report.variables->GetCurrentValue(i).swap(expressions.back());
     }
   }
   if (report.summaries) {
@@ -275,7 +294,8 @@ bool Calculation::BuildLayout(wxString* error) {
       names.push_back("{#" + report.summaries->names[i] + "}");
       types.push_back(report.summaries->GetType(i) == kSummaryCount ? "COUNT" : "SUM");
       kinds.push_back(PreparedColumnKind::Summary);
-      expressions.push_back(report.summaries->GetValue(i));
+      expressions.emplace_back();
+      report.summaries->GetValue(i).swap(expressions.back());
     }
   }
   if (report.parameters) {
@@ -284,7 +304,8 @@ bool Calculation::BuildLayout(wxString* error) {
       names.push_back("{?" + report.parameters->names[i] + "}");
       types.push_back("string");
       kinds.push_back(PreparedColumnKind::Parameter);
-      expressions.push_back(report.parameters->GetCurrentValue(i));
+      expressions.emplace_back();
+      report.parameters->GetCurrentValue(i).swap(expressions.back());
     }
   }
   columnCount = names.size();

@@ -22,6 +22,7 @@ extern "C" {
 #include "base/utf8_text.h"
 #include "engine/formula_block_cache.h"
 #include "engine/formula_library.h"
+#include "engine/lua_hook_countdown.h"
 #include "engine/placeholders.h"
 #include "model/quorvel.h"
 
@@ -39,7 +40,12 @@ struct FormulaBudget {
   // What the pacing asks for, before the limit's remainder cuts it short.
   int paced = kFormulaFirstHookInterval;
   std::int64_t lastHookNs = 0;  // coarse monotonic clock at the last hook call
+  // Work charged since charged work last made the hook's checks.
+  std::uint64_t unchecked = 0;
   bool spent = false;
+  // What the first stop raised: nothing yet, the text in formulaStopText, or
+  // LuaJIT's memory error.
+  enum class Said : std::uint8_t { Nothing, Text, Memory } said = Said::Nothing;
   bool collectAtHook = false;  // the state passed its memory limit
   bool Exhausted() const {
     return used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) || cpuNs >= kFormulaCpuLimitNs;
@@ -47,6 +53,12 @@ struct FormulaBudget {
 };
 
 thread_local FormulaBudget formulaBudget;
+// What the run's first stop raised: the run's failure, wherever it was caught.
+thread_local std::string formulaStopText;
+
+// LuaJIT's own memory error; its text stays interned in every state, so
+// raising it allocates nothing.
+constexpr char kMemoryErrorText[] = "not enough memory";
 
 struct AllocatorState {
   size_t used = 0;  // blocks in use, as held (FormulaBlockCache::HeldSize)
@@ -67,6 +79,11 @@ struct AllocatorState {
   // What allocations may take before the collection: what the limit lets the
   // state hold, and as much again of garbage not yet freed.
   size_t ceiling = 2 * kFormulaMemoryLimit;
+  // The state's first block (its global state) and the count hook's
+  // countdown in it, once found.
+  void* firstBlock = nullptr;
+  size_t firstBlockSize = 0;
+  volatile std::int32_t* countdown = nullptr;
   void SetLimit(size_t bytes) {
     limit = bytes;
     ceiling = bytes <= SIZE_MAX / 2 ? 2 * bytes : SIZE_MAX;
@@ -103,20 +120,38 @@ int IntervalWithinLimit(const FormulaBudget& budget, int interval) {
   return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(interval), left));
 }
 
-void SetHookInterval(lua_State* L, FormulaBudget& budget, int interval) {
-  if (interval == budget.interval) return;
+// Arms the count: the hook comes after interval more instructions.
+void ArmCount(lua_State* L, FormulaBudget& budget, int interval) {
   budget.interval = interval;
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, interval);
 }
 
+void SetHookInterval(lua_State* L, FormulaBudget& budget, int interval) {
+  if (interval != budget.interval) ArmCount(L, budget, interval);
+}
+
+// Instructions of the interval in progress that have run, the one running
+// included; only where the countdown was found (memory->countdown).
+std::uint64_t RanOfInterval(const AllocatorState& memory, const FormulaBudget& budget) {
+  const std::int32_t left = *memory.countdown;
+  if (left < 0 || left > budget.interval) return static_cast<std::uint64_t>(budget.interval);
+  return static_cast<std::uint64_t>(budget.interval - left);
+}
+
 // Between two hook calls: the next call comes within interval instructions.
-// Setting the count restarts it, and LuaJIT does not tell how far it had
-// gone, so the instructions since the last call count as the whole interval:
-// the limit may then fall a little early, never late.
-void CallHookSooner(lua_State* L, FormulaBudget& budget, int interval) {
-  if (budget.interval <= interval) return;
-  budget.used += static_cast<std::uint64_t>(budget.interval);
-  SetHookInterval(L, budget, IntervalWithinLimit(budget, interval));
+// Setting the count restarts it: what ran of the interval so far is counted
+// first, as the countdown tells, or as the whole interval where it could not
+// be found (the limit may then fall a little early, never late).
+void CallHookSooner(lua_State* L, const AllocatorState& memory, FormulaBudget& budget, int interval) {
+  if (memory.countdown) {
+    const std::uint64_t ran = RanOfInterval(memory, budget);
+    if (static_cast<std::uint64_t>(budget.interval) - ran <= static_cast<std::uint64_t>(interval)) return;
+    budget.used += ran;
+  } else {
+    if (budget.interval <= interval) return;
+    budget.used += static_cast<std::uint64_t>(budget.interval);
+  }
+  ArmCount(L, budget, IntervalWithinLimit(budget, interval));
 }
 
 // What a run makes the state allocate is work done inside instructions (a
@@ -134,7 +169,7 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   if (lua_gethook(state->owner) != FormulaCountHook) return;
   const bool wasTimed = budget.timed;
   ReadClock(budget, ClockNs(CLOCK_MONOTONIC_COARSE));
-  if (!wasTimed && budget.timed) CallHookSooner(state->owner, budget, budget.paced);
+  if (!wasTimed && budget.timed) CallHookSooner(state->owner, *state, budget, budget.paced);
   if (!budget.Exhausted()) return;
   budget.spent = true;
   lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
@@ -150,7 +185,21 @@ void AskForCollection(AllocatorState* state) {
   state->collectionAsked = true;
   if (!state->owner || formulaBudget.spent || lua_gethook(state->owner) != FormulaCountHook) return;
   formulaBudget.collectAtHook = true;
-  CallHookSooner(state->owner, formulaBudget, 1);
+  CallHookSooner(state->owner, *state, formulaBudget, 1);
+}
+
+// LuaJIT raises its memory error for a refused allocation, which a pcall in
+// the formula may catch: the run is stopped as the limit stops it, so that
+// every instruction after it raises the error again.
+void* RefuseMemory(AllocatorState* state) {
+  state->refused = true;
+  ++state->refusals;
+  if (state->owner && !formulaBudget.spent && lua_gethook(state->owner) == FormulaCountHook) {
+    formulaBudget.spent = true;
+    formulaBudget.said = FormulaBudget::Said::Memory;
+    lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
+  }
+  return nullptr;
 }
 
 void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
@@ -168,21 +217,26 @@ void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   }
   const size_t oldCounted = ptr ? oldSize : 0;
   const size_t newHeld = FormulaBlockCache::HeldSize(newSize);
-  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->ceiling) {
-    state->refused = true;
-    ++state->refusals;
-    return nullptr;
-  }
+  if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->ceiling) return RefuseMemory(state);
   void* result = state->blocks.Resize(ptr, oldCounted, newSize);
-  if (!result) {
-    state->refused = true;
-    ++state->refusals;
-    return nullptr;
-  }
+  if (!result) return RefuseMemory(state);
   state->used = state->used - oldHeld + newHeld;
   state->KeepWithinLimit();
   if (state->used > state->limit && !state->collectionAsked) AskForCollection(state);
   if (newSize > oldCounted) ReadClockAfterAllocating(state, newSize - oldCounted);
+  return result;
+}
+
+// The allocator a state is made with: lua_newstate's first block holds the
+// global state, where the count hook's countdown lies. Once the state is
+// made, CappedAlloc takes over.
+void* AllocFirstBlock(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+  auto* state = static_cast<AllocatorState*>(ud);
+  void* result = CappedAlloc(ud, ptr, oldSize, newSize);
+  if (result && !ptr && !state->firstBlock) {
+    state->firstBlock = result;
+    state->firstBlockSize = newSize;
+  }
   return result;
 }
 
@@ -228,37 +282,75 @@ constexpr size_t kTextBytesPerInstruction = 4;
 }  // namespace
 
 wxString FormulaTextFromUtf8(const char* data, size_t length) {
-  // Most results are ASCII texts: widen them directly. A NUL or any byte
-  // above 0x7F goes to the toolkit's converter, which decides as before.
-  constexpr size_t kStack = 128;
-  wchar_t stack[kStack];
-  thread_local std::wstring heap;
-  wchar_t* out = stack;
-  if (length > kStack) {
-    if (heap.size() < length) heap.resize(length);
-    out = heap.data();
+  // One text, returned as it is (a text is not moved): a result may be
+  // megabytes.
+  wxString text;
+  size_t ascii = 0;
+  while (ascii < length && static_cast<unsigned char>(data[ascii]) < 0x80 && data[ascii] != 0) ++ascii;
+  if (ascii < length) {
+    // A NUL or any byte above 0x7F goes to the toolkit's converter. It also
+    // takes four-byte forms past U+10FFFF, which no text may hold (writing
+    // one out again stops on a toolkit assertion): they become U+FFFD.
+    wxString::FromUTF8(data, length).swap(text);
+    for (wxString::iterator it = text.begin(); it != text.end(); ++it)
+      if (static_cast<std::uint32_t>((*it).GetValue()) > 0x10FFFF) *it = wxUniChar(0xFFFD);
+    return text;
   }
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c >= 0x80 || c == 0) {
-      // The converter also takes four-byte forms past U+10FFFF, which no
-      // text may hold (writing one out again stops on a toolkit
-      // assertion): they become U+FFFD.
-      wxString text = wxString::FromUTF8(data, length);
-      for (wxString::iterator it = text.begin(); it != text.end(); ++it)
-        if (static_cast<std::uint32_t>((*it).GetValue()) > 0x10FFFF) *it = wxUniChar(0xFFFD);
-      return text;
+  // Most results are ASCII texts: widened straight into the text, a piece
+  // at a time, so that nothing but the text itself is made.
+  constexpr size_t kPiece = 128;
+  wchar_t piece[kPiece];
+  if (length > kPiece) text.reserve(length);
+  for (size_t done = 0; done < length;) {
+    const size_t n = std::min(kPiece, length - done);
+    for (size_t i = 0; i < n; ++i) piece[i] = static_cast<wchar_t>(static_cast<unsigned char>(data[done + i]));
+    text.append(piece, n);
+    done += n;
+  }
+  return text;
+}
+
+size_t FormulaUtf8Size(const wxStringCharType* p, size_t n) {
+  size_t size = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::uint32_t>(p[i]);
+    if (c > 0x10FFFF) return kNoFormulaUtf8;
+    size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  }
+  return size;
+}
+
+char* WriteFormulaUtf8(const wxStringCharType* p, size_t n, char* out) {
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::uint32_t>(p[i]);
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      return nullptr;
     }
-    out[i] = static_cast<wchar_t>(c);
   }
-  return wxString(out, length);
+  return out;
 }
 
 std::string FormulaUtf8(const wxString& text) {
-  for (wxUniChar c : text)
-    if (static_cast<std::uint32_t>(c.GetValue()) > 0x10FFFF) return std::string();
-  const wxScopedCharBuffer buffer = text.utf8_str();
-  return std::string(buffer.data(), buffer.length());
+  // Measured first, so that a formula of megabytes is written once, at its size.
+  const size_t size = FormulaUtf8Size(text.wx_str(), text.length());
+  if (size == kNoFormulaUtf8) return std::string();
+  std::string utf8(size, '\0');
+  WriteFormulaUtf8(text.wx_str(), text.length(), utf8.data());
+  return utf8;
 }
 
 int LuaFormatDate(lua_State* L) {
@@ -300,14 +392,35 @@ int LuaNumberToText(lua_State* L) {
 
 namespace {
 
+const char* StopReason() {
+  return IsCurrentGenerationCancelled() ? "Report generation cancelled." : "Lua instruction limit exceeded.";
+}
+
 [[noreturn]] void StopFormula(lua_State* L) {
   // From now on every instruction raises again until the run ends, so pcall,
   // xpcall and coroutines cannot swallow the stop.
-  formulaBudget.spent = true;
+  FormulaBudget& budget = formulaBudget;
+  budget.spent = true;
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, 1);
-  if (IsCurrentGenerationCancelled()) luaL_error(L, "Report generation cancelled.");
-  luaL_error(L, "Lua instruction limit exceeded.");
-  std::abort();  // luaL_error does not return
+  if (budget.said == FormulaBudget::Said::Memory) {
+    lua_pushstring(L, kMemoryErrorText);
+    lua_error(L);
+  }
+  // As luaL_error says it: the formula's position, then the reason.
+  luaL_where(L, 1);
+  lua_pushstring(L, StopReason());
+  lua_concat(L, 2);
+  if (budget.said == FormulaBudget::Said::Nothing) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    try {
+      formulaStopText.assign(text, length);
+      budget.said = FormulaBudget::Said::Text;
+    } catch (...) {
+    }
+  }
+  lua_error(L);
+  std::abort();  // lua_error does not return
 }
 
 // Formulas of this thread held in their hook while the thread's heartbeat
@@ -356,8 +469,31 @@ void CollectAsAsked(lua_State* L) {
   if (memory->used <= memory->limit) return;
   memory->refused = true;
   ++memory->refusals;
-  lua_pushliteral(L, "not enough memory");
-  lua_error(L);
+  if (formulaBudget.said == FormulaBudget::Said::Nothing) formulaBudget.said = FormulaBudget::Said::Memory;
+  StopFormula(L);
+}
+
+// How the count goes on after the hook's checks: as the hook found it
+// (LuaJIT restarted it for the hook), from where charged work made the
+// checks (what ran of the interval was counted), or as it was (charged work
+// where the countdown is not known).
+enum class Count { AtHook, FromHere, AsItWas };
+
+// The checks of a hook call, also made by charged work: time, cancel, memory
+// and the heartbeat. False when the run is to stop.
+template <Count kCount>
+inline bool CheckRun(lua_State* L, FormulaBudget& budget) {
+  const std::int64_t now = ClockNs(CLOCK_MONOTONIC_COARSE);
+  ReadClock(budget, now);
+  if (!budget.timed) PaceHook(budget, now);
+  if (budget.Exhausted() || IsCurrentGenerationCancelled()) return false;
+  if (budget.collectAtHook) CollectAsAsked(L);
+  if constexpr (kCount == Count::AtHook) SetHookInterval(L, budget, IntervalWithinLimit(budget, budget.paced));
+  if constexpr (kCount == Count::FromHere) ArmCount(L, budget, IntervalWithinLimit(budget, budget.paced));
+  if (!WorkBeatDueAt(now)) return true;
+  BeatInsideFormula(budget);
+  // A stop the heartbeat heard ends the run at once.
+  return !IsCurrentGenerationCancelled();
 }
 
 }  // namespace
@@ -366,17 +502,7 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
   FormulaBudget& budget = formulaBudget;
   if (!budget.spent) {
     budget.used += static_cast<std::uint64_t>(budget.interval);
-    const std::int64_t now = ClockNs(CLOCK_MONOTONIC_COARSE);
-    ReadClock(budget, now);
-    if (!budget.timed) PaceHook(budget, now);
-    if (!budget.Exhausted() && !IsCurrentGenerationCancelled()) {
-      if (budget.collectAtHook) CollectAsAsked(L);
-      SetHookInterval(L, budget, IntervalWithinLimit(budget, budget.paced));
-      if (!WorkBeatDueAt(now)) return;
-      BeatInsideFormula(budget);
-      // A stop the heartbeat heard ends the run at once.
-      if (!IsCurrentGenerationCancelled()) return;
-    }
+    if (CheckRun<Count::AtHook>(L, budget)) return;
   }
   StopFormula(L);
 }
@@ -386,10 +512,61 @@ bool FormulaHeldInHook() { return formulasHeldInHook > 0; }
 void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
   FormulaBudget& budget = formulaBudget;
   budget.used = units > ~budget.used ? ~std::uint64_t(0) : budget.used + units;
-  if (budget.spent || budget.Exhausted() || IsCurrentGenerationCancelled()) StopFormula(L);
+  if (budget.spent || IsCurrentGenerationCancelled()) StopFormula(L);
+  // Charged work makes the hook's checks as often as instructions do, so
+  // that a library function calling others (a sort whose order function is
+  // a built-in) runs no longer unchecked than Lua code.
+  budget.unchecked += units;
+  const bool check = budget.unchecked >= static_cast<std::uint64_t>(budget.paced) || budget.collectAtHook;
+  const AllocatorState* memory = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
+  if (!memory || !memory->countdown) {
+    // What ran of the interval is unknown: the hook counts it at its call.
+    if (budget.Exhausted()) StopFormula(L);
+    if (!check) return;
+    budget.unchecked = 0;
+    if (!CheckRun<Count::AsItWas>(L, budget)) StopFormula(L);
+    return;
+  }
+  const auto limit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
+  const std::uint64_t ran = RanOfInterval(*memory, budget);
+  const std::uint64_t counted = budget.used >= limit ? budget.used : budget.used + ran;
+  if (counted >= limit) {
+    budget.used = counted;
+    StopFormula(L);
+  }
+  if (check) {
+    budget.unchecked = 0;
+    budget.used = counted;
+    if (!CheckRun<Count::FromHere>(L, budget)) StopFormula(L);
+    return;
+  }
+  // The rest of the interval may not carry the run past its limit: the hook
+  // comes at the limit's own instruction.
+  if (static_cast<std::uint64_t>(budget.interval) - ran > limit - counted) {
+    budget.used = counted;
+    ArmCount(L, budget, static_cast<int>(limit - counted));
+  }
 }
 
 bool FormulaBudgetSpent() { return formulaBudget.spent; }
+
+bool TakeFormulaStop(lua_State* L) {
+  const FormulaBudget& budget = formulaBudget;
+  if (!budget.spent) return false;
+  lua_settop(L, 0);
+  switch (budget.said) {
+    case FormulaBudget::Said::Text:
+      lua_pushlstring(L, formulaStopText.data(), formulaStopText.size());
+      break;
+    case FormulaBudget::Said::Memory:
+      lua_pushstring(L, kMemoryErrorText);
+      break;
+    case FormulaBudget::Said::Nothing:
+      lua_pushstring(L, StopReason());
+      break;
+  }
+  return true;
+}
 
 namespace {
 
@@ -512,7 +689,7 @@ lua_State* GetFormulaState(bool* created) {
   if (!holder.made) {
     holder.made = true;
     holder.allocator = new AllocatorState();
-    lua_State* L = lua_newstate(CappedAlloc, holder.allocator);
+    lua_State* L = lua_newstate(AllocFirstBlock, holder.allocator);
     // Builds whose allocator cannot be replaced refuse lua_newstate.
     if (!L) L = luaL_newstate();
     if (L) {
@@ -522,7 +699,12 @@ lua_State* GetFormulaState(bool* created) {
         L = nullptr;
         holder.trampolineRef = LUA_NOREF;
       }
-      if (L) holder.allocator->owner = L;
+      if (L) {
+        holder.allocator->owner = L;
+        AllocatorState& memory = *holder.allocator;
+        memory.countdown = FindLuaHookCountdown(L, memory.firstBlock, memory.firstBlockSize, FormulaCountHook);
+        lua_setallocf(L, CappedAlloc, holder.allocator);
+      }
     }
     holder.state = L;
     if (created) *created = true;
@@ -620,6 +802,13 @@ bool TakeFormulaMemoryFailure() {
 size_t FormulaMemoryInUse() {
   GetFormulaState(nullptr);
   return formulaHolder.allocator ? formulaHolder.allocator->used : 0;
+}
+
+bool FormulaTextFits(size_t characters) {
+  GetFormulaState(nullptr);
+  // Each character takes a byte at least; the lexer buffers the source again.
+  const AllocatorState* memory = formulaHolder.allocator;
+  return !memory || characters <= memory->limit;
 }
 
 size_t FormulaMemoryKept() { return formulaHolder.allocator ? formulaHolder.allocator->blocks.Kept() : 0; }
@@ -733,6 +922,7 @@ int RunFormula(lua_State* L, void* data) {
     lua_setfenv(L, -2);
     ArmFormulaHook(L);
     run->status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    if (TakeFormulaStop(L)) run->status = LUA_ERRRUN;
   }
   KeepFormulaResult(L);
   lua_gc(L, LUA_GCSTEP, 64);
@@ -742,8 +932,11 @@ int RunFormula(lua_State* L, void* data) {
 }  // namespace
 
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName) {
+  // One result, returned as it is (a text is not moved), and filled by swaps:
+  // a formula and its result may be megabytes.
+  wxString result;
   if (ok) *ok = true;
-  if (formula.empty()) return formula;
+  if (formula.empty()) return result;
   lua_State* L = nullptr;
   try {
     L = GetFormulaState(nullptr);
@@ -752,26 +945,39 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
   }
   if (!L) {
     if (ok) *ok = false;
-    return FormulaHeldInHook() ? wxString(kFormulaRefusedText) : formula;
+    result = FormulaHeldInHook() ? wxString(kFormulaRefusedText) : formula;
+    return result;
   }
   lua_settop(L, 0);
-  const std::string code = ToUtf8(formula);
+  if (!FormulaTextFits(formula.length())) {
+    AllocatorState* memory = formulaHolder.allocator;
+    memory->refused = true;
+    ++memory->refusals;
+    if (ok) *ok = false;
+    result = kMemoryErrorText;
+    return result;
+  }
   std::string chunk = ToUtf8(chunkName);
   if (chunk.empty() && !chunkName.empty()) chunk = "Quorvel";
-  if (!code.empty() && code[0] == '\x1b') {
-    lua_settop(L, 0);
-    if (ok) *ok = false;
-    return "Lua bytecode is not allowed.";
+  int status = 0;
+  FormulaRun run{nullptr, chunk.c_str()};
+  {
+    const std::string code = ToUtf8(formula);
+    if (!code.empty() && code[0] == '\x1b') {
+      lua_settop(L, 0);
+      if (ok) *ok = false;
+      result = "Lua bytecode is not allowed.";
+      return result;
+    }
+    run.code = &code;
+    // A memory error while the environment is made or the result read comes
+    // back here as the call's error, like one inside the run.
+    status = FormulaProtectedCall(L, RunFormula, &run, 1);
   }
-  FormulaRun run{&code, chunk.c_str()};
-  // A memory error while the environment is made or the result read comes
-  // back here as the call's error, like one inside the run.
-  const int status = FormulaProtectedCall(L, RunFormula, &run, 1);
-  wxString result;
   if (status == 0 && run.status == 0) {
-    result = FormulaResultText(L);
+    FormulaResultText(L).swap(result);
   } else {
-    result = FailureText(L, formula);
+    FailureText(L, formula).swap(result);
     if (ok) *ok = false;
   }
   lua_settop(L, 0);

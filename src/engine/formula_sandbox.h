@@ -35,10 +35,18 @@ inline constexpr char kFormulaRefusedText[] = "A formula cannot run while anothe
 void ArmFormulaHook(lua_State* L);
 // Work a library call does inside one instruction, charged to the run on
 // this thread in instructions' worth: raises as the hook does when that
-// spends the budget or the current generation is cancelled.
+// spends the budget or the current generation is cancelled. Charged work
+// also makes the hook's checks (time, memory, cancel, heartbeat) as often as
+// instructions do, and cuts the count short so that the hook comes at the
+// limit's own instruction.
 void ChargeFormulaWork(lua_State* L, std::uint64_t units);
-// The run on this thread has been stopped by the limit or a cancel.
+// The run on this thread has been stopped by the limit, a cancel or its
+// memory.
 bool FormulaBudgetSpent();
+// When the run on this thread was stopped: empties the stack, pushes what
+// its first stop raised and returns true. A stop is the run's failure also
+// where a pcall caught it and the run returned at once (a tail call).
+bool TakeFormulaStop(lua_State* L);
 // lua_pcall(L, nargs, nresults, 0) for a library function that calls back
 // into Lua (a gsub replacement function, a sort order function): each such
 // call nests C frames of ours, so at most kMaxNestedLibraryCalls may be open
@@ -94,6 +102,12 @@ wxString FormulaTextFromUtf8(const char* data, size_t length);
 // takes three bytes); empty when the text holds a code point past U+10FFFF,
 // which the converter cannot write (it stops on an assertion for one).
 std::string FormulaUtf8(const wxString& text);
+// The bytes FormulaUtf8 gives for n characters of a text, or kNoFormulaUtf8
+// when it gives none; and the same bytes written at out (which has room for
+// them), with their end returned, or null.
+inline constexpr size_t kNoFormulaUtf8 = ~size_t(0);
+size_t FormulaUtf8Size(const wxStringCharType* text, size_t n);
+char* WriteFormulaUtf8(const wxStringCharType* text, size_t n, char* out);
 
 // Gives the blocks the calling thread's state keeps for reuse back, and its
 // garbage when the state holds more than half its limit (LuaJIT collects
@@ -114,6 +128,12 @@ void SetFormulaMemoryLimit(size_t bytes);
 // Bytes of freed blocks the calling thread's state keeps for reuse; 0 for a
 // thread that has no state.
 size_t FormulaMemoryKept();
+
+// Whether a formula of this many characters can load in the calling
+// thread's state: its source is read whole, and a longer one takes more than
+// the state may hold. One that cannot is refused before it is converted or
+// loaded, with LuaJIT's memory error, as loading it would end.
+bool FormulaTextFits(size_t characters);
 
 // Runs one formula outside any report (Quorvel::EvaluateFormula forwards here).
 wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& chunkName);

@@ -315,14 +315,16 @@ GenerationResult::Value FillRun::Run() {
   if (error) error->clear();
   if (control->IsCancelled()) return CancelledUnchanged();
 
-  const wxString key = report.BuildDataCacheKey(settings);
+  wxString key = report.BuildDataCacheKey(settings);
   const wxString sql = report.GetActiveSql();
   const wxString serverType = ServerTypeFromConnectionString(report.connectionString);
 
   if (report.dataValid == 1 && key == report.dataCacheKey) return ServeFromCache(sql);
 
   report.ClearPreparedData();
-  report.dataCacheKey = key;
+  // Moved, not copied: a key holds every formula of the report.
+  report.dataCacheKey.swap(key);
+  wxString().swap(key);
   report.dataValid = 0;
   DebugLog("[DataCache] build");
   CurrentGenerationScope current(control.get());

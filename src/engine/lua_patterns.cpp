@@ -503,6 +503,8 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
       AddReplacementText(ms, b, s, e);
       return;
     case LUA_TFUNCTION: {
+      // Each call charged: a built-in given as the function runs no instruction.
+      ChargeFormulaWork(L, 1);
       lua_pushvalue(L, 3);
       const int n = PushCaptures(ms, s, e);
       // The function may call gsub again: each level nests this frame.

@@ -26,9 +26,16 @@ wxString AsciiLower(const wxString& text) {
 }
 
 bool StartsWithReturn(const wxString& text) {
-  wxString lead = text;
-  lead.Trim(false);
-  return AsciiLower(lead.Left(6)) == "return";
+  // Read in place: a formula may be megabytes. The blanks Trim takes away
+  // (ASCII white space) are skipped.
+  size_t at = 0;
+  const size_t n = text.length();
+  const auto blank = [](wxUniChar c) {
+    const wxUniChar::value_type v = c.GetValue();
+    return v == ' ' || (v >= '\t' && v <= '\r');
+  };
+  while (at < n && blank(text[at])) ++at;
+  return n - at >= 6 && AsciiLower(text.Mid(at, 6)) == "return";
 }
 
 bool RefersToSummary(const Quorvel& report, const wxString& expression) {

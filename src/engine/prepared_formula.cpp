@@ -91,9 +91,8 @@ std::vector<wxString> CodeTokens(const wxString& text) {
 // tables it is given) not named, and no way to reach the environment as a
 // table (_G, getfenv, setfenv). Every other assignment is to a plain name,
 // which is a local or a global of the environment.
-bool SharedEnvironmentNames(const wxString& body, std::vector<std::string>* names) {
+bool SharedEnvironmentNames(const std::vector<wxString>& tokens, std::vector<std::string>* names) {
   names->clear();
-  const std::vector<wxString> tokens = CodeTokens(body);
   const auto addName = [&](const wxString& name) {
     const wxScopedCharBuffer utf8 = name.utf8_str();
     std::string text(utf8.data(), utf8.length());
@@ -140,48 +139,112 @@ bool SharedEnvironmentNames(const wxString& body, std::vector<std::string>* name
   return true;
 }
 
-// UTF-8 of a text into a reused per-thread buffer, encoded as the toolkit's
-// converter does (the text path converts the whole formula with it: a lone
-// surrogate takes three bytes). False for a character the converter
-// refuses (above U+10FFFF), where the text path decides.
+// UTF-8 of a short text into a reused per-thread buffer, encoded as the
+// toolkit's converter does (the text path converts the whole formula with
+// it: a lone surrogate takes three bytes). False for a character the
+// converter refuses (above U+10FFFF), where the text path decides.
+constexpr size_t kBufferedChars = 16384;
+
 bool Utf8Of(const wxString& text, const char** data, size_t* size) {
   thread_local std::string buffer;
   const size_t n = text.length();
-  const wxStringCharType* p = text.wx_str();
-  if (buffer.size() < 4 * n) buffer.resize(4 * n + 64);
-  char* const start = buffer.data();
-  char* out = start;
-  for (size_t i = 0; i < n; ++i) {
-    const std::uint32_t c = static_cast<std::uint32_t>(p[i]);
-    if (c < 0x80) {
-      *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (c >> 6));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (c >> 12));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c <= 0x10FFFF) {
-      *out++ = static_cast<char>(0xF0 | (c >> 18));
-      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      return false;
-    }
-  }
-  *data = start;
-  *size = static_cast<size_t>(out - start);
+  if (n > kBufferedChars) return false;
+  if (buffer.size() < 4 * n) buffer.resize(4 * kBufferedChars);
+  char* const end = WriteFormulaUtf8(text.wx_str(), n, buffer.data());
+  if (!end) return false;
+  *data = buffer.data();
+  *size = static_cast<size_t>(end - buffer.data());
   return true;
 }
 
+// A longer text is encoded on its own, so that the buffer stays small.
 bool PushText(lua_State* L, const wxString& text) {
   const char* data = nullptr;
   size_t size = 0;
-  if (!Utf8Of(text, &data, &size)) return false;
-  lua_pushlstring(L, data, size);
+  if (text.length() <= kBufferedChars) {
+    if (!Utf8Of(text, &data, &size)) return false;
+    lua_pushlstring(L, data, size);
+    return true;
+  }
+  // Empty only for a character the converter refuses: the text is not.
+  const std::string utf8 = FormulaUtf8(text);
+  if (utf8.empty()) return false;
+  lua_pushlstring(L, utf8.data(), utf8.size());
   return true;
+}
+
+// Where an argument stands in a formula: its placeholder's characters, and
+// whether it stands flush inside quotes (the characters before and after).
+struct ArgumentSpan {
+  size_t start;
+  size_t end;
+  bool inString;
+};
+
+// Where an argument's place begins and ends: its placeholder, and with
+// quotesToo the quotes around one inside quotes.
+void PlaceOf(const ArgumentSpan& span, bool quotesToo, size_t* start, size_t* end) {
+  const bool quoted = span.inString && quotesToo;
+  *start = quoted ? span.start - 1 : span.start;
+  *end = quoted ? span.end + 1 : span.end;
+}
+
+// The formula's UTF-8 between before and after, each argument's place taken
+// by what written(k, inString) gives, as the toolkit's converter writes it;
+// measured first and written once. False for a character the converter
+// refuses.
+template <typename Written>
+bool FormWithArguments(const wxString& formula, const std::vector<ArgumentSpan>& spans, bool quotesToo,
+                       const std::string& before, const std::string& after, std::string* out,
+                       const Written& written) {
+  const wxStringCharType* text = formula.wx_str();
+  std::vector<std::string> pieces;
+  size_t size = before.size() + after.size();
+  size_t from = 0;
+  for (size_t k = 0; k <= spans.size(); ++k) {
+    size_t start = formula.length();
+    size_t end = start;
+    if (k < spans.size()) PlaceOf(spans[k], quotesToo, &start, &end);
+    const size_t bytes = FormulaUtf8Size(text + from, start - from);
+    if (bytes == kNoFormulaUtf8) return false;
+    size += bytes;
+    if (k < spans.size()) {
+      pieces.push_back(written(k, spans[k].inString));
+      size += pieces.back().size();
+    }
+    from = end;
+  }
+  out->assign(size, '\0');
+  char* at = std::copy(before.begin(), before.end(), out->data());
+  from = 0;
+  for (size_t k = 0; k <= spans.size(); ++k) {
+    size_t start = formula.length();
+    size_t end = start;
+    if (k < spans.size()) PlaceOf(spans[k], quotesToo, &start, &end);
+    at = WriteFormulaUtf8(text + from, start - from, at);
+    if (k < spans.size()) at = std::copy(pieces[k].begin(), pieces[k].end(), at);
+    from = end;
+  }
+  std::copy(after.begin(), after.end(), at);
+  return true;
+}
+
+// The data body: the formula with each argument's place, quotes too, taken
+// by the argument's name.
+wxString BodyWithArguments(const wxString& formula, const std::vector<ArgumentSpan>& spans) {
+  wxString body;
+  body.reserve(formula.length() + 8 * spans.size());
+  size_t from = 0;
+  for (size_t k = 0; k < spans.size(); ++k) {
+    size_t start = 0;
+    size_t end = 0;
+    PlaceOf(spans[k], true, &start, &end);
+    body.append(formula, from, start - from);
+    body += wxString::Format("__q%zu", k + 1);
+    from = end;
+  }
+  body.append(formula, from, wxString::npos);
+  return body;
 }
 
 enum class Shape { PlainNumber, NoNumber, Unsure };
@@ -304,31 +367,32 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   arguments.clear();
   bindings.clear();
   lua_State* L = GetFormulaState(nullptr);
-  if (!L || formula.empty()) return;
+  if (!L || formula.empty() || !FormulaTextFits(formula.length())) return;
 
   // The wrapper below puts the body after code of its own, where a
   // byte-order mark or a "#" line would no longer be skipped as at the
   // start of a chunk: such formulas take the text path.
   if (formula[0] == wxUniChar(0xFEFF) || formula[0] == '#') return;
 
-  // One scan: the data body and three text forms whose compiling shows that
-  // substituted literals (text, positive and negative numbers) parse where
-  // the arguments stand, so both ways accept the same formulas. The lexer
-  // reads the body as LuaJIT will, so each placeholder is taken for what it
-  // stands in there.
-  wxString body, asText, asNumber, asNegative;
+  // One scan finds where each argument stands: the data body is the
+  // formula with each placeholder in code, or flush inside quotes with its
+  // quotes, replaced by an argument. The lexer reads the body as LuaJIT
+  // will, so each placeholder is taken for what it stands in there. Three
+  // text forms, whose compiling shows that substituted literals (text,
+  // positive and negative numbers) parse where the arguments stand (so both
+  // ways accept the same formulas), are made from the scan one at a time,
+  // and the body only once it is known: a formula may be megabytes.
+  std::vector<ArgumentSpan> spans;
   const size_t n = formula.length();
   LuaLexer lexer(false);
   LuaLexer beforeString(false);  // the lexer before the quote of the open short string
-  size_t stringStart = wxString::npos;  // where that quote stands in the body
-  size_t i = 0;
-  const auto add = [&](const wxString& code) {
+  size_t stringStart = wxString::npos;  // where that quote stands in the formula
+  std::uint32_t last = 0;  // the body's last character so far (0: none)
+  const auto feed = [&](const wxString& code) {
     for (wxUniChar c : code) lexer.Feed(c.GetValue());
-    body += code;
-    asText += code;
-    asNumber += code;
-    asNegative += code;
+    if (!code.empty()) last = code.Last().GetValue();
   };
+  size_t i = 0;
   while (i < n) {
     const wxUniChar c = formula[i];
     if (c == '{' && i + 1 < n) {
@@ -343,29 +407,22 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
         const wxString arg = wxString::Format("__q%zu", arguments.size() + 1);
         const LuaPlace place = lexer.PlaceOfNext('{');
         if (place == LuaPlace::Comment) {
-          add(names[match]);
+          feed(names[match]);
         } else if (place == LuaPlace::Code) {
           // Right after a name or number the argument would join it, where
           // a literal becomes a call or another token.
-          if (!body.empty() && IsLuaNameCharacter(body.Last().GetValue())) return;
+          if (last != 0 && IsLuaNameCharacter(last)) return;
           arguments.push_back(Argument{match, false, false, false, wxString()});
-          for (wxUniChar a : arg) lexer.Feed(a.GetValue());
-          body += arg;
-          asText += "'x'";
-          asNumber += "1";
-          asNegative += "(-1)";
+          spans.push_back(ArgumentSpan{i, end, false});
+          feed(arg);
         } else if (place == LuaPlace::ShortString && lexer.OpenEscape() == LuaOpenEscape::None &&
-                   stringStart != wxString::npos && stringStart + 1 == body.length() && end < n && formula[end] == wxUniChar(lexer.Quote())) {
+                   stringStart != wxString::npos && stringStart + 1 == i && end < n &&
+                   formula[end] == wxUniChar(lexer.Quote())) {
           // Flush inside quotes: the whole string literal is the value.
-          const wxUniChar quote(lexer.Quote());
           arguments.push_back(Argument{match, true, false, false, wxString()});
+          spans.push_back(ArgumentSpan{i, end, true});
           lexer = beforeString;
-          for (wxUniChar a : arg) lexer.Feed(a.GetValue());
-          body.RemoveLast();
-          body += arg;
-          asText += "x" + wxString(quote);
-          asNumber += "1" + wxString(quote);
-          asNegative += "-1" + wxString(quote);
+          feed(arg);
           i = end + 1;
           continue;
         } else {
@@ -378,37 +435,58 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
     if (c == '\'' || c == '"') {
       const LuaLexer before = lexer;
       lexer.Feed(c.GetValue());
+      last = c.GetValue();
       if (before.Place() == LuaPlace::Code && lexer.Place() == LuaPlace::ShortString) {
         beforeString = before;
-        stringStart = body.length();
+        stringStart = i;
       }
-      body += c;
-      asText += c;
-      asNumber += c;
-      asNegative += c;
       ++i;
       continue;
     }
-    add(wxString(c));
+    lexer.Feed(c.GetValue());
+    last = c.GetValue();
     ++i;
   }
   if (arguments.size() > kMaxArguments) {
     arguments.clear();
     return;
   }
-  if (!Compiles(L, ToUtf8(asText)) || !Compiles(L, ToUtf8(asNumber)) || !Compiles(L, ToUtf8(asNegative))) {
+  // In code a literal stands for the argument; inside quotes, which stay,
+  // the literal's text.
+  struct Literals {
+    const char* inCode;
+    const char* inString;
+  };
+  for (const Literals literals : {Literals{"'x'", "x"}, Literals{"1", "1"}, Literals{"(-1)", "-1"}}) {
+    std::string form;
+    const bool written = FormWithArguments(formula, spans, false, "", "", &form, [&](size_t, bool inString) {
+      return std::string(inString ? literals.inString : literals.inCode);
+    });
+    if (!written || !Compiles(L, form)) {
+      arguments.clear();
+      return;
+    }
+  }
+  std::vector<std::string> assigned;
+  bool shared = false;
+  {
+    // Without arguments the body is the formula itself.
+    const wxString body = spans.empty() ? wxString() : BodyWithArguments(formula, spans);
+    const std::vector<wxString> tokens = CodeTokens(spans.empty() ? formula : body);
+    shared = SharedEnvironmentNames(tokens, &assigned);
+    environmentNeeds = FormulaEnvironmentNeeds(tokens);
+  }
+  std::string parameters;
+  for (size_t k = 0; k < arguments.size(); ++k) parameters += (k ? ",__q" : "__q") + std::to_string(k + 1);
+  // Same line numbers as the text: the wrapper shares the first line.
+  std::string code;
+  if (!FormWithArguments(formula, spans, true, "return function(" + parameters + ") ", "\nend", &code,
+                         [](size_t k, bool) { return "__q" + std::to_string(k + 1); })) {
     arguments.clear();
     return;
   }
-  wxString parameters;
-  for (size_t k = 0; k < arguments.size(); ++k) parameters += (k ? ",__q" : "__q") + wxString::Format("%zu", k + 1);
-  // Same line numbers as the text: the wrapper shares the first line.
-  const std::string code = ToUtf8("return function(" + parameters + ") " + body + "\nend");
   std::string chunkUtf8 = ToUtf8(chunkName);
   if (chunkUtf8.empty() && !chunkName.empty()) chunkUtf8 = "Quorvel";
-  std::vector<std::string> assigned;
-  const bool shared = SharedEnvironmentNames(body, &assigned);
-  environmentNeeds = FormulaEnvironmentNeeds(CodeTokens(body));
   CompileJob job{this, &code, chunkUtf8.c_str(), shared, &assigned};
   lua_settop(L, 0);
   const int status = FormulaProtectedCall(L, CompileInState, &job, 0);
@@ -443,7 +521,7 @@ int PreparedFormula::CompileInState(lua_State* L, void* data) {
   lua_setfenv(L, -2);
   // The outer chunk only makes the closure: a handful of instructions.
   ArmFormulaHook(L);
-  if (lua_pcall(L, 0, 1, 0) != 0 || lua_type(L, -1) != LUA_TFUNCTION) return 0;
+  if (lua_pcall(L, 0, 1, 0) != 0 || FormulaBudgetSpent() || lua_type(L, -1) != LUA_TFUNCTION) return 0;
   luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
   self.functionRef = luaL_ref(L, LUA_REGISTRYINDEX);
   return 0;
@@ -539,7 +617,7 @@ bool PreparedFormula::RunCompiled(const ArgumentText* texts, const bool* textual
   // text all allocate.
   const int status = FormulaProtectedCall(L, RunInState, &job, 1);
   if (!assignedNames.empty()) ResetSharedEnvironment(L);
-  if (status != 0 || !job.ran) {
+  if (status != 0 || !job.ran || FormulaBudgetSpent()) {
     // Errors take the text path, whose message names values as literals.
     lua_settop(L, 0);
     return false;

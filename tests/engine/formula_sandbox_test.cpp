@@ -17,9 +17,11 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 #include <luajit.h>
+#include <lualib.h>
 }
 
 #include "bare_thread.h"
+#include "engine/prepared_formula.h"
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
 #include "support/child_process.h"
@@ -152,6 +154,7 @@ long long countedInstructions = 0;
 // of its own without any limit.
 long long InstructionsOf(const std::string& formula) {
   lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
   luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
   countedInstructions = 0;
   EXPECT_EQ(luaL_loadbuffer(L, formula.data(), formula.size(), "count"), 0);
@@ -182,6 +185,97 @@ TEST(Sandbox, TheLimitFallsOnItsInstruction) {
     EXPECT_FALSE(ok) << body;
     EXPECT_TRUE(error.EndsWith("Lua instruction limit exceeded.")) << body << ": " << error;
   }
+}
+
+// The instructions and charged units at which a formula meets the limit do
+// not depend on the garbage: a state kept small (16 MiB) passes its memory
+// limit again and again while a text of 4 MiB is built from 64 KiB pieces,
+// and each time the hook is brought sooner, in the middle of an interval.
+// A run one unit short of the limit gets its value, one more is stopped: in
+// each of 12 processes, whose states draw their own hash seeds (which order
+// what the collector frees first). The same with a library charge (1,024
+// units for a 64 KiB text) just before the end, after the hook's last call.
+TEST(Sandbox, TheLimitFallsOnItsUnitWhateverTheGarbage) {
+  struct EdgeCase {
+    const char* what;
+    const char* before;  // code before an empty loop
+    const char* after;   // and after it
+    long long charged;   // units the library calls charge
+    const char* value;
+  };
+  const EdgeCase cases[] = {
+      {"while its memory is past the limit",
+       "local p = 'a' for i = 1, 16 do p = p .. p end local s = '' for i = 1, 64 do s = s .. p end ", "", 0,
+       "4194304"},
+      {"after a library charge", "local s = 'a' ", "local p = s:rep(65536) ",
+       static_cast<long long>(65536 / kFormulaBytesPerInstruction), "1"},
+  };
+  for (const EdgeCase& c : cases) {
+    const auto formula = [&](long long rounds) {
+      return std::string(c.before) + "for i = 1, " + std::to_string(rounds) + " do end " + c.after + "return #s";
+    };
+    // One round of the empty loop is one instruction.
+    const long long fixed = InstructionsOf(formula(0)) + c.charged;
+    ASSERT_EQ(InstructionsOf(formula(10)) + c.charged, fixed + 10) << c.what;
+    const long long rounds = kFormulaInstructionLimit - 1 - fixed;
+    const std::string within = formula(rounds);
+    const std::string past = formula(rounds + 1);
+    for (int process = 0; process < 12; ++process) {
+      const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+        std::string said;
+        std::thread([&] {
+          Eval("return 1");
+          SetFormulaMemoryLimit(FormulaMemoryInUse() + (16u << 20));
+          for (const std::string* f : {&within, &past}) {
+            bool ok = false;
+            const wxString result = Eval(*f, &ok);
+            if (!ok && result.EndsWith("Lua instruction limit exceeded."))
+              said += "stopped\n";
+            else
+              said += (ok ? "value " : "failed ") + result.utf8_string() + "\n";
+          }
+        }).join();
+        return said;
+      });
+      EXPECT_EQ(outcome.exitCode, 0) << c.what;
+      EXPECT_EQ(outcome.output, "value " + std::string(c.value) + "\nstopped\n") << c.what << ", process " << process;
+    }
+  }
+}
+
+// A stop is the run's failure wherever a pcall caught it: also when the
+// formula returns what the pcall gave back at once (a tail call, after which
+// no instruction of the formula runs), through either path a formula takes.
+TEST(Sandbox, AStopCaughtByPcallIsTheRunsFailure) {
+  struct StopCase {
+    const char* formula;
+    const char* ending;
+    bool cancelled;
+  };
+  const StopCase cases[] = {
+      {"return pcall(function() while true do end end)", "Lua instruction limit exceeded.", false},
+      {"return pcall(function() while true do end end)", "Report generation cancelled.", true},
+      {"return pcall(function() local s = 'x' for i = 1, 20 do s = s .. s end "
+       "local t = {} for i = 1, 200 do t[i] = s .. i end end)",
+       "not enough memory", false},
+      {"return pcall(string.rep, 'x', 2^30)", "Lua instruction limit exceeded.", false},
+  };
+  for (const StopCase& c : cases) {
+    QuorvelGenerationControl control;
+    CurrentGenerationScope scope(&control);
+    if (c.cancelled) control.RequestCancel(CancelReason::Cancelled);
+    bool ok = true;
+    const wxString text = Eval(c.formula, &ok);
+    EXPECT_FALSE(ok) << c.formula;
+    EXPECT_TRUE(text.EndsWith(c.ending)) << c.formula << ": " << text;
+    PreparedFormula prepared;
+    prepared.Prepare(c.formula, {}, "prepared");
+    ok = true;
+    const wxString preparedText = prepared.Evaluate({}, &ok);
+    EXPECT_FALSE(ok) << c.formula;
+    EXPECT_TRUE(preparedText.EndsWith(c.ending)) << c.formula << ": " << preparedText;
+  }
+  EXPECT_EQ(Eval("return select(2, pcall(error, 'mine'))"), "mine");
 }
 
 TEST(Sandbox, NextRunAfterLimitWorks) {
@@ -410,7 +504,11 @@ INSTANTIATE_TEST_SUITE_P(
         "local t = {a .. 'b', a .. 'a'} while true do table.sort(t) end",
         // Each pass copies 10 MB: a thousand instructions, the hook's
         // interval, would take seconds.
-        "local s = ('x'):rep(20000) for i = 1, 9 do s = s .. s end while true do local t = s .. 'x' end"));
+        "local s = ('x'):rep(20000) for i = 1, 9 do s = s .. s end while true do local t = s .. 'x' end",
+        // Library functions calling a built-in the formula gave them run no
+        // instruction: each sort here takes seconds, a million calls of
+        // pcall that raise.
+        "local t = {} for i = 1, 90000 do t[i] = i end for k = 1, 2 do table.sort(t, pcall) end return #t"));
 
 // What a run allocates counts nothing against its limit: a text built line
 // by line, a table of a thousand rows, a few megabytes built in a loop.
@@ -461,12 +559,16 @@ TEST(Sandbox, TheMemoryLimitCountsBlocksAsHeld) {
 // steps free it: it gets its value in every process, each with a fresh state
 // (whose texts LuaJIT hashes with a seed of its own, which orders what the
 // collector frees first). A run whose texts held together pass the limit
-// fails with LuaJIT's memory error every time.
+// fails with LuaJIT's memory error every time: one past twice the limit, and
+// one that holds 90 MiB, between the limit and that ceiling, which only the
+// collection at the next instruction finds.
 TEST(Sandbox, TheMemoryLimitCountsWhatARunHolds) {
   const ResultCase cases[] = {
       {"local p = string.rep('a', 65536) local s = '' for i = 1, 64 do s = s .. p end return #s", "4194304"},
       {"local p = string.rep('a', 65536) local t = {} local s = '' "
        "for i = 1, 64 do s = s .. p t[i] = s end return #t",
+       "not enough memory"},
+      {"local s = 'x' for i = 1, 20 do s = s .. s end local t = {} for i = 1, 72 do t[i] = s .. i end return #t",
        "not enough memory"},
   };
   for (const ResultCase& c : cases) {
