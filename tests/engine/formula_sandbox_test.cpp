@@ -25,9 +25,16 @@ extern "C" {
 #include "base/number_format.h"
 #include "run_support/generation_control.h"
 #include "support/child_process.h"
+#include "support/resident_memory.h"
 #include "model/quorvel.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 wxString Eval(const wxString& formula, bool* ok = nullptr) {
   return EvaluateLuaFormula(formula, ok, "test formula");
@@ -582,6 +589,26 @@ TEST(Sandbox, TheMemoryLimitCountsWhatARunHolds) {
       EXPECT_EQ(outcome.output, c.expected) << c.formula << " in process " << process;
     }
   }
+}
+
+// A result of 24 MiB is a text of 96 MiB (four bytes a character): with the
+// formula state, which may hold twice its limit while the text is built,
+// that is what a run may cost at its peak. Afterwards the process holds no
+// more than the state may keep. The result was once widened into a buffer
+// kept for the thread, and copied twice on its way out.
+TEST(Sandbox, AResultCostsItsTextAndWhatTheStateHolds) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size grows";
+  constexpr size_t kResult = 24u << 20;
+  const testsupport::MemoryGrowth growth = testsupport::MeasureMemoryGrowth([&] {
+    wxString result = Eval("local s = ('x'):rep(3 * 2^20) s = s .. s s = s .. s s = s .. s return s");
+    if (result.length() != kResult) std::_Exit(1);
+    wxString().swap(result);
+  });
+  const double limitMiB = static_cast<double>(kFormulaMemoryLimit) / (1 << 20);
+  const double resultMiB = 4.0 * kResult / (1 << 20);
+  EXPECT_GT(growth.peakMiB, 0);
+  EXPECT_LT(growth.peakMiB, resultMiB + 2 * limitMiB + 16) << "MiB at the peak";
+  EXPECT_LT(growth.afterMiB, limitMiB + 16) << "MiB after";
 }
 
 std::int64_t ClockNs(clockid_t clock) {

@@ -11,18 +11,11 @@
 #include "model/quorvel.h"
 #include "model/report_tables.h"
 #include "support/report_fixture.h"
+#include "support/resident_memory.h"
 
 namespace {
 
-// VmRSS or VmHWM of this process, in kB.
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-  return -1;
-}
+using testsupport::StatusKb;
 
 constexpr int kRows = 60000;
 
@@ -108,6 +101,38 @@ TEST_F(GenerationMemoryTest, ClosingTheReportLeavesAtMostTheKeptBlocks) {
   PreparedRowArena::ReleaseKeptBlocks();
   EXPECT_EQ(PreparedRowArena::KeptBytes(), 0u);
   EXPECT_LT(StatusKb("VmRSS"), before);
+}
+
+// A variable whose formula holds a text of 20 MB: the formula, as the report
+// holds it, takes 80 MiB (four bytes a character). A generation keeps it in
+// its data cache key twice (the formula and the formula in force), in the
+// column's expression and in the compiled formula, and holds the cells (of at
+// most 64 MiB here) and the formula state (at most 128 MiB, twice its
+// limit) besides. It once made copies of the formula at every step and
+// peaked past a gigabyte; it still fails the same way.
+TEST(GenerationMemory, AFormulaOfMegabytesCostsASmallMultipleOfItsText) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size grows";
+  TempFolder folder;
+  const std::string file = folder.File("literal.db");
+  std::string message;
+  ASSERT_TRUE(CreateSqliteDatabase(file, "CREATE TABLE t (id INTEGER); INSERT INTO t VALUES (1), (2), (3);", &message))
+      << message;
+  Quorvel report("literal");
+  report.SetConnectionString(SqliteConnectionString(file));
+  report.sql = "SELECT id FROM t";
+  report.generation.maxDataMiB = 64;
+  constexpr size_t kLiteral = 20u << 20;
+  report.variables->Add("big", wxString::FromUTF8("return '" + std::string(kLiteral, 'y') + "'"));
+  const testsupport::MemoryGrowth growth = testsupport::MeasureMemoryGrowth([&] {
+    wxString error;
+    report.RunGeneration(&error);
+  });
+  const double formulaMiB = 4.0 * kLiteral / (1 << 20);
+  EXPECT_GT(growth.peakMiB, 0);
+  EXPECT_LT(growth.peakMiB, 4 * formulaMiB + 64 + 128 + 32) << "MiB at the peak";
+  wxString error;
+  EXPECT_FALSE(report.RunGeneration(&error));
+  EXPECT_EQ(error.utf8_string(), "Report data memory limit exceeded (64 MiB).");
 }
 
 }  // namespace
