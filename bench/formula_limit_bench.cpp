@@ -2,8 +2,9 @@
 // the sandbox stops them: a loop concatenating a growing text, a loop
 // comparing 4 MiB texts (each also inside pcall, which must not swallow the
 // stop), the same with 8 MiB texts, sorting 4 MiB texts, a loop copying a
-// 10 MiB text at every pass, and, for reference, a plain endless loop. Then
-// texts built step by step, which copy as much as they allocate: the
+// 10 MiB text at every pass, sorts whose order function is a built-in (no
+// instruction runs inside them), and, for reference, a plain endless loop.
+// Then texts built step by step, which copy as much as they allocate: the
 // ordinary ones must get their value.
 //
 //   formula_limit_bench [formula index]
@@ -46,6 +47,8 @@ const Case kCases[] = {
      "local t = {a .. 'd', a .. 'c', a .. 'b', a .. 'a'} while true do table.sort(t) end"},
     {"10 MiB text copied at every pass",
      "local s = ('x'):rep(20000) for i = 1, 9 do s = s .. s end while true do local t = s .. 'x' end"},
+    {"fifty sorts ordered by pcall",
+     "local t = {} for i = 1, 30000 do t[i] = i end for k = 1, 50 do table.sort(t, pcall) end return #t"},
     {"5,000 report lines, 141 KiB",
      "local s = '' for i = 1, 5000 do s = s .. 'line ' .. i .. ' of the report text.' end return #s"},
     {"30,000 characters one by one", "local s = '' for i = 1, 30000 do s = s .. 'x' end return #s"},

@@ -126,16 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "return #b"}),
     [](const testing::TestParamInfo<LongRunCase>& info) { return testsupport::CaseName(info.param.what); });
 
-// A sort whose order function is a built-in runs no instruction, a million
-// calls for each sort here: each call is charged, so the heartbeat comes as
-// for Lua code, and the limit ends the run.
+// A sort whose order function is a built-in runs no instruction, some
+// 450,000 calls of pcall that raise for each sort here: each call is charged,
+// so the heartbeat comes as for Lua code, and the limit ends the run.
 TEST(FormulaHeartbeat, ReachesALibraryCallingABuiltIn) {
   Gaps gaps;
   CallingHeartbeat heartbeat([&] { gaps.Call(); });
   bool ok = true;
   const wxString error = EvaluateLuaFormula(
-      "local t = {} for i = 1, 90000 do t[i] = i end for k = 1, 2 do table.sort(t, pcall) end return #t", &ok,
-      "sort");
+      "local t = {} for i = 1, 30000 do t[i] = i end for k = 1, 2 do table.sort(t, pcall) end return #t", &ok, "sort");
   EXPECT_FALSE(ok);
   EXPECT_TRUE(error.EndsWith("Lua instruction limit exceeded.")) << error;
   EXPECT_LT(gaps.Longest(), kBeatBound);

@@ -513,9 +513,9 @@ INSTANTIATE_TEST_SUITE_P(
         // interval, would take seconds.
         "local s = ('x'):rep(20000) for i = 1, 9 do s = s .. s end while true do local t = s .. 'x' end",
         // Library functions calling a built-in the formula gave them run no
-        // instruction: each sort here takes seconds, a million calls of
-        // pcall that raise.
-        "local t = {} for i = 1, 90000 do t[i] = i end for k = 1, 2 do table.sort(t, pcall) end return #t"));
+        // instruction: each sort here takes about a second, some 450,000
+        // calls of pcall that raise.
+        "local t = {} for i = 1, 30000 do t[i] = i end for k = 1, 2 do table.sort(t, pcall) end return #t"));
 
 // What a run allocates counts nothing against its limit: a text built line
 // by line, a table of a thousand rows, a few megabytes built in a loop.
