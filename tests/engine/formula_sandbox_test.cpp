@@ -195,8 +195,8 @@ TEST(Sandbox, TheLimitFallsOnItsInstruction) {
 }
 
 // The instructions and charged units at which a formula meets the limit do
-// not depend on the garbage: a state kept small (16 MiB) passes its memory
-// limit again and again while a text of 4 MiB is built from 64 KiB pieces,
+// not depend on the garbage: a state kept small (1 MiB) passes its memory
+// limit again and again while a text of 256 KiB is built from 4 KiB pieces,
 // and each time the hook is brought sooner, in the middle of an interval.
 // A run one unit short of the limit gets its value, one more is stopped: in
 // each of 12 processes, whose states draw their own hash seeds (which order
@@ -212,8 +212,8 @@ TEST(Sandbox, TheLimitFallsOnItsUnitWhateverTheGarbage) {
   };
   const EdgeCase cases[] = {
       {"while its memory is past the limit",
-       "local p = 'a' for i = 1, 16 do p = p .. p end local s = '' for i = 1, 64 do s = s .. p end ", "", 0,
-       "4194304"},
+       "local p = 'a' for i = 1, 12 do p = p .. p end local s = '' for i = 1, 64 do s = s .. p end ", "", 0,
+       "262144"},
       {"after a library charge", "local s = 'a' ", "local p = s:rep(65536) ",
        static_cast<long long>(65536 / kFormulaBytesPerInstruction), "1"},
   };
@@ -232,7 +232,7 @@ TEST(Sandbox, TheLimitFallsOnItsUnitWhateverTheGarbage) {
         std::string said;
         std::thread([&] {
           Eval("return 1");
-          SetFormulaMemoryLimit(FormulaMemoryInUse() + (16u << 20));
+          SetFormulaMemoryLimit(FormulaMemoryInUse() + (1u << 20));
           for (const std::string* f : {&within, &past}) {
             bool ok = false;
             const wxString result = Eval(*f, &ok);
@@ -560,29 +560,35 @@ TEST(Sandbox, TheMemoryLimitCountsBlocksAsHeld) {
   }
 }
 
-// The garbage a run leaves for the collector is no data it holds. A text of
-// 4 MiB built from pieces of 64 KiB holds a few MiB at any time, but its
-// copies leave more than 100 MiB of garbage, faster than the collector's
-// steps free it: it gets its value in every process, each with a fresh state
-// (whose texts LuaJIT hashes with a seed of its own, which orders what the
-// collector frees first). A run whose texts held together pass the limit
-// fails with LuaJIT's memory error every time: one past twice the limit, and
-// one that holds 90 MiB, between the limit and that ceiling, which only the
-// collection at the next instruction finds.
+// The garbage a run leaves for the collector is no data it holds. In a state
+// of 16 MiB, a text of 1 MiB built from pieces of 16 KiB holds little at any
+// time, but its copies leave twice the limit in garbage, faster than the
+// collector's steps (one a allocation, however large) free it: it gets its
+// value in every process, each with a fresh state (whose texts LuaJIT hashes
+// with a seed of its own, which orders what the collector frees first). A run
+// whose texts held together pass the limit fails with LuaJIT's memory error
+// every time: one past twice the limit, and one that holds some 18 MiB,
+// between the limit and that ceiling, which only the collection at the next
+// instruction finds. The state is small so that faulting in fresh memory,
+// dear under the sanitizer, stays far from the run's CPU time limit.
 TEST(Sandbox, TheMemoryLimitCountsWhatARunHolds) {
   const ResultCase cases[] = {
-      {"local p = string.rep('a', 65536) local s = '' for i = 1, 64 do s = s .. p end return #s", "4194304"},
-      {"local p = string.rep('a', 65536) local t = {} local s = '' "
+      {"local p = string.rep('a', 16384) local s = '' for i = 1, 64 do s = s .. p end return #s", "1048576"},
+      {"local p = string.rep('a', 16384) local t = {} local s = '' "
        "for i = 1, 64 do s = s .. p t[i] = s end return #t",
        "not enough memory"},
-      {"local s = 'x' for i = 1, 20 do s = s .. s end local t = {} for i = 1, 72 do t[i] = s .. i end return #t",
+      {"local s = 'x' for i = 1, 18 do s = s .. s end local t = {} for i = 1, 72 do t[i] = s .. i end return #t",
        "not enough memory"},
   };
   for (const ResultCase& c : cases) {
     for (int process = 0; process < 12; ++process) {
       const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
         std::string result;
-        std::thread([&] { result = Eval(c.formula).utf8_string(); }).join();
+        std::thread([&] {
+          Eval("return 1");
+          SetFormulaMemoryLimit(FormulaMemoryInUse() + (16u << 20));
+          result = Eval(c.formula).utf8_string();
+        }).join();
         return result;
       });
       EXPECT_EQ(outcome.exitCode, 0) << c.formula;
