@@ -1,7 +1,7 @@
 // The main window's docking manager draws its captions, borders and sashes
 // for a paint whose damage reaches them, and nothing for one that lies
 // inside the notebook, as the design page's fading scroll bars damage it.
-// Nor in the two seconds after: a window that repaints by itself now and
+// Nor in the seconds after: a window that repaints by itself now and
 // then, as a fade or a timer does, would draw them there. The tests have a
 // display of their own, where no other window exposes theirs: one try tells.
 #include <chrono>
@@ -92,7 +92,7 @@ TEST_F(PaneDecorations, DamageInsideTheNotebookDrawsNoneOfThem) {
   // The canvas lies under the strip: once it has painted, so has the window.
   ASSERT_TRUE(testsupport::WaitForEvents([&] { return canvasPaints.paints > 0; }));
   EXPECT_THAT(drawn_, ::testing::IsEmpty());
-  testsupport::IdleFor(std::chrono::seconds(2));
+  testsupport::IdleFor(testsupport::kPaintWatch);
   EXPECT_THAT(drawn_, ::testing::IsEmpty()) << "in the seconds after";
 }
 
@@ -128,7 +128,7 @@ TEST_F(PaneDecorations, DamageOfTheDesignWindowsDrawsNoneOfTheNotebooks) {
     EXPECT_THAT(notebookDrawn_, ::testing::IsEmpty());
     EXPECT_THAT(drawn_, ::testing::IsEmpty());
   }
-  testsupport::IdleFor(std::chrono::seconds(2));
+  testsupport::IdleFor(testsupport::kPaintWatch);
   EXPECT_THAT(notebookDrawn_, ::testing::IsEmpty()) << "in the seconds after";
   EXPECT_THAT(drawn_, ::testing::IsEmpty()) << "in the seconds after";
 

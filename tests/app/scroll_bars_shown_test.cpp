@@ -1,6 +1,6 @@
 // Every scrolled window of the main window keeps its scroll bars shown. GTK's
 // overlay bars fade in over a window at every move of the pointer and out
-// again two seconds later, and each frame of a fade paints the window: a
+// again from two to three seconds later, and each frame of a fade paints the window: a
 // pointer moving over the explorer, the properties, an SQL editor page or a
 // preview would cost the program an eighth of a processor.
 #include <map>
@@ -170,8 +170,8 @@ bool ScrollsDown(wxWindow* window) {
 }
 
 // Five moves of 5 pixels over each window, the tree opened and scrolled:
-// nothing paints, neither while the pointer moves nor in the two seconds
-// after, when a fade of overlay bars would end.
+// nothing paints, neither while the pointer moves nor in the seconds after,
+// when a fade of overlay bars would end.
 TEST_F(ScrollBarsShown, APointerMovingOverAScrolledWindowPaintsNothing) {
   wxPropertyGrid* properties = frame_->GetPropertyGridManager()->GetGrid();
   const Place places[] = {
@@ -210,7 +210,7 @@ TEST_F(ScrollBarsShown, APointerMovingOverAScrolledWindowPaintsNothing) {
       ASSERT_TRUE(WaitForEvents([&] { return seen.at == at; })) << "the window saw no move to " << at.x;
     }
     EXPECT_EQ(paints.Total(), 0) << "painted while the pointer moved";
-    EXPECT_EQ(paints.PaintedMoreThan(0, std::chrono::seconds(2)), "");
+    EXPECT_EQ(paints.PaintedMoreThan(0, testsupport::kPaintWatch), "");
   }
 }
 

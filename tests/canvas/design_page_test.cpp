@@ -1,8 +1,6 @@
 // Who deletes the report: a page owns a top-level report and never a
 // subreport. Also the window classes the toolkit can create by name, and a
 // page left alone in its tab, or under a moving pointer, paints nothing.
-#include <chrono>
-
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -185,9 +183,9 @@ TEST_F(DesignTabTest, APointerMovingOverThePagePaintsNothing) {
   }
   ASSERT_EQ(canvas->hoverShape, nullptr);
   EXPECT_EQ(paints_.Total(), 0);
-  // Overlay bars fade out two seconds after the last move, painting at
-  // every frame.
-  EXPECT_EQ(paints_.PaintedMoreThan(0, std::chrono::seconds(2)), "");
+  // Overlay bars fade out from two to three seconds after the last move,
+  // painting at every frame.
+  EXPECT_EQ(paints_.PaintedMoreThan(0, testsupport::kPaintWatch), "");
   pointer.MouseMove(1590, 1190);
   wxTheApp->Yield(true);
 }

@@ -25,6 +25,12 @@ inline void IdleRound() {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// How long a test watches for paints after what it did: a fade of GTK's
+// overlay scroll bars ends three seconds after the last move of the pointer,
+// and a window that repaints by itself in stretches shows in this time when
+// it does so at least every three seconds.
+inline constexpr std::chrono::seconds kPaintWatch(3);
+
 // Runs the loop as an idle program's for `watch` of the clock and no fewer
 // than 60 rounds a second of it.
 inline void IdleFor(std::chrono::milliseconds watch) {
