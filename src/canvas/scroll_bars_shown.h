@@ -3,7 +3,8 @@
 // overlay bars fade in over a window at every move of the pointer and out
 // again two seconds later, and each frame of a fade paints the window and
 // what lies under it: a pointer moving over a scrolled window would keep the
-// program busy. Here for every layer with windows: this is the lowest.
+// program busy. In the lowest layer that calls GTK, for the windows of every
+// layer above it.
 
 class wxWindow;
 
