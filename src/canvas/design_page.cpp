@@ -1,11 +1,11 @@
 #include "canvas/design_page.h"
 
-#include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 
 #include "canvas/canvas.h"
 #include "canvas/rulers.h"
+#include "canvas/scroll_bars_shown.h"
 #include "canvas/window_picture.h"
 #include "model/quorvel.h"
 
@@ -49,11 +49,7 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID /*id*/, const wx
   canvas->SetMinSize(wxSize(0, 0));
   SetTargetWindow(canvas);
   SetCursor(wxCursor(wxCURSOR_ARROW));
-  // Scroll bars that stay shown, as drawing programs keep theirs: GTK's
-  // overlay bars fade in and out over the page at every move of the pointer,
-  // and each frame of a fade paints the main window again.
-  if (GTK_IS_SCROLLED_WINDOW(GetHandle()))
-    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(GetHandle()), FALSE);
+  KeepScrollBarsShown(*this);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* topRow = new wxBoxSizer(wxHORIZONTAL);

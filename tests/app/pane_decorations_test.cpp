@@ -1,6 +1,9 @@
 // The main window's docking manager draws its captions, borders and sashes
 // for a paint whose damage reaches them, and nothing for one that lies
 // inside the notebook, as the design page's fading scroll bars damage it.
+// Nor in the seconds after: a window that repaints by itself now and
+// then, as a fade or a timer does, would draw them there. The tests have a
+// display of their own, where no other window exposes theirs: one try tells.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -83,18 +86,14 @@ TEST_F(PaneDecorations, DamageInsideTheNotebookDrawsNoneOfThem) {
   MyScrolledWindow* page = frame_->GetCurrentDesignPage();
   const wxSize size = page->GetClientSize();
   const wxRect strip(size.x - 8, 0, 6, size.y);
-  bool painted = false;
-  testsupport::SomeAttemptClean([&] {
-    drawn_.clear();
-    canvasPaints.paints = 0;
-    page->wxScrolledWindow::Refresh(false, &strip);
-    page->Update();
-    // The canvas lies under the strip: once it has painted, so has the window.
-    painted = testsupport::WaitForEvents([&] { return canvasPaints.paints > 0; });
-    return painted && drawn_.empty();
-  });
-  ASSERT_TRUE(painted);
+  drawn_.clear();
+  page->wxScrolledWindow::Refresh(false, &strip);
+  page->Update();
+  // The canvas lies under the strip: once it has painted, so has the window.
+  ASSERT_TRUE(testsupport::WaitForEvents([&] { return canvasPaints.paints > 0; }));
   EXPECT_THAT(drawn_, ::testing::IsEmpty());
+  testsupport::IdleFor(testsupport::kPaintWatch);
+  EXPECT_THAT(drawn_, ::testing::IsEmpty()) << "in the seconds after";
 }
 
 // The notebook's own docking manager paints the background under its pages:
@@ -118,22 +117,20 @@ TEST_F(PaneDecorations, DamageOfTheDesignWindowsDrawsNoneOfTheNotebooks) {
       {"the left ruler", {canvas_->leftRuler}},
       {"the canvas and the left ruler", {canvas_, canvas_->leftRuler}},
   };
+  notebookDrawn_.clear();
+  drawn_.clear();
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
-    bool painted = false;
-    testsupport::SomeAttemptClean([&] {
-      testsupport::PaintCount paints(damage.windows.front());
-      notebookDrawn_.clear();
-      drawn_.clear();
-      for (wxWindow* window : damage.windows) window->wxWindow::Refresh(false);
-      painted = testsupport::WaitForEvents([&] { return paints.paints > 0; });
-      for (int round = 0; round < 10; ++round) testsupport::IdleRound();
-      return painted && notebookDrawn_.empty() && drawn_.empty();
-    });
-    ASSERT_TRUE(painted);
+    testsupport::PaintCount paints(damage.windows.front());
+    for (wxWindow* window : damage.windows) window->wxWindow::Refresh(false);
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return paints.paints > 0; }));
+    for (int round = 0; round < 10; ++round) testsupport::IdleRound();
     EXPECT_THAT(notebookDrawn_, ::testing::IsEmpty());
     EXPECT_THAT(drawn_, ::testing::IsEmpty());
   }
+  testsupport::IdleFor(testsupport::kPaintWatch);
+  EXPECT_THAT(notebookDrawn_, ::testing::IsEmpty()) << "in the seconds after";
+  EXPECT_THAT(drawn_, ::testing::IsEmpty()) << "in the seconds after";
 
   // A damage reaching past them, over the corner left of the top ruler,
   // draws the notebook's background there.

@@ -1,8 +1,6 @@
 // Who deletes the report: a page owns a top-level report and never a
 // subreport. Also the window classes the toolkit can create by name, and a
 // page left alone in its tab, or under a moving pointer, paints nothing.
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -158,7 +156,8 @@ TEST_F(DesignTabTest, AnIdleTabPaintsNothing) {
 // The pointer coming over the page and moving on it, over nothing that
 // shows a hover: nothing paints. GTK's overlay scroll bars would fade in
 // and out over the page, painting it and every window under it at each
-// frame; the page's bars stay shown instead.
+// frame; the page's bars stay shown instead. The test has a display of its
+// own, where nothing else exposes the page: one try tells.
 TEST_F(DesignTabTest, APointerMovingOverThePagePaintsNothing) {
   wxUIActionSimulator pointer;
   pointer.MouseMove(1590, 1190);
@@ -176,28 +175,17 @@ TEST_F(DesignTabTest, APointerMovingOverThePagePaintsNothing) {
   });
   // The details band's empty right part, at zoom 1 and not scrolled.
   const wxPoint start(500, 274);
-  bool moved = false;
-  int paintsWhileMoving = 0;
-  std::string paintedAfter;
-  testsupport::SomeAttemptClean([&] {
-    pointer.MouseMove(1590, 1190);
-    moved = paints_.WaitUntilQuiet();
-    paints_.Reset();
-    for (int step = 0; moved && step < 5; ++step) {
-      const wxPoint at = start + wxPoint(5 * step, 0);
-      pointer.MouseMove(canvas->ClientToScreen(at));
-      moved = testsupport::WaitForEvents([&] { return seen == at; });
-    }
-    if (!moved) return false;
-    paintsWhileMoving = paints_.Total();
-    // A fade of the bars lasts a second or two, painting at every frame.
-    paintedAfter = paints_.PaintedMoreThan(0);
-    return paintsWhileMoving == 0 && paintedAfter.empty();
-  });
-  ASSERT_TRUE(moved) << "the canvas saw no move, or the tab kept painting";
+  paints_.Reset();
+  for (int step = 0; step < 5; ++step) {
+    const wxPoint at = start + wxPoint(5 * step, 0);
+    pointer.MouseMove(canvas->ClientToScreen(at));
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return seen == at; })) << "the canvas saw no move to " << at.x;
+  }
   ASSERT_EQ(canvas->hoverShape, nullptr);
-  EXPECT_EQ(paintsWhileMoving, 0);
-  EXPECT_EQ(paintedAfter, "");
+  EXPECT_EQ(paints_.Total(), 0);
+  // Overlay bars fade out from two to three seconds after the last move,
+  // painting at every frame.
+  EXPECT_EQ(paints_.PaintedMoreThan(0, testsupport::kPaintWatch), "");
   pointer.MouseMove(1590, 1190);
   wxTheApp->Yield(true);
 }

@@ -25,6 +25,20 @@ inline void IdleRound() {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// How long a test watches for paints after what it did: a fade of GTK's
+// overlay scroll bars ends three seconds after the last move of the pointer,
+// and a window that repaints by itself in stretches shows in this time when
+// it does so at least every three seconds.
+inline constexpr std::chrono::seconds kPaintWatch(3);
+
+// Runs the loop as an idle program's for `watch` of the clock and no fewer
+// than 60 rounds a second of it.
+inline void IdleFor(std::chrono::milliseconds watch) {
+  const auto end = std::chrono::steady_clock::now() + watch;
+  const long long least = 60 * watch.count() / 1000;
+  for (long long rounds = 0; rounds < least || std::chrono::steady_clock::now() < end; ++rounds) IdleRound();
+}
+
 class IdlePaints {
  public:
   void Watch(const std::string& name, wxWindow* window) {
@@ -53,15 +67,14 @@ class IdlePaints {
     return true;
   }
 
-  // Counts from zero over an idle second of the clock and no fewer than 60
-  // rounds of the loop, so that a busy machine giving the test few turns
-  // still gives a repaint the chance to show. The windows that painted more
-  // than `allowed` times, with their counts and the processor time used.
-  std::string PaintedMoreThan(int allowed) {
+  // Counts from zero over `watch` of idle clock time and no fewer than 60
+  // rounds of the loop a second, so that a busy machine giving the test few
+  // turns still gives a repaint the chance to show. The windows that painted
+  // more than `allowed` times, with their counts and the processor time used.
+  std::string PaintedMoreThan(int allowed, std::chrono::milliseconds watch = std::chrono::seconds(1)) {
     for (Watched& w : watched_) w.count->paints = 0;
     const double start = ProcessorSeconds();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (int rounds = 0; rounds < 60 || std::chrono::steady_clock::now() < end; ++rounds) IdleRound();
+    IdleFor(watch);
     const double used = ProcessorSeconds() - start;
     std::ostringstream out;
     for (const Watched& w : watched_) {
@@ -106,17 +119,5 @@ struct PaintsAsked : wxEvtHandler {
   bool asked = false;
   bool painted = false;
 };
-
-// Runs the attempt until it sees nothing painted that it should not, at
-// most `attempts` times. The tests share one display: a window of another
-// test shown over ours and gone exposes ours, painting it whole, now and
-// then; a fault of the program paints at every attempt.
-template <typename Attempt>
-bool SomeAttemptClean(Attempt attempt, int attempts = 5) {
-  for (int i = 0; i < attempts; ++i) {
-    if (attempt()) return true;
-  }
-  return false;
-}
 
 }  // namespace testsupport
