@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -64,17 +65,23 @@ TEST_F(WindowWorkTest, ARequestAskedAgainWhileItWaitsIsCarriedOutOnceAsLastAsked
 }
 
 // A request of a window gone while it waited is dropped; one of the same
-// key asked for a new window then is not taken for it.
+// key asked for a new window then, made where the gone one was, is not
+// taken for it: it is carried out, in its own place.
 TEST_F(WindowWorkTest, ARequestOfAWindowGoneIsDropped) {
+  alignas(wxFrame) unsigned char place[sizeof(wxFrame)];
+  wxFrame* again = nullptr;
   {
     WindowWorkScope work;
-    auto* gone = new wxFrame(nullptr, wxID_ANY, "gone");
+    auto* gone = new (place) wxFrame(nullptr, wxID_ANY, "gone");
     RequestAfterWork(gone, "page", [this] { done.push_back("gone"); });
-    delete gone;
     RequestAfterWork(window, "page", [this] { done.push_back("window"); });
+    gone->~wxFrame();
+    again = new (place) wxFrame(nullptr, wxID_ANY, "again");
+    RequestAfterWork(again, "page", [this] { done.push_back("again"); });
   }
   ASSERT_TRUE(AllCarriedOut());
-  EXPECT_EQ(done, (std::vector<std::string>{"window"}));
+  EXPECT_EQ(done, (std::vector<std::string>{"window", "again"}));
+  again->~wxFrame();
 }
 
 // Work that runs the deferred calls itself (a yield, a dialog's loop)
