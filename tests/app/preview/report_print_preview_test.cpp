@@ -592,7 +592,8 @@ TEST_F(DISABLED_SlowPreview, AForcedWindowCloseEndsThePage) {
   EXPECT_LT(afterClose, 4.0);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
-  EXPECT_TRUE(wxPendingDelete.Member(frame_));
+  // It goes once no work runs.
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame_); }));
 }
 
 // Refresh clicked a second into the page: the page ends, then the data are
