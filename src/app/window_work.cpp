@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/module.h>
 #include <wx/toplevel.h>
 #include <wx/tracker.h>
 #include <wx/weakref.h>
@@ -99,6 +100,23 @@ void WatchModalDialogs() {
   static ModalDialogsAreWork* const hook = new ModalDialogsAreWork();
   (void)hook;
 }
+
+// Watches from the toolkit's start: a modal dialog shown before any other
+// work (a print's, GTK's print dialog, as the first thing of a session) is
+// work as well.
+class WatchModalDialogsModule : public wxModule {
+ public:
+  bool OnInit() override {
+    WatchModalDialogs();
+    return true;
+  }
+  void OnExit() override {}
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(WatchModalDialogsModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(WatchModalDialogsModule, wxModule);
 
 // The window is deleted at the next idle time, or is being deleted.
 bool Going(wxWindow* window) {

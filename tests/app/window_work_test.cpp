@@ -39,6 +39,29 @@ class WindowWorkTest : public ::testing::Test {
   std::vector<std::string> done;
 };
 
+// A modal dialog is work from the program's start, though nothing of this
+// file was used before it showed: a request asked for in its loop waits
+// until it has closed. (First of the binary's tests, so that nothing was.)
+TEST_F(WindowWorkTest, AModalDialogShownBeforeAnyOtherWorkIsWork) {
+  wxDialog dialog(window, wxID_ANY, "first");
+  bool runningInDialog = false;
+  bool doneInDialog = true;
+  dialog.CallAfter([&] {
+    runningInDialog = WindowWorkRunning();
+    RequestAfterWork(window, [this] { done.push_back("asked"); });
+    // Comes after the request's own call in the dialog's loop.
+    dialog.CallAfter([&] {
+      doneInDialog = !done.empty();
+      dialog.EndModal(wxID_OK);
+    });
+  });
+  EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+  EXPECT_TRUE(runningInDialog);
+  EXPECT_FALSE(doneInDialog) << "carried out while the dialog showed";
+  ASSERT_TRUE(AllCarriedOut());
+  EXPECT_EQ(done, (std::vector<std::string>{"asked"}));
+}
+
 // Asked again while it waits, a request is carried out once, as last asked,
 // in the place of its first asking; requests of other keys, of other
 // windows or without a key are each carried out in their order.
