@@ -8,7 +8,9 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -18,6 +20,7 @@
 #include "app/output_commands.h"
 #include "app/pdf_export_progress.h"
 #include "app/report_generation.h"
+#include "app/window_work.h"
 #include "app_report_builder.h"
 #include "frame_with_rows.h"
 #include "modal_script.h"
@@ -51,11 +54,14 @@ int PdfPages(const std::string& file) {
 const char* FilePrinterName() { return g_dgettext("gtk30", "Print to File"); }
 
 // Answers GTK's print dialog with Print once it has chosen the file printer
-// the print's settings name, as a person would press Print then. The
-// dialog's loop runs the toolkit's timers.
+// the print's settings name, as a person would press Print then. Before
+// that, while it shows, a request is made and the main loop's idle time
+// has passed over it (the toolkit's deferred calls run in order: the one
+// posted after the request's has run). The dialog's loop runs the
+// toolkit's timers.
 class GtkPrintDialogAnswer : public wxTimer {
  public:
-  GtkPrintDialogAnswer() { Start(20); }
+  explicit GtkPrintDialogAnswer(std::function<void()> request) : request(std::move(request)) { Start(20); }
   void Notify() override {
     GList* windows = gtk_window_list_toplevels();
     for (GList* at = windows; at != nullptr; at = at->next) {
@@ -71,11 +77,21 @@ class GtkPrintDialogAnswer : public wxTimer {
       g_free(name);
       g_object_unref(printer);
       if (!filePrinter) continue;
+      if (!requested) {
+        requested = true;
+        request();
+        wxTheApp->CallAfter([this] { idlePassed = true; });
+        continue;
+      }
+      if (!idlePassed) continue;
       ++answered;
       gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
     }
     g_list_free(windows);
   }
+  std::function<void()> request;
+  bool requested = false;
+  bool idlePassed = false;
   int answered = 0;
 };
 
@@ -112,7 +128,9 @@ class GtkPrint : public apptest::FrameWithRows, public ::testing::WithParamInter
 // progress of print_progress.h. A page cut short, by the report's time-out
 // or by Cancel, ends the operation there: the job is not sent to the
 // printer, rather than with the rest of its pages blank (the printout has
-// no more pages once one was cut short; GTK counted them before).
+// no more pages once one was cut short; GTK counted them before). A
+// request made while GTK's dialog shows (which no modal dialog hook sees)
+// waits until the print has ended.
 TEST_P(GtkPrint, APageCutShortEndsTheOperation) {
   const GtkPrintCase& c = GetParam();
   if (c.end != PrintEnd::Whole) apptest::MakeRowsSlowToDraw(*report);
@@ -144,16 +162,27 @@ TEST_P(GtkPrint, APageCutShortEndsTheOperation) {
     if (c.end == PrintEnd::Cancelled && dialog->GetCancelButton()->IsEnabled())
       apptest::Click(dialog->GetCancelButton());
   });
-  GtkPrintDialogAnswer answer;
+  bool returned = false;
+  bool ran = false;
+  bool ranInside = false;
+  GtkPrintDialogAnswer answer([&] {
+    RequestAfterWork(frame, [&] {
+      ran = true;
+      ranInside = !returned;
+    });
+  });
   ModalScript script;
   // GTK's dialog is shown, and answered by the timer.
   script.Custom([](wxDialog*) { return static_cast<int>(wxID_NONE); });
   if (c.message) script.Message();
   const bool printed = PrintLaidOutPages(frame, report.get(), printout, dialogData);
+  returned = true;
   answer.Stop();
   cancel.Stop();
 
   EXPECT_EQ(answer.answered, 1);
+  EXPECT_FALSE(ranInside) << "carried out before the print returned";
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return ran; }));
   EXPECT_EQ(printed, c.end == PrintEnd::Whole);
   if (c.end == PrintEnd::Whole) {
     EXPECT_EQ(printout.drawn, pages);
