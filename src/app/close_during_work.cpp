@@ -17,6 +17,37 @@ const wxEvent*& ForcedCloseHandled() {
   return event;
 }
 
+// Windows closed without a say during work, whose deletion waits until no
+// work runs.
+std::vector<wxWeakRef<wxWindow>>& Held() {
+  static std::vector<wxWeakRef<wxWindow>> windows;
+  return windows;
+}
+
+bool IsHeld(const wxWindow* window) {
+  return std::any_of(Held().begin(), Held().end(), [window](const auto& held) { return held.get() == window; });
+}
+
+void Release(const wxWindow* window) {
+  auto& held = Held();
+  held.erase(std::remove_if(held.begin(), held.end(),
+                            [window](const auto& one) { return !one || one.get() == window; }),
+             held.end());
+}
+
+// Work may end while its command goes on, to a message or another step whose
+// idle time would delete the window under the command: it goes once no work
+// runs, first of what waits.
+void DeleteOnceNoWorkRuns(wxWindow* window) {
+  if (IsHeld(window)) return;
+  Release(nullptr);
+  Held().emplace_back(window);
+  RequestFirstAfterWork(window, [window] {
+    Release(window);
+    if (!wxPendingDelete.Member(window)) wxPendingDelete.Append(window);
+  });
+}
+
 }  // namespace
 
 CloseDuringWork::CloseDuringWork(wxWindow* window)
@@ -26,7 +57,7 @@ CloseDuringWork::CloseDuringWork(wxWindow* window)
 
 CloseDuringWork::~CloseDuringWork() {
   wxEvtHandler::RemoveFilter(this);
-  if (held && top && !wxPendingDelete.Member(top.get())) wxPendingDelete.Append(top.get());
+  if (held && top && !wxPendingDelete.Member(top.get())) DeleteOnceNoWorkRuns(top.get());
   for (const wxWeakRef<wxWindow>& window : refused) {
     // One that could not be refused came after: the window is going already.
     if (!window || (forced && window.get() == top.get())) continue;
@@ -35,11 +66,13 @@ CloseDuringWork::~CloseDuringWork() {
   }
 }
 
-bool CloseDuringWork::EndsWork() const {
-  if (asked || forced) return true;
+bool CloseDuringWork::EndsWork() const { return asked || WindowGoing(); }
+
+bool CloseDuringWork::WindowGoing() const {
+  if (forced) return true;
   if (!forWindow) return false;
   if (!top) return true;
-  return top->IsBeingDeleted() || wxPendingDelete.Member(top.get());
+  return top->IsBeingDeleted() || wxPendingDelete.Member(top.get()) || IsHeld(top.get());
 }
 
 int CloseDuringWork::FilterEvent(wxEvent& event) {

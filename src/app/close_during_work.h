@@ -4,8 +4,10 @@
 // whose command runs the work, away under it. So a close of the work's
 // window ends the work, as its Cancel does: one that can be refused is, and
 // is asked again once the work has returned; one that cannot goes on, and
-// the window goes at the first idle time after the work. A close
-// of another window that can be refused waits for the work likewise.
+// the window is deleted once no work runs, so after the command that ran the
+// work has returned (also one that goes on after the work, to a message or
+// another step), before anything asked of it meanwhile. A close of another
+// window that can be refused waits for the work likewise.
 
 #include <vector>
 
@@ -27,8 +29,12 @@ class CloseDuringWork : public wxEventFilter {
   // The work's own dialog, whose close box is its Cancel: its closes go on.
   void Allow(const wxWindow* dialog) { allowed = dialog; }
 
-  // The work's window was asked to close, or is being destroyed.
+  // The work's window was asked to close, or is going.
   bool EndsWork() const;
+  // The work's window was closed without a say, or is being destroyed: what
+  // the work's command would do next (a message, another step) is for a
+  // window going.
+  bool WindowGoing() const;
 
   int FilterEvent(wxEvent& event) override;
 
@@ -39,7 +45,7 @@ class CloseDuringWork : public wxEventFilter {
   bool asked = false;
   bool forced = false;
   // The window's deletion, which a close that could not be refused asked
-  // for, waits for the work.
+  // for, waits until no work runs.
   bool held = false;
   std::vector<wxWeakRef<wxWindow>> refused;
 };

@@ -5,6 +5,7 @@
 
 #include <wx/weakref.h>
 
+#include "app/preview/report_preview_page.h"
 #include "app/quorvels_frame.h"
 #include "app/report_tabs.h"
 #include "app/window_work.h"
@@ -84,6 +85,18 @@ void QuorvelsFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) {
   wxWindow* page = index >= 0 && static_cast<size_t>(index) < m_notebook->GetPageCount()
                        ? m_notebook->GetPage(index)
                        : nullptr;
+  // A tab's close asked for while work runs (a preview's page being drawn,
+  // whose heartbeat lets the tab's close button through) is carried out
+  // after the work, as the tab's close button would carry it out then: the
+  // prompt, the tabs that go with it and the deletion all wait.
+  if (page && WindowWorkRunning() && page != m_tabClosedAfterWork) {
+    event.Veto();
+    // The tab's page cut short, as the preview's own Close cuts it.
+    if (auto* preview = dynamic_cast<ReportPreviewPage*>(page); preview && preview->GetPreview())
+      preview->GetPreview()->StopDrawing();
+    RequestAfterWork(page, "close", [this, page] { CloseTabAsItsButtonDoes(page); });
+    return;
+  }
   auto* design = dynamic_cast<MyScrolledWindow*>(page);
   if (!design || !design->canvas) {
     event.Skip();
@@ -129,6 +142,29 @@ void QuorvelsFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) {
 }
 
 void QuorvelsFrame::OnNotebookPageClosed(wxAuiNotebookEvent&) { ChooseCurrentDesignPage(); }
+
+void QuorvelsFrame::CloseTabAsItsButtonDoes(wxWindow* page) {
+  const int index = m_notebook->GetPageIndex(page);
+  if (index == wxNOT_FOUND) return;
+  wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, m_notebook->GetId());
+  close.SetSelection(index);
+  close.SetOldSelection(index);
+  close.SetEventObject(m_notebook);
+  // Carried out inside the queue's own scope of work: not put off again.
+  const wxWeakRef<wxWindow> closing(page);
+  m_tabClosedAfterWork = page;
+  m_notebook->GetEventHandler()->ProcessEvent(close);
+  m_tabClosedAfterWork = nullptr;
+  // The prompt may have been answered with Cancel.
+  if (!close.IsAllowed() || !closing) return;
+  const int at = m_notebook->GetPageIndex(closing.get());
+  if (at == wxNOT_FOUND) return;
+  m_notebook->DeletePage(at);
+  wxAuiNotebookEvent closed(wxEVT_AUINOTEBOOK_PAGE_CLOSED, m_notebook->GetId());
+  closed.SetSelection(at);
+  closed.SetEventObject(m_notebook);
+  m_notebook->GetEventHandler()->ProcessEvent(closed);
+}
 
 void QuorvelsFrame::OnClose(wxCloseEvent& event) {
   if (m_closing || !event.CanVeto()) {

@@ -18,7 +18,6 @@
 #include "app/report_generation.h"
 #include "app/preview/report_preview_page.h"
 #include "app/preview/report_print_preview.h"
-#include "app/window_work.h"
 #include "base/debug_log.h"
 #include "model/quorvel.h"
 #include "render/printout.h"
@@ -241,9 +240,10 @@ void PrintReportPages(QuorvelsFrame* frame, Quorvel* report) {
 }
 
 bool PrintLaidOutPages(wxWindow* parent, Quorvel* report, MyPrintout& printout, wxPrintDialogData& dialogData) {
-  // The print dialog, the pages drawn and the messages: requests made
-  // meanwhile wait.
-  WindowWorkScope work;
+  // Requests made meanwhile wait with no scope of this command's own: the
+  // print dialog (GTK's draws the pages inside its run) and the messages
+  // are modal, and the PostScript printer's pages are drawn under the
+  // progress their first beat starts, before anything lets events through.
   ReportPrinter printer(&dialogData, printout);
   // The framework lays the pages out again when the printer's paper is not
   // the report's: with the layout's progress, as the Print command does.

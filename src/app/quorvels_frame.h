@@ -158,6 +158,10 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   void ChooseCurrentDesignPage();
   // Deletes every tab, those that only point at a report first.
   void DeleteTabsForShutdown();
+  // Closes the tab as a click on its close button closes it when no work
+  // runs: the page-close event (which may refuse), the deletion and the
+  // closed-page event.
+  void CloseTabAsItsButtonDoes(wxWindow* page);
 
   int ShowMessage(const wxString& message, const wxString& caption, long style);
   // A question with its own labels for the Yes and No buttons; wxYES, wxNO
@@ -222,6 +226,8 @@ class QuorvelsFrame : public wxFrame, public DesignHost, public InspectorHost {
   wxString m_selectedListItemId;
   bool m_loadingTab = false;
   bool m_closing = false;
+  // The tab whose close put off during work is being carried out.
+  const wxWindow* m_tabClosedAfterWork = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -47,6 +48,11 @@ bool& FailureWasCancel() {
 std::chrono::milliseconds& DialogDelay() {
   static std::chrono::milliseconds delay{500};
   return delay;
+}
+
+std::function<void()>& WorkerEndedHook() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 }  // namespace
@@ -98,6 +104,7 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   std::int32_t result = GenerationResult::Failed;
   wxString message;
   bool userCancelled = false;
+  bool windowGoing = false;
   {
     // Requests made meanwhile wait without a scope of work of its own: the
     // wait for the dialog lets only the display's events through, which
@@ -107,10 +114,12 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
     result = dialog.Run();
     message = dialog.GetErrorText();
     userCancelled = dialog.WasCancelRequested();
+    windowGoing = dialog.WindowGoing();
   }
-  if (result == GenerationResult::Built || result == GenerationResult::CacheHit) return true;
+  const bool built = result == GenerationResult::Built || result == GenerationResult::CacheHit;
+  if (built && !windowGoing) return true;
 
-  if (previous.HasData()) {
+  if (!built && previous.HasData()) {
     // Back to be shown, not to be reused: the run that should have replaced
     // them did not, so the next generate, print or export reads the
     // database again.
@@ -120,7 +129,10 @@ bool GenerateReportData(Quorvel* report, wxWindow* parent, bool force) {
   }
   DebugLog(wxString::Format("[Generate] report=\"%s\" result=%d cancelled=%d", report->name,
                             static_cast<int>(result), userCancelled ? 1 : 0));
-  FailureWasCancel() = result == GenerationResult::Cancelled && userCancelled;
+  // A window closed without a say ends its command as a Cancel does,
+  // whatever the run's end: no message over a window going (whose deletion
+  // waits for the command), and no step after it (close_during_work.h).
+  FailureWasCancel() = windowGoing || (result == GenerationResult::Cancelled && userCancelled);
   if (FailureWasCancel()) {
     FailureText() = GenerationStageText(GenerationStage::Cancelled);
     return false;
@@ -193,6 +205,9 @@ std::int32_t ReportGenerationDialog::Run() {
     closing.Allow(this);
     closeRule = &closing;
     if (!WorkerEndsWithin(GenerationDialogDelay())) ShowUntilDone();
+    if (WorkerEndedHook()) WorkerEndedHook()();
+    // Also a close after the worker's end, which no Cancel answered.
+    windowGoing = closing.WindowGoing();
     closeRule = nullptr;
   }
   JoinWorker();
@@ -335,3 +350,5 @@ void ReportGenerationDialog::OnClose(wxCloseEvent& event) {
 std::chrono::milliseconds GenerationDialogDelay() { return DialogDelay(); }
 
 void SetGenerationDialogDelayForTesting(std::chrono::milliseconds delay) { DialogDelay() = delay; }
+
+void SetWorkerEndedHookForTesting(std::function<void()> hook) { WorkerEndedHook() = std::move(hook); }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,9 @@ wxString GenerationStageText(std::int32_t stage);
 // set another delay.
 std::chrono::milliseconds GenerationDialogDelay();
 void SetGenerationDialogDelayForTesting(std::chrono::milliseconds delay);
+// For tests: called on the window's thread once a run's worker has ended,
+// while the run still answers a close of its window (none: nothing).
+void SetWorkerEndedHookForTesting(std::function<void()> hook);
 
 class ReportGenerationDialog : public wxDialog {
  public:
@@ -62,6 +66,8 @@ class ReportGenerationDialog : public wxDialog {
 
   const wxString& GetErrorText() const { return errorText; }
   bool WasCancelRequested() const { return cancelRequested; }
+  // The run's window was closed without a say, or went, while it ran.
+  bool WindowGoing() const { return windowGoing; }
   wxGenericStaticText* GetStageLabel() const { return stageLabel; }
   wxGenericStaticText* GetStatsLabel() const { return statsLabel; }
   wxButton* GetCancelButton() const { return cancelButton; }
@@ -106,6 +112,7 @@ class ReportGenerationDialog : public wxDialog {
   std::condition_variable doneSignal;
   std::atomic<std::int32_t> status{2};
   bool cancelRequested = false;
+  bool windowGoing = false;
   bool joined = false;
   wxString errorText;
 };

@@ -9,6 +9,8 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/module.h>
+#include <wx/toplevel.h>
 #include <wx/tracker.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -99,6 +101,30 @@ void WatchModalDialogs() {
   (void)hook;
 }
 
+// Watches from the toolkit's start: a modal dialog shown before any other
+// work (a print's, GTK's print dialog, as the first thing of a session) is
+// work as well.
+class WatchModalDialogsModule : public wxModule {
+ public:
+  bool OnInit() override {
+    WatchModalDialogs();
+    return true;
+  }
+  void OnExit() override {}
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(WatchModalDialogsModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(WatchModalDialogsModule, wxModule);
+
+// The window is deleted at the next idle time, or is being deleted.
+bool Going(wxWindow* window) {
+  wxWindow* top = wxGetTopLevelParent(window);
+  if (window->IsBeingDeleted() || (top != nullptr && top->IsBeingDeleted())) return true;
+  return top != nullptr && wxPendingDelete.Member(top);
+}
+
 void Flush() {
   WorkState& state = State();
   state.flushPosted = false;
@@ -107,7 +133,7 @@ void Flush() {
   while (!state.queue.empty()) {
     Request request = std::move(state.queue.front());
     state.queue.pop_front();
-    if (request.forWindow && !request.window) continue;
+    if (request.forWindow && (!request.window || Going(request.window.get()))) continue;
     WindowWorkScope work;
     request.run();
     // The scope's end posts the next one: each request gets a main loop
@@ -162,6 +188,16 @@ void RequestAfterWork(wxWindow* window, const std::string& key, std::function<vo
   queued.key = key;
   queued.run = std::move(request);
   queue.push_back(std::move(queued));
+  PostFlush();
+}
+
+void RequestFirstAfterWork(wxWindow* window, std::function<void()> request) {
+  WatchModalDialogs();
+  Request queued;
+  queued.window = window;
+  queued.forWindow = window != nullptr;
+  queued.run = std::move(request);
+  State().queue.push_front(std::move(queued));
   PostFlush();
 }
 

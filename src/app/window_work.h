@@ -4,7 +4,8 @@
 // modal dialog, and each request carried out from the queue below. What a
 // click, a key or a menu asks for meanwhile is queued here and carried out
 // from the main loop once the work has returned, one request at a time and
-// in the order asked; a request whose window has gone by then is dropped.
+// in the order asked; a request whose window has gone by then, or whose
+// top-level window is to be deleted, is dropped.
 // A request asked again while it waits is carried out once, as last asked.
 // So nothing deletes a window while work that uses it is on the stack, and
 // a dialog that a request opens is never destroyed by another request
@@ -36,6 +37,10 @@ void RequestAfterWork(wxWindow* window, std::function<void()> request);
 // replaced by this one in its place in the queue, so that what was asked
 // before it still comes first and what was asked after it still follows.
 void RequestAfterWork(wxWindow* window, const std::string& key, std::function<void()> request);
+// The same, before every request waiting: a window's deletion that waited
+// for the work, so that what was asked of its windows meanwhile is dropped
+// with it rather than carried out for a window going.
+void RequestFirstAfterWork(wxWindow* window, std::function<void()> request);
 
 // Requests queued and not carried out yet.
 std::size_t QueuedRequestCount();

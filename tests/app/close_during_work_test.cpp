@@ -11,6 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include "app/close_during_work.h"
 #include "app/window_work.h"
@@ -94,7 +95,9 @@ TEST_P(CloseDuringWorkTest, IsAnsweredByTheRule) {
   EXPECT_EQ(endsWork, c.endsWork);
   EXPECT_TRUE(testsupport::RunDeferredCallsUntil([] { return QueuedRequestCount() == 0 && !WindowWorkRunning(); }));
   EXPECT_EQ(closes.reached - reachedDuringWork, c.askedAgain ? 1 : 0);
-  if (c.askedAgain) EXPECT_TRUE(closes.lastCouldBeRefused);
+  if (c.askedAgain) {
+    EXPECT_TRUE(closes.lastCouldBeRefused);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,19 +116,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A close that cannot be refused is handled at once, but the window is
-// deleted only at the first idle time after the work: a work
-// that runs a modal loop has idle times of its own.
-TEST(CloseDuringWork, AWindowClosedWithoutASayIsDeletedAfterTheWork) {
+// deleted only once no work runs: a work that runs a modal loop has idle
+// times of its own, and so may the command that ran the work (here a scope
+// of work around it) after it, a message's loop. Then it goes first of what
+// waits, and what was asked of its windows meanwhile is dropped with it.
+TEST(CloseDuringWork, AWindowClosedWithoutASayIsDeletedOnceNoWorkRuns) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "work");
+  auto* panel = new wxPanel(frame);
   frame->Show();
+  const wxWeakRef<wxFrame> alive(frame);
+  bool askedOfItCarriedOut = false;
+  bool goingAtTheNext = false;
   {
-    CloseDuringWork rule(frame);
-    EXPECT_TRUE(frame->Close(true));
-    EXPECT_TRUE(rule.EndsWork());
+    WindowWorkScope command;
+    RequestAfterWork(panel, [&] { askedOfItCarriedOut = true; });
+    RequestAfterWork(nullptr, [&] { goingAtTheNext = !alive || wxPendingDelete.Member(alive.get()); });
+    {
+      CloseDuringWork rule(frame);
+      EXPECT_TRUE(frame->Close(true));
+      EXPECT_TRUE(rule.EndsWork());
+      EXPECT_TRUE(rule.WindowGoing());
+      EXPECT_FALSE(wxPendingDelete.Member(frame));
+    }
+    for (int i = 0; i < 5; ++i) {
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->ProcessIdle();
+    }
+    ASSERT_TRUE(alive) << "deleted inside the command";
     EXPECT_FALSE(wxPendingDelete.Member(frame));
+    // Work of the window after that knows it is going.
+    CloseDuringWork next(panel);
+    EXPECT_TRUE(next.WindowGoing());
   }
-  EXPECT_TRUE(wxPendingDelete.Member(frame));
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return !alive || QueuedRequestCount() == 0; }));
   wxTheApp->ProcessIdle();
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([] { return QueuedRequestCount() == 0; }));
+  EXPECT_FALSE(alive);
+  EXPECT_FALSE(askedOfItCarriedOut);
+  EXPECT_TRUE(goingAtTheNext) << "the window was to go first";
 }
 
 // A window that goes without a close (destroyed by its owner) ends its work.

@@ -254,7 +254,9 @@ TEST_F(OutputTest, AQuickPageShowsNoCancel) {
   const auto start = Clock::now();
   ASSERT_TRUE(apptest::RunUntilPageDrawn(page));
   // Under load the page may take that long; then Cancel may rightly show.
-  if (Clock::now() - start < ReportPrintPreview::kLongPage) EXPECT_FALSE(cancelShown);
+  if (Clock::now() - start < ReportPrintPreview::kLongPage) {
+    EXPECT_FALSE(cancelShown);
+  }
   EXPECT_FALSE(page->GetCancelButton()->IsShown());
   EXPECT_TRUE(page->GetRenderTimeLabel()->GetLabel().StartsWith("Generating time: "));
 }

@@ -5,18 +5,23 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 // After the native one, which it would otherwise hide.
 #include <wx/generic/stattextg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include "app/output_commands.h"
 #include "app/preparation_guard.h"
@@ -266,7 +271,7 @@ class CloseWhileTheRunWaits : public GenerationTest, public ::testing::WithParam
 // A close of the window asked for while the run waits for its dialog ends
 // the run soon, as a Cancel does, with no message; one that can be refused
 // waits for the run and is asked again once it has returned, one that
-// cannot goes on (the window goes at the next idle time, after the run).
+// cannot goes on (the window goes once the command has returned).
 // The query would run for a minute, into its time-out's message.
 TEST_P(CloseWhileTheRunWaits, EndsTheRunAndTheWindowCloses) {
   const CloseCase& c = GetParam();
@@ -295,7 +300,7 @@ TEST_P(CloseWhileTheRunWaits, EndsTheRunAndTheWindowCloses) {
   EXPECT_TRUE(script.messages.empty());
   EXPECT_TRUE(LastPreparationCancelled());
   EXPECT_FALSE(IsReportDataBusy(report.get()));
-  EXPECT_EQ(wxPendingDelete.Member(frame), c.force) << "a close that can be refused waits for the run";
+  EXPECT_FALSE(wxPendingDelete.Member(frame)) << "the window would go at the next idle time, inside the command";
   EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame); }));
 }
 
@@ -304,8 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseWhileTheRunWaits,
                          testsupport::NameFromWhat());
 
 // A close that cannot be refused while the dialog shows ends the run too;
-// the window, and the dialog it owns, go only after it, though the dialog's
-// loop has idle times meanwhile.
+// the window, and the dialog it owns, go only after the command, though the
+// dialog's loop has idle times meanwhile.
 TEST_F(GenerationTest, AForcedCloseWhileTheDialogShowsEndsTheRunBeforeTheWindowGoes) {
   report->sql = apptest::SlowSql();
   report->generation.timeoutSeconds = 60;
@@ -323,7 +328,8 @@ TEST_F(GenerationTest, AForcedCloseWhileTheDialogShowsEndsTheRunBeforeTheWindowG
   EXPECT_EQ(script.generationDialogs, 1);
   EXPECT_TRUE(script.messages.empty());
   EXPECT_TRUE(LastPreparationCancelled());
-  EXPECT_TRUE(wxPendingDelete.Member(frame));
+  EXPECT_FALSE(wxPendingDelete.Member(frame));
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame); }));
 }
 
 // The main window asked to close, as Alt+F4 asks, while Print Preview
@@ -373,6 +379,88 @@ TEST_F(CloseDuringAPreview, TheWindowAsksAboutUnsavedChangesAfterTheCommand) {
   EXPECT_EQ(question, "Unsaved changes");
   EXPECT_FALSE(askedInside);
 }
+
+// A close that cannot be refused lands as the run ends, after its worker
+// has ended and before what follows it: a message over the window, or the
+// rest of the command.
+struct EndCase {
+  const char* name;
+  const char* sql;  // null: the report's own query, which the run builds
+  std::uint32_t timeoutSeconds;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+// The message boxes shown, each answered once the idle time of a box's own
+// loop has passed, in which the toolkit deletes the windows pending deletion.
+class BoxesWithTheirIdleTime : public wxModalDialogHook {
+ public:
+  BoxesWithTheirIdleTime() { Register(); }
+  ~BoxesWithTheirIdleTime() override { Unregister(); }
+  int Enter(wxDialog* dialog) override {
+    if (dynamic_cast<ReportGenerationDialog*>(dialog)) return wxID_NONE;
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    shown.push_back(box ? box->GetMessage() : dialog->GetTitle());
+    wxTheApp->ProcessIdle();
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+  std::vector<wxString> shown;
+};
+
+class ForcedCloseAsTheRunEnds : public apptest::FrameWithRows, public ::testing::WithParamInterface<EndCase> {
+ protected:
+  void SetUp() override {
+    FrameWithRows::SetUp();
+    frame->Show();
+    alive = frame;
+  }
+  void TearDown() override {
+    SetWorkerEndedHookForTesting(nullptr);
+    if (!alive) {
+      // Gone under the test: nothing of it may be touched.
+      wxTheApp->ProcessIdle();
+      report.reset();
+      settings.reset();
+      return;
+    }
+    FrameWithRows::TearDown();
+  }
+  wxWeakRef<QuorvelsFrame> alive;
+};
+
+// Print Preview, whose run ends with its time-out, its failure or its data
+// just as the window is closed without a say: no message is shown over the
+// window going, no preview is made for it, and the window is deleted only
+// once the command has returned.
+TEST_P(ForcedCloseAsTheRunEnds, ShowsNothingAndTheWindowGoesAfterTheCommand) {
+  const EndCase& c = GetParam();
+  if (c.sql) report->sql = c.sql;
+  GenerationSettings settings = report->GetGenerationSettings();
+  settings.timeoutSeconds = c.timeoutSeconds;
+  wxString error;
+  ASSERT_TRUE(report->SetGenerationSettings(settings, &error)) << error;
+  bool closed = false;
+  SetWorkerEndedHookForTesting([&] { closed = frame->Close(true); });
+  BoxesWithTheirIdleTime boxes;
+  EXPECT_EQ(ShowReportPreview(frame, report.get()), nullptr) << "a preview made for a window going";
+  SetWorkerEndedHookForTesting(nullptr);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(boxes.shown.empty()) << "shown over the window going: " << boxes.shown.front();
+  ASSERT_TRUE(alive) << "the window was deleted inside the command";
+  EXPECT_TRUE(LastPreparationCancelled());
+  EXPECT_FALSE(wxPendingDelete.Member(frame)) << "the window would go at the next idle time, inside the command";
+  EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+  EXPECT_TRUE(testsupport::RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame); }));
+  wxTheApp->ProcessIdle();
+  EXPECT_FALSE(alive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ForcedCloseAsTheRunEnds,
+    ::testing::Values(EndCase{"TimedOut", apptest::SlowSql(), 1}, EndCase{"Failed", "SELECT * FROM missing_table", 120},
+                      EndCase{"Built", nullptr, 120}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 using testsupport::PaintsAsked;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,29 @@ class WindowWorkTest : public ::testing::Test {
   std::vector<std::string> done;
 };
 
+// A modal dialog is work from the program's start, though nothing of this
+// file was used before it showed: a request asked for in its loop waits
+// until it has closed. (First of the binary's tests, so that nothing was.)
+TEST_F(WindowWorkTest, AModalDialogShownBeforeAnyOtherWorkIsWork) {
+  wxDialog dialog(window, wxID_ANY, "first");
+  bool runningInDialog = false;
+  bool doneInDialog = true;
+  dialog.CallAfter([&] {
+    runningInDialog = WindowWorkRunning();
+    RequestAfterWork(window, [this] { done.push_back("asked"); });
+    // Comes after the request's own call in the dialog's loop.
+    dialog.CallAfter([&] {
+      doneInDialog = !done.empty();
+      dialog.EndModal(wxID_OK);
+    });
+  });
+  EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+  EXPECT_TRUE(runningInDialog);
+  EXPECT_FALSE(doneInDialog) << "carried out while the dialog showed";
+  ASSERT_TRUE(AllCarriedOut());
+  EXPECT_EQ(done, (std::vector<std::string>{"asked"}));
+}
+
 // Asked again while it waits, a request is carried out once, as last asked,
 // in the place of its first asking; requests of other keys, of other
 // windows or without a key are each carried out in their order.
@@ -64,17 +88,23 @@ TEST_F(WindowWorkTest, ARequestAskedAgainWhileItWaitsIsCarriedOutOnceAsLastAsked
 }
 
 // A request of a window gone while it waited is dropped; one of the same
-// key asked for a new window then is not taken for it.
+// key asked for a new window then, made where the gone one was, is not
+// taken for it: it is carried out, in its own place.
 TEST_F(WindowWorkTest, ARequestOfAWindowGoneIsDropped) {
+  alignas(wxFrame) unsigned char place[sizeof(wxFrame)];
+  wxFrame* again = nullptr;
   {
     WindowWorkScope work;
-    auto* gone = new wxFrame(nullptr, wxID_ANY, "gone");
+    auto* gone = new (place) wxFrame(nullptr, wxID_ANY, "gone");
     RequestAfterWork(gone, "page", [this] { done.push_back("gone"); });
-    delete gone;
     RequestAfterWork(window, "page", [this] { done.push_back("window"); });
+    gone->~wxFrame();
+    again = new (place) wxFrame(nullptr, wxID_ANY, "again");
+    RequestAfterWork(again, "page", [this] { done.push_back("again"); });
   }
   ASSERT_TRUE(AllCarriedOut());
-  EXPECT_EQ(done, (std::vector<std::string>{"window"}));
+  EXPECT_EQ(done, (std::vector<std::string>{"window", "again"}));
+  again->~wxFrame();
 }
 
 // Work that runs the deferred calls itself (a yield, a dialog's loop)

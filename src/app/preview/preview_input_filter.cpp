@@ -1,5 +1,6 @@
 #include "app/preview/preview_input_filter.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/menu.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -29,6 +30,19 @@ void QueueMenuCommand(const wxCommandEvent& command) {
   }
 }
 
+// The page whose tab's close button is at the point, null for none.
+wxWindow* TabClosedByButtonAt(const wxAuiTabCtrl& tabs, const wxPoint& at) {
+  wxAuiTabContainerButton* button = nullptr;
+  if (!tabs.ButtonHitTest(at.x, at.y, &button) || button->id != wxAUI_BUTTON_CLOSE ||
+      (button->curState & wxAUI_BUTTON_STATE_DISABLED) != 0) {
+    return nullptr;
+  }
+  wxWindow* page = nullptr;
+  // Else the row's own close button, which closes the active tab.
+  if (!tabs.TabHitTest(at.x, at.y, &page)) page = tabs.GetWindowFromIdx(tabs.GetActivePage());
+  return page;
+}
+
 }  // namespace
 
 PreviewInputFilter::PreviewInputFilter(wxWindow* window_, WindowInputSeen* seen_)
@@ -45,6 +59,14 @@ int PreviewInputFilter::FilterEvent(wxEvent& event) {
     return Event_Processed;
   }
   if (type == wxEVT_ENTER_WINDOW || type == wxEVT_LEAVE_WINDOW) return Event_Skip;
+  if (auto* tabs = dynamic_cast<wxAuiTabCtrl*>(event.GetEventObject())) {
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP) {
+      TabButtonClick(*tabs, static_cast<wxMouseEvent&>(event));
+      return Event_Processed;
+    }
+    // The notebook closes a tab clicked so.
+    if (type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_UP) return Event_Skip;
+  }
   if (type == wxEVT_MENU) {
     if (Inside(event.GetEventObject())) return Event_Skip;
     QueueMenuCommand(static_cast<wxCommandEvent&>(event));
@@ -60,4 +82,23 @@ bool PreviewInputFilter::Inside(wxObject* object) const {
     if (at->IsTopLevel()) return false;
   }
   return false;
+}
+
+// What the tab control makes of a click on a close button, and only that:
+// the hovering, pressing and dragging of its tabs that a click also does
+// would select another tab under the page.
+void PreviewInputFilter::TabButtonClick(wxAuiTabCtrl& tabs, const wxMouseEvent& mouse) {
+  wxWindow* page = TabClosedByButtonAt(tabs, mouse.GetPosition());
+  if (mouse.GetEventType() == wxEVT_LEFT_DOWN) {
+    seen->tabClosePressed = page;
+    return;
+  }
+  const bool clicked = page != nullptr && seen->tabClosePressed.get() == page;
+  seen->tabClosePressed = nullptr;
+  if (!clicked) return;
+  wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_BUTTON, tabs.GetId());
+  close.SetSelection(tabs.GetIdxFromWindow(page));
+  close.SetInt(wxAUI_BUTTON_CLOSE);
+  close.SetEventObject(&tabs);
+  tabs.GetEventHandler()->ProcessEvent(close);
 }

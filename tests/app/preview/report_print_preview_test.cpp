@@ -348,6 +348,122 @@ INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewClose,
                          ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"NotebookDeletesThePage", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TabCloseCase {
+  const char* name;
+  bool pointer;  // clicked with the real pointer, else the tab control's event of that click
+  bool middle;   // a middle click on the tab, which the notebook takes for its close
+};
+
+void PrintTo(const TabCloseCase& c, std::ostream* os) { *os << c.name; }
+
+// On screen, the centre of the close button on the tab of the page, or
+// with middle the centre of the tab.
+wxPoint TabCloseButtonCentre(wxAuiNotebook* notebook, wxWindow* page, bool middle, wxAuiTabCtrl** tabs) {
+  int index = -1;
+  if (!notebook->FindTab(page, tabs, &index)) return wxDefaultPosition;
+  const wxRect tab = (*tabs)->GetPage(index).rect;
+  if (middle) return (*tabs)->ClientToScreen(tab.GetPosition() + tab.GetSize() / 2);
+  for (int x = tab.GetRight(); x >= tab.x; --x) {
+    wxAuiTabContainerButton* button = nullptr;
+    if ((*tabs)->ButtonHitTest(x, tab.y + tab.height / 2, &button) && button->id == wxAUI_BUTTON_CLOSE)
+      return (*tabs)->ClientToScreen(button->rect.GetPosition() + button->rect.GetSize() / 2);
+  }
+  return wxDefaultPosition;
+}
+
+class DISABLED_SlowPreviewTabClose : public SlowPreviewPage, public ::testing::WithParamInterface<TabCloseCase> {};
+
+// The close button of the preview's tab clicked a second into the page (or
+// the tab middle-clicked): the page is cut short, as by the bar's Close, and
+// the tab goes once the page has ended, not inside it.
+TEST_P(DISABLED_SlowPreviewTabClose, ClosesTheTabOnceThePageHasEnded) {
+  const TabCloseCase& c = GetParam();
+  wxAuiNotebook* notebook = frame_->GetNotebook();
+  Clock::time_point first{};
+  const ReportPrintPreview* drawn = nullptr;
+  bool clicked = false;
+  bool escaped = false;
+  wxPoint pointerAt;
+  double processorAtClick = 0;
+  // Also told when the tab outlives the test, as the window goes.
+  struct Deletion {
+    bool seen = false;
+    bool whileDrawn = false;
+    double processor = 0;
+  };
+  const auto deletion = std::make_shared<Deletion>();
+  DrawingWatcher watcher(notebook, [&](ReportPreviewPage& page) {
+    if (first == Clock::time_point{}) {
+      first = Clock::now();
+      drawn = page.GetPreview();
+      // The canvas goes with the tab, before the preview it shows.
+      page.GetCanvas()->Bind(wxEVT_DESTROY, [deletion, drawn](wxWindowDestroyEvent& event) {
+        event.Skip();
+        deletion->seen = true;
+        deletion->whileDrawn = drawn->IsDrawing();
+        deletion->processor = ProcessorSeconds();
+      });
+    }
+    if (clicked) {
+      // A click that was lost would leave the page drawn for most of a minute.
+      if (!escaped && ProcessorSeconds() - processorAtClick > 8.0 * testsupport::kProcessorTimeScale) {
+        escaped = true;
+        PressEscape(page.GetCanvas());
+      }
+      return;
+    }
+    if (Clock::now() < first + std::chrono::seconds(1)) return;
+    wxAuiTabCtrl* tabs = nullptr;
+    const wxPoint centre = TabCloseButtonCentre(notebook, &page, c.middle, &tabs);
+    ASSERT_NE(centre, wxDefaultPosition) << "the tab shows no close button";
+    if (c.pointer) {
+      // The click follows at a later look, once the pointer is there.
+      if (pointerAt != centre) {
+        pointerAt = centre;
+        wxUIActionSimulator().MouseMove(centre);
+        return;
+      }
+      if (wxGetMousePosition() != centre) return;
+    }
+    clicked = true;
+    processorAtClick = ProcessorSeconds();
+    if (c.pointer) {
+      wxUIActionSimulator().MouseClick(c.middle ? wxMOUSE_BTN_MIDDLE : wxMOUSE_BTN_LEFT);
+    } else {
+      wxAuiNotebookEvent click(wxEVT_AUINOTEBOOK_BUTTON, tabs->GetId());
+      click.SetSelection(tabs->GetIdxFromWindow(&page));
+      click.SetInt(wxAUI_BUTTON_CLOSE);
+      click.SetEventObject(tabs);
+      tabs->GetEventHandler()->ProcessEvent(click);
+    }
+  });
+  ModalScript script;
+  const wxWeakRef<ReportPreviewPage> page(ShowReportPreview(frame_, report.get()));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return !page || escaped; }));
+  EXPECT_TRUE(RunDeferredCallsUntil([] { return QueuedRequestCount() == 0 && !WindowWorkRunning(); }));
+  watcher.Stop();
+
+  ASSERT_TRUE(clicked);
+  EXPECT_FALSE(escaped) << "the click was lost";
+  EXPECT_FALSE(page) << "the tab is still there";
+  EXPECT_TRUE(deletion->seen);
+  EXPECT_FALSE(deletion->whileDrawn) << "the tab went inside its page";
+  EXPECT_LT(deletion->processor - processorAtClick, 4.0 * testsupport::kProcessorTimeScale);
+  const std::vector<wxString> lines = apptest::PreviewRenderLines(DebugLogFilePath());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].Contains("page=1 cut short: cancelled")) << lines[0];
+  EXPECT_EQ(notebook->GetPageCount(), 0u);
+  EXPECT_EQ(report->rowCount, 80);
+  EXPECT_FALSE(IsReportDataBusy(report.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DISABLED_SlowPreviewTabClose,
+                         ::testing::Values(TabCloseCase{"Pointer", true, false},
+                                           TabCloseCase{"TabControlsEvent", false, false},
+                                           TabCloseCase{"MiddleClick", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // While the page is drawn the other windows take no input, and a command
 // chosen from the main window's menu waits: the page goes on until Escape,
 // and the command (a new report) is carried out once the page has ended.
@@ -476,7 +592,8 @@ TEST_F(DISABLED_SlowPreview, AForcedWindowCloseEndsThePage) {
   EXPECT_LT(afterClose, 4.0);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Label(page), "Page cut short: drawing cancelled.");
-  EXPECT_TRUE(wxPendingDelete.Member(frame_));
+  // It goes once no work runs.
+  EXPECT_TRUE(RunDeferredCallsUntil([&] { return wxPendingDelete.Member(frame_); }));
 }
 
 // Refresh clicked a second into the page: the page ends, then the data are
