@@ -55,7 +55,8 @@ struct TextHash {
 // text: a long report shows the same texts row after row, and a text's
 // height needs it decoded, wrapped and measured. A label's text is its value,
 // the same on every row, so it is kept under the empty text; its font may
-// change from row to row (a conditional format).
+// change from row to row (a conditional format). The element's own font is
+// font 0, other fonts their FontIdentity.
 class TextHeightMemo {
  public:
   std::int32_t* Find(const DragShape* element, int font, std::string_view text) {
@@ -191,7 +192,8 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
           layoutError = LayoutStopText();
           return 0;
         }
-        const int fontId = FontIdentity(*font);
+        // The element's own font is most rows' and needs no look-up.
+        const int fontId = font == &element->font ? 0 : FontIdentity(*font);
         std::int32_t textHeight = 0;
         if (const std::int32_t* known = Memo().Find(element, fontId, key)) {
           textHeight = *known;
