@@ -6,7 +6,6 @@
 
 #include <wx/hashmap.h>
 
-#include "model/drag_shape.h"
 #include "model/quorvel.h"
 #include "render/formula_beat.h"
 #include "render/text_label.h"
@@ -88,11 +87,12 @@ bool FormatsChangeFont(const DragShape& shape) {
   return false;
 }
 
-const wxFont* FontOnRow(Quorvel& report, const DragShape& shape, std::int32_t row, wxFont& storage) {
+const wxFont* StyledFontOnRow(Quorvel& report, const DragShape& shape, std::int32_t row,
+                              std::optional<wxFont>& storage) {
   if (shape.style.empty() && !FormatsChangeFont(shape)) return &shape.font;
   ElementLook look;
   look.font = shape.font;
   if (!ApplyLookOnRow(report, shape, row, LookUse::kFont, look)) return nullptr;
   storage = look.font;
-  return &storage;
+  return &*storage;
 }

@@ -6,12 +6,13 @@
 // in cuts the text off.
 
 #include <cstdint>
+#include <optional>
 
 #include <wx/font.h>
 
+#include "model/drag_shape.h"
 #include "render/element_drawing.h"
 
-class DragShape;
 class Quorvel;
 
 // What of the look is wanted: all of it to draw; only the font to measure,
@@ -26,7 +27,15 @@ bool ApplyLookOnRow(Quorvel& report, const DragShape& shape, std::int32_t row, L
 // The font the element's text is drawn in on the row: the element's own
 // unless its style or a format changes it (then held in storage). Null when
 // a stop came.
-const wxFont* FontOnRow(Quorvel& report, const DragShape& shape, std::int32_t row, wxFont& storage);
+const wxFont* StyledFontOnRow(Quorvel& report, const DragShape& shape, std::int32_t row,
+                              std::optional<wxFont>& storage);
+// Most elements of a long report have neither, and are measured row after
+// row: they make no font and call nothing.
+inline const wxFont* FontOnRow(Quorvel& report, const DragShape& shape, std::int32_t row,
+                               std::optional<wxFont>& storage) {
+  if (shape.style.empty() && shape.conditionalFormats.empty()) return &shape.font;
+  return StyledFontOnRow(report, shape, row, storage);
+}
 
 // Whether a conditional format of the element may change its font, so that
 // its font can differ from row to row.

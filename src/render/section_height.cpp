@@ -61,16 +61,16 @@ class TextHeightMemo {
  public:
   std::int32_t* Find(const DragShape* element, int font, std::string_view text) {
     Refresh();
-    const auto texts = heights_.find(ElementFont{element, font});
-    if (texts == heights_.end()) return nullptr;
-    const auto found = texts->second.find(text);
-    return found == texts->second.end() ? nullptr : &found->second;
+    Texts* texts = TextsOf(ElementFont{element, font}, false);
+    if (!texts) return nullptr;
+    const auto found = texts->find(text);
+    return found == texts->end() ? nullptr : &found->second;
   }
   void Store(const DragShape* element, int font, std::string_view text, std::int32_t height) {
     Refresh();
     if (layout_ == 0) return;
     if (text.size() > kMaxTextBytes) return;  // too long to keep a copy of, and seldom repeated
-    auto& texts = heights_[ElementFont{element, font}];
+    Texts& texts = *TextsOf(ElementFont{element, font}, true);
     if (texts.size() < kMaxTextsPerElement) texts.emplace(std::string(text), height);
   }
 
@@ -87,17 +87,28 @@ class TextHeightMemo {
       return std::hash<const void*>()(key.element) ^ (std::hash<int>()(key.font) * 0x9e3779b97f4a7c15ULL);
     }
   };
+  using Texts = std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>;
+  // Row after row asks for the same element in the same font: the last one
+  // found needs no look-up (the map's values stay where they are).
+  Texts* TextsOf(const ElementFont& key, bool create) {
+    if (last_ && lastKey_ == key) return last_;
+    const auto found = heights_.find(key);
+    if (found == heights_.end() && !create) return nullptr;
+    last_ = found != heights_.end() ? &found->second : &heights_[key];
+    lastKey_ = key;
+    return last_;
+  }
   void Refresh() {
     const std::uint64_t layout = CurrentLayoutNumber();
     if (layout == layout_) return;
     heights_.clear();
+    last_ = nullptr;
     layout_ = layout;
   }
   std::uint64_t layout_ = 0;
-  std::unordered_map<ElementFont,
-                     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>,
-                     ElementFontHash>
-      heights_;
+  std::unordered_map<ElementFont, Texts, ElementFontHash> heights_;
+  ElementFont lastKey_{nullptr, 0};
+  Texts* last_ = nullptr;
 };
 
 TextHeightMemo& Memo() {
@@ -186,7 +197,7 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
         const std::string_view key = label ? std::string_view() : cell->Utf8();
         // A stop before a format's condition or inside the wrap leaves the
         // text unmeasured: the layout fails.
-        wxFont styled;
+        std::optional<wxFont> styled;
         const wxFont* font = FontOnRow(*this, *element, row, styled);
         if (!font) {
           layoutError = LayoutStopText();
