@@ -35,6 +35,10 @@ PdfExportPacing::Step PdfExportPacing::At(Clock::time_point now) {
     shown_ = true;
     step.showDialog = true;
   }
+  if (shown_ && (step.showDialog || now >= nextProgress_)) {
+    step.showProgress = true;
+    nextProgress_ = now + kProgressInterval;
+  }
   if (step.showDialog || now >= nextEvents_) {
     step.letEventsThrough = true;
     nextEvents_ = now + kEventsThroughInterval;
@@ -124,7 +128,7 @@ bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
     // The work goes back to it at once.
     ShowPainted(dialog);
   }
-  if (dialog != nullptr) dialog->ShowProgress(written, pageCount);
+  if (dialog != nullptr && step.showProgress) dialog->ShowProgress(written, pageCount);
   // Input only once the dialog shows: before that, input meant for other
   // windows waits until the work is over.
   if (step.letEventsThrough) LetEventsThrough(dialog != nullptr);

@@ -30,15 +30,20 @@ class wxStaticText;
 class wxWindow;
 class wxWindowDisabler;
 
-// When the export shows its dialog and when it lets events through.
+// When the export shows its dialog, when it shows its progress there and
+// when it lets events through. The progress changes at every page, which
+// for quick pages is hundreds of times a second: the dialog takes it at a
+// rate that costs the pages nothing.
 class PdfExportPacing {
  public:
   using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kProgressInterval{100};
 
   PdfExportPacing(Clock::time_point start, Clock::duration showDelay);
 
   struct Step {
     bool showDialog = false;        // once, the first time the delay has passed
+    bool showProgress = false;      // when the dialog shows, then once an interval has passed
     bool letEventsThrough = false;  // at the first call, when the dialog shows, then every interval
   };
   Step At(Clock::time_point now);
@@ -46,6 +51,7 @@ class PdfExportPacing {
  private:
   Clock::time_point showAt_;
   Clock::time_point nextEvents_;
+  Clock::time_point nextProgress_;
   bool shown_ = false;
 };
 

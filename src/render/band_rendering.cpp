@@ -10,14 +10,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <tuple>
-#include <unordered_map>
 
 #include <wx/brush.h>
-#include <wx/font.h>
-#include <wx/hashmap.h>
 #include <wx/pen.h>
 
 #include "base/debug_log.h"
@@ -27,10 +22,9 @@
 #include "render/chart_element.h"
 #include "render/drawing_reach.h"
 #include "render/element_drawing.h"
-#include "render/formula_beat.h"
 #include "render/measured_lines.h"
 #include "render/page_drawing_control.h"
-#include "render/text_label.h"
+#include "render/row_look.h"
 #include "run_support/generation_control.h"
 
 namespace {
@@ -41,64 +35,6 @@ constexpr int kMaxReplayDepth = 64;
 
 std::int32_t Clamp32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Fonts of styles are read once per description and thread.
-bool StyleFont(const wxString& description, wxFont& out) {
-  thread_local std::unordered_map<wxString, wxFont, wxStringHash, wxStringEqual> fonts;
-  auto found = fonts.find(description);
-  if (found == fonts.end()) {
-    if (fonts.size() >= 256) fonts.clear();
-    wxFont font;
-    if (!font.SetNativeFontInfoUserDesc(description) || !font.IsOk()) font = wxFont();
-    found = fonts.emplace(description, font).first;
-  }
-  if (!found->second.IsOk()) return false;
-  out = found->second;
-  return true;
-}
-
-void ApplyStyle(const StyleRule& style, ElementLook& look) {
-  wxFont font;
-  if (!style.font.empty() && StyleFont(style.font, font)) look.font = font;
-  if (style.textColour.IsOk()) look.textColor = style.textColour;
-  if (style.backColour.IsOk()) look.backgroundColor = style.backColour;
-  if (style.borderColour.IsOk()) look.borderColor = style.borderColour;
-  if (style.borderWidth >= 0) look.borderWidth = style.borderWidth;
-  if (style.align >= 0) look.alignment = style.align;
-}
-
-// The bold or italic form of a font, made once per font and thread, so that
-// rows that match a format share one font.
-wxFont FormattedFont(const wxFont& base, std::int32_t bold, std::int32_t italic) {
-  thread_local std::map<std::tuple<int, std::int32_t, std::int32_t>, wxFont> fonts;
-  const auto key = std::make_tuple(FontIdentity(base), bold, italic);
-  const auto found = fonts.find(key);
-  if (found != fonts.end()) return found->second;
-  if (fonts.size() >= 256) fonts.clear();
-  wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
-  if (bold >= 0) font.SetWeight(bold == 1 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-  if (italic >= 0) font.SetStyle(italic == 1 ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
-  return fonts.emplace(key, font).first->second;
-}
-
-void ApplyConditionalFormat(const ConditionalFormat& format, ElementLook& look) {
-  if (format.textColour.IsOk()) look.textColor = format.textColour;
-  if (format.backColour.IsOk()) look.backgroundColor = format.backColour;
-  if (format.bold < 0 && format.italic < 0) return;
-  look.font = FormattedFont(look.font, format.bold, format.italic);
-}
-
-// The element's conditional formats that hold on the row, later ones over
-// earlier ones. Each condition may run a formula to its limit: the heartbeat
-// beats before each, and false says that a stop came, after which none ran.
-bool ApplyConditionalFormats(Quorvel& report, const DragShape& shape, std::int32_t row, ElementLook& look) {
-  for (const ConditionalFormat& format : shape.conditionalFormats) {
-    if (format.condition.empty()) continue;
-    if (!FormulaBeat()) return false;
-    if (report.EvaluateCondition(row, format.condition, false)) ApplyConditionalFormat(format, look);
-  }
-  return true;
 }
 
 bool IsFieldKind(std::int32_t kind) {
@@ -221,14 +157,7 @@ std::int32_t Quorvel::RenderBand(wxDC& dc, const LayoutBand& band, std::int32_t 
     if (IsCurrentGenerationCancelled()) break;
 
     ElementLook look = LookOf(*shape);
-    if (!shape->style.empty()) {
-      for (const StyleRule& style : styles) {
-        if (style.name != shape->style) continue;
-        ApplyStyle(style, look);
-        break;
-      }
-    }
-    if (!ApplyConditionalFormats(*this, *shape, band.row, look)) break;
+    if (!ApplyLookOnRow(*this, *shape, band.row, LookUse::kDrawing, look)) break;
 
     RecordedDrawItem item;
     if (recording) {

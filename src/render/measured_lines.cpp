@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -11,66 +12,86 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
+#include "render/layout_scope.h"
 #include "render/text_label.h"
 #include "render/text_wrap.h"
 
 namespace {
 
-// As the extent cache: when either fills up, it starts over. A kept line
-// weighs as six characters (a span takes 24 bytes, a character 4), so that
-// a text of many short lines is bounded too.
+// As the extent cache, the store is bounded, by entries and by bytes. A text
+// is known by a digest of 128 bits and its length, not by a copy of it: a
+// long report's texts would weigh four bytes a character, many times what
+// their lines weigh.
 constexpr std::size_t kMaxEntries = 65536;
 constexpr std::size_t kMaxWeight = std::size_t{8} << 20;
-constexpr std::size_t kLineWeight = 6;
+// What an entry costs besides its lines (its nodes, the lines' block), and
+// what each kept line costs.
+constexpr std::size_t kEntryWeight = 224;
+constexpr std::size_t kLineWeight = sizeof(TextSpan);
 
-struct KeyView {
-  int font = 0;
-  std::int32_t width = 0;
-  std::int32_t maxLines = 0;
-  std::wstring_view text;
+std::uint64_t Rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
-  bool operator==(const KeyView& o) const {
-    return std::tie(font, width, maxLines, text) == std::tie(o.font, o.width, o.maxLines, o.text);
+// A second digest beside the standard library's, made another way, so that
+// two texts that share one are still told apart.
+std::uint64_t SecondDigest(std::wstring_view text) {
+  std::uint64_t h = 0x243f6a8885a308d3ULL ^ text.size();
+  for (const wchar_t c : text) {
+    h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) * 0x9e3779b97f4a7c15ULL;
+    h = Rotl(h, 29) * 0xbf58476d1ce4e5b9ULL;
   }
-};
-
-std::wstring_view ViewOf(const wxString& text) { return std::wstring_view(text.wc_str(), text.length()); }
+  h ^= h >> 31;
+  h *= 0x94d049bb133111ebULL;
+  return h ^ (h >> 29);
+}
 
 struct Key {
   int font = 0;
   std::int32_t width = 0;
   std::int32_t maxLines = 0;
-  wxString text;
+  std::size_t length = 0;
+  std::uint64_t digest = 0;
+  std::uint64_t second = 0;
 
-  KeyView View() const { return KeyView{font, width, maxLines, ViewOf(text)}; }
+  bool operator==(const Key& o) const {
+    return std::tie(font, width, maxLines, length, digest, second) ==
+           std::tie(o.font, o.width, o.maxLines, o.length, o.digest, o.second);
+  }
 };
 
-KeyView ViewOfKey(const Key& key) { return key.View(); }
-KeyView ViewOfKey(const KeyView& key) { return key; }
+Key KeyOf(int font, std::int32_t width, std::int32_t maxLines, const wxString& text) {
+  const std::wstring_view view(text.wc_str(), text.length());
+  return Key{font, width, maxLines, view.size(), std::hash<std::wstring_view>()(view), SecondDigest(view)};
+}
 
 struct KeyHash {
-  using is_transparent = void;
-  template <class K>
-  std::size_t operator()(const K& key) const {
-    const KeyView v = ViewOfKey(key);
-    std::size_t h = std::hash<std::wstring_view>()(v.text);
-    for (const std::int64_t part : {std::int64_t{v.font}, std::int64_t{v.width}, std::int64_t{v.maxLines}})
+  std::size_t operator()(const Key& key) const {
+    std::size_t h = key.digest;
+    for (const std::int64_t part : {std::int64_t{key.font}, std::int64_t{key.width}, std::int64_t{key.maxLines}})
       h ^= std::hash<std::int64_t>()(part) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
   }
 };
 
-struct KeyEqual {
-  using is_transparent = void;
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const {
-    return ViewOfKey(a) == ViewOfKey(b);
-  }
+// Lines are kept for the pages still to be drawn. Those the newest layout
+// kept wait for their drawing and are not given up for others: a long
+// report's pages are drawn in order, and the first pages' lines are then the
+// ones the next drawing needs. What a drawing has found or wrapped can go,
+// least recently drawn first, and so can what an older layout kept and no
+// drawing took (its pages may never be drawn). When nothing can go, a new
+// text is not kept: its drawing wraps it on a measuring context.
+struct Entry {
+  std::shared_ptr<const MeasuredLines> lines;
+  std::size_t weight = 0;
+  bool awaiting = false;
+  std::list<const Key*>::iterator place;
 };
 
 struct Store {
-  std::unordered_map<Key, std::shared_ptr<const MeasuredLines>, KeyHash, KeyEqual> entries;
-  std::size_t weight = 0;  // of what is kept
+  std::unordered_map<Key, Entry, KeyHash> entries;
+  std::list<const Key*> awaiting;  // kept by the newest layout, in the order it kept them
+  std::list<const Key*> drawn;     // may go, the least recently drawn first
+  std::uint64_t layout = 0;        // the newest layout that kept lines
+  std::size_t weight = 0;          // of what is kept
 };
 
 Store& Kept() {
@@ -78,22 +99,56 @@ Store& Kept() {
   return store;
 }
 
-std::shared_ptr<const MeasuredLines> Find(const KeyView& key) {
-  Store& store = Kept();
-  const auto found = store.entries.find(key);
-  return found == store.entries.end() ? nullptr : found->second;
+void Forget(Store& store, const Key* key) {
+  const auto found = store.entries.find(*key);
+  store.weight -= found->second.weight;
+  (found->second.awaiting ? store.awaiting : store.drawn).erase(found->second.place);
+  store.entries.erase(found);
 }
 
-void Keep(const KeyView& key, std::shared_ptr<const MeasuredLines> lines) {
-  const std::size_t weight = key.text.length() + kLineWeight * lines->lines.size();
-  if (weight > kMaxWeight) return;  // too long to keep a copy of
-  Store& store = Kept();
-  if (store.entries.size() >= kMaxEntries || store.weight + weight > kMaxWeight) {
-    store.entries.clear();
-    store.weight = 0;
+// Room for weight more: false when what is left all waits for its drawing.
+bool MakeRoom(Store& store, std::size_t weight) {
+  while (store.entries.size() >= kMaxEntries || store.weight + weight > kMaxWeight) {
+    if (store.drawn.empty()) return false;
+    Forget(store, store.drawn.front());
   }
-  Key owned{key.font, key.width, key.maxLines, wxString(key.text.data(), key.text.length())};
-  if (store.entries.insert_or_assign(std::move(owned), std::move(lines)).second) store.weight += weight;
+  return true;
+}
+
+// A layout's lines wait for their drawing; a drawing's may go.
+void Keep(const Key& key, std::shared_ptr<const MeasuredLines> lines, std::uint64_t layout) {
+  const std::size_t weight = kEntryWeight + kLineWeight * lines->lines.size();
+  if (weight > kMaxWeight) return;  // too many lines to keep
+  Store& store = Kept();
+  const bool awaiting = layout != 0;
+  if (awaiting && layout != store.layout) {
+    // The lines an older layout kept for pages still to be drawn go first.
+    for (const Key* k : store.awaiting) store.entries.find(*k)->second.awaiting = false;
+    store.drawn.splice(store.drawn.begin(), store.awaiting);
+    store.layout = layout;
+  }
+  if (const auto found = store.entries.find(key); found != store.entries.end()) Forget(store, &found->first);
+  if (!MakeRoom(store, weight)) return;
+  const auto [it, inserted] = store.entries.try_emplace(key);
+  std::list<const Key*>& order = awaiting ? store.awaiting : store.drawn;
+  it->second.lines = std::move(lines);
+  it->second.weight = weight;
+  it->second.awaiting = awaiting;
+  it->second.place = order.insert(order.end(), &it->first);
+  store.weight += weight;
+}
+
+// The kept lines of the text, taken by a drawing: they may go once others
+// need the room. Lines that reach past the text are not its own.
+std::shared_ptr<const MeasuredLines> FindForDrawing(const Key& key) {
+  Store& store = Kept();
+  const auto found = store.entries.find(key);
+  if (found == store.entries.end()) return nullptr;
+  Entry& entry = found->second;
+  if (!entry.lines->lines.empty() && entry.lines->lines.back().end > key.length) return nullptr;
+  store.drawn.splice(store.drawn.end(), entry.awaiting ? store.awaiting : store.drawn, entry.place);
+  entry.awaiting = false;
+  return entry.lines;
 }
 
 // The lines as the wrap gives them; a long text's only until they are taller
@@ -124,6 +179,7 @@ std::shared_ptr<MeasuredLines> Walk(wxDC& dc, const wxString& text, std::int32_t
   }
   *stopped = lines.Stopped();
   if (*stopped) out->complete = false;
+  out->lines.shrink_to_fit();  // kept for pages to come
   if (height <= 0) height = CachedTextExtent(dc, "W").y;
   out->lineHeight = std::max<wxCoord>(height, 1);
   return out;
@@ -173,14 +229,14 @@ std::shared_ptr<const MeasuredLines> MeasureLines(wxDC& dc, const wxString& text
   bool stopped = false;
   std::shared_ptr<const MeasuredLines> lines = Walk(dc, text, width, maxLines, -1, &stopped);
   if (stopped) return nullptr;
-  Keep(KeyView{FontIdentity(dc.GetFont()), width, maxLines, ViewOf(text)}, lines);
+  Keep(KeyOf(FontIdentity(dc.GetFont()), width, maxLines, text), lines, CurrentLayoutNumber());
   return lines;
 }
 
 std::shared_ptr<const MeasuredLines> LinesAsMeasured(const wxString& text, std::int32_t width,
                                                      std::int32_t maxLines, const wxFont& font, std::int64_t needed) {
-  const KeyView key{FontIdentity(font), width, maxLines, ViewOf(text)};
-  if (std::shared_ptr<const MeasuredLines> kept = Find(key)) return kept;
+  const Key key = KeyOf(FontIdentity(font), width, maxLines, text);
+  if (std::shared_ptr<const MeasuredLines> kept = FindForDrawing(key)) return kept;
   std::optional<MeasuringContextScope> own;
   if (!MeasuringContextScope::Current()) own.emplace();
   wxDC* dc = MeasuringContextScope::Current()->Context();
@@ -202,6 +258,6 @@ std::shared_ptr<const MeasuredLines> LinesAsMeasured(const wxString& text, std::
   }
   bool stopped = false;
   std::shared_ptr<const MeasuredLines> lines = Walk(*dc, text, width, maxLines, needed, &stopped);
-  if (lines->complete) Keep(key, lines);
+  if (lines->complete) Keep(key, lines, 0);
   return lines;
 }

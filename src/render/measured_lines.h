@@ -7,7 +7,9 @@
 // own context: it draws the lines the layout kept, or wraps on a context of
 // the measuring scale when none were kept. Kept per thread, keyed by text,
 // font, width and maximum lines, so that an edit of any of them measures
-// again, and bounded like the extent cache.
+// again. The store is bounded; what a layout kept stays until its pages are
+// drawn, so that a long report's pages, drawn in order after it, find their
+// lines, and a drawing wraps only the texts kept after the store was full.
 
 #include <cstdint>
 #include <memory>
@@ -29,8 +31,9 @@ struct MeasuredLines {
 };
 
 // The lines of text as dc measures them in its current font, kept for the
-// drawing of the same text; nothing when the walk was stopped (a cancel or
-// a time-out of the layout).
+// drawing of the same text (until it is drawn, when measured within a
+// layout); nothing when the walk was stopped (a cancel or a time-out of the
+// layout).
 std::shared_ptr<const MeasuredLines> MeasureLines(wxDC& dc, const wxString& text, std::int32_t width,
                                                   std::int32_t maxLines);
 

@@ -27,6 +27,7 @@
 #include "render/layout_scope.h"
 #include "render/line_breaks.h"
 #include "render/measured_lines.h"
+#include "render/row_look.h"
 #include "render/section_height_memo.h"
 #include "render/subreport_preparation.h"
 #include "render/text_label.h"
@@ -50,40 +51,64 @@ struct TextHash {
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
-// Text heights of the outermost layout in progress, per element and text:
-// a long report shows the same texts row after row, and a text's height
-// needs it decoded, wrapped and measured. A label's text is its value, the
-// same on every row, so it is kept under the empty text.
+// Text heights of the outermost layout in progress, per element, font and
+// text: a long report shows the same texts row after row, and a text's
+// height needs it decoded, wrapped and measured. A label's text is its value,
+// the same on every row, so it is kept under the empty text; its font may
+// change from row to row (a conditional format). The element's own font is
+// font 0, other fonts their FontIdentity.
 class TextHeightMemo {
  public:
-  std::int32_t* Find(const DragShape* element, std::string_view text) {
+  std::int32_t* Find(const DragShape* element, int font, std::string_view text) {
     Refresh();
-    const auto texts = heights_.find(element);
-    if (texts == heights_.end()) return nullptr;
-    const auto found = texts->second.find(text);
-    return found == texts->second.end() ? nullptr : &found->second;
+    Texts* texts = TextsOf(ElementFont{element, font}, false);
+    if (!texts) return nullptr;
+    const auto found = texts->find(text);
+    return found == texts->end() ? nullptr : &found->second;
   }
-  void Store(const DragShape* element, std::string_view text, std::int32_t height) {
+  void Store(const DragShape* element, int font, std::string_view text, std::int32_t height) {
     Refresh();
     if (layout_ == 0) return;
     if (text.size() > kMaxTextBytes) return;  // too long to keep a copy of, and seldom repeated
-    auto& texts = heights_[element];
+    Texts& texts = *TextsOf(ElementFont{element, font}, true);
     if (texts.size() < kMaxTextsPerElement) texts.emplace(std::string(text), height);
   }
 
  private:
   static constexpr size_t kMaxTextsPerElement = 65536;
   static constexpr size_t kMaxTextBytes = 65536;
+  struct ElementFont {
+    const DragShape* element;
+    int font;
+    bool operator==(const ElementFont&) const = default;
+  };
+  struct ElementFontHash {
+    size_t operator()(const ElementFont& key) const {
+      return std::hash<const void*>()(key.element) ^ (std::hash<int>()(key.font) * 0x9e3779b97f4a7c15ULL);
+    }
+  };
+  using Texts = std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>;
+  // Row after row asks for the same element in the same font: the last one
+  // found needs no look-up (the map's values stay where they are).
+  Texts* TextsOf(const ElementFont& key, bool create) {
+    if (last_ && lastKey_ == key) return last_;
+    const auto found = heights_.find(key);
+    if (found == heights_.end() && !create) return nullptr;
+    last_ = found != heights_.end() ? &found->second : &heights_[key];
+    lastKey_ = key;
+    return last_;
+  }
   void Refresh() {
     const std::uint64_t layout = CurrentLayoutNumber();
     if (layout == layout_) return;
     heights_.clear();
+    last_ = nullptr;
     layout_ = layout;
   }
   std::uint64_t layout_ = 0;
-  std::unordered_map<const DragShape*,
-                     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>>
-      heights_;
+  std::unordered_map<ElementFont, Texts, ElementFontHash> heights_;
+  ElementFont lastKey_{nullptr, 0};
+  Texts* last_ = nullptr;
 };
 
 TextHeightMemo& Memo() {
@@ -91,22 +116,24 @@ TextHeightMemo& Memo() {
   return memo;
 }
 
-// Height of the text as drawn when it grows: wrapped to the element's width,
-// as many lines as that gives times the line height the context measures.
-// The lines are kept for drawing (measured_lines.h); a long text's are
-// counted one by one, never wrapped into a copy. Without a context the line
-// height comes from the point size. Nothing when the wrap was stopped.
-std::optional<std::int32_t> GrownTextHeight(wxDC* dc, const DragShape& element, const wxString& given) {
+// Height of the text as drawn when it grows: wrapped in the font it is drawn
+// in on the row to the element's width, as many lines as that gives times
+// the line height the context measures. The lines are kept for drawing
+// (measured_lines.h); a long text's are counted one by one, never wrapped
+// into a copy. Without a context the line height comes from the point size.
+// Nothing when the wrap was stopped.
+std::optional<std::int32_t> GrownTextHeight(wxDC* dc, const DragShape& element, const wxFont& font,
+                                            const wxString& given) {
   // Lines break where drawing breaks them.
   wxString storage;
   const wxString& text = WithLineFeeds(given, storage);
   if (!dc) {
     const std::int32_t lines = 1 + static_cast<std::int32_t>(std::count(text.begin(), text.end(), '\n'));
-    const std::int64_t pt = std::max(element.font.IsOk() ? element.font.GetPointSize() : 1, 1);
+    const std::int64_t pt = std::max(font.IsOk() ? font.GetPointSize() : 1, 1);
     const std::int64_t lineHeight = std::max<std::int64_t>((pt * 1016 + 719) / 720, 1);
     return static_cast<std::int32_t>(std::min<std::int64_t>(lineHeight * lines, kInt32Max));
   }
-  if (element.font.IsOk() && !SameFont(dc->GetFont(), element.font)) dc->SetFont(element.font);
+  if (font.IsOk() && !SameFont(dc->GetFont(), font)) dc->SetFont(font);
   wxCoord oneLine = 0;
   if (FitsOnOneLine(*dc, text, element.width, &oneLine)) return oneLine;
   const std::shared_ptr<const MeasuredLines> lines = MeasureLines(*dc, text, element.width, element.maxLines);
@@ -137,10 +164,11 @@ bool SectionHeightVariesByRow(const QuorvelSection& section) {
   for (const DragShape* element : section.shapes) {
     if (!element) continue;
     if (element->kind == ShapeKind::SubReport) return true;
-    // A growing label measures its own value, the same on every row.
-    if (element->canGrow && element->barcode == 0 &&
-        (element->kind == ShapeKind::DataField || element->kind == ShapeKind::Image))
-      return true;
+    if (!element->canGrow || element->barcode != 0) continue;
+    if (element->kind == ShapeKind::DataField || element->kind == ShapeKind::Image) return true;
+    // A growing label measures its own value, the same on every row, in the
+    // font it is drawn in there.
+    if (element->kind == ShapeKind::Label && FormatsChangeFont(*element)) return true;
   }
   return false;
 }
@@ -167,21 +195,30 @@ std::int32_t Quorvel::MeasureSectionHeight(wxDC* dc, QuorvelSection* section, st
       } else if ((label && !element->value.empty()) ||
                  (element->kind == ShapeKind::DataField && cell && !cell->Utf8().empty())) {
         const std::string_view key = label ? std::string_view() : cell->Utf8();
+        // A stop before a format's condition or inside the wrap leaves the
+        // text unmeasured: the layout fails.
+        std::optional<wxFont> styled;
+        const wxFont* font = FontOnRow(*this, *element, row, styled);
+        if (!font) {
+          layoutError = LayoutStopText();
+          return 0;
+        }
+        // The element's own font is most rows' and needs no look-up.
+        const int fontId = font == &element->font ? 0 : FontIdentity(*font);
         std::int32_t textHeight = 0;
-        if (const std::int32_t* known = Memo().Find(element, key)) {
+        if (const std::int32_t* known = Memo().Find(element, fontId, key)) {
           textHeight = *known;
         } else {
           // The label's own text, not a copy of it: copying a long one
           // takes as long as measuring some of its words.
-          const std::optional<std::int32_t> measured =
-              label ? GrownTextHeight(dc, *element, element->value) : GrownTextHeight(dc, *element, cell->Text());
-          // A stop inside the wrap leaves its lines short: the layout fails.
+          const std::optional<std::int32_t> measured = label ? GrownTextHeight(dc, *element, *font, element->value)
+                                                             : GrownTextHeight(dc, *element, *font, cell->Text());
           if (!measured) {
             layoutError = LayoutStopText();
             return 0;
           }
           textHeight = *measured;
-          Memo().Store(element, key, textHeight);
+          Memo().Store(element, fontId, key, textHeight);
         }
         if (textHeight > element->height) grown = textHeight > kInt32Max - 4 ? kInt32Max : textHeight + 4;
       }

@@ -15,8 +15,9 @@ class QuorvelSection;
 class wxDC;
 
 // Whether the section's height can differ from row to row (a condition, a
-// growing data field or image, a subreport); false means one measurement
-// serves every row. Kept beside Quorvel::MeasureSectionHeight.
+// growing data field or image, a growing label whose formats change its
+// font, a subreport); false means one measurement serves every row. Kept
+// beside Quorvel::MeasureSectionHeight.
 bool SectionHeightVariesByRow(const QuorvelSection& section);
 
 class SectionHeightMemo {

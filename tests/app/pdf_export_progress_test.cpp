@@ -40,30 +40,39 @@ namespace {
 using std::chrono::milliseconds;
 
 // Events at the first call (an export repaints what the file dialog
-// covered), then once an interval has passed; the dialog once the delay has.
+// covered), then once an interval has passed; the dialog once the delay has,
+// and its progress then, and after that once its own interval has passed,
+// however often the pages ask.
 TEST(PdfExportPacingTest, ShowsOnlyAfterTheDelayAndLetsEventsThroughAtIntervals) {
   const auto start = PdfExportPacing::Clock::time_point{} + std::chrono::hours(1);
   struct Step {
     int atMs;
     bool show;
     bool events;
+    bool progress;
   };
   const Step steps[] = {
-      {0, false, true},
-      {5, false, false},
-      {19, false, false},
-      {20, false, true},
-      {30, false, false},
-      {499, false, true},
-      {500, true, true},    // the dialog, and at once the events that draw it
-      {505, false, false},  // shown once
-      {2000, false, true},
+      {0, false, true, false},
+      {5, false, false, false},
+      {19, false, false, false},
+      {20, false, true, false},
+      {30, false, false, false},
+      {499, false, true, false},
+      {500, true, true, true},    // the dialog, its progress, and at once the events that draw it
+      {505, false, false, false},  // shown once
+      {520, false, true, false},
+      {540, false, true, false},
+      {599, false, true, false},
+      {600, false, false, true},
+      {601, false, false, false},
+      {2000, false, true, true},
   };
   PdfExportPacing pacing(start, milliseconds(500));
   for (const Step& s : steps) {
     const PdfExportPacing::Step step = pacing.At(start + milliseconds(s.atMs));
     EXPECT_EQ(step.showDialog, s.show) << s.atMs << " ms";
     EXPECT_EQ(step.letEventsThrough, s.events) << s.atMs << " ms";
+    EXPECT_EQ(step.showProgress, s.progress) << s.atMs << " ms";
   }
 }
 
