@@ -51,7 +51,7 @@ constexpr std::int32_t kFieldY = 2;
 constexpr std::int32_t kWidth = 700;
 
 std::string Word(int n) {
-  char word[8];
+  char word[16];
   std::snprintf(word, sizeof word, "w%03d", n);
   return word;
 }
