@@ -3,6 +3,7 @@
 // page, and the pointer's position shows once the pointer moves over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -56,6 +57,23 @@ class EntersSeen : public wxEventFilter {
   wxWindow* canvas;
 };
 
+// The points the toolkit delivered motions to the canvas at.
+class MotionsSeen : public wxEventFilter {
+ public:
+  explicit MotionsSeen(wxWindow* canvas) : canvas(canvas) { wxEvtHandler::AddFilter(this); }
+  ~MotionsSeen() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventObject() == canvas && event.GetEventType() == wxEVT_MOTION)
+      points.push_back(static_cast<wxMouseEvent&>(event).GetPosition());
+    return Event_Skip;
+  }
+  bool Reached(const wxPoint& at) const { return std::find(points.begin(), points.end(), at) != points.end(); }
+
+ private:
+  wxWindow* canvas;
+  std::vector<wxPoint> points;
+};
+
 class StatusBarTest : public ShownFrameTest {
  protected:
   void SetUp() override {
@@ -84,9 +102,23 @@ class StatusBarTest : public ShownFrameTest {
   static wxString Position(const wxPoint& at) { return wxString::Format("x: %d, y: %d", at.x, at.y); }
 
   // Moves the real pointer to a point of the canvas's window and waits until
-  // the canvas has shown it.
+  // the canvas has shown it. GTK sometimes puts a motion of its own at the
+  // pointer's last known place behind a real one, and keeps only the last of
+  // the two: the canvas then never hears of the point. Only then, with no
+  // motion to the point delivered, is the move made again, by way of a
+  // neighbouring point; a motion to the point that the canvas got and did not
+  // show fails the test.
   void MoveOverCanvas(const wxPoint& at) {
-    wxUIActionSimulator().MouseMove(canvas_->ClientToScreen(at));
+    MotionsSeen motions(canvas_);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(canvas_->ClientToScreen(at));
+    for (int attempt = 1; attempt < 5; ++attempt) {
+      if (WaitForEvents([&] { return Field0() == Position(at) || motions.Reached(at); }, std::chrono::seconds(5)))
+        break;
+      pointer.MouseMove(canvas_->ClientToScreen(at + wxPoint(0, 1)));
+      WaitForEvents([&] { return motions.Reached(at + wxPoint(0, 1)); }, std::chrono::seconds(5));
+      pointer.MouseMove(canvas_->ClientToScreen(at));
+    }
     EXPECT_TRUE(WaitForEvents([&] { return Field0() == Position(at); })) << Field0();
   }
 
