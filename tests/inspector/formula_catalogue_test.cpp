@@ -35,7 +35,9 @@ TEST(FormulaCatalogue, FixedCategoriesInOrderWithTheirEntries) {
     EXPECT_EQ(categories[i].symbols.size(), expected[i].count) << expected[i].name;
     for (const FormulaSymbol& symbol : categories[i].symbols) {
       // A placeholder is always a part of the text it selects in.
-      if (!symbol.placeholder.empty()) EXPECT_TRUE(symbol.insertText.Contains(symbol.placeholder)) << symbol.label;
+      if (!symbol.placeholder.empty()) {
+        EXPECT_TRUE(symbol.insertText.Contains(symbol.placeholder)) << symbol.label;
+      }
       EXPECT_FALSE(symbol.description.empty()) << symbol.label;
     }
   }

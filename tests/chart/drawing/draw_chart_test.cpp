@@ -105,7 +105,9 @@ TEST(DrawChart, ColumnsInOrderAndProportion) {
   for (int e = 0; e < 3; ++e) {
     const int cx = plot.x + static_cast<int>((e + 0.5) * slot);
     heights.push_back(RunLength(image, cx, bottom - 2, 0, -1, kFirst) + 2);
-    if (e < 2) EXPECT_TRUE(IsWhite(image, cx, plot.y + 2)) << "above column " << e;
+    if (e < 2) {
+      EXPECT_TRUE(IsWhite(image, cx, plot.y + 2)) << "above column " << e;
+    }
   }
   EXPECT_NEAR(heights[2], plot.height, 3);  // the largest value reaches the top
   EXPECT_NEAR(heights[1], heights[2] / 2.0, 3);
@@ -476,7 +478,9 @@ TEST(DrawChart, DesignSampleDataShowsFourCategories) {
   for (int e = 0; e < 4; ++e) {
     const int cx = plot.x + static_cast<int>((e + 0.5) * plot.width / 4.0);
     EXPECT_EQ(PixelAt(image, cx, ValueToY(plot, values[e] - 1, 0, 18)), kFirst) << e;
-    if (values[e] < 18) EXPECT_TRUE(IsWhite(image, cx, ValueToY(plot, values[e] + 1, 0, 18))) << e;
+    if (values[e] < 18) {
+      EXPECT_TRUE(IsWhite(image, cx, ValueToY(plot, values[e] + 1, 0, 18))) << e;
+    }
   }
 }
 
