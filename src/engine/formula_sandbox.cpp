@@ -70,6 +70,10 @@ struct AllocatorState {
   // next instruction, or after the protected call when no run is armed.
   bool collectionAsked = false;
   lua_State* owner = nullptr;  // once made
+  void NoteRefusal() {
+    refused = true;
+    ++refusals;
+  }
   // Kept blocks and used bytes together stay within the limit.
   FormulaBlockCache blocks;
   void KeepWithinLimit() {
@@ -192,8 +196,7 @@ void AskForCollection(AllocatorState* state) {
 // the formula may catch: the run is stopped as the limit stops it, so that
 // every instruction after it raises the error again.
 void* RefuseMemory(AllocatorState* state) {
-  state->refused = true;
-  ++state->refusals;
+  state->NoteRefusal();
   if (state->owner && !formulaBudget.spent && lua_gethook(state->owner) == FormulaCountHook) {
     formulaBudget.spent = true;
     formulaBudget.said = FormulaBudget::Said::Memory;
@@ -323,23 +326,15 @@ size_t FormulaUtf8Size(const wxStringCharType* p, size_t n) {
 char* WriteFormulaUtf8(const wxStringCharType* p, size_t n, char* out) {
   for (size_t i = 0; i < n; ++i) {
     const auto c = static_cast<std::uint32_t>(p[i]);
-    if (c < 0x80) {
-      *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (c >> 6));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (c >> 12));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c <= 0x10FFFF) {
-      *out++ = static_cast<char>(0xF0 | (c >> 18));
-      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      return nullptr;
+    if (c > 0x10FFFF) return nullptr;
+    if (c < 0xD800 || c > 0xDFFF) {
+      out = DbEncodeUtf8(out, c);
+      continue;
     }
+    // A lone surrogate takes three bytes, as the toolkit's converter writes it.
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
 }
@@ -467,8 +462,7 @@ void CollectAsAsked(lua_State* L) {
   lua_gc(L, LUA_GCCOLLECT, 0);
   memory->collectionAsked = false;
   if (memory->used <= memory->limit) return;
-  memory->refused = true;
-  ++memory->refusals;
+  memory->NoteRefusal();
   if (formulaBudget.said == FormulaBudget::Said::Nothing) formulaBudget.said = FormulaBudget::Said::Memory;
   StopFormula(L);
 }
@@ -950,9 +944,7 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
   }
   lua_settop(L, 0);
   if (!FormulaTextFits(formula.length())) {
-    AllocatorState* memory = formulaHolder.allocator;
-    memory->refused = true;
-    ++memory->refusals;
+    formulaHolder.allocator->NoteRefusal();
     if (ok) *ok = false;
     result = kMemoryErrorText;
     return result;
