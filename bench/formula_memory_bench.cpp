@@ -11,24 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
 #include "engine/formula_sandbox.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
+#include "process_status.h"
 
 namespace {
 
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-  return -1;
-}
+using benchstatus::StatusKb;
 
 void RunResult(double mib) {
   // Doubled three times inside Lua, so the formula's text stays small.

@@ -21,6 +21,7 @@
 #include "run_support/generation_control.h"
 #include "model/quorvel.h"
 #include "model/report_tables.h"
+#include "process_status.h"
 
 namespace {
 
@@ -143,14 +144,8 @@ long SqliteCsvBytes(const std::string& file) {
   return bytes;
 }
 
-// The process's peak resident size, in kB (VmHWM).
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
+// The process's peak resident size, in kB.
+long PeakKb() { return benchstatus::StatusKb("VmHWM"); }
 
 }  // namespace
 

@@ -24,7 +24,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -35,6 +34,7 @@
 #include <wx/print.h>
 
 #include "bench_toolkit.h"
+#include "process_status.h"
 
 #include "app/pdf_export_progress.h"
 #if __has_include("app/print_progress.h")
@@ -64,14 +64,7 @@ double ProcessCpuMs() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-double PeakResidentMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024.0;
-  }
-  return -1;
-}
+using benchstatus::PeakResidentMb;
 
 // Row r's text: words of 2 to 9 letters from a generator seeded by the row.
 std::string RowText(int row, std::size_t characters) {

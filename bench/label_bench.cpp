@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -35,6 +34,7 @@
 #include <wx/image.h>
 
 #include "bench_toolkit.h"
+#include "process_status.h"
 
 #include "model/drag_shape.h"
 #include "model/quorvel.h"
@@ -45,14 +45,7 @@
 
 namespace {
 
-double PeakResidentMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024.0;
-  }
-  return -1;
-}
+using benchstatus::PeakResidentMb;
 
 double WallMs() {
   timespec ts{};
