@@ -109,24 +109,28 @@ class PagePdfContext : public wxDC {
 };
 
 enum class Kind { kDataField, kLabel };
+enum class Bold { kNever, kAlways, kEvenRows };
 
 struct StyledCase {
   const char* what;
   Kind kind;
   const char* style;   // the report's style rules, the element's style "look"
   const char* format;  // the element's conditional formats
+  int points;          // the font's size the row is drawn in: the style's, else the element's 10
+  Bold bold;           // the rows the format makes bold (ids from 1)
 };
 
 void PrintTo(const StyledCase& c, std::ostream* os) { *os << c.what; }
 
 const StyledCase kStyledCases[] = {
-    {"a style of DejaVu Sans 20", Kind::kDataField, "look => font: DejaVu Sans 20", ""},
-    {"a style of DejaVu Sans 12", Kind::kDataField, "look => font: DejaVu Sans 12", ""},
-    {"a bold format", Kind::kDataField, "", "1 => bold"},
-    {"a bold format on even rows", Kind::kDataField, "", "return {$data.id} % 2 == 0 => bold"},
-    {"a style of DejaVu Sans 20 and a bold format", Kind::kDataField, "look => font: DejaVu Sans 20", "1 => bold"},
-    {"a label in a style of DejaVu Sans 20", Kind::kLabel, "look => font: DejaVu Sans 20", ""},
-    {"a label bold on even rows", Kind::kLabel, "", "return {$data.id} % 2 == 0 => bold"},
+    {"a style of DejaVu Sans 20", Kind::kDataField, "look => font: DejaVu Sans 20", "", 20, Bold::kNever},
+    {"a style of DejaVu Sans 12", Kind::kDataField, "look => font: DejaVu Sans 12", "", 12, Bold::kNever},
+    {"a bold format", Kind::kDataField, "", "1 => bold", 10, Bold::kAlways},
+    {"a bold format on even rows", Kind::kDataField, "", "return {$data.id} % 2 == 0 => bold", 10, Bold::kEvenRows},
+    {"a style of DejaVu Sans 20 and a bold format", Kind::kDataField, "look => font: DejaVu Sans 20", "1 => bold", 20,
+     Bold::kAlways},
+    {"a label in a style of DejaVu Sans 20", Kind::kLabel, "look => font: DejaVu Sans 20", "", 20, Bold::kNever},
+    {"a label bold on even rows", Kind::kLabel, "", "return {$data.id} % 2 == 0 => bold", 10, Bold::kEvenRows},
 };
 
 class StyledGrowingText : public ::testing::TestWithParam<StyledCase> {
@@ -168,12 +172,8 @@ class StyledGrowingText : public ::testing::TestWithParam<StyledCase> {
   // where the format holds.
   wxFont FontOfRow(int row) const {
     const StyledCase& c = GetParam();
-    wxFont font = text_->font;
-    if (std::string(c.style).find("20") != std::string::npos) font = wxFont(wxFontInfo(20).FaceName("DejaVu Sans"));
-    if (std::string(c.style).find("12") != std::string::npos) font = wxFont(wxFontInfo(12).FaceName("DejaVu Sans"));
-    const std::string format = c.format;
-    const bool bold = format == "1 => bold" || (!format.empty() && (row + 1) % 2 == 0);
-    if (bold) font.SetWeight(wxFONTWEIGHT_BOLD);
+    wxFont font(wxFontInfo(c.points).FaceName("DejaVu Sans"));
+    if (c.bold == Bold::kAlways || (c.bold == Bold::kEvenRows && (row + 1) % 2 == 0)) font.SetWeight(wxFONTWEIGHT_BOLD);
     return font;
   }
 

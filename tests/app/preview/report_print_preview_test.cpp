@@ -78,6 +78,18 @@ TEST(SlowPreviewPages, EachCaseRunsInAProcessOfItsOwn) {
   }
 }
 
+// Looked at again and again while a page is drawn: moves the real pointer
+// to the point at one look, and is true at a later one, once it is there,
+// for the click that follows.
+bool PointerThere(const wxPoint& point, wxPoint* asked) {
+  if (*asked != point) {
+    *asked = point;
+    wxUIActionSimulator().MouseMove(point);
+    return false;
+  }
+  return wxGetMousePosition() == point;
+}
+
 struct CancelCase {
   const char* name;
   bool pointer;  // Cancel clicked with the real pointer, else Escape pressed
@@ -115,14 +127,7 @@ TEST_P(DISABLED_SlowPreviewCancel, EndsThePageSoonAndSaysSo) {
     if (redWhileDrawn < 0) redWhileDrawn = apptest::PixelsShown(&page, apptest::Red);
     if (c.pointer) {
       wxButton* cancel = page.GetCancelButton();
-      const wxPoint centre = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
-      // The click follows at a later look, once the pointer is there.
-      if (pointerAt != centre) {
-        pointerAt = centre;
-        wxUIActionSimulator().MouseMove(centre);
-        return;
-      }
-      if (wxGetMousePosition() != centre) return;
+      if (!PointerThere(cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2, &pointerAt)) return;
     }
     cancelled = true;
     processorAtCancel = ProcessorSeconds();
@@ -416,15 +421,7 @@ TEST_P(DISABLED_SlowPreviewTabClose, ClosesTheTabOnceThePageHasEnded) {
     wxAuiTabCtrl* tabs = nullptr;
     const wxPoint centre = TabCloseButtonCentre(notebook, &page, c.middle, &tabs);
     ASSERT_NE(centre, wxDefaultPosition) << "the tab shows no close button";
-    if (c.pointer) {
-      // The click follows at a later look, once the pointer is there.
-      if (pointerAt != centre) {
-        pointerAt = centre;
-        wxUIActionSimulator().MouseMove(centre);
-        return;
-      }
-      if (wxGetMousePosition() != centre) return;
-    }
+    if (c.pointer && !PointerThere(centre, &pointerAt)) return;
     clicked = true;
     processorAtClick = ProcessorSeconds();
     if (c.pointer) {
