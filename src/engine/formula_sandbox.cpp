@@ -41,12 +41,13 @@ struct FormulaBudget {
   // What the pacing asks for, before the limit's remainder cuts it short.
   int paced = kFormulaFirstHookInterval;
   std::int64_t lastHookNs = 0;  // coarse monotonic clock at the last hook call
-  // The count at which charged work is to make the hook's checks again.
-  std::uint64_t checkAt = 0;
+  // The count at which charged work is to make the hook's checks again
+  // (within an interval of the limit, as counts below the limit are).
+  std::uint32_t checkAt = kFormulaFirstHookInterval;
   // Below this count a charge needs no more than its addition: no check is
   // due, and the interval in progress cannot carry the run to its limit. 0
   // while anything else is to be done (a stop, a collection).
-  std::uint64_t quietBelow = 0;
+  std::uint32_t quietBelow = kFormulaFirstHookInterval;
   bool spent = false;
   // What the first stop raised: nothing yet, the text in formulaStopText, or
   // LuaJIT's memory error.
@@ -57,8 +58,8 @@ struct FormulaBudget {
   }
   // Worked out again whenever the interval, checkAt or a flag changes.
   void SetQuiet() {
-    const auto limit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
-    const auto count = static_cast<std::uint64_t>(interval);
+    const auto limit = static_cast<std::uint32_t>(kFormulaInstructionLimit);
+    const auto count = static_cast<std::uint32_t>(interval);
     quietBelow = spent || collectAtHook || count >= limit ? 0 : std::min(checkAt, limit - count);
   }
 };
@@ -184,7 +185,7 @@ void CallHookSooner(lua_State* L, const AllocatorState& memory, FormulaBudget& b
 // make the clock be read as the hook reads it. No error may be raised inside
 // an allocation, so a run out of time is stopped by the hook at the next
 // instruction.
-void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
+[[gnu::always_inline]] inline void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   FormulaBudget& budget = formulaBudget;
   budget.unclockedBytes += bytes;
   if (budget.unclockedBytes < kFormulaClockBytes || budget.spent || !state->owner) return;
@@ -195,7 +196,8 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   ReadClock(budget, ClockNs(CLOCK_MONOTONIC_COARSE));
   if (!wasTimed && budget.timed) {
     // Charged work makes the checks as often as the hook now comes.
-    budget.checkAt = std::min(budget.checkAt, budget.used + static_cast<std::uint64_t>(budget.paced));
+    const std::uint64_t next = budget.used + static_cast<std::uint64_t>(budget.paced);
+    if (next < budget.checkAt) budget.checkAt = static_cast<std::uint32_t>(next);
     budget.SetQuiet();
     CallHookSooner(state->owner, *state, budget, budget.paced);
   }
@@ -270,13 +272,8 @@ void* LimitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   return result;
 }
 
-void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
-  return LimitedAlloc<true>(ud, ptr, oldSize, newSize);
-}
-
-void* CountedLuaJitAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
-  return LimitedAlloc<false>(ud, ptr, oldSize, newSize);
-}
+constexpr lua_Alloc CappedAlloc = LimitedAlloc<true>;
+constexpr lua_Alloc CountedLuaJitAlloc = LimitedAlloc<false>;
 
 // The allocator a state is made with: lua_newstate's first block holds the
 // global state, where the count hook's countdown lies. Once the state is
@@ -550,8 +547,8 @@ inline bool CheckRun(lua_State* L, FormulaBudget& budget) {
   if constexpr (kCount == Count::FromHere) ArmCount(L, budget, IntervalWithinLimit(budget, budget.paced));
   // Neither a stop nor a collection is pending here, and no interval
   // reaches the limit (it is cut to what is left of it).
-  budget.checkAt = budget.used + static_cast<std::uint64_t>(budget.paced);
-  budget.quietBelow = std::min(budget.checkAt, static_cast<std::uint64_t>(kFormulaInstructionLimit - budget.interval));
+  budget.checkAt = static_cast<std::uint32_t>(budget.used) + static_cast<std::uint32_t>(budget.paced);
+  budget.quietBelow = std::min(budget.checkAt, static_cast<std::uint32_t>(kFormulaInstructionLimit - budget.interval));
   if (!WorkBeatDueAt(now)) return true;
   BeatInsideFormula(budget);
   // A stop the heartbeat heard ends the run at once.
@@ -676,9 +673,8 @@ void ArmFormulaHook(lua_State* L) {
   if (memory && memory->collectionAsked && L == formulaHolder.state) {
     formulaBudget.collectAtHook = true;
     formulaBudget.interval = 1;
+    formulaBudget.quietBelow = 0;
   }
-  formulaBudget.checkAt = static_cast<std::uint64_t>(formulaBudget.paced);
-  formulaBudget.SetQuiet();
   // Same hook and mask as the installed one: LuaJIT only resets the count.
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, formulaBudget.interval);
 }
@@ -767,6 +763,48 @@ int InitFormulaState(lua_State* L) {
 
 }  // namespace
 
+namespace {
+
+// The thread's state, made once: null when it cannot be made.
+[[gnu::noinline]] lua_State* MakeFormulaState(FormulaStateHolder& holder) {
+  holder.allocator = new AllocatorState();
+  const bool byLuaJit = std::exchange(nextStateByLuaJit, false);
+  const bool withoutCountdown = std::exchange(nextStateWithoutCountdown, false);
+  lua_State* L = byLuaJit ? nullptr : lua_newstate(AllocFirstBlock, holder.allocator);
+  const bool ownBlocks = L != nullptr;
+  // Builds whose allocator cannot be replaced (x86-64 without GC64) refuse
+  // lua_newstate.
+  if (!L) L = luaL_newstate();
+  if (!L) return nullptr;
+  lua_atpanic(L, FormulaPanic);
+  if (lua_cpcall(L, InitFormulaState, &holder) != 0) {
+    lua_close(L);
+    holder.trampolineRef = LUA_NOREF;
+    return nullptr;
+  }
+  AllocatorState& memory = *holder.allocator;
+  memory.owner = L;
+  if (!ownBlocks) {
+    // LuaJIT made the global state in the block its main thread opens.
+    memory.firstBlock = L;
+    memory.firstBlockSize = kGlobalStateSearched;
+  }
+  if (!withoutCountdown)
+    memory.countdown = FindLuaHookCountdown(L, memory.firstBlock, memory.firstBlockSize, FormulaCountHook);
+  if (ownBlocks) {
+    lua_setallocf(L, CappedAlloc, holder.allocator);
+  } else {
+    // Its blocks stay LuaJIT's, counted from what the state holds.
+    memory.luaJitAlloc = lua_getallocf(L, &memory.luaJitAllocData);
+    memory.used = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
+                  static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+    lua_setallocf(L, CountedLuaJitAlloc, holder.allocator);
+  }
+  return L;
+}
+
+}  // namespace
+
 lua_State* GetFormulaState(bool* created) {
   if (created) *created = false;
   // Never a formula inside another one on the same state.
@@ -774,43 +812,7 @@ lua_State* GetFormulaState(bool* created) {
   FormulaStateHolder& holder = formulaHolder;
   if (!holder.made) {
     holder.made = true;
-    holder.allocator = new AllocatorState();
-    const bool byLuaJit = std::exchange(nextStateByLuaJit, false);
-    const bool withoutCountdown = std::exchange(nextStateWithoutCountdown, false);
-    lua_State* L = byLuaJit ? nullptr : lua_newstate(AllocFirstBlock, holder.allocator);
-    const bool ownBlocks = L != nullptr;
-    // Builds whose allocator cannot be replaced (x86-64 without GC64)
-    // refuse lua_newstate.
-    if (!L) L = luaL_newstate();
-    if (L) {
-      lua_atpanic(L, FormulaPanic);
-      if (lua_cpcall(L, InitFormulaState, &holder) != 0) {
-        lua_close(L);
-        L = nullptr;
-        holder.trampolineRef = LUA_NOREF;
-      }
-      if (L) {
-        holder.allocator->owner = L;
-        AllocatorState& memory = *holder.allocator;
-        if (!ownBlocks) {
-          // LuaJIT made the global state in the block its main thread opens.
-          memory.firstBlock = L;
-          memory.firstBlockSize = kGlobalStateSearched;
-        }
-        if (!withoutCountdown)
-          memory.countdown = FindLuaHookCountdown(L, memory.firstBlock, memory.firstBlockSize, FormulaCountHook);
-        if (ownBlocks) {
-          lua_setallocf(L, CappedAlloc, holder.allocator);
-        } else {
-          // Its blocks stay LuaJIT's, counted from what the state holds.
-          memory.luaJitAlloc = lua_getallocf(L, &memory.luaJitAllocData);
-          memory.used = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
-                        static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
-          lua_setallocf(L, CountedLuaJitAlloc, holder.allocator);
-        }
-      }
-    }
-    holder.state = L;
+    holder.state = MakeFormulaState(holder);
     if (created) *created = true;
   }
   return holder.state;

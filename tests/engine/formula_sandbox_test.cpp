@@ -204,13 +204,14 @@ enum class StateKind { Ours, LuaJits, NoCountdown };
 struct KindCase {
   const char* name;
   StateKind kind;
+  const char* madeAs;  // what MakeStateOfKind says
 };
 
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
-const KindCase kStateKinds[] = {{"OurAllocator", StateKind::Ours},
-                                {"LuaJitsAllocator", StateKind::LuaJits},
-                                {"NoCountdown", StateKind::NoCountdown}};
+const KindCase kStateKinds[] = {{"OurAllocator", StateKind::Ours, "own blocks, countdown"},
+                                {"LuaJitsAllocator", StateKind::LuaJits, "LuaJIT's blocks, countdown"},
+                                {"NoCountdown", StateKind::NoCountdown, "own blocks"}};
 
 // Makes the calling thread's state (its first formula) of the kind; what it
 // was made with, as "own blocks" or "LuaJIT's blocks", then ", countdown"
@@ -221,18 +222,6 @@ std::string MakeStateOfKind(StateKind kind) {
   Eval("return 1");
   return std::string(FormulaStateOwnsItsBlocks() ? "own blocks" : "LuaJIT's blocks") +
          (FormulaHookCountdownFound() ? ", countdown" : "");
-}
-
-std::string MadeAs(StateKind kind) {
-  switch (kind) {
-    case StateKind::Ours:
-      return "own blocks, countdown";
-    case StateKind::LuaJits:
-      return "LuaJIT's blocks, countdown";
-    case StateKind::NoCountdown:
-      return "own blocks";
-  }
-  return "";
 }
 
 class StateKinds : public testing::TestWithParam<KindCase> {};
@@ -301,7 +290,7 @@ TEST_P(StateKinds, TheLimitFallsOnItsUnitWhateverTheGarbage) {
         return said;
       });
       EXPECT_EQ(outcome.exitCode, 0) << c.what;
-      EXPECT_EQ(outcome.output, MadeAs(kind) + "\nvalue " + c.value + "\nstopped\n")
+      EXPECT_EQ(outcome.output, GetParam().madeAs + std::string("\nvalue ") + c.value + "\nstopped\n")
           << c.what << ", process " << process;
     }
   }
@@ -356,7 +345,7 @@ TEST_P(StateKinds, RunFormulasWithinTheirLimitsAndClose) {
   });
   std::string expected;
   for (int thread = 0; thread < 2; ++thread) {
-    expected += MadeAs(kind) + "\n";
+    expected += std::string(GetParam().madeAs) + "\n";
     for (const KindRun& run : runs) expected += std::string(run.outcome) + "\n";
     expected += "closed\n";
   }
@@ -375,7 +364,7 @@ TEST_P(StateKinds, ClosedStatesLeaveNothingHeld) {
   const testsupport::MemoryGrowth growth = testsupport::MeasureMemoryGrowth([&] {
     for (int state = 0; state < 100; ++state) {
       std::thread([&] {
-        if (MakeStateOfKind(kind) != MadeAs(kind)) std::_Exit(1);
+        if (MakeStateOfKind(kind) != GetParam().madeAs) std::_Exit(1);
         if (Eval("local t = {} for i = 1, 1000 do t[i] = 'row ' .. i end return #t") != "1000") std::_Exit(1);
       }).join();
     }
