@@ -250,8 +250,8 @@ int CountedLessThan(lua_State* L) {
   return 1;
 }
 
-// The formula's order function (upvalue 1), each call charged: a built-in
-// given as the order function runs no instruction.
+// A built-in given as the order function (upvalue 1), each call charged: it
+// runs no instruction.
 int CountedOrder(lua_State* L) {
   ChargeFormulaWork(L, 1);
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -262,17 +262,18 @@ int CountedOrder(lua_State* L) {
 
 // LuaJIT's sort calls its order function from C: without one it compares in
 // C, which no instruction counts, and it is given one that charges each
-// comparison and compares the same way, so the order comes out the same; the
-// formula's own is called through one that charges each call.
+// comparison and compares the same way, so the order comes out the same. A
+// built-in given as the order function is called through one that charges
+// each call; a Lua function's instructions are counted as they run.
 int TableSort(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   const bool ordered = !lua_isnoneornil(L, 2);
   if (ordered) luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_settop(L, ordered ? 2 : 1);
-  if (ordered)
-    lua_pushcclosure(L, CountedOrder, 1);
-  else
+  if (!ordered)
     lua_pushcclosure(L, CountedLessThan, 0);
+  else if (lua_iscfunction(L, 2))
+    lua_pushcclosure(L, CountedOrder, 1);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   // An order function may sort again: each level nests LuaJIT's sort and this.

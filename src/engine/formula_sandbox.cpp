@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iterator>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <lauxlib.h>
@@ -40,8 +41,13 @@ struct FormulaBudget {
   // What the pacing asks for, before the limit's remainder cuts it short.
   int paced = kFormulaFirstHookInterval;
   std::int64_t lastHookNs = 0;  // coarse monotonic clock at the last hook call
-  // Work charged since charged work last made the hook's checks.
-  std::uint64_t unchecked = 0;
+  // The count at which charged work is to make the hook's checks again
+  // (within an interval of the limit, as counts below the limit are).
+  std::uint32_t checkAt = kFormulaFirstHookInterval;
+  // Below this count a charge needs no more than its addition: no check is
+  // due, and the interval in progress cannot carry the run to its limit. 0
+  // while anything else is to be done (a stop, a collection).
+  std::uint32_t quietBelow = kFormulaFirstHookInterval;
   bool spent = false;
   // What the first stop raised: nothing yet, the text in formulaStopText, or
   // LuaJIT's memory error.
@@ -49,6 +55,12 @@ struct FormulaBudget {
   bool collectAtHook = false;  // the state passed its memory limit
   bool Exhausted() const {
     return used >= static_cast<std::uint64_t>(kFormulaInstructionLimit) || cpuNs >= kFormulaCpuLimitNs;
+  }
+  // Worked out again whenever the interval, checkAt or a flag changes.
+  void SetQuiet() {
+    const auto limit = static_cast<std::uint32_t>(kFormulaInstructionLimit);
+    const auto count = static_cast<std::uint32_t>(interval);
+    quietBelow = spent || collectAtHook || count >= limit ? 0 : std::min(checkAt, limit - count);
   }
 };
 
@@ -61,7 +73,9 @@ thread_local std::string formulaStopText;
 constexpr char kMemoryErrorText[] = "not enough memory";
 
 struct AllocatorState {
-  size_t used = 0;  // blocks in use, as held (FormulaBlockCache::HeldSize)
+  // Blocks in use, as held (FormulaBlockCache::HeldSize); as asked for in a
+  // state of LuaJIT's own allocator.
+  size_t used = 0;
   size_t limit = kFormulaMemoryLimit;
   // An allocation was refused since TakeFormulaMemoryFailure last looked.
   bool refused = false;
@@ -88,6 +102,12 @@ struct AllocatorState {
   void* firstBlock = nullptr;
   size_t firstBlockSize = 0;
   volatile std::int32_t* countdown = nullptr;
+  // A state that LuaJIT made with its own allocator (luaL_newstate): that
+  // allocator keeps its blocks (one freed by the C library aborts the
+  // process), and is given back to the state before it closes, which then
+  // frees them all at once.
+  lua_Alloc luaJitAlloc = nullptr;
+  void* luaJitAllocData = nullptr;
   void SetLimit(size_t bytes) {
     limit = bytes;
     ceiling = bytes <= SIZE_MAX / 2 ? 2 * bytes : SIZE_MAX;
@@ -127,6 +147,7 @@ int IntervalWithinLimit(const FormulaBudget& budget, int interval) {
 // Arms the count: the hook comes after interval more instructions.
 void ArmCount(lua_State* L, FormulaBudget& budget, int interval) {
   budget.interval = interval;
+  budget.SetQuiet();
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, interval);
 }
 
@@ -164,7 +185,7 @@ void CallHookSooner(lua_State* L, const AllocatorState& memory, FormulaBudget& b
 // make the clock be read as the hook reads it. No error may be raised inside
 // an allocation, so a run out of time is stopped by the hook at the next
 // instruction.
-void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
+[[gnu::always_inline]] inline void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   FormulaBudget& budget = formulaBudget;
   budget.unclockedBytes += bytes;
   if (budget.unclockedBytes < kFormulaClockBytes || budget.spent || !state->owner) return;
@@ -173,9 +194,16 @@ void ReadClockAfterAllocating(AllocatorState* state, size_t bytes) {
   if (lua_gethook(state->owner) != FormulaCountHook) return;
   const bool wasTimed = budget.timed;
   ReadClock(budget, ClockNs(CLOCK_MONOTONIC_COARSE));
-  if (!wasTimed && budget.timed) CallHookSooner(state->owner, *state, budget, budget.paced);
+  if (!wasTimed && budget.timed) {
+    // Charged work makes the checks as often as the hook now comes.
+    const std::uint64_t next = budget.used + static_cast<std::uint64_t>(budget.paced);
+    if (next < budget.checkAt) budget.checkAt = static_cast<std::uint32_t>(next);
+    budget.SetQuiet();
+    CallHookSooner(state->owner, *state, budget, budget.paced);
+  }
   if (!budget.Exhausted()) return;
   budget.spent = true;
+  budget.quietBelow = 0;
   lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
 }
 
@@ -189,6 +217,7 @@ void AskForCollection(AllocatorState* state) {
   state->collectionAsked = true;
   if (!state->owner || formulaBudget.spent || lua_gethook(state->owner) != FormulaCountHook) return;
   formulaBudget.collectAtHook = true;
+  formulaBudget.quietBelow = 0;
   CallHookSooner(state->owner, *state, formulaBudget, 1);
 }
 
@@ -199,36 +228,52 @@ void* RefuseMemory(AllocatorState* state) {
   state->NoteRefusal();
   if (state->owner && !formulaBudget.spent && lua_gethook(state->owner) == FormulaCountHook) {
     formulaBudget.spent = true;
+    formulaBudget.quietBelow = 0;
     formulaBudget.said = FormulaBudget::Said::Memory;
     lua_sethook(state->owner, FormulaCountHook, LUA_MASKCOUNT, 1);
   }
   return nullptr;
 }
 
-void* CappedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+// The limit's allocator, over the state's block cache (kOwnBlocks) or over
+// LuaJIT's own allocator, whose blocks it only counts.
+template <bool kOwnBlocks>
+void* LimitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   auto* state = static_cast<AllocatorState*>(ud);
   // The limit counts blocks as the cache makes them, up to a quarter larger
   // than asked for, so that it bounds what the state holds.
-  const size_t oldHeld = ptr ? FormulaBlockCache::HeldSize(oldSize) : 0;
+  const auto held = [](size_t size) { return kOwnBlocks ? FormulaBlockCache::HeldSize(size) : size; };
+  const size_t oldHeld = ptr ? held(oldSize) : 0;
   if (newSize == 0) {
     if (ptr) {
       state->used -= oldHeld;
-      state->blocks.Free(ptr, oldSize);
-      state->KeepWithinLimit();
+      if constexpr (kOwnBlocks) {
+        state->blocks.Free(ptr, oldSize);
+        state->KeepWithinLimit();
+      } else {
+        state->luaJitAlloc(state->luaJitAllocData, ptr, oldSize, 0);
+      }
     }
     return nullptr;
   }
   const size_t oldCounted = ptr ? oldSize : 0;
-  const size_t newHeld = FormulaBlockCache::HeldSize(newSize);
+  const size_t newHeld = held(newSize);
   if (newHeld > oldHeld && state->used - oldHeld + newHeld > state->ceiling) return RefuseMemory(state);
-  void* result = state->blocks.Resize(ptr, oldCounted, newSize);
+  void* result = nullptr;
+  if constexpr (kOwnBlocks)
+    result = state->blocks.Resize(ptr, oldCounted, newSize);
+  else
+    result = state->luaJitAlloc(state->luaJitAllocData, ptr, oldSize, newSize);
   if (!result) return RefuseMemory(state);
   state->used = state->used - oldHeld + newHeld;
-  state->KeepWithinLimit();
+  if constexpr (kOwnBlocks) state->KeepWithinLimit();
   if (state->used > state->limit && !state->collectionAsked) AskForCollection(state);
   if (newSize > oldCounted) ReadClockAfterAllocating(state, newSize - oldCounted);
   return result;
 }
+
+constexpr lua_Alloc CappedAlloc = LimitedAlloc<true>;
+constexpr lua_Alloc CountedLuaJitAlloc = LimitedAlloc<false>;
 
 // The allocator a state is made with: lua_newstate's first block holds the
 // global state, where the count hook's countdown lies. Once the state is
@@ -251,10 +296,25 @@ struct FormulaStateHolder {
   // that such a call allocates nothing before it is protected.
   int trampolineRef = LUA_NOREF;
   ~FormulaStateHolder() {
-    if (state) lua_close(state);
+    if (state) {
+      // LuaJIT frees its own allocator's blocks at close only where that is
+      // the state's allocator.
+      if (allocator && allocator->luaJitAlloc) lua_setallocf(state, allocator->luaJitAlloc, allocator->luaJitAllocData);
+      lua_close(state);
+    }
     delete allocator;
   }
 };
+
+// Tests make the calling thread's next state as builds that refuse a state
+// of our allocator do, or find no countdown in it.
+thread_local bool nextStateByLuaJit = false;
+thread_local bool nextStateWithoutCountdown = false;
+
+// Bytes searched for the countdown in a state LuaJIT made itself, from its
+// main thread on: the block is several times larger (its dispatch table
+// alone takes 2 KiB), the countdown within its first 500 bytes.
+constexpr size_t kGlobalStateSearched = 1024;
 
 // Closed when the thread ends (CloseFormulaState).
 thread_local FormulaStateHolder formulaHolder;
@@ -396,6 +456,7 @@ const char* StopReason() {
   // xpcall and coroutines cannot swallow the stop.
   FormulaBudget& budget = formulaBudget;
   budget.spent = true;
+  budget.quietBelow = 0;
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, 1);
   if (budget.said == FormulaBudget::Said::Memory) {
     lua_pushstring(L, kMemoryErrorText);
@@ -484,6 +545,10 @@ inline bool CheckRun(lua_State* L, FormulaBudget& budget) {
   if (budget.collectAtHook) CollectAsAsked(L);
   if constexpr (kCount == Count::AtHook) SetHookInterval(L, budget, IntervalWithinLimit(budget, budget.paced));
   if constexpr (kCount == Count::FromHere) ArmCount(L, budget, IntervalWithinLimit(budget, budget.paced));
+  // Neither a stop nor a collection is pending here, and no interval
+  // reaches the limit (it is cut to what is left of it).
+  budget.checkAt = static_cast<std::uint32_t>(budget.used) + static_cast<std::uint32_t>(budget.paced);
+  budget.quietBelow = std::min(budget.checkAt, static_cast<std::uint32_t>(kFormulaInstructionLimit - budget.interval));
   if (!WorkBeatDueAt(now)) return true;
   BeatInsideFormula(budget);
   // A stop the heartbeat heard ends the run at once.
@@ -503,25 +568,38 @@ void FormulaCountHook(lua_State* L, lua_Debug*) {
 
 bool FormulaHeldInHook() { return formulasHeldInHook > 0; }
 
-void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
-  FormulaBudget& budget = formulaBudget;
-  budget.used = units > ~budget.used ? ~std::uint64_t(0) : budget.used + units;
+namespace {
+
+// A charge that reached budget.quietBelow: the run is stopped, makes the
+// hook's checks, or has its count brought to the limit's own unit.
+[[gnu::noinline]] void ChargeBeyondQuiet(lua_State* L, FormulaBudget& budget) {
   if (budget.spent || IsCurrentGenerationCancelled()) StopFormula(L);
   // Charged work makes the hook's checks as often as instructions do, so
   // that a library function calling others (a sort whose order function is
   // a built-in) runs no longer unchecked than Lua code.
-  budget.unchecked += units;
-  const bool check = budget.unchecked >= static_cast<std::uint64_t>(budget.paced) || budget.collectAtHook;
+  const bool check = budget.used >= budget.checkAt || budget.collectAtHook;
+  const auto limit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
+  const std::uint64_t interval = static_cast<std::uint64_t>(budget.interval);
   const AllocatorState* memory = L == formulaHolder.state ? formulaHolder.allocator : nullptr;
   if (!memory || !memory->countdown) {
-    // What ran of the interval is unknown: the hook counts it at its call.
+    // What ran of the interval is unknown, and the hook counts all of it at
+    // its call. Where the rest of it could carry the run past its limit, it
+    // is counted whole now and the count starts again: the limit may then
+    // fall a little early, never late.
     if (budget.Exhausted()) StopFormula(L);
-    if (!check) return;
-    budget.unchecked = 0;
-    if (!CheckRun<Count::AsItWas>(L, budget)) StopFormula(L);
+    const bool counted = limit - budget.used < interval;
+    if (counted) {
+      budget.used += interval;
+      if (budget.Exhausted()) StopFormula(L);
+    }
+    if (check) {
+      const bool goesOn = counted ? CheckRun<Count::FromHere>(L, budget) : CheckRun<Count::AsItWas>(L, budget);
+      if (!goesOn) StopFormula(L);
+    } else if (counted) {
+      ArmCount(L, budget, IntervalWithinLimit(budget, budget.paced));
+    }
     return;
   }
-  const auto limit = static_cast<std::uint64_t>(kFormulaInstructionLimit);
   const std::uint64_t ran = RanOfInterval(*memory, budget);
   const std::uint64_t counted = budget.used >= limit ? budget.used : budget.used + ran;
   if (counted >= limit) {
@@ -529,17 +607,26 @@ void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
     StopFormula(L);
   }
   if (check) {
-    budget.unchecked = 0;
     budget.used = counted;
     if (!CheckRun<Count::FromHere>(L, budget)) StopFormula(L);
     return;
   }
   // The rest of the interval may not carry the run past its limit: the hook
   // comes at the limit's own instruction.
-  if (static_cast<std::uint64_t>(budget.interval) - ran > limit - counted) {
+  if (interval - ran > limit - counted) {
     budget.used = counted;
     ArmCount(L, budget, static_cast<int>(limit - counted));
   }
+}
+
+}  // namespace
+
+void ChargeFormulaWork(lua_State* L, std::uint64_t units) {
+  FormulaBudget& budget = formulaBudget;
+  budget.used = units > ~budget.used ? ~std::uint64_t(0) : budget.used + units;
+  // Most charges: no check due, the limit out of the interval's reach.
+  if (budget.used < budget.quietBelow && !IsCurrentGenerationCancelled()) return;
+  ChargeBeyondQuiet(L, budget);
 }
 
 bool FormulaBudgetSpent() { return formulaBudget.spent; }
@@ -586,6 +673,7 @@ void ArmFormulaHook(lua_State* L) {
   if (memory && memory->collectionAsked && L == formulaHolder.state) {
     formulaBudget.collectAtHook = true;
     formulaBudget.interval = 1;
+    formulaBudget.quietBelow = 0;
   }
   // Same hook and mask as the installed one: LuaJIT only resets the count.
   lua_sethook(L, FormulaCountHook, LUA_MASKCOUNT, formulaBudget.interval);
@@ -675,6 +763,48 @@ int InitFormulaState(lua_State* L) {
 
 }  // namespace
 
+namespace {
+
+// The thread's state, made once: null when it cannot be made.
+[[gnu::noinline]] lua_State* MakeFormulaState(FormulaStateHolder& holder) {
+  holder.allocator = new AllocatorState();
+  const bool byLuaJit = std::exchange(nextStateByLuaJit, false);
+  const bool withoutCountdown = std::exchange(nextStateWithoutCountdown, false);
+  lua_State* L = byLuaJit ? nullptr : lua_newstate(AllocFirstBlock, holder.allocator);
+  const bool ownBlocks = L != nullptr;
+  // Builds whose allocator cannot be replaced (x86-64 without GC64) refuse
+  // lua_newstate.
+  if (!L) L = luaL_newstate();
+  if (!L) return nullptr;
+  lua_atpanic(L, FormulaPanic);
+  if (lua_cpcall(L, InitFormulaState, &holder) != 0) {
+    lua_close(L);
+    holder.trampolineRef = LUA_NOREF;
+    return nullptr;
+  }
+  AllocatorState& memory = *holder.allocator;
+  memory.owner = L;
+  if (!ownBlocks) {
+    // LuaJIT made the global state in the block its main thread opens.
+    memory.firstBlock = L;
+    memory.firstBlockSize = kGlobalStateSearched;
+  }
+  if (!withoutCountdown)
+    memory.countdown = FindLuaHookCountdown(L, memory.firstBlock, memory.firstBlockSize, FormulaCountHook);
+  if (ownBlocks) {
+    lua_setallocf(L, CappedAlloc, holder.allocator);
+  } else {
+    // Its blocks stay LuaJIT's, counted from what the state holds.
+    memory.luaJitAlloc = lua_getallocf(L, &memory.luaJitAllocData);
+    memory.used = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
+                  static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+    lua_setallocf(L, CountedLuaJitAlloc, holder.allocator);
+  }
+  return L;
+}
+
+}  // namespace
+
 lua_State* GetFormulaState(bool* created) {
   if (created) *created = false;
   // Never a formula inside another one on the same state.
@@ -682,25 +812,7 @@ lua_State* GetFormulaState(bool* created) {
   FormulaStateHolder& holder = formulaHolder;
   if (!holder.made) {
     holder.made = true;
-    holder.allocator = new AllocatorState();
-    lua_State* L = lua_newstate(AllocFirstBlock, holder.allocator);
-    // Builds whose allocator cannot be replaced refuse lua_newstate.
-    if (!L) L = luaL_newstate();
-    if (L) {
-      lua_atpanic(L, FormulaPanic);
-      if (lua_cpcall(L, InitFormulaState, &holder) != 0) {
-        lua_close(L);
-        L = nullptr;
-        holder.trampolineRef = LUA_NOREF;
-      }
-      if (L) {
-        holder.allocator->owner = L;
-        AllocatorState& memory = *holder.allocator;
-        memory.countdown = FindLuaHookCountdown(L, memory.firstBlock, memory.firstBlockSize, FormulaCountHook);
-        lua_setallocf(L, CappedAlloc, holder.allocator);
-      }
-    }
-    holder.state = L;
+    holder.state = MakeFormulaState(holder);
     if (created) *created = true;
   }
   return holder.state;
@@ -803,6 +915,20 @@ bool FormulaTextFits(size_t characters) {
   // Each character takes a byte at least; the lexer buffers the source again.
   const AllocatorState* memory = formulaHolder.allocator;
   return !memory || characters <= memory->limit;
+}
+
+void MakeNextFormulaStateByLuaJit() { nextStateByLuaJit = true; }
+
+void MakeNextFormulaStateWithoutCountdown() { nextStateWithoutCountdown = true; }
+
+bool FormulaStateOwnsItsBlocks() {
+  GetFormulaState(nullptr);
+  return formulaHolder.allocator && formulaHolder.state && !formulaHolder.allocator->luaJitAlloc;
+}
+
+bool FormulaHookCountdownFound() {
+  GetFormulaState(nullptr);
+  return formulaHolder.allocator && formulaHolder.allocator->countdown;
 }
 
 size_t FormulaMemoryKept() { return formulaHolder.allocator ? formulaHolder.allocator->blocks.Kept() : 0; }

@@ -129,6 +129,17 @@ void SetFormulaMemoryLimit(size_t bytes);
 // thread that has no state.
 size_t FormulaMemoryKept();
 
+// For tests: the calling thread's state, made on its next use, is made as
+// builds whose LuaJIT refuses a state of our allocator make it (by
+// luaL_newstate, whose allocator keeps its blocks and is only counted), or
+// as where the count hook's countdown cannot be found (the limit may then
+// fall a little early, never late). Said before the thread's first formula.
+void MakeNextFormulaStateByLuaJit();
+void MakeNextFormulaStateWithoutCountdown();
+// What the calling thread's state was made with.
+bool FormulaStateOwnsItsBlocks();
+bool FormulaHookCountdownFound();
+
 // Whether a formula of this many characters can load in the calling
 // thread's state: its source is read whole, and a longer one takes more than
 // the state may hold. One that cannot is refused before it is converted or

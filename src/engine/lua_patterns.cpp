@@ -495,7 +495,9 @@ void AddReplacementText(MatchState* ms, luaL_Buffer* b, const char* s, const cha
   }
 }
 
-void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
+// chargeCalls: the function given is a built-in, whose calls run no
+// instruction and are charged a unit each.
+void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e, bool chargeCalls) {
   lua_State* L = ms->meter.L;
   switch (lua_type(L, 3)) {
     case LUA_TNUMBER:
@@ -503,8 +505,7 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
       AddReplacementText(ms, b, s, e);
       return;
     case LUA_TFUNCTION: {
-      // Each call charged: a built-in given as the function runs no instruction.
-      ChargeFormulaWork(L, 1);
+      if (chargeCalls) ChargeFormulaWork(L, 1);
       lua_pushvalue(L, 3);
       const int n = PushCaptures(ms, s, e);
       // The function may call gsub again: each level nests this frame.
@@ -554,6 +555,7 @@ int LuaPatternGsub(lua_State* L) {
   if (anchor) p++;
   luaL_argcheck(L, tr == LUA_TNUMBER || tr == LUA_TSTRING || tr == LUA_TFUNCTION || tr == LUA_TTABLE, 3,
                 "string/function/table expected");
+  const bool chargeCalls = tr == LUA_TFUNCTION && lua_iscfunction(L, 3);
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   MatchState ms;
@@ -565,7 +567,7 @@ int LuaPatternGsub(lua_State* L) {
     const char* e = Match(&ms, src, p);
     if (e) {
       n++;
-      AddReplacement(&ms, &b, src, e);
+      AddReplacement(&ms, &b, src, e, chargeCalls);
     }
     if (e && e > src) {
       src = e;  // a non-empty match: go on after it

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -194,44 +196,87 @@ TEST(Sandbox, TheLimitFallsOnItsInstruction) {
   }
 }
 
+// How a thread's formula state is made: with our allocator, as LuaJIT here
+// allows; by LuaJIT with its own, as builds that refuse ours (x86-64 without
+// GC64) make it; or with the count hook's countdown not found.
+enum class StateKind { Ours, LuaJits, NoCountdown };
+
+struct KindCase {
+  const char* name;
+  StateKind kind;
+  const char* madeAs;  // what MakeStateOfKind says
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+const KindCase kStateKinds[] = {{"OurAllocator", StateKind::Ours, "own blocks, countdown"},
+                                {"LuaJitsAllocator", StateKind::LuaJits, "LuaJIT's blocks, countdown"},
+                                {"NoCountdown", StateKind::NoCountdown, "own blocks"}};
+
+// Makes the calling thread's state (its first formula) of the kind; what it
+// was made with, as "own blocks" or "LuaJIT's blocks", then ", countdown"
+// when the countdown was found.
+std::string MakeStateOfKind(StateKind kind) {
+  if (kind == StateKind::LuaJits) MakeNextFormulaStateByLuaJit();
+  if (kind == StateKind::NoCountdown) MakeNextFormulaStateWithoutCountdown();
+  Eval("return 1");
+  return std::string(FormulaStateOwnsItsBlocks() ? "own blocks" : "LuaJIT's blocks") +
+         (FormulaHookCountdownFound() ? ", countdown" : "");
+}
+
+class StateKinds : public testing::TestWithParam<KindCase> {};
+
 // The instructions and charged units at which a formula meets the limit do
 // not depend on the garbage: a state kept small (1 MiB) passes its memory
 // limit again and again while a text of 256 KiB is built from 4 KiB pieces,
 // and each time the hook is brought sooner, in the middle of an interval.
 // A run one unit short of the limit gets its value, one more is stopped: in
 // each of 12 processes, whose states draw their own hash seeds (which order
-// what the collector frees first). The same with a library charge (1,024
-// units for a 64 KiB text) just before the end, after the hook's last call.
-TEST(Sandbox, TheLimitFallsOnItsUnitWhateverTheGarbage) {
+// what the collector frees first). The same with a library charge just
+// before the end, after the hook's last call: larger than the hook's
+// interval (1,024 units for a 64 KiB text) and smaller (900, 64 and 4),
+// where the rest of the interval would carry the run past its limit.
+// Without the countdown the limit may fall early, by what ran of an
+// interval each time the count starts again (at most once for a charge, at
+// each collection for the garbage), never late.
+TEST_P(StateKinds, TheLimitFallsOnItsUnitWhateverTheGarbage) {
   struct EdgeCase {
-    const char* what;
-    const char* before;  // code before an empty loop
-    const char* after;   // and after it
+    std::string what;
+    std::string before;  // code before an empty loop
+    std::string after;   // and after it
     long long charged;   // units the library calls charge
     const char* value;
+    long long early;  // how early the limit may fall without the countdown
   };
-  const EdgeCase cases[] = {
+  std::vector<EdgeCase> cases = {
       {"while its memory is past the limit",
        "local p = 'a' for i = 1, 12 do p = p .. p end local s = '' for i = 1, 64 do s = s .. p end ", "", 0,
-       "262144"},
-      {"after a library charge", "local s = 'a' ", "local p = s:rep(65536) ",
-       static_cast<long long>(65536 / kFormulaBytesPerInstruction), "1"},
+       "262144",
+       // Some 10 MiB allocated (block sizes rounded up), a collection for at
+       // most every 768 KiB of it.
+       32 * kFormulaHookInterval},
   };
+  for (const long long charge : {1024, 900, 64, 4}) {
+    const long long bytes = charge * static_cast<long long>(kFormulaBytesPerInstruction);
+    cases.push_back({"after a library charge of " + std::to_string(charge) + " units", "local s = 'a' ",
+                     "local p = s:rep(" + std::to_string(bytes) + ") ", charge, "1", kFormulaHookInterval});
+  }
+  const StateKind kind = GetParam().kind;
   for (const EdgeCase& c : cases) {
     const auto formula = [&](long long rounds) {
-      return std::string(c.before) + "for i = 1, " + std::to_string(rounds) + " do end " + c.after + "return #s";
+      return c.before + "for i = 1, " + std::to_string(rounds) + " do end " + c.after + "return #s";
     };
     // One round of the empty loop is one instruction.
     const long long fixed = InstructionsOf(formula(0)) + c.charged;
     ASSERT_EQ(InstructionsOf(formula(10)) + c.charged, fixed + 10) << c.what;
     const long long rounds = kFormulaInstructionLimit - 1 - fixed;
-    const std::string within = formula(rounds);
+    const std::string within = formula(kind == StateKind::NoCountdown ? rounds - c.early : rounds);
     const std::string past = formula(rounds + 1);
     for (int process = 0; process < 12; ++process) {
       const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
         std::string said;
         std::thread([&] {
-          Eval("return 1");
+          said = MakeStateOfKind(kind) + "\n";
           SetFormulaMemoryLimit(FormulaMemoryInUse() + (1u << 20));
           for (const std::string* f : {&within, &past}) {
             bool ok = false;
@@ -245,10 +290,91 @@ TEST(Sandbox, TheLimitFallsOnItsUnitWhateverTheGarbage) {
         return said;
       });
       EXPECT_EQ(outcome.exitCode, 0) << c.what;
-      EXPECT_EQ(outcome.output, "value " + std::string(c.value) + "\nstopped\n") << c.what << ", process " << process;
+      EXPECT_EQ(outcome.output, GetParam().madeAs + std::string("\nvalue ") + c.value + "\nstopped\n")
+          << c.what << ", process " << process;
     }
   }
 }
+
+// Formulas on a state of each kind, in a child process: their values, the
+// limit, charged work, a sort calling a built-in and one calling a Lua
+// function, memory refused and freed in states of a few MiB, and the state
+// closed when its thread ends (twice over). A state of LuaJIT's own
+// allocator once had its blocks freed by ours, which ended the process.
+TEST_P(StateKinds, RunFormulasWithinTheirLimitsAndClose) {
+  struct KindRun {
+    const char* formula;
+    size_t roomMiB;  // above what the state holds; 0 for the default limit
+    const char* outcome;
+  };
+  const KindRun runs[] = {
+      {"return 6 * 7", 0, "value 42"},
+      {"while true do end", 0, "stopped"},
+      {"local s = ('x'):rep(1e6) for i = 1, 1e6 do local t = s:upper() end", 0, "stopped"},
+      {"local t = {} for i = 1, 30000 do t[i] = i end for k = 1, 2 do table.sort(t, pcall) end return #t", 0,
+       "stopped"},
+      {"local t = {} for i = 1, 4000 do t[i] = (i * 7919) % 4000 end "
+       "table.sort(t, function(a, b) return a < b end) return #t",
+       0, "value 4000"},
+      {"local t = {} for i = 1, 8 do t[i] = string.char(64 + i):rep(2^20) end return #t", 12, "value 8"},
+      {"local t = {} for i = 1, 8 do t[i] = string.char(64 + i):rep(2^20) end return #t", 4,
+       "failed not enough memory"},
+      {"return pcall(string.rep, 'x', 3 * 2^20)", 1, "failed not enough memory"},
+      {"local p = ('a'):rep(4096) local s = '' for i = 1, 64 do s = s .. p end return #s", 1, "value 262144"},
+  };
+  const StateKind kind = GetParam().kind;
+  const testsupport::ChildOutcome outcome = testsupport::RunInChildWithin(60, [&] {
+    std::string said;
+    for (int thread = 0; thread < 2; ++thread) {
+      std::thread([&] {
+        said += MakeStateOfKind(kind) + "\n";
+        const size_t base = FormulaMemoryInUse();
+        for (const KindRun& run : runs) {
+          SetFormulaMemoryLimit(run.roomMiB ? base + (run.roomMiB << 20) : kFormulaMemoryLimit);
+          bool ok = false;
+          const wxString result = Eval(run.formula, &ok);
+          if (!ok && result.EndsWith("Lua instruction limit exceeded."))
+            said += "stopped\n";
+          else
+            said += (ok ? "value " : "failed ") + result.utf8_string() + "\n";
+        }
+      }).join();
+      said += "closed\n";
+    }
+    return said;
+  });
+  std::string expected;
+  for (int thread = 0; thread < 2; ++thread) {
+    expected += std::string(GetParam().madeAs) + "\n";
+    for (const KindRun& run : runs) expected += std::string(run.outcome) + "\n";
+    expected += "closed\n";
+  }
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.output, expected);
+}
+
+// A state of LuaJIT's own allocator frees what it holds as it closes only
+// where that allocator is its allocator again: a hundred states made and
+// closed one after another, each on a thread of its own, leave the process
+// holding no more than before (each once left some 110 KiB behind).
+TEST_P(StateKinds, ClosedStatesLeaveNothingHeld) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size grows";
+  const StateKind kind = GetParam().kind;
+  const testsupport::MemoryGrowth growth = testsupport::MeasureMemoryGrowth([&] {
+    for (int state = 0; state < 100; ++state) {
+      std::thread([&] {
+        if (MakeStateOfKind(kind) != GetParam().madeAs) std::_Exit(1);
+        if (Eval("local t = {} for i = 1, 1000 do t[i] = 'row ' .. i end return #t") != "1000") std::_Exit(1);
+      }).join();
+    }
+  });
+  EXPECT_GE(growth.afterMiB, 0) << "a state was not of its kind, or its formula failed";
+  EXPECT_LT(growth.afterMiB, 4) << "MiB held after the states closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, StateKinds, testing::ValuesIn(kStateKinds),
+                         [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 // A stop is the run's failure wherever a pcall caught it: also when the
 // formula returns what the pcall gave back at once (a tail call, after which
@@ -615,6 +741,39 @@ TEST(Sandbox, AResultCostsItsTextAndWhatTheStateHolds) {
   EXPECT_GT(growth.peakMiB, 0);
   EXPECT_LT(growth.peakMiB, resultMiB + 2 * limitMiB + 16) << "MiB at the peak";
   EXPECT_LT(growth.afterMiB, limitMiB + 16) << "MiB after";
+}
+
+// A formula longer than its state may hold is refused before its text is
+// converted, scanned or loaded, whichever way it runs: in a state of 1 MiB, a
+// formula of 16 Mi characters (64 MiB as a text) fails with LuaJIT's memory
+// error at once, and prepared it takes the text path. Measured in a child,
+// the run adds nothing to what the process holds at its peak, and the
+// preparation only its copy of the text; converting it would take 16 MiB
+// more, each form of it scanned for arguments as much again.
+TEST(Sandbox, AFormulaLongerThanItsStateIsRefusedBeforeItIsConverted) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size grows";
+  constexpr size_t kCharacters = 16u << 20;
+  const wxString formula = "return #'" + wxString('x', kCharacters) + "'";
+  const double textMiB = 4.0 * static_cast<double>(formula.length()) / (1 << 20);
+  testsupport::MemoryGrowth run;
+  testsupport::MemoryGrowth prepared;
+  std::thread([&] {
+    Eval("return 1");
+    SetFormulaMemoryLimit(FormulaMemoryInUse() + (1u << 20));
+    run = testsupport::MeasureMemoryGrowth([&] {
+      bool ok = true;
+      if (Eval(formula, &ok) != "not enough memory" || ok) std::_Exit(1);
+    });
+    prepared = testsupport::MeasureMemoryGrowth([&] {
+      PreparedFormula compiled;
+      compiled.Prepare(formula, {}, "prepared");
+      if (compiled.IsCompiled()) std::_Exit(1);
+    });
+  }).join();
+  EXPECT_GE(run.peakMiB, 0) << "the run did not fail with the memory error";
+  EXPECT_LT(run.peakMiB, 4) << "MiB at the run's peak";
+  EXPECT_GE(prepared.peakMiB, 0) << "the formula was compiled";
+  EXPECT_LT(prepared.peakMiB, textMiB + 4) << "MiB at the preparation's peak";
 }
 
 std::int64_t ClockNs(clockid_t clock) {

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "bare_thread.h"
 
 #include "engine/formula_sandbox.h"
 #include "run_support/generation_control.h"
+#include "support/resident_memory.h"
 
 namespace {
 
@@ -243,6 +245,41 @@ TEST(PreparedFormula, CharacterBeyondUnicodeTakesTheTextPath) {
   const wxString text = EvaluateLuaFormula(SubstituteLuaPlaceholders("return {$t.name} .. '!'", row), &textOk, "v");
   EXPECT_EQ(prepared.Evaluate(row, &dataOk), text);
   EXPECT_EQ(dataOk, textOk);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// An argument's text becomes UTF-8 in a buffer the thread keeps for the next
+// runs, up to a size: a longer one is converted on its own. After a run with
+// an argument of 8 Mi characters the thread holds little more than the
+// state's copy of it (8 MiB, garbage until its next collection), far less
+// than three bytes a character: kept in the buffer, the UTF-8 would hold four
+// bytes a character (what any text may take) for good. Measured in a child
+// of a thread of its own, whose buffer is new.
+TEST(PreparedFormula, ALongArgumentLeavesNoLargeBuffer) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size grows";
+  std::vector<PlaceholderValue> row = Row("", "1", "2");
+  constexpr size_t kCharacters = 8u << 20;
+  row[0].value = wxString('x', kCharacters);
+  bool compiled = false;
+  testsupport::MemoryGrowth growth;
+  std::thread([&] {
+    PreparedFormula prepared;
+    prepared.Prepare("return #{$t.name}", kPlaceholders, "long argument");
+    compiled = prepared.IsCompiled();
+    growth = testsupport::MeasureMemoryGrowth([&] {
+      bool ok = false;
+      if (prepared.Evaluate(row, &ok) != wxString::Format("%zu", kCharacters) || !ok) std::_Exit(1);
+      ReclaimFormulaMemory();
+    });
+  }).join();
+  ASSERT_TRUE(compiled);
+  EXPECT_GE(growth.afterMiB, 0) << "the run did not give the argument's length";
+  EXPECT_LT(growth.afterMiB, 3.0 * kCharacters / (1 << 20)) << "MiB held after the run";
 }
 
 // Out of memory at any point of compiling, running or releasing: the
