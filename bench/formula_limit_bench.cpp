@@ -5,7 +5,11 @@
 // 10 MiB text at every pass, sorts whose order function is a built-in (no
 // instruction runs inside them), and, for reference, a plain endless loop.
 // Then texts built step by step, which copy as much as they allocate: the
-// ordinary ones must get their value.
+// ordinary ones must get their value. Last, chains of "or" and "elseif" that
+// LuaJIT's parser takes the square of their length to compile, running no
+// instruction: each is evaluated three times with the same text (a condition
+// on the next rows), kept for reuse from its second compile on, or its
+// error from the first.
 //
 //   formula_limit_bench [formula index]
 // With an index only that formula runs (its figure alone).
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 #include "engine/formula_sandbox.h"
 
@@ -60,6 +65,21 @@ const Case kCases[] = {
      "local p = ('x'):rep(99) .. '\\n' local s = '' for i = 1, 20972 do s = s .. p end return #s"},
 };
 
+struct Chain {
+  const char* name;
+  const char* head;
+  const char* link;
+  int links;
+  const char* tail;
+};
+
+const Chain kChains[] = {
+    {"15,000 or (compiles)", "local x return x", " or x", 15000, ""},
+    {"60,000 or, 300 KB", "local x return x", " or x", 60000, ""},
+    {"80,000 or, 400 KB", "local x return x", " or x", 80000, ""},
+    {"40,000 elseif, 560 KB", "local x if x then", " elseif x then", 40000, " end"},
+};
+
 double CpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -81,6 +101,26 @@ int main(int argc, char** argv) {
     std::printf("%2zu %-36s %7.3f s  CPU %7.3f s  %s\n", i, kCases[i].name, seconds, cpu,
                 result.utf8_string().c_str());
     std::fflush(stdout);
+  }
+  for (size_t k = 0; k < std::size(kChains); ++k) {
+    const size_t i = std::size(kCases) + k;
+    if (only >= 0 && static_cast<size_t>(only) != i) continue;
+    const Chain& chain = kChains[k];
+    std::string code = chain.head;
+    for (int link = 0; link < chain.links; ++link) code += chain.link;
+    code += chain.tail;
+    const wxString formula = wxString::FromUTF8(code);
+    for (const char* time : {"first", "second", "third"}) {
+      const Clock::time_point start = Clock::now();
+      const double cpuStart = CpuSeconds();
+      bool ok = true;
+      const wxString result = EvaluateLuaFormula(formula, &ok, "bench");
+      const double cpu = CpuSeconds() - cpuStart;
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      std::printf("%2zu %-28s %-7s %7.3f s  CPU %7.3f s  %s\n", i, chain.name, time, seconds, cpu,
+                  result.utf8_string().c_str());
+      std::fflush(stdout);
+    }
   }
   return 0;
 }
