@@ -9,7 +9,8 @@
 // LuaJIT's parser takes the square of their length to compile, running no
 // instruction: each is evaluated three times with the same text (a condition
 // on the next rows), kept for reuse from its second compile on, or its
-// error from the first.
+// error from the first; with the longest stretch of processor time between
+// two calls of a heartbeat.
 //
 //   formula_limit_bench [formula index]
 // With an index only that formula runs (its figure alone).
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "engine/formula_sandbox.h"
+#include "run_support/work_beat.h"
 
 namespace {
 
@@ -86,6 +88,26 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The longest stretch of the thread's processor time between two calls of
+// the heartbeat, as a window's thread would have it.
+class Heartbeat final : public WorkHeartbeat {
+ public:
+  Heartbeat() : WorkHeartbeat(true) {}
+  double Longest() {
+    Beat();
+    return longest_;
+  }
+
+ private:
+  void Beat() override {
+    const double now = CpuSeconds();
+    if (now - last_ > longest_) longest_ = now - last_;
+    last_ = now;
+  }
+  double last_ = CpuSeconds();
+  double longest_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,11 +136,12 @@ int main(int argc, char** argv) {
       const Clock::time_point start = Clock::now();
       const double cpuStart = CpuSeconds();
       bool ok = true;
+      Heartbeat heartbeat;
       const wxString result = EvaluateLuaFormula(formula, &ok, "bench");
       const double cpu = CpuSeconds() - cpuStart;
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      std::printf("%2zu %-28s %-7s %7.3f s  CPU %7.3f s  %s\n", i, chain.name, time, seconds, cpu,
-                  result.utf8_string().c_str());
+      std::printf("%2zu %-28s %-7s %7.3f s  CPU %7.3f s  heartbeat %5.3f s  %s\n", i, chain.name, time, seconds,
+                  cpu, heartbeat.Longest(), result.utf8_string().c_str());
       std::fflush(stdout);
     }
   }

@@ -89,7 +89,7 @@ void Keep(lua_State* L, size_t hash, const std::string& code, const char* name, 
     chunk.name = name;
     chunk.code = code;
     chunk.error.assign(error, errorLength);
-    kept.chunks.reserve(kept.chunks.size() + 1);
+    kept.chunks.reserve(kFormulaChunksKept);
   } catch (...) {
     return;
   }
@@ -127,6 +127,7 @@ int LoadFormulaChunk(lua_State* L, const std::string& code, const char* chunkNam
     kept.chunks.clear();
     kept.bytes = 0;
     kept.emptyRef = LUA_NOREF;
+    kept.seen.fill(0);
     kept.state = L;
   }
   const size_t hash = HashOf(code, chunkName);
