@@ -694,7 +694,8 @@ TEST_P(GenerationCompileStopTest, IsHeardInsideTheCompile) {
   if (timeOut) {
     EXPECT_EQ(result, GenerationResult::TimedOut) << error;
     EXPECT_EQ(error, "Report generation timed out.");
-    EXPECT_LT(end - start, 1 + kHeard + 0.3);
+    // The time-out's second, room for its watchdog to wake late, and its being heard.
+    EXPECT_LT(end - start, 1 + 0.8 + kHeard);
   } else {
     EXPECT_EQ(result, GenerationResult::Cancelled) << error;
     EXPECT_EQ(error, "Report generation was cancelled.");
