@@ -5,7 +5,12 @@
 // 10 MiB text at every pass, sorts whose order function is a built-in (no
 // instruction runs inside them), and, for reference, a plain endless loop.
 // Then texts built step by step, which copy as much as they allocate: the
-// ordinary ones must get their value.
+// ordinary ones must get their value. Last, chains of "or" and "elseif" that
+// LuaJIT's parser takes the square of their length to compile, running no
+// instruction: each is evaluated three times with the same text (a condition
+// on the next rows), kept for reuse from its second compile on, or its
+// error from the first; with the longest stretch of processor time between
+// two calls of a heartbeat.
 //
 //   formula_limit_bench [formula index]
 // With an index only that formula runs (its figure alone).
@@ -15,8 +20,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 #include "engine/formula_sandbox.h"
+#include "run_support/work_beat.h"
 
 namespace {
 
@@ -60,11 +67,46 @@ const Case kCases[] = {
      "local p = ('x'):rep(99) .. '\\n' local s = '' for i = 1, 20972 do s = s .. p end return #s"},
 };
 
+struct Chain {
+  const char* name;
+  const char* head;
+  const char* link;
+  int links;
+  const char* tail;
+};
+
+const Chain kChains[] = {
+    {"15,000 or (compiles)", "local x return x", " or x", 15000, ""},
+    {"60,000 or, 300 KB", "local x return x", " or x", 60000, ""},
+    {"80,000 or, 400 KB", "local x return x", " or x", 80000, ""},
+    {"40,000 elseif, 560 KB", "local x if x then", " elseif x then", 40000, " end"},
+};
+
 double CpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// The longest stretch of the thread's processor time between two calls of
+// the heartbeat, as a window's thread would have it.
+class Heartbeat final : public WorkHeartbeat {
+ public:
+  Heartbeat() : WorkHeartbeat(true) {}
+  double Longest() {
+    Beat();
+    return longest_;
+  }
+
+ private:
+  void Beat() override {
+    const double now = CpuSeconds();
+    if (now - last_ > longest_) longest_ = now - last_;
+    last_ = now;
+  }
+  double last_ = CpuSeconds();
+  double longest_ = 0;
+};
 
 }  // namespace
 
@@ -81,6 +123,27 @@ int main(int argc, char** argv) {
     std::printf("%2zu %-36s %7.3f s  CPU %7.3f s  %s\n", i, kCases[i].name, seconds, cpu,
                 result.utf8_string().c_str());
     std::fflush(stdout);
+  }
+  for (size_t k = 0; k < std::size(kChains); ++k) {
+    const size_t i = std::size(kCases) + k;
+    if (only >= 0 && static_cast<size_t>(only) != i) continue;
+    const Chain& chain = kChains[k];
+    std::string code = chain.head;
+    for (int link = 0; link < chain.links; ++link) code += chain.link;
+    code += chain.tail;
+    const wxString formula = wxString::FromUTF8(code);
+    for (const char* time : {"first", "second", "third"}) {
+      const Clock::time_point start = Clock::now();
+      const double cpuStart = CpuSeconds();
+      bool ok = true;
+      Heartbeat heartbeat;
+      const wxString result = EvaluateLuaFormula(formula, &ok, "bench");
+      const double cpu = CpuSeconds() - cpuStart;
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      std::printf("%2zu %-28s %-7s %7.3f s  CPU %7.3f s  heartbeat %5.3f s  %s\n", i, chain.name, time, seconds,
+                  cpu, heartbeat.Longest(), result.utf8_string().c_str());
+      std::fflush(stdout);
+    }
   }
   return 0;
 }

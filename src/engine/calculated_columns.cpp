@@ -38,7 +38,8 @@ wxString CellText(const PreparedRow row, std::size_t column) { return row[column
 
 // True when a formula text gives the same result on every row without
 // running: it is refused before loading (bytecode) or does not load (a
-// syntax error, such as a placeholder left in it).
+// syntax error, such as a placeholder left in it, or a compile longer than
+// the run's limit).
 bool FailsBeforeRunning(const wxString& text) {
   if (text.empty()) return false;
   if (text[0] == wxUniChar(27)) return true;

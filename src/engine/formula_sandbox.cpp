@@ -22,6 +22,8 @@ extern "C" {
 #include "run_support/work_beat.h"
 #include "base/utf8_text.h"
 #include "engine/formula_block_cache.h"
+#include "engine/formula_chunk_cache.h"
+#include "engine/formula_compile.h"
 #include "engine/formula_library.h"
 #include "engine/lua_hook_countdown.h"
 #include "engine/placeholders.h"
@@ -649,6 +651,21 @@ bool TakeFormulaStop(lua_State* L) {
   return true;
 }
 
+void CheckFormulaCompile(lua_State* L) {
+  // No instruction runs while a formula compiles: its hook's count and the
+  // memory's collection wait for the run (nothing may be collected in the
+  // middle of the parser's work); its time, a cancel and the heartbeat
+  // cannot wait.
+  FormulaBudget& budget = formulaBudget;
+  if (budget.spent) StopFormula(L);
+  const std::int64_t now = ClockNs(CLOCK_MONOTONIC_COARSE);
+  ReadClock(budget, now);
+  if (budget.Exhausted() || IsCurrentGenerationCancelled()) StopFormula(L);
+  if (!WorkBeatDueAt(now)) return;
+  BeatInsideFormula(budget);
+  if (IsCurrentGenerationCancelled()) StopFormula(L);
+}
+
 namespace {
 
 thread_local int nestedLibraryCalls = 0;
@@ -861,27 +878,12 @@ int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* dat
   return status;
 }
 
-namespace {
-
-struct LoadJob {
-  const std::string* code;
-  const char* chunk;
-  bool loads = false;
-};
-
-int LoadOnly(lua_State* L, void* data) {
-  auto* job = static_cast<LoadJob*>(data);
-  job->loads = luaL_loadbuffer(L, job->code->data(), job->code->size(), job->chunk) == 0;
-  return 0;
-}
-
-}  // namespace
-
 void ReclaimFormulaMemory() {
   FormulaStateHolder& holder = formulaHolder;
   // A formula of this thread still running (a drawing that ends inside it)
   // keeps what its state holds until it is done.
   if (!holder.state || !holder.allocator || openProtectedCalls > 0) return;
+  ForgetFormulaChunks(holder.state, false);
   holder.allocator->blocks.Trim(0);
   if (holder.allocator->used <= holder.allocator->limit / 2) return;
   const int top = lua_gettop(holder.state);
@@ -890,12 +892,7 @@ void ReclaimFormulaMemory() {
 }
 
 bool FormulaLoads(lua_State* L, const std::string& code, const char* chunkName) {
-  // luaL_loadbuffer protects its parsing, but not the collector step after it.
-  LoadJob job{&code, chunkName};
-  const int top = lua_gettop(L);
-  const int status = FormulaProtectedCall(L, LoadOnly, &job, 0);
-  lua_settop(L, top);
-  return status == 0 && job.loads;
+  return TryCompileFormula(L, code, chunkName) == FormulaCompileEnd::Compiled;
 }
 
 bool TakeFormulaMemoryFailure() {
@@ -1035,13 +1032,16 @@ struct FormulaRun {
 // as the one value returned.
 int RunFormula(lua_State* L, void* data) {
   auto* run = static_cast<FormulaRun*>(data);
-  run->status = luaL_loadbuffer(L, run->code->data(), run->code->size(), run->chunk);
+  // The compile is the run's first work: its time counts against the run's.
+  ArmFormulaHook(L);
+  run->status = LoadFormulaChunk(L, *run->code, run->chunk);
   if (run->status == 0) {
-    luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
     PushFormulaEnvironment(L);
     lua_setfenv(L, -2);
-    ArmFormulaHook(L);
+    lua_pushvalue(L, 1);
     run->status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    LetGoOfRunEnvironment(L, 1);
+    lua_remove(L, 1);
     if (TakeFormulaStop(L)) run->status = LUA_ERRRUN;
   }
   KeepFormulaResult(L);
@@ -1079,6 +1079,8 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
   if (chunk.empty() && !chunkName.empty()) chunk = "Quorvel";
   int status = 0;
   FormulaRun run{nullptr, chunk.c_str()};
+  const AllocatorState* memory = formulaHolder.allocator;
+  const std::uint64_t refusals = memory ? memory->refusals : 0;
   {
     const std::string code = ToUtf8(formula);
     if (!code.empty() && code[0] == '\x1b') {
@@ -1099,6 +1101,8 @@ wxString EvaluateLuaFormula(const wxString& formula, bool* ok, const wxString& c
     if (ok) *ok = false;
   }
   lua_settop(L, 0);
+  // A state that refused memory keeps no compiled formulas for later.
+  if (memory && memory->refusals != refusals) ForgetFormulaChunks(L, true);
   return result;
 }
 

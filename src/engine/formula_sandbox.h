@@ -47,6 +47,11 @@ bool FormulaBudgetSpent();
 // its first stop raised and returns true. A stop is the run's failure also
 // where a pcall caught it and the run returned at once (a tail call).
 bool TakeFormulaStop(lua_State* L);
+// Between two pieces of a formula's source as it compiles, which is work of
+// the run armed last (formula_compile.h): the hook's checks of the run's
+// time, a cancel and the heartbeat. A stop raises as the hook's does, its
+// text the reason alone (no instruction has a place yet).
+void CheckFormulaCompile(lua_State* L);
 // lua_pcall(L, nargs, nresults, 0) for a library function that calls back
 // into Lua (a gsub replacement function, a sort order function): each such
 // call nests C frames of ours, so at most kMaxNestedLibraryCalls may be open
@@ -77,7 +82,9 @@ void PushFormulaEnvironment(lua_State* L, std::uint32_t needs = kWholeFormulaEnv
 // process. Its stack starts empty; nresults of what it returns stay on the
 // caller's stack. The call allocates nothing before it is protected.
 int FormulaProtectedCall(lua_State* L, int (*body)(lua_State*, void*), void* data, int nresults);
-// Whether the code loads (compiles), tried in a protected call and popped.
+// Whether the code loads (compiles), tried in a protected call as a run of
+// its own (formula_compile.h) and popped: one whose compile the run's limit
+// or a cancel stopped does not.
 bool FormulaLoads(lua_State* L, const std::string& code, const char* chunkName);
 // Whether the calling thread's state refused memory (its limit was reached)
 // since the last call, which clears it: a run, or its set-up, then failed

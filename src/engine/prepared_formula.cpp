@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "base/utf8_text.h"
+#include "engine/formula_compile.h"
 #include "engine/formula_sandbox.h"
 #include "engine/lua_lexer.h"
 
@@ -325,10 +326,14 @@ bool LuaNumberOf(lua_State* L, const char* data, size_t size, lua_Number* value)
   return number;
 }
 
-bool Compiles(lua_State* L, const std::string& code) {
-  const bool ok = FormulaLoads(L, code, "check");
+// Whether the code compiles; overLimit gets the error of a compile the
+// run's time stopped.
+bool Compiles(lua_State* L, const std::string& code, wxString* overLimit) {
+  std::string failure;
+  const FormulaCompileEnd end = TryCompileFormula(L, code, "check", &failure);
   lua_settop(L, 0);
-  return ok;
+  if (end == FormulaCompileEnd::OverLimit) *overLimit = FormulaTextFromUtf8(failure.data(), failure.size());
+  return end == FormulaCompileEnd::Compiled;
 }
 
 int UnrefAll(lua_State* L, void* data) {
@@ -361,6 +366,7 @@ void PreparedFormula::Release() {
 
 void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>& names, const wxString& chunk) {
   Release();
+  overLimit.clear();
   formula = text;
   chunkName = chunk;
   placeholders = names;
@@ -462,7 +468,7 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
     const bool written = FormWithArguments(formula, spans, false, "", "", &form, [&](size_t, bool inString) {
       return std::string(inString ? literals.inString : literals.inCode);
     });
-    if (!written || !Compiles(L, form)) {
+    if (!written || !Compiles(L, form, &overLimit)) {
       arguments.clear();
       return;
     }
@@ -489,7 +495,9 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
   if (chunkUtf8.empty() && !chunkName.empty()) chunkUtf8 = "Quorvel";
   CompileJob job{this, &code, chunkUtf8.c_str(), shared, &assigned};
   lua_settop(L, 0);
-  const int status = FormulaProtectedCall(L, CompileInState, &job, 0);
+  // A compile that failed leaves its error as the call's one result.
+  const int status = FormulaProtectedCall(L, CompileInState, &job, 1);
+  if (status == 0 && job.overLimit) overLimit = FormulaResultText(L);
   lua_settop(L, 0);
   if (status != 0 || functionRef < 0) {
     Release();
@@ -500,10 +508,15 @@ void PreparedFormula::Prepare(const wxString& text, const std::vector<wxString>&
 }
 
 int PreparedFormula::CompileInState(lua_State* L, void* data) {
-  const CompileJob& job = *static_cast<const CompileJob*>(data);
+  CompileJob& job = *static_cast<CompileJob*>(data);
   PreparedFormula& self = *job.formula;
-  if (luaL_loadbuffer(L, job.code->data(), job.code->size(), job.chunk) != 0) return 0;
-  luaJIT_setmode(L, -1, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+  // Compiling is bounded as a run is.
+  ArmFormulaHook(L);
+  FormulaCompileEnd end = FormulaCompileEnd::Interrupted;
+  if (CompileFormula(L, *job.code, job.chunk, &end) != 0) {
+    job.overLimit = end == FormulaCompileEnd::OverLimit;
+    return 1;
+  }
   PushFormulaEnvironment(L);
   if (job.shared) {
     if (!job.assigned->empty()) {
@@ -534,6 +547,11 @@ void PreparedFormula::BindColumns(const std::vector<std::int32_t>& columns, cons
     if (i < typeNames.size()) bindings[i].typeName = typeNames[i];
     bindings[i].textual = IsTextualType(bindings[i].typeName);
   }
+}
+
+wxString PreparedFormula::OverLimit(bool* ok) const {
+  if (ok) *ok = false;
+  return overLimit;
 }
 
 wxString PreparedFormula::TextPath(const std::vector<PlaceholderValue>& values, bool* ok) const {
@@ -709,6 +727,7 @@ int PreparedFormula::RunInState(lua_State* L, void* data) {
 }
 
 wxString PreparedFormula::Evaluate(const std::vector<PlaceholderValue>& values, bool* ok) {
+  if (!overLimit.empty()) return OverLimit(ok);
   if (functionRef < 0 || values.size() < placeholders.size()) return TextPath(values, ok);
   ArgumentText texts[kMaxArguments];
   bool textual[kMaxArguments];
@@ -742,6 +761,7 @@ bool PreparedFormula::RunRow(const PreparedCell* row, size_t cellCount, wxString
 }
 
 wxString PreparedFormula::EvaluateRow(const PreparedCell* row, size_t cellCount, bool* ok) {
+  if (!overLimit.empty()) return OverLimit(ok);
   wxString result;
   if (RunRow(row, cellCount, &result, nullptr)) {
     if (ok) *ok = true;
@@ -751,6 +771,10 @@ wxString PreparedFormula::EvaluateRow(const PreparedCell* row, size_t cellCount,
 }
 
 void PreparedFormula::EvaluateRowUtf8(const PreparedCell* row, size_t cellCount, std::string* result, bool* ok) {
+  if (!overLimit.empty()) {
+    *result = DbToUtf8(OverLimit(ok));
+    return;
+  }
   if (RunRow(row, cellCount, nullptr, result)) {
     if (ok) *ok = true;
     return;

@@ -3,7 +3,8 @@
 // values passed in as data. The result equals substituting the row into the
 // text (SubstituteLuaPlaceholders) and running that with EvaluateLuaFormula;
 // a formula whose shape cannot be matched that way, and any row whose run
-// fails, takes that text path itself.
+// fails, takes that text path itself. One whose compile the limit stopped
+// (formula_compile.h) fails every row with the limit's error.
 
 #include <cstdint>
 #include <string>
@@ -63,6 +64,7 @@ class PreparedFormula {
   };
 
   wxString TextPath(const std::vector<PlaceholderValue>& values, bool* ok) const;
+  wxString OverLimit(bool* ok) const;
   std::vector<PlaceholderValue> BoundValues(const PreparedCell* row, size_t cellCount) const;
   // An argument's text: a string, or else a cell's UTF-8 bytes.
   struct ArgumentText {
@@ -81,6 +83,7 @@ class PreparedFormula {
     const char* chunk;
     bool shared;
     const std::vector<std::string>* assigned;
+    bool overLimit = false;  // the run's time stopped the compile
   };
   static int CompileInState(lua_State* L, void* data);
   struct RunJob {
@@ -96,6 +99,11 @@ class PreparedFormula {
 
   wxString formula;
   wxString chunkName;
+  // The error of a compile of the formula that the run's time stopped: the
+  // formula with any row's values takes as long to compile (its values are
+  // literals), so every row fails with it at once instead of compiling its
+  // text for the whole limit again.
+  wxString overLimit;
   std::vector<wxString> placeholders;
   std::vector<Argument> arguments;
   std::vector<Binding> bindings;  // per placeholder, after BindColumns

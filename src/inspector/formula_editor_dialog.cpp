@@ -4,7 +4,9 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -16,6 +18,7 @@
 #include "base/utf8_text.h"
 #include "inspector/formula_catalogue.h"
 #include "inspector/lua_formatter.h"
+#include "run_support/work_beat.h"
 
 const char* const kFormulaCompletionWords =
     "DateFormat FormatDate NumberToText assert error getmetatable ipairs math.abs math.acos math.asin math.atan "
@@ -281,11 +284,35 @@ void FormulaEditorDialog::OnFormatLua(wxCommandEvent&) {
   editor->SetFocus();
 }
 
+namespace {
+
+// The check may compile for up to a second: the windows repaint meanwhile.
+// Input waits until it is done, so that nothing changes or closes the
+// dialog inside it.
+class RepaintWhileChecking final : public WorkHeartbeat {
+ public:
+  RepaintWhileChecking() : WorkHeartbeat(true) {}
+
+ private:
+  void Beat() override {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop != nullptr && !loop->IsYielding()) loop->YieldFor(wxEVT_CATEGORY_UI);
+  }
+};
+
+}  // namespace
+
 void FormulaEditorDialog::OnCheckSyntax(wxCommandEvent&) {
   if (!editor) return;
   wxString message;
   int line = 0;
-  if (CheckLuaSyntax(editor->GetText(), message, line)) {
+  bool compiles = false;
+  {
+    wxBusyCursor busy;
+    RepaintWhileChecking repaint;
+    compiles = CheckLuaSyntax(editor->GetText(), message, line);
+  }
+  if (compiles) {
     wxMessageBox(_("Lua syntax is correct."), _("Syntax check"), wxOK | wxICON_INFORMATION, this);
     return;
   }

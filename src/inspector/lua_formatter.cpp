@@ -1,6 +1,8 @@
 #include "inspector/lua_formatter.h"
 
 #include <climits>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +15,10 @@ extern "C" {
 #include <wx/intl.h>
 
 #include "base/utf8_text.h"
+#include "engine/formula_sandbox.h"
 #include "engine/lua_lexer.h"
+#include "engine/lua_piece_reader.h"
+#include "run_support/work_beat.h"
 
 namespace {
 
@@ -239,6 +244,34 @@ int LineOfInvalidCharacter(const wxString& text) {
   return 0;
 }
 
+std::int64_t ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The check's compile may take the processor time a report gives a
+// formula's run, which its compile is part of; the heartbeat (the window's
+// repainting) beats between the pieces of the source, and its time is not
+// the check's.
+struct CheckBudget {
+  std::int64_t startNs = ThreadCpuNs();
+  bool stopped = false;
+};
+
+void CheckBetweenPieces(lua_State* L, void* data) {
+  auto* budget = static_cast<CheckBudget*>(data);
+  if (ThreadCpuNs() - budget->startNs >= kFormulaCpuLimitNs) {
+    budget->stopped = true;
+    lua_pushliteral(L, "compile stopped");
+    lua_error(L);
+  }
+  if (!WorkBeatDue()) return;
+  const std::int64_t before = ThreadCpuNs();
+  WorkBeat();
+  budget->startNs += ThreadCpuNs() - before;
+}
+
 }  // namespace
 
 bool CheckLuaSyntax(const wxString& formula, wxString& message, int& line) {
@@ -258,7 +291,13 @@ bool CheckLuaSyntax(const wxString& formula, wxString& message, int& line) {
   }
   const std::string masked = DbToUtf8(MaskFormulaPlaceholders(formula));
   // Compiled only: the chunk on the stack is never called.
-  if (luaL_loadbuffer(state.get(), masked.data(), masked.size(), "formula") == 0) return true;
+  CheckBudget budget;
+  if (LoadLuaInPieces(state.get(), masked.data(), masked.size(), "formula", CheckBetweenPieces, &budget) == 0)
+    return true;
+  if (budget.stopped) {
+    message = _("The formula takes too long to compile: a report stops it with \"Lua instruction limit exceeded.\"");
+    return false;
+  }
   size_t length = 0;
   const char* text = lua_tolstring(state.get(), -1, &length);
   message = text ? DbFromUtf8(text, length) : wxString(_("Unknown Lua syntax error."));

@@ -37,5 +37,7 @@ wxString FormatLuaSource(const wxString& text);
 wxString MaskFormulaPlaceholders(const wxString& formula);
 
 // True when the formula compiles; otherwise the compiler's message and its
-// 1-based line (0 when the message names none).
+// 1-based line (0 when the message names none). The compile is bounded as a
+// report's is: past a second of processor time it stops and says so (line
+// 0), and it beats the thread's heartbeat as it goes (run_support/work_beat.h).
 bool CheckLuaSyntax(const wxString& formula, wxString& message, int& line);

@@ -1,8 +1,9 @@
 // A formula beats the thread's heartbeat as it runs, through its instruction
-// hook: a long one reaches it every few tens of milliseconds and ends soon
-// after a stop heard there, the heartbeat's time does not count against the
-// run's limit, and a formula asked for inside the heartbeat (by an event it
-// lets through) is refused, never run inside the one held in its hook.
+// hook and, while it compiles, between the pieces of its source: a long one
+// reaches it every few tens of milliseconds and ends soon after a stop heard
+// there, the heartbeat's time does not count against the run's limit, and a
+// formula asked for inside the heartbeat (by an event it lets through) is
+// refused, never run inside the one held in its hook.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "support/case_names.h"
 #include "support/processor_time.h"
 #include "support/report_fixture.h"
+#include "support/slow_compile.h"
 
 namespace {
 
@@ -123,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end local b = a .. 'y' "
                                 "while true do local c = a < b and a < b and a < b and a < b and a < b and a < b end",
                                 "local a = ('x'):rep(2^16) for i = 1, 7 do a = a .. a end local b = a .. 'y' "
-                                "return #b"}),
+                                "return #b"},
+                    // No instruction runs while it compiles, for 4 to 7 s.
+                    LongRunCase{"a chain of 60,000 or compiled", testsupport::LongOrChain().c_str(), "return 1"}),
     [](const testing::TestParamInfo<LongRunCase>& info) { return testsupport::CaseName(info.param.what); });
 
 // A sort whose order function is a built-in runs no instruction, some

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <time.h>
 
 #include "db/connection_info.h"
 #include "db/driver_registry.h"
@@ -29,7 +31,9 @@
 #include "model/quorvel.h"
 #include "model/quorvel_section.h"
 #include "model/report_tables.h"
+#include "support/processor_time.h"
 #include "support/report_fixture.h"
+#include "support/slow_compile.h"
 
 // Readable failure output.
 void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_string() << '"'; }
@@ -640,6 +644,69 @@ TEST_F(GenerationRunTest, SlowQueryTimesOut) {
   EXPECT_EQ(control->GetCancelReason(), CancelReason::TimedOut);
   EXPECT_EQ(control->GetProgress().stage, GenerationStage::TimedOut);
 }
+
+// A variable whose compile takes 4 to 7 s of processor time (a chain of
+// 60,000 "or", compiled twice: to see whether it loads, and to run it), in
+// which no instruction runs, hears a Cancel and the report's time-out as a
+// running formula does. Bounded by the processor time of the thread that
+// generates: from a Cancel asked once it has spent 0.3 s of it (inside the
+// first compile, which the limit would stop only after a second), and all of
+// it for a time-out of 1 s, before which the thread cannot spend more than
+// that second.
+struct CompileStop {
+  const char* what;
+  bool timeOut;
+};
+
+void PrintTo(const CompileStop& c, std::ostream* os) { *os << c.what; }
+
+class GenerationCompileStopTest : public GenerationRunTest, public testing::WithParamInterface<CompileStop> {};
+
+double SecondsOf(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+TEST_P(GenerationCompileStopTest, IsHeardInsideTheCompile) {
+  const bool timeOut = GetParam().timeOut;
+  UseSqlite("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2);", "SELECT x FROM t");
+  report.variables->Add("chain", wxString::FromUTF8(testsupport::LongOrChain()));
+  if (timeOut) settings.timeoutSeconds = 1;
+  clockid_t generating{};
+  ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &generating), 0);
+  auto shared = std::make_shared<QuorvelGenerationControl>();
+  const double start = SecondsOf(generating);
+  std::atomic<bool> ended{false};
+  std::atomic<double> cancelledAt{-1};
+  std::thread canceller([&] {
+    if (timeOut) return;
+    while (!ended && SecondsOf(generating) - start < 0.3) std::this_thread::sleep_for(1ms);
+    if (ended) return;
+    shared->RequestCancel(CancelReason::Cancelled);
+    cancelledAt = SecondsOf(generating);
+  });
+  const GenerationResult::Value result = Generate(shared);
+  const double end = SecondsOf(generating);
+  ended = true;
+  canceller.join();
+  constexpr double kHeard = 0.2 * testsupport::kProcessorTimeScale;
+  if (timeOut) {
+    EXPECT_EQ(result, GenerationResult::TimedOut) << error;
+    EXPECT_EQ(error, "Report generation timed out.");
+    // The time-out's second, room for its watchdog to wake late, and its being heard.
+    EXPECT_LT(end - start, 1 + 0.8 + kHeard);
+  } else {
+    EXPECT_EQ(result, GenerationResult::Cancelled) << error;
+    EXPECT_EQ(error, "Report generation was cancelled.");
+    ASSERT_GE(cancelledAt.load(), 0) << "the generation ended before the cancel";
+    EXPECT_LT(end - cancelledAt, kHeard);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, GenerationCompileStopTest,
+                         testing::Values(CompileStop{"Cancel", false}, CompileStop{"TimeOut", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // --- endings reached through the test driver --------------------------------
 

@@ -1,14 +1,20 @@
 // The formatter and the syntax check of the formula editor's buttons.
 #include "inspector/lua_formatter.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "run_support/work_beat.h"
+#include "support/processor_time.h"
+#include "support/slow_compile.h"
 
 namespace {
 
@@ -195,6 +201,47 @@ TEST(CheckLuaSyntax, HugeAndDeeplyNestedFormulasGiveAnAnswer) {
   EXPECT_FALSE(CheckLuaSyntax(deep, message, line));
   EXPECT_TRUE(message.Contains("formula")) << message.utf8_string();
   EXPECT_EQ(line, 1);
+}
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The longest stretch of processor time between two beats, from its start.
+class BeatGaps final : public WorkHeartbeat {
+ public:
+  BeatGaps() : WorkHeartbeat(true) {}
+  double Longest() {
+    Beat();
+    return longest_;
+  }
+
+ private:
+  void Beat() override {
+    const double now = ThreadSeconds();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  double last_ = ThreadSeconds();
+  double longest_ = 0;
+};
+
+// A chain of 80,000 "or" (400 KB) took the check 7 to 14 s of processor
+// time, the window held all along. The check gives the compile the second
+// a report gives a formula's run, beating the window's heartbeat meanwhile.
+TEST(CheckLuaSyntax, ACompileTooLongForAReportStopsAndSaysSo) {
+  const wxString chain = wxString::FromUTF8(testsupport::CompileChain("local x return x", " or x", 80000));
+  wxString message;
+  int line = -1;
+  BeatGaps gaps;
+  const double start = ThreadSeconds();
+  EXPECT_FALSE(CheckLuaSyntax(chain, message, line));
+  EXPECT_LT(ThreadSeconds() - start, 2.5 * testsupport::kProcessorTimeScale);
+  EXPECT_LT(gaps.Longest(), testsupport::kMemoryWorkBeatBound);
+  EXPECT_TRUE(message.Contains("too long to compile")) << message.utf8_string();
+  EXPECT_EQ(line, 0);
 }
 
 }  // namespace
