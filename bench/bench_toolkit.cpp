@@ -7,6 +7,8 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 
+#include "platform/scroll_bars_shown.h"
+
 namespace {
 
 class BenchApp : public wxApp {
@@ -25,6 +27,7 @@ bool StartBenchToolkit(int argc, char** argv) {
   }
   wxTheApp->CallOnInit();
   delete wxLog::SetActiveTarget(new wxLogStderr);
+  platform::KeepScrollBarsShown();  // as the program's start does
   return true;
 }
 

@@ -5,7 +5,8 @@
 #include <functional>
 
 // Starts the toolkit (a display is needed: run under Xvfb) with log messages
-// on stderr; says why and returns false when it cannot.
+// on stderr and the scroll bars kept shown, as the program starts it; says
+// why and returns false when it cannot.
 bool StartBenchToolkit(int argc, char** argv);
 
 // Runs body from inside the toolkit's main loop, as the program runs its

@@ -14,8 +14,8 @@ pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # The explorer measures tree labels with pango, as the toolkit does on GTK 3.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
-# The design page sets what the toolkit does not reach of its GTK widgets (overlay scroll bars), and a
-# print cuts the GTK print operation short.
+# What the toolkit does not reach of GTK: the program keeps every scrolled window's bars shown (no
+# overlay bars), the main window's panes skip paints, and a print cuts the GTK print operation short.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -23,6 +24,13 @@ std::chrono::milliseconds& DialogDelay() {
   static std::chrono::milliseconds delay{500};
   return delay;
 }
+
+std::function<PdfExportPacing::Clock::time_point()>& TestClock() {
+  static std::function<PdfExportPacing::Clock::time_point()> clock;
+  return clock;
+}
+
+PdfExportPacing::Clock::time_point PacingNow() { return TestClock() ? TestClock()() : PdfExportPacing::Clock::now(); }
 
 }  // namespace
 
@@ -108,7 +116,7 @@ PagesProgress::PagesProgress(wxWindow* parent, const Quorvel* report, const wxSt
       cancelling(cancelling),
       busy(report),
       closing(parent),
-      pacing(PdfExportPacing::Clock::now(), PdfExportDialogDelay()) {}
+      pacing(PacingNow(), PdfExportDialogDelay()) {}
 
 PagesProgress::~PagesProgress() {
   others.reset();
@@ -119,7 +127,7 @@ PagesProgress::~PagesProgress() {
 }
 
 bool PagesProgress::Step(std::int32_t written, std::int32_t pageCount) {
-  const PdfExportPacing::Step step = pacing.At(PdfExportPacing::Clock::now());
+  const PdfExportPacing::Step step = pacing.At(PacingNow());
   if (step.showDialog) {
     dialog = new PdfExportDialog(parent, title, cancelling);
     closing.Allow(dialog);
@@ -155,3 +163,7 @@ PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, co
 std::chrono::milliseconds PdfExportDialogDelay() { return DialogDelay(); }
 
 void SetPdfExportDialogDelayForTesting(std::chrono::milliseconds delay) { DialogDelay() = delay; }
+
+void SetPagesProgressClockForTesting(std::function<PdfExportPacing::Clock::time_point()> clock) {
+  TestClock() = std::move(clock);
+}

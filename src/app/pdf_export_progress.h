@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <wx/dialog.h>
@@ -127,3 +128,7 @@ PdfExportResult RunPdfExport(wxWindow* parent, Quorvel* report, double scale, co
 // Half a second unless a test set another delay; also a layout's.
 std::chrono::milliseconds PdfExportDialogDelay();
 void SetPdfExportDialogDelayForTesting(std::chrono::milliseconds delay);
+
+// The clock the pages' progress paces itself by: the steady clock, unless a
+// test set one that it moves itself (null puts the steady clock back).
+void SetPagesProgressClockForTesting(std::function<PdfExportPacing::Clock::time_point()> clock);

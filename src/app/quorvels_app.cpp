@@ -2,10 +2,12 @@
 
 #include "app/quorvels_frame.h"
 #include "db/driver_registry.h"
+#include "platform/scroll_bars_shown.h"
 #include "platform/settings_store_location.h"
 #include "images/image_handlers.h"
 
 QuorvelsFrame* StartMainWindow(wxApp& app) {
+  platform::KeepScrollBarsShown();
   RegisterReportImageHandlers();
 
   EnsureDriversRegistered();

@@ -11,7 +11,7 @@ class QuorvelsApp : public wxApp {
   bool OnInit() override;
 };
 
-// The start sequence of OnInit after the settings location is chosen: image
-// handlers, drivers, the main window maximised, shown and made the top
-// window. Returns the window.
+// The start sequence of OnInit after the settings location is chosen: the
+// toolkit's scroll bars kept shown, image handlers, drivers, the main window
+// maximised, shown and made the top window. Returns the window.
 QuorvelsFrame* StartMainWindow(wxApp& app);

@@ -20,7 +20,6 @@
 #include "inspector/property_inspector.h"
 #include "base/debug_log.h"
 #include "canvas/canvas_commands.h"
-#include "canvas/scroll_bars_shown.h"
 
 namespace {
 
@@ -89,8 +88,6 @@ QuorvelsFrame::QuorvelsFrame() {
   m_propertiesPanel->SetSizer(new wxBoxSizer(wxHORIZONTAL));
   m_tree->AssignImageList(CreateTreeImageList());
   CreatePropertyInspector();
-  // The explorer's and the properties' bars; each tab keeps its own shown.
-  KeepScrollBarsShown(*this);
 
   for (wxWindowID id : {qvid::ToolPreview, qvid::ToolSave, qvid::ToolPrint,
                         qvid::DatabaseConnection, qvid::SqlEditor}) {

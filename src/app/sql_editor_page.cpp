@@ -19,7 +19,6 @@
 #include <wx/wrapsizer.h>
 
 #include "app/app_services.h"
-#include "canvas/scroll_bars_shown.h"
 #include "db/remembered_password.h"
 #include "db_ui/connect_dialog.h"
 #include "model/quorvel.h"
@@ -156,7 +155,6 @@ ReportSqlEditorPage::ReportSqlEditorPage(wxWindow* parent, Quorvel* report_, std
   splitter->SplitHorizontally(editor, resultNotebook, 260);
   main->Add(splitter, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
   SetSizer(main);
-  KeepScrollBarsShown(*this);
 
   SetupSqlEditor();
   SetupResultsGrid();

@@ -5,7 +5,6 @@
 
 #include "canvas/canvas.h"
 #include "canvas/rulers.h"
-#include "canvas/scroll_bars_shown.h"
 #include "canvas/window_picture.h"
 #include "model/quorvel.h"
 
@@ -49,7 +48,6 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID /*id*/, const wx
   canvas->SetMinSize(wxSize(0, 0));
   SetTargetWindow(canvas);
   SetCursor(wxCursor(wxCURSOR_ARROW));
-  KeepScrollBarsShown(*this);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* topRow = new wxBoxSizer(wxHORIZONTAL);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -14,7 +15,17 @@
 
 namespace {
 
+// Whether GTK overlays the scroll bars of the scrolled windows shown from now on.
+bool OverlayScrolling() {
+  gboolean overlay = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-overlay-scrolling", &overlay, nullptr);
+  return overlay;
+}
+
 TEST(StartUp, OpensTheMainWindowShownWithReportCommandsOff) {
+  // As GTK starts: the test binaries keep the bars shown from their own start.
+  g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", TRUE, nullptr);
+  ASSERT_TRUE(OverlayScrolling());
   const wxString dir = wxFileName::CreateTempFileName("qvl_start");
   wxRemoveFile(dir);
   wxMkdir(dir);
@@ -24,6 +35,7 @@ TEST(StartUp, OpensTheMainWindowShownWithReportCommandsOff) {
     QuorvelsFrame* frame = StartMainWindow(*wxTheApp);
     wxTheApp->ProcessIdle();
     ASSERT_TRUE(frame);
+    EXPECT_FALSE(OverlayScrolling()) << "every scrolled window shown from the start keeps its scroll bars shown";
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
     EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);

@@ -155,17 +155,45 @@ TEST_F(GenerationTest, CancelStopsASlowQueryAndTheDialogEndsCancelled) {
   EXPECT_EQ(dialog.GetStageLabel()->GetLabel(), "Generation cancelled.");
 }
 
-TEST_F(GenerationTest, ClosingTheDialogDuringARunCancelsAndShowsNothing) {
+// The dialog's own ways out besides Cancel, which end the run as Cancel does.
+struct DialogEndCase {
+  const char* what;
+  std::function<void(ReportGenerationDialog*)> end;
+};
+
+class DialogEnd : public GenerationTest, public ::testing::WithParamInterface<DialogEndCase> {};
+
+TEST_P(DialogEnd, CancelsTheRunAndShowsNothing) {
   report->sql = apptest::SlowSql();
-  DialogWatcher watcher(QueryRunning, [](ReportGenerationDialog* dialog) {
-    EXPECT_FALSE(dialog->Close(false));  // vetoed: the dialog stays until the worker ends
-  });
+  report->generation.timeoutSeconds = 60;
+  DialogWatcher watcher(QueryRunning, GetParam().end);
   ModalScript script;
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(GenerateReportData(report.get(), frame, false));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "the query ran on";
   EXPECT_TRUE(watcher.fired);
   EXPECT_EQ(script.generationDialogs, 1);
   EXPECT_TRUE(script.messages.empty());
+  EXPECT_TRUE(LastPreparationCancelled());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DialogEnd,
+    ::testing::Values(
+        DialogEndCase{"close box",
+                      [](ReportGenerationDialog* dialog) {
+                        EXPECT_FALSE(dialog->Close(false));  // vetoed: the dialog stays until the worker ends
+                      }},
+        // As the toolkit hands a key to the dialog before its focused window.
+        DialogEndCase{"Escape",
+                      [](ReportGenerationDialog* dialog) {
+                        wxKeyEvent key(wxEVT_CHAR_HOOK);
+                        key.m_keyCode = WXK_ESCAPE;
+                        key.SetEventObject(dialog);
+                        dialog->ProcessWindowEvent(key);
+                        EXPECT_TRUE(dialog->WasCancelRequested());
+                      }}),
+    testsupport::NameFromWhat());
 
 // Watches the dialog's paints and the sizes of its windows.
 class DialogLook : public wxEvtHandler {

@@ -3,13 +3,8 @@
 // again from two to three seconds later, and each frame of a fade paints the window: a
 // pointer moving over the explorer, the properties, an SQL editor page or a
 // preview would cost the program an eighth of a processor.
-#include <map>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
-#include <gtk/gtk.h>
 #include <wx/aui/auibook.h>
 #include <wx/grid.h>
 #include <wx/propgrid/manager.h>
@@ -24,6 +19,7 @@
 #include "preview/preview_pixels.h"
 #include "support/event_wait.h"
 #include "support/idle_paints.h"
+#include "support/scroll_bars_look.h"
 
 namespace {
 
@@ -31,43 +27,6 @@ using testsupport::WaitForEvents;
 
 // Off the main window, which the display's centre holds.
 const wxPoint kAway(1590, 1190);
-
-void MapWindows(wxWindow* window, std::map<GtkWidget*, wxWindow*>& windows) {
-  windows[static_cast<GtkWidget*>(window->GetHandle())] = window;
-  for (wxWindow* child : window->GetChildren()) MapWindows(child, windows);
-}
-
-struct OverlayWalk {
-  std::map<GtkWidget*, wxWindow*> windows;
-  std::vector<std::string> overlaid;
-
-  // Names the scrolled window by the window of the program that holds it.
-  std::string Name(GtkWidget* widget) const {
-    for (GtkWidget* up = widget; up; up = gtk_widget_get_parent(up)) {
-      const auto found = windows.find(up);
-      if (found == windows.end()) continue;
-      std::string name = wxString(found->second->GetClassInfo()->GetClassName()).utf8_string() + " \"" +
-                         found->second->GetName().utf8_string() + "\"";
-      return up == widget ? name : "a scrolled window inside " + name;
-    }
-    return G_OBJECT_TYPE_NAME(widget);
-  }
-  static void Visit(GtkWidget* widget, gpointer data) {
-    auto* walk = static_cast<OverlayWalk*>(data);
-    if (GTK_IS_SCROLLED_WINDOW(widget) && gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(widget)))
-      walk->overlaid.push_back(walk->Name(widget));
-    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Visit, data);
-  }
-};
-
-// The scrolled windows under the window, shown or not, whose bars GTK
-// overlays on their content.
-std::vector<std::string> OverlaidScrollBars(wxWindow* top) {
-  OverlayWalk walk;
-  MapWindows(top, walk.windows);
-  OverlayWalk::Visit(static_cast<GtkWidget*>(top->GetHandle()), &walk);
-  return walk.overlaid;
-}
 
 // The main window with a report open whose explorer tree is long, an
 // element's properties, a design tab, an SQL editor tab with many lines and
@@ -136,7 +95,7 @@ class ScrollBarsShown : public apptest::FrameInspectorTest {
 };
 
 TEST_F(ScrollBarsShown, NoScrolledWindowOfTheMainWindowOverlaysItsBars) {
-  EXPECT_EQ(OverlaidScrollBars(frame_), std::vector<std::string>());
+  EXPECT_EQ(testsupport::OverlaidScrollBars(frame_), "");
 }
 
 // Where the pointer moves: the window that sees the moves, over the middle
@@ -147,27 +106,6 @@ struct Place {
   wxWindow* window;
   wxWindow* scrolled;
 };
-
-// Where the window saw the pointer last.
-struct MoveSeen : wxEvtHandler {
-  explicit MoveSeen(wxWindow* window) : window(window) { window->Bind(wxEVT_MOTION, &MoveSeen::OnMove, this); }
-  ~MoveSeen() override { window->Unbind(wxEVT_MOTION, &MoveSeen::OnMove, this); }
-  void OnMove(wxMouseEvent& event) {
-    at = event.GetPosition();
-    event.Skip();
-  }
-  wxWindow* window;
-  wxPoint at{-1, -1};
-};
-
-// Whether GTK has more of the window's content than it shows, top to bottom:
-// only then does it show the bars.
-bool ScrollsDown(wxWindow* window) {
-  auto* widget = static_cast<GtkWidget*>(window->GetHandle());
-  if (!GTK_IS_SCROLLED_WINDOW(widget)) return false;
-  GtkAdjustment* down = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget));
-  return gtk_adjustment_get_upper(down) - gtk_adjustment_get_lower(down) > gtk_adjustment_get_page_size(down);
-}
 
 // Five moves of 5 pixels over each window, the tree opened and scrolled:
 // nothing paints, neither while the pointer moves nor in the seconds after,
@@ -198,9 +136,9 @@ TEST_F(ScrollBarsShown, APointerMovingOverAScrolledWindowPaintsNothing) {
     pointer_.MouseMove(kAway);
     ASSERT_TRUE(WaitForEvents([&] { return place.window->IsShownOnScreen(); }));
     ASSERT_TRUE(paints.WaitUntilQuiet()) << "the window kept painting";
-    ASSERT_TRUE(ScrollsDown(place.scrolled)) << "the window shows all it holds";
+    ASSERT_TRUE(testsupport::ScrollsDown(place.scrolled)) << "the window shows all it holds";
 
-    MoveSeen seen(place.window);
+    testsupport::MoveSeen seen(place.window);
     const wxSize size = place.window->GetClientSize();
     const wxPoint start(size.x / 2 - 10, size.y / 2);
     paints.Reset();

@@ -3,13 +3,13 @@
 // page left alone in its tab, or under a moving pointer, paints nothing.
 #include <gtest/gtest.h>
 
-#include <gtk/gtk.h>
 #include <wx/aui/auibook.h>
 #include <wx/uiaction.h>
 
 #include "design_page_fixture.h"
 #include "support/event_wait.h"
 #include "support/idle_paints.h"
+#include "support/scroll_bars_look.h"
 
 namespace canvastest {
 namespace {
@@ -163,8 +163,8 @@ TEST_F(DesignTabTest, APointerMovingOverThePagePaintsNothing) {
   pointer.MouseMove(1590, 1190);
   wxTheApp->Yield(true);
   ShowTab();
-  ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(page_->GetHandle()));
-  EXPECT_FALSE(gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(page_->GetHandle())));
+  ASSERT_TRUE(testsupport::ScrollsDown(page_));
+  EXPECT_EQ(testsupport::OverlaidScrollBars(page_), "");
   ASSERT_TRUE(paints_.WaitUntilQuiet()) << "the tab kept painting";
 
   MyCanvas* canvas = page_->canvas;

@@ -12,6 +12,7 @@
 #include <wx/log.h>
 
 #include "images/image_handlers.h"
+#include "platform/scroll_bars_shown.h"
 #include "support/test_locale.h"
 
 namespace {
@@ -42,6 +43,7 @@ class WxEnvironment : public ::testing::Environment {
     // A wxLogError would otherwise open a modal box at the next idle time.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     RegisterReportImageHandlers();  // the program's handlers, no others
+    platform::KeepScrollBarsShown();  // as the program's start does
     testsupport::UseTestLocale();  // GTK's start-up called setlocale(LC_ALL, "").
   }
 

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "canvas/scroll_bars_shown.h"
-
 ReportPreviewCanvas::ReportPreviewCanvas(wxPrintPreviewBase* preview, wxWindow* parent, wxPreviewControlBar* bar)
     : wxPreviewCanvas(preview, parent, wxDefaultPosition, wxDefaultSize, 0, "canvas"), bar_(bar) {
   Bind(wxEVT_MOUSEWHEEL, &ReportPreviewCanvas::OnWheel, this);
-  KeepScrollBarsShown(*this);
 }
 
 // A key the canvas does not use must come back unhandled, so that GTK tries
