@@ -4,6 +4,7 @@
 #include "render/element_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "model/drag_shape.h"
 #include "images/report_image.h"
 #include "render/drawing_reach.h"
+#include "render/fitted_line.h"
 #include "render/line_breaks.h"
 #include "render/long_text.h"
 #include "render/measured_lines.h"
@@ -153,11 +155,40 @@ wxString JoinedLines(const wxString& text, const std::vector<TextSpan>& lines) {
   return joined;
 }
 
+// A line of a growing text drawn fitted to its box (fitted_line.h).
+struct FittedLine {
+  std::size_t index = 0;
+  wxString text;
+  LineFit fit;
+};
+
+// The width a line of a growing text is drawn within: its box's, or for a
+// single word the layout found wider than the box, what the layout measured.
+// A line of more than one word was only taken when it fitted.
+double FittingWidth(const DragShape& shape, wxDC& dc, const wxString& line) {
+  const wchar_t* data = line.wc_str();
+  const std::size_t n = line.length();
+  std::size_t first = 0;
+  while (first < n && data[first] == L' ') ++first;
+  std::size_t last = n;
+  while (last > first && data[last - 1] == L' ') --last;
+  if (std::find(data + first, data + last, L' ') != data + last) return shape.width;
+  return std::max<double>(shape.width, WidthAsMeasured(line, dc.GetFont()));
+}
+
+// Where a line width wide begins in rect, placed as DrawSpanLine places it.
+double AlignedLeft(const wxRect& rect, int alignment, double width) {
+  if (alignment & wxALIGN_RIGHT) return rect.GetRight() + 1 - width;
+  if (alignment & wxALIGN_CENTRE_HORIZONTAL) return (rect.GetLeft() + rect.GetRight() + 1 - width) / 2;
+  return rect.GetLeft();
+}
+
 // A growing text shows the lines its band was measured for, whatever the
-// context's scale (measured_lines.h), each a measured line height below the
-// one before, and nothing past its band. A long text's lines are drawn only
-// down to the bottom of the clipping box, and its block is as wide as the
-// widest of the lines down to there; a short one's as its widest line.
+// context's scale (measured_lines.h), each no wider there than its box,
+// each a measured line height below the one before, and nothing past its
+// band. A long text's lines are drawn only down to the bottom of the
+// clipping box, and its block is as wide as the widest of the lines down to
+// there; a short one's as its widest line.
 void DrawGrownText(const DragShape& shape, const ElementLook& look, wxDC& dc, const DrawingReach& reach,
                    std::int64_t ex, std::int64_t ey, std::int32_t bandTop, std::int32_t bandBottom,
                    const wxString& text) {
@@ -193,9 +224,21 @@ void DrawGrownText(const DragShape& shape, const ElementLook& look, wxDC& dc, co
   const std::int64_t reaching = std::min<std::int64_t>(count, (lowest - top + lineHeight - 1) / lineHeight);
   const std::int64_t widthLines = IsLongText(*source) ? reaching : count;
   wxCoord w = 0;
+  std::vector<FittedLine> fitted;  // in the order of the lines
   for (std::int64_t i = 0; i < widthLines; ++i) {
     const TextSpan& line = (*lines)[static_cast<std::size_t>(i)];
-    if (!line.empty()) w = std::max(w, SpanWidth(dc, *source, line, needed));
+    if (line.empty()) continue;
+    wxCoord width = SpanWidth(dc, *source, line, needed);
+    // Only a line wider than its box is measured again, drawn fitted.
+    if (width > shape.width && line.length() <= kWholeTextLength) {
+      FittedLine f{static_cast<std::size_t>(i), SpanText(*source, line), {}};
+      f.fit = FitLine(dc, f.text, width, FittingWidth(shape, dc, f.text));
+      if (f.fit.Fitted()) {
+        width = static_cast<wxCoord>(std::ceil(f.fit.width));
+        fitted.push_back(std::move(f));
+      }
+    }
+    w = std::max(w, width);
   }
   TextPlaces places;
   if (!PlaceText(reach, ex, ey, w, h, look.alignment, &places)) return;
@@ -208,9 +251,16 @@ void DrawGrownText(const DragShape& shape, const ElementLook& look, wxDC& dc, co
   if (places.text) {
     // A line a line height above or below the box may still reach into it.
     const std::int64_t from = std::max<std::int64_t>(0, (std::int64_t{shown.GetTop()} - top) / lineHeight - 1);
+    auto next = fitted.begin();
     for (std::int64_t i = from; i < count; ++i) {
       const std::int64_t y = top + i * lineHeight;
       if (y > std::int64_t{shown.GetBottom()} + lineHeight) break;
+      while (next != fitted.end() && next->index < static_cast<std::size_t>(i)) ++next;
+      if (next != fitted.end() && next->index == static_cast<std::size_t>(i)) {
+        DrawFittedLine(dc, next->text, next->fit, AlignedLeft(places.layout, look.alignment, next->fit.width),
+                       Coord(y));
+        continue;
+      }
       DrawSpanLine(dc, *source, (*lines)[static_cast<std::size_t>(i)], places.layout, look.alignment, shown,
                    Coord(y));
     }

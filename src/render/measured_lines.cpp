@@ -261,3 +261,12 @@ std::shared_ptr<const MeasuredLines> LinesAsMeasured(const wxString& text, std::
   if (lines->complete) Keep(key, lines, 0);
   return lines;
 }
+
+wxCoord WidthAsMeasured(const wxString& line, const wxFont& font) {
+  std::optional<MeasuringContextScope> own;
+  if (!MeasuringContextScope::Current()) own.emplace();
+  wxDC* dc = MeasuringContextScope::Current()->Context();
+  if (!dc) return 0;
+  UseFont(*dc, font);
+  return CachedTextExtent(*dc, line).x;
+}

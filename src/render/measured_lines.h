@@ -48,6 +48,10 @@ bool FitsOnOneLine(wxDC& dc, const wxString& text, std::int32_t width, wxCoord* 
 std::shared_ptr<const MeasuredLines> LinesAsMeasured(const wxString& text, std::int32_t width,
                                                      std::int32_t maxLines, const wxFont& font, std::int64_t needed);
 
+// The width of one line of text in font on a measuring context: what the
+// layout measured it as.
+wxCoord WidthAsMeasured(const wxString& line, const wxFont& font);
+
 // One measuring context for the drawings inside the scope (a page), made
 // when the first of them needs it; without a scope each makes its own.
 class MeasuringContextScope {
