@@ -10,6 +10,7 @@
 
 #include "canvas/canvas_commands.h"
 #include "canvas/canvas_history.h"
+#include "canvas/theme_text_watch.h"
 #include "canvas/window_picture.h"
 
 class DragShape;
@@ -250,6 +251,12 @@ class MyCanvas : public wxPanel {
   void OnSysColourChanged(wxSysColourChangedEvent& event);
 
   WindowPicture picture_;
+  // A new theme font shows on the canvas and on its rulers; a new theme's
+  // colours come as the toolkit's colour-change event.
+  ThemeTextWatch themeText_{[this] {
+    Refresh(false);
+    RefreshRulers(false);
+  }};
 
   wxDECLARE_DYNAMIC_CLASS(MyCanvas);
   wxDECLARE_EVENT_TABLE();
