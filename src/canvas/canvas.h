@@ -71,6 +71,9 @@ class MyCanvas : public wxPanel {
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   void RefreshRulers(bool immediate = false);
   wxPoint DeviceToLogical(const wxPoint& windowPoint) const;
+  // What the design page scrolls over, in window pixels: the page at the
+  // zoom inside the canvas's border, held within an int.
+  wxSize PageSpan() const;
   void UpdateVirtualSize();
   void SetZoom(double newZoom, const wxPoint& anchor);
   void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
