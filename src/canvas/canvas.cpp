@@ -131,29 +131,37 @@ wxPoint MyCanvas::DeviceToLogical(const wxPoint& windowPoint) const {
   return wxPoint(RoundHalfAway((windowPoint.x + offset.x) / zoom), RoundHalfAway((windowPoint.y + offset.y) / zoom));
 }
 
+wxSize MyCanvas::PageSpan() const {
+  const wxPoint content = ContentOrigin();
+  // The page is never larger than the toolkit can scroll (an int of pixels).
+  auto span = [this](int origin, int units) {
+    const std::int64_t pixels = std::max<std::int64_t>(origin + std::llround(units * zoom), 1) + 2;
+    return static_cast<int>(std::min<std::int64_t>(pixels, std::numeric_limits<int>::max()));
+  };
+  return wxSize(span(content.x, pageSize.x), span(content.y, pageSize.y));
+}
+
 void MyCanvas::UpdateVirtualSize() {
   if (!designPage) return;
   int ux = 0, uy = 0;
   designPage->GetScrollPixelsPerUnit(&ux, &uy);
   if (ux != 1 || uy != 1) designPage->SetScrollRate(1, 1);
 
-  const wxPoint content = ContentOrigin();
-  const int ex = content.x;
-  const int ey = content.y;
-  // The page is never larger than the toolkit can scroll (an int of pixels).
-  auto span = [this](int origin, int units) {
-    const std::int64_t pixels = std::max<std::int64_t>(origin + std::llround(units * zoom), 1) + 2;
-    return static_cast<int>(std::min<std::int64_t>(pixels, std::numeric_limits<int>::max()));
-  };
-  const int vw = span(ex, pageSize.x);
-  const int vh = span(ey, pageSize.y);
-
-  // The page scrolls this canvas, so the canvas's client area is the view.
-  const wxSize view = GetClientSize();
-  const wxPoint start = designPage->GetViewStart();
-  const int x = std::clamp(start.x, 0, std::max(vw - view.x, 0));
-  const int y = std::clamp(start.y, 0, std::max(vh - view.y, 0));
-  designPage->SetScrollbars(1, 1, vw, vh, x, y, true);
+  const wxSize span = PageSpan();
+  // A scroll bar that comes or goes takes room from the canvas or gives it
+  // back. GTK lays the page out again only at a later size allocation, and
+  // the range set until then is that of a view the canvas no longer has: the
+  // page is laid out at once instead, and the range set again. A bar's
+  // coming can call for the other bar, so a second pass may follow.
+  for (int pass = 0; pass < 3; ++pass) {
+    // The page scrolls this canvas, so the canvas's client area is the view.
+    const wxSize view = GetClientSize();
+    const wxPoint start = designPage->GetViewStart();
+    const int x = std::clamp(start.x, 0, std::max(span.x - view.x, 0));
+    const int y = std::clamp(start.y, 0, std::max(span.y - view.y, 0));
+    designPage->SetScrollbars(1, 1, span.x, span.y, x, y, true);
+    if (!designPage->FitCanvasToScrollBars()) break;
+  }
   RefreshRulers(false);
 }
 

@@ -10,6 +10,7 @@
 
 #include "canvas/canvas_commands.h"
 #include "canvas/canvas_history.h"
+#include "canvas/theme_text_watch.h"
 #include "canvas/window_picture.h"
 
 class DragShape;
@@ -70,6 +71,9 @@ class MyCanvas : public wxPanel {
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
   void RefreshRulers(bool immediate = false);
   wxPoint DeviceToLogical(const wxPoint& windowPoint) const;
+  // What the design page scrolls over, in window pixels: the page at the
+  // zoom inside the canvas's border, held within an int.
+  wxSize PageSpan() const;
   void UpdateVirtualSize();
   void SetZoom(double newZoom, const wxPoint& anchor);
   void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
@@ -250,6 +254,12 @@ class MyCanvas : public wxPanel {
   void OnSysColourChanged(wxSysColourChangedEvent& event);
 
   WindowPicture picture_;
+  // A new theme font shows on the canvas and on its rulers; a new theme's
+  // colours come as the toolkit's colour-change event.
+  ThemeTextWatch themeText_{[this] {
+    Refresh(false);
+    RefreshRulers(false);
+  }};
 
   wxDECLARE_DYNAMIC_CLASS(MyCanvas);
   wxDECLARE_EVENT_TABLE();

@@ -1,10 +1,15 @@
 #include "canvas/design_page.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 
 #include "canvas/canvas.h"
 #include "canvas/rulers.h"
+#include "canvas/scrolled_content_size.h"
 #include "canvas/window_picture.h"
 #include "model/quorvel.h"
 
@@ -79,6 +84,31 @@ MyScrolledWindow::~MyScrolledWindow() {
 void MyScrolledWindow::Refresh(bool eraseBackground, const wxRect* rect) {
   DesignPicturesOutOfDate();
   wxScrolledWindow::Refresh(eraseBackground, rect);
+}
+
+wxSize MyScrolledWindow::RulersRoom() const {
+  if (!canvas) return wxSize(0, 0);
+  return wxSize(kLeftRulerWidth, kTopRulerHeight) + canvas->GetSize() - canvas->GetClientSize();
+}
+
+wxSize MyScrolledWindow::GetSizeAvailableForScrollTarget(const wxSize& size) { return size - RulersRoom(); }
+
+bool MyScrolledWindow::FitCanvasToScrollBars() {
+  if (!canvas || !GetSizer()) return false;
+  const wxSize before = canvas->GetSize();
+  Layout();
+  return canvas->GetSize() != before;
+}
+
+void MyScrolledWindow::AdjustScrollbars() {
+  wxScrolledWindow::AdjustScrollbars();
+  if (!canvas) return;
+  const wxSize span = canvas->PageSpan();
+  const wxSize room = RulersRoom();
+  auto whole = [](int part, int rest) {
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{part} + rest, std::numeric_limits<int>::max()));
+  };
+  SetScrolledContentSize(*this, wxSize(whole(span.x, room.x), whole(span.y, room.y)));
 }
 
 void MyScrolledWindow::OnSize(wxSizeEvent& /*event*/) {

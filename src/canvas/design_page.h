@@ -29,12 +29,27 @@ class MyScrolledWindow : public wxScrolledWindow {
   // Marks the design's pictures out of date, as the canvas's Refresh does:
   // a repaint asked of the page reaches the canvas and the rulers it holds.
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+  // Lays the page out for the scroll bars it shows now; true when that gave
+  // the canvas another size.
+  bool FitCanvasToScrollBars();
+  // Also tells GTK the size of all the page holds, so that it shows the bars
+  // the canvas's view needs (scrolled_content_size.h).
+  void AdjustScrollbars() override;
   void OnSize(wxSizeEvent& event);
   void OnPaint(wxPaintEvent& event);
   // A hidden tab keeps no pictures.
   void OnShow(wxShowEvent& event);
 
+ protected:
+  // The canvas's view when the page shows no scroll bar: the rulers and the
+  // canvas's border take the rest. The toolkit takes both bars away only
+  // when the canvas can show the whole page, not when the page's window can.
+  wxSize GetSizeAvailableForScrollTarget(const wxSize& size) override;
+
  private:
+  // What of the page's client area is not the canvas's view.
+  wxSize RulersRoom() const;
+
   MyTopLabels* topRuler = nullptr;
   MyRightLabels* leftRuler = nullptr;
 

@@ -13,8 +13,9 @@
 // costs no more than every paint did. What the windows show besides the
 // design comes the same way: the scroll position through the canvas's
 // ScrollWindow, the zoom through SetZoom, the page size and a resize
-// through UpdateVirtualSize, a new theme (colours, font) through the
-// toolkit's colour-change event, and each asks for a repaint. Only what the
+// through UpdateVirtualSize, a new theme's colours through the toolkit's
+// colour-change event and its font through ThemeTextWatch, and each asks for
+// a repaint. Only what the
 // bitmap is made for, the window's size and content scale, is compared at
 // each paint: a scale change (the window moved to a screen of another
 // scale) reaches the window with no request.

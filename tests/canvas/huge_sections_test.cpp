@@ -19,7 +19,6 @@
 #include "canvas/section_layout.h"
 #include "design_page_fixture.h"
 #include "support/drawing_canvas.h"
-#include "support/event_wait.h"
 
 namespace canvastest {
 namespace {
@@ -149,14 +148,13 @@ TEST_F(HugeSections, NearTheLimitHitsAndDropsLandInTheBandThatIsThere) {
     const double zoom = zooms[i];
     SCOPED_TRACE(zoom);
     canvas->SetZoom(zoom, wxPoint(0, 0));
-    // GTK shows a scroll bar that the new zoom needs a size allocation later,
-    // taking its height from the view: scrolled to the bottom once it has.
-    const auto atTheBottom = [&] {
-      page_->Scroll(0, INT_MAX);
-      Yield();
-      return page_->GetViewStart().y == canvas->GetVirtualSize().y - canvas->GetClientSize().y;
-    };
-    EXPECT_TRUE(testsupport::WaitForEvents(atTheBottom));
+    // At the bottom at once, with the bar the zoom needs (the page is laid
+    // out for it as the zoom sets it), and still there once GTK has laid the
+    // page out.
+    page_->Scroll(0, INT_MAX);
+    EXPECT_EQ(page_->GetViewStart().y, canvas->GetVirtualSize().y - canvas->GetClientSize().y);
+    Yield();
+    EXPECT_EQ(page_->GetViewStart().y, canvas->GetVirtualSize().y - canvas->GetClientSize().y);
     const int virtualHeight = canvas->GetVirtualSize().y;
     EXPECT_GT(virtualHeight, 0);
 
