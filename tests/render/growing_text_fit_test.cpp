@@ -29,6 +29,7 @@
 #include "render/element_drawing.h"
 #include "render/pdf_page_canvas.h"
 #include "render/printout.h"
+#include "framework_printout_setup.h"
 #include "support/case_names.h"
 #include "support/drawing_canvas.h"
 #include "support/gtk_export_print.h"
@@ -233,16 +234,7 @@ class GrowingLabelPage : public ::testing::Test {
         pdf, kPaperMm,
         [&](wxPrinterDC& dc) {
           MyPrintout printout(&report_);
-          printout.SetPPIScreen(96, 96);
-          printout.SetPPIPrinter(dc.GetResolution(), dc.GetResolution());
-          printout.SetDC(&dc);
-          int w = 0, h = 0;
-          dc.GetSize(&w, &h);
-          printout.SetPageSizePixels(w, h);
-          printout.SetPaperRectPixels(dc.GetPaperRect());
-          dc.GetSizeMM(&w, &h);
-          printout.SetPageSizeMM(w, h);
-          printout.OnPreparePrinting();
+          SetUpPrintoutAsTheFrameworkDoes(printout, dc, dc.GetPaperRect());
           printout.OnBeginPrinting();
           ASSERT_TRUE(printout.OnBeginDocument(1, 1));
           ASSERT_TRUE(printout.OnPrintPage(1));
