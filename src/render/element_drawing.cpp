@@ -166,13 +166,9 @@ struct FittedLine {
 // single word the layout found wider than the box, what the layout measured.
 // A line of more than one word was only taken when it fitted.
 double FittingWidth(const DragShape& shape, wxDC& dc, const wxString& line) {
+  const TextSpan words = WordsOf(line);
   const wchar_t* data = line.wc_str();
-  const std::size_t n = line.length();
-  std::size_t first = 0;
-  while (first < n && data[first] == L' ') ++first;
-  std::size_t last = n;
-  while (last > first && data[last - 1] == L' ') --last;
-  if (std::find(data + first, data + last, L' ') != data + last) return shape.width;
+  if (std::find(data + words.begin, data + words.end, L' ') != data + words.end) return shape.width;
   return std::max<double>(shape.width, WidthAsMeasured(line, dc.GetFont()));
 }
 

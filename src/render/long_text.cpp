@@ -119,6 +119,16 @@ void DrawLongLine(wxDC& dc, const wxString& text, const TextSpan& line, const wx
 
 }  // namespace
 
+TextSpan WordsOf(const wxString& text) {
+  const wchar_t* data = text.wc_str();
+  const std::size_t n = text.length();
+  std::size_t begin = 0;
+  while (begin < n && data[begin] == L' ') ++begin;
+  std::size_t end = n;
+  while (end > begin && data[end - 1] == L' ') --end;
+  return TextSpan{begin, end, true};
+}
+
 wxString SpanText(const wxString& text, const TextSpan& span, std::size_t limit) {
   wxString out;
   AppendSpan(text, span, span.begin, limit, out);

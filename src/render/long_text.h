@@ -30,6 +30,10 @@ struct TextSpan {
   std::size_t length() const { return empty() ? 0 : end - begin; }
 };
 
+// The whole text without the spaces around it, as the wrap takes a line's
+// words (joinSpaces set).
+TextSpan WordsOf(const wxString& text);
+
 // The span as it reads, at most limit characters of it.
 wxString SpanText(const wxString& text, const TextSpan& span, std::size_t limit = wxString::npos);
 

@@ -244,15 +244,8 @@ std::shared_ptr<const MeasuredLines> LinesAsMeasured(const wxString& text, std::
   UseFont(*dc, font);
   wxCoord height = 0;
   if (FitsOnOneLine(*dc, text, width, &height)) {
-    // As the wrap joins a line's words: without the spaces around them.
-    const wchar_t* data = text.wc_str();
-    const std::size_t n = text.length();
-    std::size_t begin = 0;
-    while (begin < n && data[begin] == L' ') ++begin;
-    std::size_t end = n;
-    while (end > begin && data[end - 1] == L' ') --end;
     auto one = std::make_shared<MeasuredLines>();
-    one->lines.push_back(TextSpan{begin, end, true});
+    one->lines.push_back(WordsOf(text));
     one->lineHeight = std::max<wxCoord>(height, 1);
     return one;
   }
